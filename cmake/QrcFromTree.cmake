@@ -1,0 +1,18 @@
+# Writes a .qrc that holds every file below `dir` under the resource prefix `prefix`,
+# so that adding a QML page or an icon needs no hand-kept resource list.
+function(ecs_qrc_from_tree out_var dir prefix name)
+    file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
+    list(SORT _files)
+    set(_qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
+    set(_content "<RCC>\n  <qresource prefix=\"${prefix}\">\n")
+    foreach(f ${_files})
+        if(f MATCHES "(^|/)\\.")
+            continue()
+        endif()
+        string(APPEND _content "    <file alias=\"${f}\">${dir}/${f}</file>\n")
+    endforeach()
+    string(APPEND _content "  </qresource>\n</RCC>\n")
+    file(WRITE "${_qrc}.tmp" "${_content}")
+    file(COPY_FILE "${_qrc}.tmp" "${_qrc}" ONLY_IF_DIFFERENT)
+    set(${out_var} "${_qrc}" PARENT_SCOPE)
+endfunction()

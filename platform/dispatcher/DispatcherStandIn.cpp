@@ -1,0 +1,217 @@
+#include "DispatcherStandIn.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace platform {
+
+namespace {
+// Ids that only the module sends; everything else is published by the platform for the module.
+const std::set<int> kModuleSentIds{1, 2, 3, 4, 43, 48, 50, 51, 58, 61, 65, 67, 68, 71, 72};
+} // namespace
+
+DispatcherStandIn::DispatcherStandIn(std::weak_ptr<velmora::logger::ILogger> logger) : m_logger(std::move(logger))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+DispatcherStandIn::~DispatcherStandIn()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+InterfaceInfo DispatcherStandIn::interfaceInfo() const
+{
+    return {"2", "29d4cb72-10b1-11ec-8096-0f412cea498d", "IEventDispatcher", "v0.0.1", "Event dispatcher stand-in", {}};
+}
+
+void DispatcherStandIn::subscribe(std::weak_ptr<velmora::event_dispatch::IEventHandler> handler, int priority)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_subscribers.push_back({std::move(handler), priority});
+    std::stable_sort(m_subscribers.begin(), m_subscribers.end(),
+                     [](const Subscriber& a, const Subscriber& b) { return a.priority < b.priority; });
+}
+
+void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.push_back({id, sender, payload});
+        const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
+        m_queue.push_back({id, std::move(sender), std::move(payload), toSubscribers, true});
+    }
+    m_sentCondition.notify_all();
+    m_wake.notify_all();
+}
+
+void DispatcherStandIn::inject(int id, std::any payload, EventIdentity sender)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({id, std::move(sender), std::move(payload), true, false});
+    }
+    m_wake.notify_all();
+}
+
+std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sent;
+}
+
+std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<SentEvent> result;
+    for (const auto& event : m_sent) {
+        if (event.id == id) {
+            result.push_back(event);
+        }
+    }
+    return result;
+}
+
+bool DispatcherStandIn::waitForSent(int id, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_sentCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::any_of(m_sent.begin(), m_sent.end(), [id](const SentEvent& e) { return e.id == id; });
+    });
+}
+
+void DispatcherStandIn::clearSent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sent.clear();
+}
+
+void DispatcherStandIn::setEchoIds(std::set<int> ids)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_echoIds = std::move(ids);
+}
+
+void DispatcherStandIn::setFilterByAcceptable(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_filterByAcceptable = on;
+}
+
+void DispatcherStandIn::addListener(int id, Listener listener)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listeners.emplace(id, std::move(listener));
+}
+
+bool DispatcherStandIn::flush(int timeoutMs)
+{
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        return false; // would wait for itself
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_queue.empty() && !m_delivering; });
+}
+
+size_t DispatcherStandIn::subscriberCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_subscribers.begin(), m_subscribers.end(),
+                                             [](const Subscriber& s) { return !s.handler.expired(); }));
+}
+
+void DispatcherStandIn::run()
+{
+    pthread_setname_np(pthread_self(), "Dispatcher");
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) {
+            break;
+        }
+        Item item = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_delivering = true;
+        lock.unlock();
+        // Never under our own lock: handlers send events and call other modules from onEvent.
+        deliver(item);
+        lock.lock();
+        m_delivering = false;
+        if (m_queue.empty()) {
+            m_idle.notify_all();
+        }
+    }
+    m_delivering = false;
+    m_idle.notify_all();
+}
+
+void DispatcherStandIn::deliver(const Item& item)
+{
+    std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
+    std::vector<Listener> listeners;
+    bool filter = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        filter = m_filterByAcceptable;
+        if (item.toSubscribers) {
+            m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
+                                               [](const Subscriber& s) { return s.handler.expired(); }),
+                                m_subscribers.end());
+            for (const auto& subscriber : m_subscribers) {
+                if (auto handler = subscriber.handler.lock()) {
+                    handlers.push_back(std::move(handler));
+                }
+            }
+        }
+        if (item.toListeners) {
+            auto range = m_listeners.equal_range(item.id);
+            for (auto it = range.first; it != range.second; ++it) {
+                listeners.push_back(it->second);
+            }
+        }
+    }
+    for (const auto& listener : listeners) {
+        try {
+            listener(item.id, item.sender, item.payload);
+        } catch (const std::exception& e) {
+            logError(std::string("listener of event ") + std::to_string(item.id) + " threw: " + e.what());
+        } catch (...) {
+            logError("listener of event " + std::to_string(item.id) + " threw");
+        }
+    }
+    for (auto& handler : handlers) {
+        try {
+            if (filter && !handler->isEventAcceptable(item.id)) {
+                continue;
+            }
+            handler->onEvent(item.id, item.sender, item.payload);
+        } catch (const std::exception& e) {
+            logError(std::string("onEvent ") + std::to_string(item.id) + " threw: " + e.what());
+        } catch (...) {
+            logError("onEvent " + std::to_string(item.id) + " threw");
+        }
+        // The last strong reference to a handler may be this one: release it here, on this thread,
+        // as a real dispatcher would.
+        handler.reset();
+    }
+}
+
+void DispatcherStandIn::logError(const std::string& text)
+{
+    if (auto logger = m_logger.lock()) {
+        logger->log(velmora::logger::ERROR, "[Dispatcher] " + text);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <any>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "event_dispatch/IEventDispatcher.h"
+#include "logger/ILogger.h"
+
+namespace platform {
+
+// The console's event dispatcher on a small scale: one delivery thread ("Dispatcher") with a
+// FIFO queue, weak subscribers, listeners for the events the module sends, and a test API.
+class DispatcherStandIn : public velmora::event_dispatch::IEventDispatcher {
+public:
+    using EventIdentity = velmora::event_dispatch::EventIdentity;
+    using Listener = std::function<void(int, const EventIdentity&, const std::any&)>;
+
+    struct SentEvent {
+        int id;
+        EventIdentity sender;
+        std::any payload;
+    };
+
+    explicit DispatcherStandIn(std::weak_ptr<velmora::logger::ILogger> logger = {});
+    ~DispatcherStandIn() override;
+
+    InterfaceInfo interfaceInfo() const override;
+    void acceptInterfaceManager(std::shared_ptr<interface_manager::IInterfaceManager>) override {}
+    void interfaceIsRegistered(std::string) override {}
+    void allInterfacesIsRegistered() override {}
+
+    void subscribe(std::weak_ptr<velmora::event_dispatch::IEventHandler> handler, int priority) override;
+    // Recorded; handed to the listeners of the id; delivered to subscribers when the id is one
+    // that the platform publishes, or is in the echo set.
+    void sendEvent(int id, std::any payload, EventIdentity sender) override;
+
+    // Test control.
+    void inject(int id, std::any payload, EventIdentity sender = EventIdentity::now("test"));
+    std::vector<SentEvent> sent() const;
+    std::vector<SentEvent> sent(int id) const;
+    bool waitForSent(int id, int timeoutMs);
+    void clearSent();
+    void setEchoIds(std::set<int> ids);
+    void setFilterByAcceptable(bool on);
+    void addListener(int id, Listener listener);
+    // Waits until everything queued so far has been delivered.
+    bool flush(int timeoutMs = 5000);
+    size_t subscriberCount() const;
+    std::thread::id deliveryThreadId() const { return m_thread.get_id(); }
+
+private:
+    struct Item {
+        int id;
+        EventIdentity sender;
+        std::any payload;
+        bool toSubscribers;
+        bool toListeners;
+    };
+    struct Subscriber {
+        std::weak_ptr<velmora::event_dispatch::IEventHandler> handler;
+        int priority;
+    };
+
+    void run();
+    void deliver(const Item& item);
+    void logError(const std::string& text);
+
+    std::weak_ptr<velmora::logger::ILogger> m_logger;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::condition_variable m_sentCondition;
+    std::deque<Item> m_queue;
+    bool m_delivering = false;
+    bool m_stop = false;
+    std::vector<Subscriber> m_subscribers;
+    std::multimap<int, Listener> m_listeners;
+    std::vector<SentEvent> m_sent;
+    std::set<int> m_echoIds{61};
+    bool m_filterByAcceptable = false;
+    std::thread m_thread;
+};
+
+} // namespace platform

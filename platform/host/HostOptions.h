@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <set>
+#include <string>
+
+namespace platform {
+
+struct HostOptions {
+    // Module names to leave unregistered: logger, dispatcher, chart-engine, app-settings,
+    // alert-manager, markers, routes, sensors, sync, logbook, navtex, radar.
+    std::set<std::string> without;
+    QString configRoot;       // empty: a temporary directory
+    QString scenario;         // simulated voyage fed through the sensor manager
+    QString screenshot;       // PNG written just before quitting
+    double quitAfterSeconds = -1.0;
+    QString modulePath;       // empty: the module built with the host
+    bool logToStderr = true;
+    bool publishPluginReady = false;
+};
+
+} // namespace platform

@@ -1,0 +1,252 @@
+#include "ModuleHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QThread>
+#include <QWindow>
+
+#include "host/InterfaceIds.h"
+
+#if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
+#include "sdk/SdkWrapperStandIn.h"
+#define ECS_HOST_WITH_SDK 1
+#endif
+#if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
+#include "bam/AlertManagerStandIn.h"
+#define ECS_HOST_WITH_BAM 1
+#endif
+#if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
+#include "logbook/LogbookStandIn.h"
+#define ECS_HOST_WITH_LOGBOOK 1
+#endif
+
+namespace platform {
+
+namespace {
+void hostLog(LoggerStandIn* logger, velmora::logger::LogSeverity severity, const QString& text)
+{
+    if (logger != nullptr) {
+        logger->log(severity, "[Host] " + text.toStdString());
+    }
+}
+} // namespace
+
+ModuleHost::ModuleHost(HostOptions options) : m_options(std::move(options))
+{
+    m_configRoot = m_options.configRoot.isEmpty() ? m_tempRoot.path() : m_options.configRoot;
+    QDir().mkpath(m_configRoot);
+    if (qEnvironmentVariableIsEmpty("ECS_SYSTEM_ROOT")) {
+        // Fixed system paths of the console resolve below the configuration root, never in /opt.
+        const QString systemRoot = m_configRoot + "/system";
+        QDir().mkpath(systemRoot);
+        qputenv("ECS_SYSTEM_ROOT", systemRoot.toUtf8());
+    }
+}
+
+ModuleHost::~ModuleHost()
+{
+    if (m_plugin || (m_fini != nullptr && m_get != nullptr)) {
+        stop();
+    }
+}
+
+const std::set<std::string>& ModuleHost::moduleNames()
+{
+    static const std::set<std::string> names{"logger",  "dispatcher", "chart-engine", "app-settings",
+                                             "alert-manager", "markers", "routes", "sensors",
+                                             "sync",    "logbook",    "navtex",       "radar"};
+    return names;
+}
+
+HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* error)
+{
+    HostOptions options;
+    auto fail = [error](const QString& text) {
+        if (error != nullptr && error->isEmpty()) {
+            *error = text;
+        }
+    };
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size()) {
+                fail(arg + " needs a value");
+                return {};
+            }
+            return arguments.at(++i);
+        };
+        if (arg == "--without") {
+            const std::string name = value().toStdString();
+            if (moduleNames().count(name) == 0) {
+                fail("unknown module for --without: " + QString::fromStdString(name));
+            }
+            options.without.insert(name);
+        } else if (arg == "--config-root") {
+            options.configRoot = value();
+        } else if (arg == "--scenario") {
+            options.scenario = value();
+        } else if (arg == "--screenshot") {
+            options.screenshot = value();
+        } else if (arg == "--quit-after") {
+            bool ok = false;
+            options.quitAfterSeconds = value().toDouble(&ok);
+            if (!ok || options.quitAfterSeconds < 0) {
+                fail("--quit-after needs a number of seconds");
+            }
+        } else if (arg == "--module") {
+            options.modulePath = value();
+        } else if (arg == "--quiet") {
+            options.logToStderr = false;
+        } else if (arg == "--publish-plugin-ready") {
+            options.publishPluginReady = true;
+        } else {
+            fail("unknown option: " + arg);
+        }
+    }
+    return options;
+}
+
+bool ModuleHost::load(QString* error)
+{
+    const QString path = m_options.modulePath.isEmpty() ? QStringLiteral(ECS_DEFAULT_MODULE_PATH) : m_options.modulePath;
+    m_library.setFileName(path);
+    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!m_library.load()) {
+        if (error != nullptr) {
+            *error = m_library.errorString();
+        }
+        return false;
+    }
+    m_init = reinterpret_cast<InitInterfaceFn>(m_library.resolve(plugin_entry::kInitInterface));
+    m_get = reinterpret_cast<GetInterfaceFn>(m_library.resolve(plugin_entry::kGetInterface));
+    m_info = reinterpret_cast<GetInterfaceInfoFn>(m_library.resolve(plugin_entry::kGetInterfaceInfo));
+    m_priority = reinterpret_cast<GetInterfacePriorityFn>(m_library.resolve(plugin_entry::kGetInterfacePriority));
+    m_fini = reinterpret_cast<FiniInterfaceFn>(m_library.resolve(plugin_entry::kFiniInterface));
+    if (m_init == nullptr || m_get == nullptr || m_info == nullptr || m_priority == nullptr || m_fini == nullptr) {
+        if (error != nullptr) {
+            *error = "module lacks an entry point: " + path;
+        }
+        return false;
+    }
+    return true;
+}
+
+void ModuleHost::createStandIns()
+{
+    m_interfaceManager = std::make_shared<InterfaceManagerStandIn>();
+    m_logger = std::make_shared<LoggerStandIn>(m_options.logToStderr);
+    m_dispatcher = std::make_shared<DispatcherStandIn>(m_logger);
+    m_appSettings = std::make_shared<AppSettingsStandIn>(m_configRoot.toStdString());
+
+    if (isWanted("logger")) {
+        m_interfaceManager->registerInterface(interface_ids::kLogger, m_logger);
+    }
+    if (isWanted("dispatcher")) {
+        m_interfaceManager->registerInterface(interface_ids::kEventDispatcher, m_dispatcher);
+    }
+#ifdef ECS_HOST_WITH_SDK
+    if (isWanted("chart-engine")) {
+        m_interfaceManager->registerInterface(interface_ids::kChartEngine,
+                                              std::make_shared<SdkWrapperStandIn>(m_dispatcher));
+    }
+#endif
+    if (isWanted("app-settings")) {
+        m_interfaceManager->registerInterface(interface_ids::kApplicationSettings, m_appSettings);
+    }
+#ifdef ECS_HOST_WITH_BAM
+    if (isWanted("alert-manager")) {
+        m_interfaceManager->registerInterface(interface_ids::kAlertManager,
+                                              std::make_shared<AlertManagerStandIn>(m_dispatcher));
+    }
+#endif
+#ifdef ECS_HOST_WITH_LOGBOOK
+    if (isWanted("logbook")) {
+        auto logbook = std::make_shared<LogbookStandIn>((m_configRoot + "/logbook").toStdString());
+        std::weak_ptr<LogbookStandIn> weakLogbook = logbook;
+        m_dispatcher->addListener(58, [weakLogbook](int, const DispatcherStandIn::EventIdentity&, const std::any& payload) {
+            if (auto book = weakLogbook.lock()) {
+                if (const int* choice = std::any_cast<int>(&payload)) {
+                    book->recordEchoSentenceChoice(*choice);
+                }
+            }
+        });
+        m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
+    }
+#endif
+}
+
+std::shared_ptr<IBaseInterface> ModuleHost::module(const std::string& id) const
+{
+    return m_interfaceManager ? m_interfaceManager->registered(id) : nullptr;
+}
+
+bool ModuleHost::start()
+{
+    if (m_init == nullptr) {
+        return false;
+    }
+    createStandIns();
+    if (m_options.publishPluginReady) {
+        for (const auto& module : m_interfaceManager->modules()) {
+            m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
+        }
+    }
+
+    m_init();
+    InterfaceInfo info;
+    m_info(info);
+    const int priority = m_priority();
+    hostLog(m_logger.get(), velmora::logger::INFO,
+            QString("loaded %1 %2 (%3), priority %4")
+                .arg(QString::fromStdString(info.name), QString::fromStdString(info.version),
+                     QString::fromStdString(info.uuid))
+                .arg(priority));
+    if (!m_get(m_plugin) || !m_plugin) {
+        hostLog(m_logger.get(), velmora::logger::ERROR, "module gave no interface");
+        return false;
+    }
+    m_plugin->acceptInterfaceManager(m_interfaceManager);
+    for (const auto& module : m_interfaceManager->modules()) {
+        m_plugin->interfaceIsRegistered(module->interfaceInfo().uuid);
+    }
+    m_plugin->allInterfacesIsRegistered();
+    return true;
+}
+
+void ModuleHost::stop()
+{
+    m_plugin.reset();
+    if (m_fini != nullptr) {
+        m_fini();
+        m_fini = nullptr;
+    }
+    // Let pending events reach the module before its objects go, then run the deferred deletions.
+    if (m_dispatcher) {
+        m_dispatcher->flush(2000);
+    }
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool ModuleHost::writeScreenshot(const QString& path) const
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        if (quickWindow != nullptr && quickWindow->isVisible()) {
+            const QImage image = quickWindow->grabWindow();
+            if (!image.isNull() && image.save(path)) {
+                hostLog(m_logger.get(), velmora::logger::INFO, "screenshot written to " + path);
+                return true;
+            }
+        }
+    }
+    hostLog(m_logger.get(), velmora::logger::ERROR, "no visible window for the screenshot " + path);
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QLibrary>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+#include "HostOptions.h"
+#include "appsettings/AppSettingsStandIn.h"
+#include "dispatcher/DispatcherStandIn.h"
+#include "host/PluginEntry.h"
+#include "interfacemanager/InterfaceManagerStandIn.h"
+#include "logger/LoggerStandIn.h"
+
+namespace platform {
+
+// Loads the module library, registers the stand-ins by interface id and calls the entry points
+// in the documented order. A QApplication must exist before start().
+class ModuleHost {
+public:
+    explicit ModuleHost(HostOptions options);
+    ~ModuleHost();
+
+    static HostOptions parseArguments(const QStringList& arguments, QString* error = nullptr);
+    static const std::set<std::string>& moduleNames();
+
+    bool load(QString* error = nullptr);
+    // Registers the stand-ins, then initInterface, descriptor, getInterface, acceptInterfaceManager,
+    // allInterfacesIsRegistered.
+    bool start();
+    // finiInterface, then spins the event loop so the module's deferred deletions run.
+    void stop();
+
+    bool writeScreenshot(const QString& path) const;
+
+    // Entry points, for tests that call them out of order.
+    void initInterface() const { m_init(); }
+    bool getInterface(std::shared_ptr<IBaseInterface>& out) const { return m_get(out); }
+    void getInterfaceInfo(InterfaceInfo& out) const { m_info(out); }
+    int getInterfacePriority() const { return m_priority(); }
+    void finiInterface() const { m_fini(); }
+
+    const HostOptions& options() const { return m_options; }
+    QString configRoot() const { return m_configRoot; }
+    std::shared_ptr<LoggerStandIn> logger() const { return m_logger; }
+    std::shared_ptr<DispatcherStandIn> dispatcher() const { return m_dispatcher; }
+    std::shared_ptr<InterfaceManagerStandIn> interfaceManager() const { return m_interfaceManager; }
+    std::shared_ptr<AppSettingsStandIn> appSettings() const { return m_appSettings; }
+    std::shared_ptr<IBaseInterface> module(const std::string& id) const;
+    std::shared_ptr<IBaseInterface> plugin() const { return m_plugin; }
+
+private:
+    void createStandIns();
+    bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
+
+    HostOptions m_options;
+    QTemporaryDir m_tempRoot;
+    QString m_configRoot;
+    QLibrary m_library;
+    InitInterfaceFn m_init = nullptr;
+    GetInterfaceFn m_get = nullptr;
+    GetInterfaceInfoFn m_info = nullptr;
+    GetInterfacePriorityFn m_priority = nullptr;
+    FiniInterfaceFn m_fini = nullptr;
+
+    std::shared_ptr<LoggerStandIn> m_logger;
+    std::shared_ptr<DispatcherStandIn> m_dispatcher;
+    std::shared_ptr<InterfaceManagerStandIn> m_interfaceManager;
+    std::shared_ptr<AppSettingsStandIn> m_appSettings;
+    std::shared_ptr<IBaseInterface> m_plugin;
+    std::vector<std::shared_ptr<void>> m_keepAlive;
+};
+
+} // namespace platform

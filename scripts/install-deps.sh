@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the project needs to build, run, test and benchmark.
+# Idempotent: installs only what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # Qt 5.15
+  qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev qtdeclarative5-dev-tools
+  qtquickcontrols2-5-dev qtpositioning5-dev libqt5svg5-dev libqt5opengl5-dev
+  libqt5sql5-sqlite qttools5-dev-tools
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
+  qml-module-qtquick-controls qml-module-qtquick-controls2 qml-module-qtquick-dialogs
+  qml-module-qtgraphicaleffects qml-module-qtpositioning qml-module-qtqml-models2
+  qml-module-qtquick-templates2 qml-module-qt-labs-settings
+  # other dependencies
+  libarchive-dev libgeographiclib-dev libpolyclipping-dev nlohmann-json3-dev
+  libboost-system-dev libx11-dev libxkbfile-dev libkf5networkmanagerqt-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
+  libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

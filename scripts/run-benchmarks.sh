@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark executable of a build.
+set -euo pipefail
+build_dir=${1:-build-bench}
+status=0
+for b in "$build_dir"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  if [[ "$(basename "$b")" == *_window ]]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$b" || status=1
+  else
+    QT_QPA_PLATFORM=offscreen "$b" || status=1
+  fi
+done
+exit $status

@@ -1,0 +1,311 @@
+#include "EventProcessorBase/EventProcessorBase.h"
+
+#include <QMap>
+#include <QVariantMap>
+
+#include <typeinfo>
+
+#include "app/App.h"
+#include "bam/AlertEventInfo.h"
+#include "bridge/IBridgeModule.h"
+#include "event_dispatch/AnyCast.h"
+#include "event_dispatch/payloads/MobEvent.h"
+#include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "event_dispatch/payloads/RendezvousInfo.h"
+#include "event_dispatch/payloads/StartVoyageResult.h"
+#include "event_dispatch/payloads/Waterposts.h"
+#include "logger/Log.h"
+#include "sensors/SensorConfig.h"
+#include "sensors/SensorData.h"
+#include "sync/ISynchronizationPlugin.h"
+
+namespace velmora::ecs {
+
+using event_dispatch::can_any_cast;
+
+namespace {
+
+// Strict unpack: a payload of another type is a fault of the sender. It is logged and the
+// event dropped here, so that no exception ever leaves onEvent into another module.
+template <class T>
+bool strictUnpack(int id, const std::any& payload, T& out)
+{
+    try {
+        out = std::any_cast<T>(payload);
+        return true;
+    } catch (const std::bad_any_cast&) {
+        ECS_LOG(ERROR) << "cast error, eventId: " << id;
+        return false;
+    }
+}
+
+} // namespace
+
+void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentity& sender, const std::any& payload)
+{
+    App* app = App::GetInstance();
+    switch (id) {
+    case 6: {
+        Credentials credentials;
+        if (!can_any_cast(payload, credentials)) {
+            return;
+        }
+        break;
+    }
+    case 7: {
+        std::vector<WaterPost> posts;
+        if (!can_any_cast(payload, posts)) {
+            return;
+        }
+        break;
+    }
+    case 8: {
+        WaterMarkInfo marks;
+        if (!can_any_cast(payload, marks)) {
+            return;
+        }
+        break;
+    }
+    case 9: {
+        WaterpostStatus status{};
+        if (!strictUnpack(id, payload, status)) {
+            return;
+        }
+        break;
+    }
+    case 10: {
+        bool networking = false;
+        if (!strictUnpack(id, payload, networking)) {
+            return;
+        }
+        break;
+    }
+    case 11: {
+        bam::AlertEventInfo info;
+        if (!can_any_cast(payload, info)) {
+            ECS_LOG(DEBUG) << "Error: alert_changed cast error";
+            return;
+        }
+        break;
+    }
+    case 12: {
+        std::string sentence;
+        if (!can_any_cast(payload, sentence)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 13: {
+        sensors::SwitchSensor switched;
+        if (!can_any_cast(payload, switched)) {
+            ECS_LOG(ERROR) << "cast failed";
+            return;
+        }
+        if (app == nullptr || app->GetSensors() == nullptr) {
+            ECS_LOG(ERROR) << "sensors is nullptr";
+            return;
+        }
+        break;
+    }
+    case 14: {
+        sensors::SensorDataEvent datum;
+        if (!can_any_cast(payload, datum)) {
+            ECS_LOG(ERROR) << "cast failed";
+            return;
+        }
+        break;
+    }
+    case 16: {
+        sensors::SensorBinaryDataEvent file;
+        if (!can_any_cast(payload, file)) {
+            ECS_LOG(ERROR) << "failed to cast event to BinaryFileData";
+            return;
+        }
+        break;
+    }
+    case 17: {
+        sensors::SensorDataDifferenceEvent difference;
+        if (!can_any_cast(payload, difference)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 18: {
+        sensors::SensorWriteStatus status;
+        if (!can_any_cast(payload, status)) {
+            ECS_LOG(ERROR) << "failed to cast event to SensorWriteStatus";
+            return;
+        }
+        break;
+    }
+    case 19: {
+        std::string status;
+        if (!can_any_cast(payload, status)) {
+            ECS_LOG(ERROR) << "cast failed";
+            return;
+        }
+        if (app == nullptr || app->GetGui() == nullptr) {
+            ECS_LOG(ERROR) << "gui is nullptr";
+            return;
+        }
+        break;
+    }
+    case 20: {
+        sensors::SensorConfig config;
+        if (!can_any_cast(payload, config)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 22: {
+        sensors::SensorInfo info;
+        if (!can_any_cast(payload, info)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 23: {
+        sensors::SensorTrouble trouble;
+        if (!can_any_cast(payload, trouble)) {
+            ECS_LOG(ERROR) << "failed to cast event to sensors_status_added";
+            return;
+        }
+        break;
+    }
+    case 24: {
+        sensors::SensorTrouble trouble;
+        if (!can_any_cast(payload, trouble)) {
+            ECS_LOG(ERROR) << "failed to cast event to sensors_status_removed";
+            return;
+        }
+        break;
+    }
+    case 36: {
+        StartVoyageResult result{};
+        if (!strictUnpack(id, payload, result)) {
+            return;
+        }
+        break;
+    }
+    case 37:
+        break;
+    case 38: {
+        unsigned number = 0;
+        if (!strictUnpack(id, payload, number)) {
+            return;
+        }
+        break;
+    }
+    case 39: {
+        RendezvousInfo info;
+        if (!can_any_cast(payload, info)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 41:
+    case 42:
+        break;
+    case 46: {
+        InterfaceInfo info;
+        if (!can_any_cast(payload, info)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        if (app != nullptr) {
+            emit app->pluginReady(info);
+        }
+        break;
+    }
+    case 47:
+    case 56: {
+        QMap<int, QVariantMap> settings;
+        if (!can_any_cast(payload, settings)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 52:
+        break;
+    case 53: {
+        int value = 0;
+        if (!strictUnpack(id, payload, value)) {
+            return;
+        }
+        break;
+    }
+    case 55:
+    case 57: {
+        RadarSettingMsg message;
+        if (!can_any_cast(payload, message)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 59: {
+        sync::SyncProcessStatusStruct status;
+        if (!can_any_cast(payload, status)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 60: {
+        std::string button;
+        if (!can_any_cast(payload, button)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        break;
+    }
+    case 61: {
+        BridgeEvent event;
+        if (!can_any_cast(payload, event)) {
+            ECS_LOG(ERROR) << "Failed to cast event";
+            return;
+        }
+        if (sender.name == "master_slave_handler") {
+            return;
+        }
+        break;
+    }
+    case 65: {
+        MobEvent mob;
+        if (!strictUnpack(id, payload, mob)) {
+            return;
+        }
+        break;
+    }
+    case 66: {
+        sensors::SensorStatusEvent status;
+        if (!strictUnpack(id, payload, status)) {
+            return;
+        }
+        break;
+    }
+    case 69:
+    case 70:
+        break;
+    case 73:
+        // The payload is only looked at once the radar-record model is found.
+        break;
+    case 75:
+        break;
+    case 30:
+    case -50:
+    case -100:
+        break;
+    default:
+        ECS_LOG(ERROR) << "Unknown eventId: " << id;
+        break;
+    }
+}
+
+} // namespace velmora::ecs

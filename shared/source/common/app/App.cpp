@@ -1,0 +1,219 @@
+#include "app/App.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QThread>
+#include <QtQml>
+
+#include <new>
+
+#include "logger/Log.h"
+
+namespace velmora::ecs {
+
+namespace {
+App* g_instance = nullptr;
+
+template <class T>
+std::shared_ptr<T> lockModule(std::mutex& mutex, const std::weak_ptr<T>& weak)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return weak.lock();
+}
+
+template <class T>
+void storeModule(std::mutex& mutex, std::weak_ptr<T>& target, std::weak_ptr<T> value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    target = std::move(value);
+}
+} // namespace
+
+App::App()
+{
+    qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
+    qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
+}
+
+App::~App() = default;
+
+App* App::GetInstance()
+{
+    if (g_instance == nullptr) {
+        g_instance = new (std::nothrow) App();
+    }
+    return g_instance;
+}
+
+void App::Release()
+{
+    if (g_instance == nullptr) {
+        return;
+    }
+    App* app = g_instance;
+    g_instance = nullptr;
+    app->releaseInstance();
+}
+
+void App::releaseInstance()
+{
+    // The last reference to the plug-in may be dropped on any thread; the shutdown of GUI
+    // objects must run where they live, so it is handed to the GUI thread and waited for.
+    auto shutdown = [this]() {
+        deleteLater();
+        shutdownComponents();
+    };
+    if (QThread::currentThread() == thread()) {
+        shutdown();
+    } else if (QCoreApplication::instance() != nullptr && thread()->isRunning()) {
+        QMetaObject::invokeMethod(this, shutdown, Qt::BlockingQueuedConnection);
+    } else {
+        shutdown();
+    }
+}
+
+void App::Initialize(ApplicationType type, const application_settings::ApplicationPaths& paths)
+{
+    m_applicationType = type;
+    m_engine = new (std::nothrow) QQmlApplicationEngine(this);
+
+    createComponents();
+    setContextes();
+}
+
+void App::createComponents() {}
+
+void App::shutdownComponents() {}
+
+void App::Shutdown(int code)
+{
+    Q_UNUSED(code)
+}
+
+bool App::setContextes()
+{
+    if (m_engine == nullptr) {
+        ECS_LOG(ERROR) << " engine nullptr";
+        return false;
+    }
+    QQmlContext* context = m_engine->rootContext();
+    if (context == nullptr) {
+        ECS_LOG(ERROR) << " context nullptr";
+        return false;
+    }
+    return true;
+}
+
+void App::startComponents()
+{
+    if (getAlertsManager()) {
+        ECS_LOG(TRACE) << "AlertsManager in APP is OK";
+    } else {
+        ECS_LOG(ERROR) << "AlertsManager in APP is nullptr";
+    }
+}
+
+QQmlContext* App::GetRootContext() const
+{
+    return m_engine != nullptr ? m_engine->rootContext() : nullptr;
+}
+
+const QStringList& App::getPreinstalledDatasets()
+{
+    static const QStringList datasets{"Chart1",         "OVERVIEW",           "OVERVIEW_15", "OVERVIEW_50",
+                                      "OVERVIEW_RIVER", "mariner_objects.db3", "OVERVIEW_50m"};
+    return datasets;
+}
+
+std::shared_ptr<event_dispatch::IEventDispatcher> App::getEventDispatcher() const
+{
+    return lockModule(m_modulesMutex, m_eventDispatcher);
+}
+void App::setEventDispatcher(std::weak_ptr<event_dispatch::IEventDispatcher> dispatcher)
+{
+    storeModule(m_modulesMutex, m_eventDispatcher, std::move(dispatcher));
+}
+std::shared_ptr<IMarkersDatabase> App::getMarkersDatabase() const
+{
+    return lockModule(m_modulesMutex, m_markersDatabase);
+}
+void App::setMarkersDatabase(std::weak_ptr<IMarkersDatabase> database)
+{
+    storeModule(m_modulesMutex, m_markersDatabase, std::move(database));
+}
+std::shared_ptr<INavtex> App::getNavtex() const
+{
+    return lockModule(m_modulesMutex, m_navtex);
+}
+void App::setNavtex(std::weak_ptr<INavtex> navtex)
+{
+    storeModule(m_modulesMutex, m_navtex, std::move(navtex));
+}
+std::shared_ptr<sync::ISynchronizationPlugin> App::getSyncPlugin() const
+{
+    return lockModule(m_modulesMutex, m_syncPlugin);
+}
+void App::setSyncPlugin(std::weak_ptr<sync::ISynchronizationPlugin> plugin)
+{
+    storeModule(m_modulesMutex, m_syncPlugin, std::move(plugin));
+}
+std::shared_ptr<bam::IAlertsManager> App::getAlertsManager() const
+{
+    return lockModule(m_modulesMutex, m_alertsManager);
+}
+void App::setAlertManager(std::weak_ptr<bam::IAlertsManager> manager)
+{
+    storeModule(m_modulesMutex, m_alertsManager, std::move(manager));
+}
+std::shared_ptr<sensors::ISensorManager> App::getSensorManager() const
+{
+    return lockModule(m_modulesMutex, m_sensorManager);
+}
+void App::setSensorManager(std::weak_ptr<sensors::ISensorManager> manager)
+{
+    storeModule(m_modulesMutex, m_sensorManager, std::move(manager));
+}
+std::shared_ptr<ILogBook> App::getLogBook() const
+{
+    return lockModule(m_modulesMutex, m_logBook);
+}
+void App::setLogBook(std::weak_ptr<ILogBook> logBook)
+{
+    storeModule(m_modulesMutex, m_logBook, std::move(logBook));
+}
+std::shared_ptr<ISdkManager> App::getSDKManager() const
+{
+    return lockModule(m_modulesMutex, m_sdkManager);
+}
+void App::setSdkManager(std::weak_ptr<ISdkManager> manager)
+{
+    storeModule(m_modulesMutex, m_sdkManager, std::move(manager));
+}
+std::shared_ptr<IRoutesDatabaseManager> App::getRoutesDatabaseManager() const
+{
+    return lockModule(m_modulesMutex, m_routesDatabaseManager);
+}
+void App::setRoutesDatabaseManager(std::weak_ptr<IRoutesDatabaseManager> manager)
+{
+    storeModule(m_modulesMutex, m_routesDatabaseManager, std::move(manager));
+}
+std::shared_ptr<IRadarPlugin> App::getRadarPlugin() const
+{
+    return lockModule(m_modulesMutex, m_radarPlugin);
+}
+void App::setRadarPlugin(std::weak_ptr<IRadarPlugin> radar)
+{
+    storeModule(m_modulesMutex, m_radarPlugin, std::move(radar));
+}
+std::weak_ptr<IBridgeModule> App::bridgeModule() const
+{
+    std::lock_guard<std::mutex> lock(m_modulesMutex);
+    return m_bridgeModule;
+}
+void App::setBridgeModule(std::weak_ptr<IBridgeModule> bridge)
+{
+    storeModule(m_modulesMutex, m_bridgeModule, std::move(bridge));
+}
+
+} // namespace velmora::ecs

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+#include "application_settings/ApplicationPaths.h"
+#include "application_settings/LoggerSettings.h"
+#include "host/InterfaceInfo.h"
+
+class QQmlApplicationEngine;
+class QQmlContext;
+
+class ISdkManager;
+class IMarkersDatabase;
+class INavtex;
+class ILogBook;
+class IRoutesDatabaseManager;
+class IRadarPlugin;
+class IBridgeModule;
+class UswRadioStationHandler;
+class Routes;
+class DataServer;
+class Backup;
+class MasterSlaveHandler;
+class AppModeManager;
+class CertificatesWatcher;
+class UKCManager;
+class GroundingCheck;
+
+namespace velmora {
+namespace event_dispatch {
+class IEventDispatcher;
+}
+namespace sync {
+class ISynchronizationPlugin;
+}
+namespace bam {
+class IAlertsManager;
+}
+namespace sensors {
+class ISensorManager;
+}
+namespace ecs {
+namespace vessel {
+class OwnShip;
+class Targets;
+} // namespace vessel
+namespace devices {
+class ExternalDevices;
+}
+namespace voyage {
+class VoyageProcessor;
+}
+namespace settings {
+class Settings;
+}
+namespace gui {
+class Gui;
+}
+namespace sensorsProc {
+class Sensors;
+}
+} // namespace ecs
+} // namespace velmora
+
+Q_DECLARE_METATYPE(InterfaceInfo)
+
+namespace velmora::ecs {
+
+// The module's application object: owns the QML engine, the settings root, the GUI root and
+// the components, runs start-up and release, and is the service locator of the module.
+class App : public QObject {
+    Q_OBJECT
+public:
+    enum ApplicationType { Tarne_Lark = 0, Tarne_Plover = 1, Tarne_Heron = 2, Tarne_Egret = 3 };
+    Q_ENUM(ApplicationType)
+
+    static App* GetInstance();
+    // Schedules the instance for deletion on its own thread and forgets it.
+    static void Release();
+
+    void Initialize(ApplicationType type, const application_settings::ApplicationPaths& paths);
+    void Shutdown(int code);
+    bool setContextes();
+    ApplicationType applicationType() const { return m_applicationType; }
+
+    static const QStringList& getPreinstalledDatasets();
+
+    // Components: null until created, or when creation failed.
+    vessel::OwnShip* GetOwnShip() const { return m_ownShip; }
+    vessel::Targets* GetTargets() const { return m_targets; }
+    devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices; }
+    voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
+    settings::Settings* GetSettings() const { return m_settings; }
+    gui::Gui* GetGui() const { return m_gui; }
+    sensorsProc::Sensors* GetSensors() const { return m_sensors; }
+    Routes* GetRoutes() const { return m_routes; }
+    DataServer* GetDataServer() const { return m_dataServer; }
+    Backup* GetBackup() const { return m_backup; }
+    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
+    MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
+    AppModeManager* GetAppModeManager() const { return m_appModeManager; }
+    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
+    UKCManager* ukcManager() const { return m_ukcManager; }
+    GroundingCheck* groundingCheck() const { return m_groundingCheck; }
+    QQmlApplicationEngine* getEngine() const { return m_engine; }
+    QQmlContext* GetRootContext() const;
+
+    // Other modules: each getter locks its weak reference; empty when absent or gone.
+    std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
+    void setEventDispatcher(std::weak_ptr<event_dispatch::IEventDispatcher> dispatcher);
+    std::shared_ptr<IMarkersDatabase> getMarkersDatabase() const;
+    void setMarkersDatabase(std::weak_ptr<IMarkersDatabase> database);
+    std::shared_ptr<INavtex> getNavtex() const;
+    void setNavtex(std::weak_ptr<INavtex> navtex);
+    std::shared_ptr<sync::ISynchronizationPlugin> getSyncPlugin() const;
+    void setSyncPlugin(std::weak_ptr<sync::ISynchronizationPlugin> plugin);
+    std::shared_ptr<bam::IAlertsManager> getAlertsManager() const;
+    void setAlertManager(std::weak_ptr<bam::IAlertsManager> manager);
+    std::shared_ptr<sensors::ISensorManager> getSensorManager() const;
+    void setSensorManager(std::weak_ptr<sensors::ISensorManager> manager);
+    std::shared_ptr<ILogBook> getLogBook() const;
+    void setLogBook(std::weak_ptr<ILogBook> logBook);
+    std::shared_ptr<ISdkManager> getSDKManager() const;
+    void setSdkManager(std::weak_ptr<ISdkManager> manager);
+    std::shared_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() const;
+    void setRoutesDatabaseManager(std::weak_ptr<IRoutesDatabaseManager> manager);
+    std::shared_ptr<IRadarPlugin> getRadarPlugin() const;
+    void setRadarPlugin(std::weak_ptr<IRadarPlugin> radar);
+    std::weak_ptr<IBridgeModule> bridgeModule() const;
+    void setBridgeModule(std::weak_ptr<IBridgeModule> bridge);
+
+    // Read directly by the system-log page, which changes the logger's severity through it.
+    std::weak_ptr<application_settings::LoggerSettings> m_loggerSettings;
+
+public slots:
+    void startComponents();
+
+signals:
+    void pluginReady(InterfaceInfo info);
+
+private:
+    App();
+    ~App() override;
+    void releaseInstance();
+    void createComponents();
+    // The release steps of the components that exist; runs on the GUI thread.
+    void shutdownComponents();
+
+    QQmlApplicationEngine* m_engine = nullptr;
+    vessel::OwnShip* m_ownShip = nullptr;
+    vessel::Targets* m_targets = nullptr;
+    devices::ExternalDevices* m_externalDevices = nullptr;
+    voyage::VoyageProcessor* m_voyageProcessor = nullptr;
+    settings::Settings* m_settings = nullptr;
+    gui::Gui* m_gui = nullptr;
+    sensorsProc::Sensors* m_sensors = nullptr;
+    Routes* m_routes = nullptr;
+    DataServer* m_dataServer = nullptr;
+    Backup* m_backup = nullptr;
+    UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
+    MasterSlaveHandler* m_masterSlaveHandler = nullptr;
+    AppModeManager* m_appModeManager = nullptr;
+    CertificatesWatcher* m_certificatesWatcher = nullptr;
+    UKCManager* m_ukcManager = nullptr;
+    GroundingCheck* m_groundingCheck = nullptr;
+
+    // Written at start-up on the GUI thread, read from every thread.
+    mutable std::mutex m_modulesMutex;
+    std::weak_ptr<event_dispatch::IEventDispatcher> m_eventDispatcher;
+    std::weak_ptr<IMarkersDatabase> m_markersDatabase;
+    std::weak_ptr<INavtex> m_navtex;
+    std::weak_ptr<sync::ISynchronizationPlugin> m_syncPlugin;
+    std::weak_ptr<bam::IAlertsManager> m_alertsManager;
+    std::weak_ptr<sensors::ISensorManager> m_sensorManager;
+    std::weak_ptr<ILogBook> m_logBook;
+    std::weak_ptr<ISdkManager> m_sdkManager;
+    std::weak_ptr<IRoutesDatabaseManager> m_routesDatabaseManager;
+    std::weak_ptr<IRadarPlugin> m_radarPlugin;
+    std::weak_ptr<IBridgeModule> m_bridgeModule;
+
+    ApplicationType m_applicationType = Tarne_Plover;
+};
+
+} // namespace velmora::ecs

@@ -1,0 +1,221 @@
+#include "utils/ecsUtils.h"
+
+#include "utils/SystemPaths.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QLocale>
+#include <QStorageInfo>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace velmora::ecs::ecsUtils {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// Floors to a multiple of 0.00001 degree so that a value just below a minute boundary never
+// shows as 60.000 minutes.
+double floorToStep(double value)
+{
+    const double scaled = value * 100000.0;
+    if (std::fabs(scaled) < 4503599627370496.0) { // 2^52: beyond it every double is an integer
+        const double floored = std::floor(scaled);
+        if (floored == 0.0 && std::signbit(value)) {
+            return -0.0;
+        }
+        return floored / 100000.0;
+    }
+    return value;
+}
+
+bool equalsRelative(double a, double b)
+{
+    return std::fabs(a - b) * 1000000000000.0 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+QString coordinateToStr(double value, double limit, int degreeDigits, const char* positive, const char* negative,
+                        const char* positiveMark, const char* negativeMark, const char* atLimit)
+{
+    const double floored = floorToStep(value);
+    if (std::isnan(floored) || std::isinf(floored) || std::fabs(floored) > limit) {
+        return tr("N/D");
+    }
+    const bool nonNegative = !(floored < 0.0);
+    const double magnitude = std::fabs(floored);
+    if (equalsRelative(magnitude, limit)) {
+        return QString::fromUtf8(atLimit) + tr(nonNegative ? positive : negative);
+    }
+    const int degrees = static_cast<int>(magnitude);
+    const double minutes = (magnitude - degrees) * 60.0;
+    QString text;
+    if (degreeDigits == 3 && degrees < 100) {
+        text += QLatin1Char('0');
+    }
+    if (degrees < 10) {
+        text += QLatin1Char('0');
+    }
+    text += QString::number(degrees) + QString::fromUtf8("\u00B0");
+    const QString minutesText = QString::number(minutes, 'f', 3);
+    if (minutes < 10.0 && minutesText != QLatin1String("10.000")) {
+        text += QLatin1Char('0');
+    }
+    text += minutesText;
+    text += tr(nonNegative ? positiveMark : negativeMark);
+    return text;
+}
+
+double strToCoordinate(const QString& text, double cap, const char* negativeLetter)
+{
+    if (text.isEmpty()) {
+        return 0.0;
+    }
+    const QChar last = text.at(text.size() - 1);
+    const QStringList parts = text.left(text.size() - 2).split(QString::fromUtf8("\u00B0"), Qt::KeepEmptyParts);
+    if (parts.size() < 2) {
+        return 0.0;
+    }
+    const QLocale c = QLocale::c();
+    bool degreesOk = false;
+    bool minutesOk = false;
+    const double degrees = c.toDouble(parts.at(0), &degreesOk);
+    const double minutes = c.toDouble(parts.at(1), &minutesOk);
+    if (!degreesOk || !minutesOk) {
+        return 0.0;
+    }
+    double value = degrees + minutes / 60.0;
+    if (value >= cap) {
+        value = cap;
+    }
+    const QString negative = tr(negativeLetter);
+    if (negative.size() == 1 && negative.at(0) == last) {
+        value = -value;
+    }
+    return value;
+}
+
+bool containsFile(const QString& root, const QString& name)
+{
+    QDirIterator it(root, QStringList{name}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString latToStr(double latitude)
+{
+    return coordinateToStr(latitude, 90.0, 2, "N", "S", "'N", "'S", "89\u00B059.999'");
+}
+
+QString lonToStr(double longitude)
+{
+    return coordinateToStr(longitude, 180.0, 3, "E", "W", "'E", "'W", "179\u00B059.999'");
+}
+
+double strToLat(const QString& text)
+{
+    return strToCoordinate(text, 90.0, "S");
+}
+
+double strToLon(const QString& text)
+{
+    return strToCoordinate(text, 180.0, "W");
+}
+
+double convertNmToKm(double nm) { return nm * kKilometersPerNauticalMile; }
+double convertKmToNm(double km) { return km / kKilometersPerNauticalMile; }
+double convertKnToKmH(double knots) { return knots * kKilometersPerNauticalMile; }
+double convertNmToM(double nm) { return nm * kMetersPerNauticalMile; }
+double convertMetersToNm(double meters) { return meters / kMetersPerNauticalMile; }
+double convertKabToMeters(double cables) { return cables * kMetersPerCable; }
+double convertMetersToKab(double meters) { return meters / kMetersPerCable; }
+double convertMetersToFt(double meters) { return meters * 3.28084; }
+double convertFeetsToMeters(double feet) { return feet * 0.3048; }
+double convertFathomToFeets(double fathoms) { return fathoms * 6.0; }
+double convertFathomToMeters(double fathoms) { return convertFeetsToMeters(convertFathomToFeets(fathoms)); }
+double convertCentimetersToMeters(double centimeters) { return centimeters / 100.0; }
+double convertCentimetersToFeets(double centimeters) { return convertMetersToFt(convertCentimetersToMeters(centimeters)); }
+double convertKmToMeters(double km) { return km * 1000.0; }
+double convertKmToFeets(double km) { return convertMetersToFt(convertKmToMeters(km)); }
+
+double normalizeAngle(double angle)
+{
+    if (angle >= 360.0) {
+        angle -= 360.0;
+    }
+    if (angle < 0.0) {
+        angle += 360.0;
+    }
+    return angle;
+}
+
+double normalizeAngle180(double angle)
+{
+    if (angle > 180.0) {
+        angle -= 360.0;
+    }
+    if (angle < -180.0) {
+        angle += 360.0;
+    }
+    return angle;
+}
+
+int degreesToGeoInt(double degrees)
+{
+    const double value = std::trunc(degrees * 3600000.0);
+    if (!(value >= static_cast<double>(std::numeric_limits<int32_t>::min())) ||
+        !(value <= static_cast<double>(std::numeric_limits<int32_t>::max()))) {
+        // Outside the unit's range (only beyond ±596 degrees) or not a number: no valid integer.
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+double geoIntToDegrees(int value)
+{
+    return value / 3600000.0;
+}
+
+QStringList getAvaliableFlashes()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        roots << volume.rootPath();
+    }
+    return getAvaliableFlashes(roots);
+}
+
+QStringList getAvaliableFlashes(const QStringList& mountedRoots)
+{
+    const QString prefix = systemRoot();
+    QStringList result;
+    for (const QString& root : mountedRoots) {
+        if (!prefix.isEmpty() && !root.startsWith(prefix + QLatin1Char('/'))) {
+            continue;
+        }
+        const QStringList parts = root.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.isEmpty() || parts.first() != QLatin1String("media")) {
+            continue;
+        }
+        const bool marked = containsFile(root, QStringLiteral("VEZED_AD.CRD")) &&
+                            containsFile(root, QStringLiteral("QUELLARY_IO.CRD"));
+        if (!marked) {
+            result << root;
+        }
+    }
+    return result;
+}
+
+} // namespace velmora::ecs::ecsUtils
