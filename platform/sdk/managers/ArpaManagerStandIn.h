@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "../SceneAttachments.h"
+#include "../SdkCallLog.h"
+#include "sdk/IArpaManager.h"
+
+namespace platform {
+
+// Records what it is told; holds no targets yet.
+class ArpaManagerStandIn : public IArpaManager {
+public:
+    explicit ArpaManagerStandIn(std::shared_ptr<SdkCallLog> log);
+
+    void attachScenes(const std::vector<ISDKScene*>& scenes) override;
+    void processSentences(const std::string& sourceSensorId, const std::vector<std::string>& sentences) override;
+    void setProperty(int arpaProperty, const QVariant& value) override;
+    bool getTargetById(uint64_t id, ITargetSP& out) override;
+    bool getTargets(std::vector<ITargetSP>& out) override;
+    void setTargetSelected(uint64_t id, bool selected) override;
+    void showTargetInfo(uint64_t id) override;
+
+    // Test control.
+    const SceneAttachments& attachments() const { return m_attachments; }
+    std::map<int, QVariant> properties() const;
+
+private:
+    const std::shared_ptr<SdkCallLog> m_log;
+    SceneAttachments m_attachments;
+    mutable std::mutex m_mutex;
+    std::map<int, QVariant> m_properties;
+};
+
+} // namespace platform

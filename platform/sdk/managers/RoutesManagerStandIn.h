@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "../SceneAttachments.h"
+#include "../SdkCallLog.h"
+#include "sdk/IRoutesManager.h"
+
+namespace platform {
+
+// Records scenes and calls; route drawing, checks and the voyage come with the route work.
+class RoutesManagerStandIn : public IRoutesManager {
+public:
+    explicit RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log);
+
+    void attachScenes(const std::vector<ISDKScene*>& scenes) override;
+    bool showRoute(std::shared_ptr<Route> route) override;
+    bool hideRoute(Route* route) override;
+    std::shared_ptr<IRouteBuilder> createRouteBuilder(std::shared_ptr<Route> workingCopy) override;
+    std::shared_ptr<IRouteBuilder> getRouteBuilder() override;
+    bool cancelRouteEdit() override;
+    bool checkRouteHazards(ISDKScene* mainScene, std::shared_ptr<Route> route,
+                           const QHash<GroundCheckFilters, bool>& filters, const std::vector<int>& excludedClasses,
+                           bool interactive, double safetyDepthM, double safetyContourM, double safetyHeightM,
+                           double minDistanceNm, std::vector<std::shared_ptr<WaypointCheckResult>>& results) override;
+    void activateVoyage(std::shared_ptr<Route> copy, unsigned startWaypoint) override;
+    bool deactivateVoyage() override;
+    bool getVoyageParameters(std::shared_ptr<VoyagePredictParameters> prediction,
+                             std::shared_ptr<IVoyageParameters>& out) override;
+    bool calculateWaypointDepths(std::shared_ptr<Route> route, std::vector<double>& depths) override;
+    bool getRouteCoverageDatasets(std::shared_ptr<Route> route, uint64_t startSecs,
+                                  std::vector<std::vector<std::shared_ptr<IChartCell>>>& out) override;
+    bool generateSarRoute(const SarRouteParams& params, Route& out) override;
+
+    // Test control.
+    const SceneAttachments& attachments() const { return m_attachments; }
+
+private:
+    const std::shared_ptr<SdkCallLog> m_log;
+    SceneAttachments m_attachments;
+};
+
+} // namespace platform

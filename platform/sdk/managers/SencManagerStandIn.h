@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "../SceneAttachments.h"
+#include "../SdkCallLog.h"
+#include "sdk/ISencManager.h"
+
+namespace platform {
+
+// Records scenes; chart-data operations answer "not done" until the store exists.
+class SencManagerStandIn : public ISencManager {
+public:
+    explicit SencManagerStandIn(std::shared_ptr<SdkCallLog> log);
+
+    void attachScenes(const std::vector<ISDKScene*>& scenes) override;
+    bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out) override;
+    bool getMediaInfo(const std::wstring& directory, std::shared_ptr<IMediaInfo>& out) override;
+    bool installCharts(const std::wstring& path, const std::wstring& datasetName, ChartInstallationResults& r) override;
+    bool deleteCharts(const std::shared_ptr<IChartDataSet>& dataset, const std::shared_ptr<IChartCell>& cellOrNull,
+                      ChartInstallationResults& r) override;
+    bool installPermits(const std::wstring& path, PermitInstallationResults& r) override;
+    bool getPermits(std::vector<Permit>& out) override;
+    bool deletePermits(const std::vector<Permit>& permits, PermitInstallationResults& r) override;
+    bool installCertificate(const std::wstring& path, SACertInstallationResults& r) override;
+    bool getCertificates(std::vector<SACertificate>& out) override;
+    bool deleteCertificate(const SACertificate& cert, SACertInstallationResults& r) override;
+    bool getCertificateInfo(const std::wstring& path, SACertificate& out) override;
+    bool getChartReport(int kind, const std::vector<std::wstring>& preinstalled, ChartReport& out) override;
+    bool showCells(const std::vector<std::shared_ptr<IChartCell>>& cells) override;
+    bool hideCells(const std::vector<std::shared_ptr<IChartCell>>& cells) override;
+    bool showCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell, uint32_t firstUpdate,
+                        uint32_t lastUpdate) override;
+    bool hideCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell) override;
+    bool rejectUpdate(const std::shared_ptr<IChartCell>& cell, const DatasetUpdateInfo& update) override;
+    bool getObjectInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                       ObjectInspectorInfo& out) override;
+
+    // Test control.
+    const SceneAttachments& attachments() const { return m_attachments; }
+
+private:
+    const std::shared_ptr<SdkCallLog> m_log;
+    SceneAttachments m_attachments;
+};
+
+} // namespace platform
