@@ -1,0 +1,387 @@
+#include "Settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include "logger/Log.h"
+
+// Log lines whose severity differs between the settings classes.
+#define SETTINGS_LOG(severity)                                                                                 \
+    ::velmora::logger::LOG(severity) << "[Ecs] " << __FILE__ << ":" << __LINE__ << " " << __func__ << "() "
+
+namespace velmora::ecs::settings {
+
+namespace {
+
+constexpr QFileDevice::Permissions kFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// The bytes as UTF-8 text up to the first NUL byte.
+QByteArray textUpToNul(const QByteArray& bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+// JSON null becomes an invalid value, which is written back as null.
+QVariant toVariant(const QJsonValue& value)
+{
+    return value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
+}
+
+bool isAbsentOrNull(const QJsonObject& object, const QString& key)
+{
+    const auto it = object.constFind(key);
+    return it == object.constEnd() || it->isNull() || it->isUndefined();
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QString& directory, const QString& fileName, const QString& fallbackPath,
+                           const QString& defaultResource, const QMetaEnum& keys, SettingsFileTexts texts,
+                           QObject* parent, LoadPolicy policy)
+    : QObject(parent)
+    , m_keys(keys)
+    , m_keyCount(keys.isValid() ? keys.keyToValue("LENGTH") : 0)
+    , m_texts(std::move(texts))
+    , m_policy(policy)
+    , m_fileName(fileName)
+    , m_fallbackPath(fallbackPath)
+    , m_defaultResource(defaultResource)
+    // The directory given by the settings root ends with a separator.
+    , m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
+{
+}
+
+SettingsFile::~SettingsFile() = default;
+
+QString SettingsFile::keyName(int key) const
+{
+    if (key < 0 || key >= m_keyCount) {
+        return {};
+    }
+    return QString::fromLatin1(m_keys.valueToKey(key));
+}
+
+QString SettingsFile::filePath() const
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    return m_filePath;
+}
+
+QStringList SettingsFile::getRestoredSettings() const
+{
+    QMutexLocker lock(&m_valuesMutex);
+    return m_restoredSettings;
+}
+
+bool SettingsFile::setConfigDirPath(const QString& directory)
+{
+    if (!QDir(directory).exists()) {
+        ECS_LOG(ERROR) << "no such settings dir: " << directory.toStdString();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    m_filePath = directory + QLatin1Char('/') + m_fileName;
+    ECS_LOG(DEBUG) << "Settings file path: " << m_filePath.toStdString();
+    return true;
+}
+
+QVariant SettingsFile::readValue(int key) const
+{
+    const QString name = keyName(key);
+    QMutexLocker lock(&m_valuesMutex);
+    return m_values.value(name);
+}
+
+QVariant SettingsFile::readValueInserting(int key)
+{
+    const QString name = keyName(key);
+    QMutexLocker lock(&m_valuesMutex);
+    return m_values[name];
+}
+
+void SettingsFile::storeValue(int key, const QVariant& value)
+{
+    const QString name = keyName(key);
+    QMutexLocker lock(&m_valuesMutex);
+    m_values.insert(name, value);
+}
+
+bool SettingsFile::storeValueIfChanged(int key, const QVariant& value)
+{
+    const QString name = keyName(key);
+    QMutexLocker lock(&m_valuesMutex);
+    const auto it = m_values.constFind(name);
+    if (it != m_values.constEnd() && *it == value) {
+        return false;
+    }
+    m_values.insert(name, value);
+    return true;
+}
+
+void SettingsFile::writeValue(int key, const QVariant& value, bool save)
+{
+    storeValue(key, value);
+    notifySettingChanged(key, value);
+    if (save) {
+        saveSettings();
+    }
+}
+
+bool SettingsFile::skipsAbsentKey(int) const
+{
+    return false;
+}
+
+bool SettingsFile::adjustLoadedValues()
+{
+    return false;
+}
+
+void SettingsFile::afterLoad() {}
+
+qint64 SettingsFile::writeFileContents(QFileDevice& file, const QByteArray& contents)
+{
+    return file.write(contents);
+}
+
+bool SettingsFile::createFromDefault(const QString& path)
+{
+    QFile resource(m_defaultResource);
+    if (!resource.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray contents = resource.readAll();
+    resource.close();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(contents) != contents.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        return false;
+    }
+    QFile::setPermissions(path, kFilePermissions);
+    return true;
+}
+
+bool SettingsFile::readFileObject(QJsonObject& object)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    const QString path = m_filePath;
+
+    if (!QFileInfo::exists(path)) {
+        if (m_texts.fileMissingNamesPaths) {
+            SETTINGS_LOG(m_texts.fileMissingSeverity)
+                << m_texts.fileMissing << m_defaultResource.toStdString() << " to:" << path.toStdString();
+        } else {
+            SETTINGS_LOG(m_texts.fileMissingSeverity) << m_texts.fileMissing;
+        }
+        if (!createFromDefault(path)) {
+            ECS_LOG(ERROR) << m_texts.copyFailed;
+            return false;
+        }
+        SETTINGS_LOG(m_texts.copiedSeverity) << m_texts.copied;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ECS_LOG(ERROR) << m_texts.cannotOpen;
+        return false;
+    }
+    const QByteArray text = textUpToNul(file.readAll());
+    file.close();
+
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (document.isObject()) {
+        object = document.object();
+        return true;
+    }
+
+    // The defaults will replace the content; what was there is kept for a maintainer.
+    object = QJsonObject();
+    const QString reason = error.error != QJsonParseError::NoError
+                               ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
+                               : QStringLiteral("the top level is not an object");
+    if (text.trimmed().isEmpty()) {
+        ECS_LOG(WARNING) << "Settings file is empty: " << path.toStdString();
+        return true;
+    }
+    const QString badPath = path + QStringLiteral(".bad");
+    QFile::remove(badPath);
+    const bool kept = QFile::copy(path, badPath);
+    ECS_LOG(WARNING) << "Settings file " << path.toStdString() << " cannot be read: " << reason.toStdString()
+                     << (kept ? "; kept as " : "; could not keep it as ") << badPath.toStdString();
+    return true;
+}
+
+QJsonObject SettingsFile::readDefaultObject(bool& ok) const
+{
+    QFile resource(m_defaultResource);
+    if (!resource.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!m_texts.defaultCannotOpen.empty()) {
+            ECS_LOG(ERROR) << m_texts.defaultCannotOpen;
+        } else {
+            ECS_LOG(ERROR) << "Failed to open default settings " << m_defaultResource.toStdString();
+        }
+        ok = false;
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(textUpToNul(resource.readAll()));
+    ok = true;
+    return document.object();
+}
+
+bool SettingsFile::readThisSettingFromDefault(const QString& key, QVariant& value) const
+{
+    bool ok = false;
+    const QJsonObject defaults = readDefaultObject(ok);
+    if (!ok || !defaults.contains(key)) {
+        return false;
+    }
+    value = toVariant(defaults.value(key));
+    return true;
+}
+
+bool SettingsFile::loadSettings()
+{
+    QJsonObject object;
+    if (!readFileObject(object)) {
+        return false;
+    }
+
+    for (int key = 0; key < m_keyCount; ++key) {
+        const QString name = keyName(key);
+        const bool absent = isAbsentOrNull(object, name);
+        if (absent && skipsAbsentKey(key)) {
+            continue;
+        }
+        if (absent) {
+            ECS_LOG(TRACE) << "setting is null or not existing: " << name.toStdString();
+            QVariant fallback;
+            const bool found = readThisSettingFromDefault(name, fallback);
+            QVariant held;
+            bool keep = true;
+            {
+                QMutexLocker lock(&m_valuesMutex);
+                if (found) {
+                    m_values.insert(name, fallback);
+                    m_restoredSettings.append(name);
+                    held = fallback;
+                } else if (m_policy == LoadPolicy::SignalChanges) {
+                    held = m_values[name];
+                } else {
+                    keep = false;
+                }
+            }
+            if (!found) {
+                ECS_LOG(ERROR) << "default setting error: " << name.toStdString();
+            }
+            if (keep && m_policy == LoadPolicy::SignalChanges) {
+                notifySettingChanged(key, held);
+            }
+            continue;
+        }
+
+        const QVariant value = toVariant(object.value(name));
+        if (m_policy == LoadPolicy::SignalChanges) {
+            if (storeValueIfChanged(key, value)) {
+                notifySettingChanged(key, value);
+            }
+        } else {
+            storeValue(key, value);
+        }
+    }
+
+    const bool adjusted = adjustLoadedValues();
+    bool anyRestored = false;
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        anyRestored = !m_restoredSettings.isEmpty();
+    }
+    if (anyRestored || adjusted) {
+        saveSettings();
+    }
+    afterLoad();
+    return true;
+}
+
+void SettingsFile::saveSettings()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_savesHeld > 0) {
+        m_savePending = true;
+        return;
+    }
+    writeFileLocked();
+}
+
+void SettingsFile::writeFileLocked()
+{
+    // The snapshot is taken under the file lock, so whichever save writes last writes the
+    // newest values.
+    QJsonObject object;
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+            object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+        }
+    }
+    const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
+
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        ECS_LOG(ERROR) << m_texts.saveCannotOpen;
+        return;
+    }
+    if (writeFileContents(file, contents) != contents.size()) {
+        file.cancelWriting();
+        file.commit();
+        ECS_LOG(ERROR) << m_texts.saveFailed;
+        return;
+    }
+    if (!file.commit()) {
+        ECS_LOG(ERROR) << m_texts.saveFailed;
+        return;
+    }
+    // A file first copied from the resources may have been read-only.
+    if ((QFile::permissions(m_filePath) & QFileDevice::WriteOwner) == 0) {
+        QFile::setPermissions(m_filePath, kFilePermissions);
+    }
+    if (!m_texts.saved.empty()) {
+        ECS_LOG(TRACE) << m_texts.saved;
+    }
+}
+
+void SettingsFile::holdSaves()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    ++m_savesHeld;
+}
+
+void SettingsFile::releaseSaves()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_savesHeld == 0) {
+        return;
+    }
+    --m_savesHeld;
+    if (m_savesHeld == 0 && m_savePending) {
+        m_savePending = false;
+        writeFileLocked();
+    }
+}
+
+} // namespace velmora::ecs::settings
