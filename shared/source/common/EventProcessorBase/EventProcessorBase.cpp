@@ -25,16 +25,15 @@ using event_dispatch::can_any_cast;
 
 namespace {
 
-// Strict unpack: a payload of another type is a fault of the sender. It is logged and the
-// event dropped here, so that no exception ever leaves onEvent into another module.
+// Strict unpack: a payload of another type is a fault of the sender. It is caught here and
+// the event dropped, so that no exception ever leaves onEvent into another module.
 template <class T>
-bool strictUnpack(int id, const std::any& payload, T& out)
+bool strictUnpack(const std::any& payload, T& out)
 {
     try {
         out = std::any_cast<T>(payload);
         return true;
     } catch (const std::bad_any_cast&) {
-        ECS_LOG(ERROR) << "cast error, eventId: " << id;
         return false;
     }
 }
@@ -68,14 +67,16 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
     }
     case 9: {
         WaterpostStatus status{};
-        if (!strictUnpack(id, payload, status)) {
+        if (!strictUnpack(payload, status)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
     }
     case 10: {
         bool networking = false;
-        if (!strictUnpack(id, payload, networking)) {
+        if (!strictUnpack(payload, networking)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
@@ -186,7 +187,8 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
     }
     case 36: {
         StartVoyageResult result{};
-        if (!strictUnpack(id, payload, result)) {
+        if (!strictUnpack(payload, result)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
@@ -195,7 +197,8 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     case 38: {
         unsigned number = 0;
-        if (!strictUnpack(id, payload, number)) {
+        if (!strictUnpack(payload, number)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
@@ -235,7 +238,8 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     case 53: {
         int value = 0;
-        if (!strictUnpack(id, payload, value)) {
+        if (!strictUnpack(payload, value)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
@@ -278,14 +282,16 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
     }
     case 65: {
         MobEvent mob;
-        if (!strictUnpack(id, payload, mob)) {
+        if (!strictUnpack(payload, mob)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;
     }
     case 66: {
         sensors::SensorStatusEvent status;
-        if (!strictUnpack(id, payload, status)) {
+        if (!strictUnpack(payload, status)) {
+            ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
         break;

@@ -86,7 +86,8 @@ double strToCoordinate(const QString& text, double cap, const char* negativeLett
     bool minutesOk = false;
     const double degrees = c.toDouble(parts.at(0), &degreesOk);
     const double minutes = c.toDouble(parts.at(1), &minutesOk);
-    if (!degreesOk || !minutesOk) {
+    // The written form has no blanks; a blank anywhere makes the text unreadable.
+    if (!degreesOk || !minutesOk || parts.at(0).trimmed() != parts.at(0) || parts.at(1).trimmed() != parts.at(1)) {
         return 0.0;
     }
     double value = degrees + minutes / 60.0;
