@@ -4,7 +4,12 @@ namespace velmora::logger {
 
 std::shared_ptr<const std::weak_ptr<ILogger>> LOG::m_logger;
 
-LOG::LOG(LogSeverity severity) : m_severity(severity), m_target(logger()) {}
+LOG::LOG(LogSeverity severity) : m_severity(severity), m_target(logger())
+{
+    if (m_target) {
+        m_text.reserve(160);
+    }
+}
 
 LOG::~LOG()
 {
@@ -12,7 +17,7 @@ LOG::~LOG()
         return;
     }
     try {
-        m_target->log(m_severity, m_stream.str());
+        m_target->log(m_severity, m_text);
     } catch (...) {
         // A logger that throws must not take the caller down with it.
     }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "logger/ILogger.h"
 #include "logger/LogSeverity.h"
@@ -23,7 +25,7 @@ public:
     LOG& operator<<(const T& value)
     {
         if (m_target) {
-            m_stream << value;
+            append(value);
         }
         return *this;
     }
@@ -33,9 +35,31 @@ public:
     static std::shared_ptr<ILogger> logger();
 
 private:
+    // Text and integers are appended directly; a stream is only built for other values, since
+    // constructing one costs more than composing a whole ordinary line.
+    void append(const char* text) { m_text += text != nullptr ? text : "(null)"; }
+    void append(char* text) { append(static_cast<const char*>(text)); }
+    void append(const std::string& text) { m_text += text; }
+    void append(std::string_view text) { m_text.append(text.data(), text.size()); }
+    void append(char c) { m_text += c; }
+    void append(bool value) { m_text += value ? "1" : "0"; }
+    template <class T>
+    void append(const T& value)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            m_text += std::to_string(value);
+        } else if constexpr (std::is_enum_v<T>) {
+            m_text += std::to_string(static_cast<std::underlying_type_t<T>>(value));
+        } else {
+            std::ostringstream stream;
+            stream << value;
+            m_text += stream.str();
+        }
+    }
+
     LogSeverity m_severity;
     std::shared_ptr<ILogger> m_target;
-    std::ostringstream m_stream;
+    std::string m_text;
 
     // The weak reference, swapped atomically so that lines from any thread can read it
     // while a test or the plug-in replaces it.
