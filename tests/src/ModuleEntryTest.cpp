@@ -53,4 +53,40 @@ TEST(ModuleEntry, EntryPointsAcrossTheLifeOfThePlugin)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(ModuleEntry, HostWithoutTheChartEngineEndsTheStartAfterTheLogger)
+{
+    platform::HostOptions options = quietOptions();
+    options.without = {"chart-engine"};
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(host.load());
+    ASSERT_TRUE(host.start());
+    EXPECT_EQ(host.logger()->count("allInterfacesIsRegistered() Failed to load SDK"), 1);
+    EXPECT_EQ(host.interfaceManager()->requestedIds(),
+              (std::vector<std::string>{interface_ids::kLogger, interface_ids::kEventDispatcher,
+                                        interface_ids::kChartEngine}));
+    EXPECT_EQ(host.dispatcher()->subscriberCount(), 1u) << "connected and subscribed all the same";
+    host.stop();
+}
+
+TEST(ModuleEntry, HostArguments)
+{
+    QString error;
+    const auto options = platform::ModuleHost::parseArguments(
+        {"ecs-host", "--without", "chart-engine", "--without", "radar", "--quit-after", "2.5", "--screenshot",
+         "/tmp/x.png", "--config-root", "/tmp/root"},
+        &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(options.without, (std::set<std::string>{"chart-engine", "radar"}));
+    EXPECT_DOUBLE_EQ(options.quitAfterSeconds, 2.5);
+    EXPECT_EQ(options.screenshot, "/tmp/x.png");
+    EXPECT_EQ(options.configRoot, "/tmp/root");
+
+    for (const QStringList& bad : {QStringList{"ecs-host", "--without", "nothing"}, QStringList{"ecs-host", "--quit-after"},
+                                   QStringList{"ecs-host", "--quit-after", "soon"}, QStringList{"ecs-host", "--bogus"}}) {
+        QString message;
+        platform::ModuleHost::parseArguments(bad, &message);
+        EXPECT_FALSE(message.isEmpty()) << bad.join(' ').toStdString();
+    }
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QtQml>
 
+#include <chrono>
+#include <condition_variable>
 #include <new>
 
 #include "logger/Log.h"
@@ -64,12 +66,30 @@ void App::releaseInstance()
         deleteLater();
         shutdownComponents();
     };
-    if (QThread::currentThread() == thread()) {
+    if (QThread::currentThread() == thread() || QCoreApplication::instance() == nullptr) {
         shutdown();
-    } else if (QCoreApplication::instance() != nullptr && thread()->isRunning()) {
-        QMetaObject::invokeMethod(this, shutdown, Qt::BlockingQueuedConnection);
-    } else {
-        shutdown();
+        return;
+    }
+    struct Latch {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool released = false;
+    };
+    auto latch = std::make_shared<Latch>();
+    QMetaObject::invokeMethod(
+        this,
+        [shutdown, latch]() {
+            shutdown();
+            {
+                std::lock_guard<std::mutex> lock(latch->mutex);
+                latch->released = true;
+            }
+            latch->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(latch->mutex);
+    if (!latch->done.wait_for(lock, std::chrono::seconds(10), [&latch] { return latch->released; })) {
+        ECS_LOG(ERROR) << "GUI thread did not run the shutdown in time; it runs when its loop resumes";
     }
 }
 
