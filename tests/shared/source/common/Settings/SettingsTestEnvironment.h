@@ -13,6 +13,14 @@
 #include "logger/LoggerStandIn.h"
 #include "logger/Log.h"
 
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace settings_test {
 
 // A private configuration directory and a logger that captures every line.

@@ -1,0 +1,365 @@
+#include "Settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include "Settings/AtomicDirectory.h"
+#include "app/App.h"
+#include "logger/Log.h"
+#include "utils/SystemPaths.h"
+
+namespace velmora::ecs::settings {
+
+namespace {
+
+constexpr const char* kListSignature = "QStringList velmora::ecs::settings::Settings::getCurrentUserConfigsList()";
+constexpr const char* kSaveSignature = "bool velmora::ecs::settings::Settings::saveSettings(const QString&)";
+constexpr const char* kLoadSignature = "bool velmora::ecs::settings::Settings::loadSettings(const QString&)";
+constexpr const char* kDeleteSignature = "bool velmora::ecs::settings::Settings::deleteSettings(const QString&)";
+
+constexpr int kRestoredNoticeSeconds = 60;
+
+// A name read from a file or given by another console used as one directory name.
+bool isSafePathComponent(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.startsWith(QLatin1Char('.'))) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ensureDirectory(const QString& path)
+{
+    return QDir(path).exists() || QDir().mkdir(path);
+}
+
+// Holds the saves of every settings object for the life of the guard.
+class SavesHeld {
+public:
+    explicit SavesHeld(QList<SettingsFile*> files) : m_files(std::move(files))
+    {
+        for (SettingsFile* file : m_files) {
+            file->holdSaves();
+        }
+    }
+    ~SavesHeld()
+    {
+        for (SettingsFile* file : m_files) {
+            file->releaseSaves();
+        }
+    }
+    SavesHeld(const SavesHeld&) = delete;
+    SavesHeld& operator=(const SavesHeld&) = delete;
+
+private:
+    QList<SettingsFile*> m_files;
+};
+
+} // namespace
+
+Settings::Settings(const application_settings::ApplicationPaths& paths, QObject* parent)
+    : QObject(parent), m_paths(paths)
+{
+    const QString separator = QDir::separator();
+    const QString root = QString::fromStdString(m_paths[4]);
+
+    const QString applicationDirectory = root + separator + m_applicationDirName + separator;
+    if (!QDir(applicationDirectory).exists() && !QDir().mkdir(applicationDirectory)) {
+        ECS_LOG(ERROR) << "failed to create app config dir";
+    }
+    const QString usersDirectory = applicationDirectory + m_usersDirName + separator;
+    const QString currentConfigDirectory = applicationDirectory + m_currentConfigDirName + separator;
+    ensureDirectory(usersDirectory);
+    ensureDirectory(usersDirectory + m_defaultUserName + separator);
+    ensureDirectory(currentConfigDirectory);
+    m_directories = {applicationDirectory, currentConfigDirectory, usersDirectory};
+
+    m_ecsSettings = new EcsSettings(currentConfigDirectory, this);
+    m_vesselSettings = new VesselSettings(currentConfigDirectory, this);
+    m_groundingCheckSettings = new GroundingCheckSettings(currentConfigDirectory, this);
+    m_targetsSettings = new TargetsSettings(currentConfigDirectory, this);
+    m_echoSettings = new EchoSettings(currentConfigDirectory, this);
+    m_commonData = new CommonData(currentConfigDirectory, this);
+    m_sensorSettings = new SensorSettings(currentConfigDirectory, this);
+}
+
+Settings::~Settings() = default;
+
+bool Settings::isValidSetName(const QString& name)
+{
+    static const QRegularExpression rule(QStringLiteral("^[0-9A-Za-z\\x{0400}-\\x{04FF}_-]{1,15}$"));
+    return rule.match(name).hasMatch();
+}
+
+QList<SettingsFile*> Settings::settingsFiles() const
+{
+    return {m_ecsSettings,  m_vesselSettings, m_groundingCheckSettings, m_targetsSettings,
+            m_echoSettings, m_commonData,     m_sensorSettings};
+}
+
+bool Settings::loadSettings()
+{
+    return m_ecsSettings->loadSettings() && m_commonData->loadCommonData() && m_vesselSettings->loadSettings() &&
+           m_groundingCheckSettings->loadSettings() && m_echoSettings->loadSettings() &&
+           m_targetsSettings->loadSettings() && m_sensorSettings->loadSettings();
+}
+
+QString Settings::getCurrentUserDir()
+{
+    if (m_commonData == nullptr) {
+        return {};
+    }
+    const QString user = m_commonData->getCommonData(CommonData::CURRENT_USER).toString();
+    if (user.isEmpty()) {
+        return {};
+    }
+    if (!isSafePathComponent(user)) {
+        ECS_LOG(ERROR) << "invalid current user name: " << user.toStdString();
+        return {};
+    }
+    if (!QDir(m_directories.usersDirectory).exists()) {
+        ECS_LOG(ERROR) << "no current config";
+        return {};
+    }
+    const QString directory = m_directories.usersDirectory + user + QDir::separator();
+    if (!QDir(directory).exists()) {
+        ECS_LOG(ERROR) << "no current user directory";
+        return {};
+    }
+    return directory;
+}
+
+QStringList Settings::getCurrentUserConfigsList()
+{
+    const QString userDirectory = getCurrentUserDir();
+    if (userDirectory.isEmpty()) {
+        return {};
+    }
+    const QDir sets(userDirectory + m_setsDirName);
+    if (!sets.exists()) {
+        ECS_LOG(ERROR) << kListSignature << " no current user configs directory";
+        return {};
+    }
+    return sets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+bool Settings::isConfigExists(QString name)
+{
+    return getCurrentUserConfigsList().contains(name, Qt::CaseSensitive);
+}
+
+bool Settings::saveSettings(QString name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    if (!isValidSetName(name)) {
+        ECS_LOG(ERROR) << kSaveSignature << " invalid set name: " << name.toStdString();
+        return false;
+    }
+    const QString userDirectory = getCurrentUserDir();
+    if (userDirectory.isEmpty()) {
+        return false;
+    }
+    const QString setsDirectory = userDirectory + m_setsDirName + QDir::separator();
+    ensureDirectory(setsDirectory);
+
+    QString failedSource;
+    const AtomicDirectory::Result result =
+        AtomicDirectory::replace(setsDirectory + name, [&](const QString& staging) {
+            return AtomicDirectory::copyFiles(m_directories.currentConfigDirectory, staging, failedSource);
+        });
+    switch (result) {
+    case AtomicDirectory::Result::Replaced:
+        return true;
+    case AtomicDirectory::Result::CreateFailed:
+        ECS_LOG(ERROR) << kSaveSignature << " failed to create current configs";
+        return false;
+    case AtomicDirectory::Result::FillFailed:
+        ECS_LOG(ERROR) << kSaveSignature << " failed to copy config file " << failedSource.toStdString();
+        return false;
+    case AtomicDirectory::Result::SwapFailed:
+        ECS_LOG(ERROR) << kSaveSignature << " failed to remove current configs";
+        return false;
+    }
+    return false;
+}
+
+bool Settings::replaceCurrentConfig(const char* signature, const QString& setDirectory)
+{
+    bool loaded = false;
+    {
+        // No thread may write stale values into the new directory between the swap and the
+        // reload; saves asked for meanwhile are written when the guard goes.
+        SavesHeld held(settingsFiles());
+        QString failedSource;
+        const AtomicDirectory::Result result =
+            AtomicDirectory::replace(m_directories.currentConfigDirectory, [&](const QString& staging) {
+                return setDirectory.isEmpty() ||
+                       AtomicDirectory::copyFiles(setDirectory, staging, failedSource);
+            });
+        switch (result) {
+        case AtomicDirectory::Result::Replaced:
+            break;
+        case AtomicDirectory::Result::CreateFailed:
+            ECS_LOG(ERROR) << signature << " failed to create current configs";
+            return false;
+        case AtomicDirectory::Result::FillFailed:
+            ECS_LOG(ERROR) << signature << " failed to copy config file " << failedSource.toStdString();
+            return false;
+        case AtomicDirectory::Result::SwapFailed:
+            ECS_LOG(ERROR) << signature << " failed to remove current configs";
+            return false;
+        }
+        loaded = loadSettings();
+    }
+    return loaded;
+}
+
+bool Settings::loadSettings(QString name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    if (!isValidSetName(name)) {
+        ECS_LOG(ERROR) << kLoadSignature << " invalid set name: " << name.toStdString();
+        return false;
+    }
+    const QString userDirectory = getCurrentUserDir();
+    if (userDirectory.isEmpty()) {
+        return false;
+    }
+    if (!QDir(m_directories.currentConfigDirectory).exists()) {
+        ECS_LOG(ERROR) << kLoadSignature << " no current config";
+        return false;
+    }
+    const QString setsDirectory = userDirectory + m_setsDirName + QDir::separator();
+    if (!QDir(setsDirectory).exists()) {
+        ECS_LOG(ERROR) << kLoadSignature << " no current user configs directory";
+        return false;
+    }
+    const QString setDirectory = setsDirectory + name + QDir::separator();
+    if (!QDir(setDirectory).exists()) {
+        ECS_LOG(ERROR) << kLoadSignature << " no selected config directory";
+        return false;
+    }
+    return replaceCurrentConfig(kLoadSignature, setDirectory);
+}
+
+bool Settings::deleteSettings(QString name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    if (!isValidSetName(name)) {
+        ECS_LOG(ERROR) << kDeleteSignature << " invalid set name: " << name.toStdString();
+        return false;
+    }
+    const QString userDirectory = getCurrentUserDir();
+    if (userDirectory.isEmpty()) {
+        return false;
+    }
+    if (!QDir(m_directories.currentConfigDirectory).exists()) {
+        ECS_LOG(ERROR) << kDeleteSignature << " no current config";
+        return false;
+    }
+    const QString setsDirectory = userDirectory + m_setsDirName + QDir::separator();
+    if (!QDir(setsDirectory).exists()) {
+        ECS_LOG(ERROR) << kDeleteSignature << " no current user configs directory";
+        return false;
+    }
+    const QString setDirectory = setsDirectory + name;
+    if (!QDir(setDirectory).exists()) {
+        ECS_LOG(ERROR) << kDeleteSignature << " no selected config directory";
+        return false;
+    }
+    return AtomicDirectory::remove(setDirectory);
+}
+
+bool Settings::resetToDefaults()
+{
+    if (!QDir(m_directories.currentConfigDirectory).exists()) {
+        ECS_LOG(ERROR) << "no current config";
+        return false;
+    }
+    // Every object finds its file missing and creates it from its default resource.
+    return replaceCurrentConfig("resetToDefaults", QString());
+}
+
+bool Settings::deleteDefaultAppConfig()
+{
+    const QString path = QString::fromStdString(m_paths[5]) + QLatin1Char('/') + m_hostConfigDirName +
+                         QLatin1Char('/') + m_defaultAppConfigName;
+    const bool removed = QFile::remove(path);
+    if (removed) {
+        ECS_LOG(INFO) << "Deleted default app config file";
+    }
+    return removed;
+}
+
+bool Settings::deleteGraphicConfig()
+{
+    const bool removed = QFile::remove(systemPath(kGraphicFilePath));
+    if (removed) {
+        ECS_LOG(INFO) << "Deleted graphic config file";
+    }
+    return removed;
+}
+
+QString Settings::restoredSettingsNotice() const
+{
+    struct Group {
+        const SettingsFile* file;
+        const char* line;
+    };
+    const Group groups[] = {
+        {m_ecsSettings, QT_TR_NOOP("\n System")},
+        {m_vesselSettings, QT_TR_NOOP("\n Vessel")},
+        {m_groundingCheckSettings, QT_TR_NOOP("\n Grounding check")},
+        {m_echoSettings, QT_TR_NOOP("\n Echosounder")},
+        {m_targetsSettings, QT_TR_NOOP("\n Targets")},
+        {m_sensorSettings, QT_TR_NOOP("\n Sensors")},
+    };
+    QString notice;
+    for (const Group& group : groups) {
+        if (group.file != nullptr && !group.file->getRestoredSettings().isEmpty()) {
+            notice += tr(group.line);
+        }
+    }
+    return notice.isEmpty() ? QString() : tr("Load settings error: ") + notice;
+}
+
+void Settings::showRestoredSettings() const
+{
+    const QString notice = restoredSettingsNotice();
+    if (notice.isEmpty()) {
+        return;
+    }
+    ECS_LOG(WARNING) << notice.toStdString();
+    // The GUI root shows on-screen messages; it lives among the application's children.
+    QObject* gui = nullptr;
+    for (QObject* child : App::GetInstance()->children()) {
+        if (QByteArray(child->metaObject()->className()).endsWith("gui::Gui")) {
+            gui = child;
+        }
+    }
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "Gui is nullptr";
+        return;
+    }
+    if (!QMetaObject::invokeMethod(gui, "addMessage", Q_ARG(QString, notice), Q_ARG(int, kRestoredNoticeSeconds))) {
+        ECS_LOG(ERROR) << "cannot show the restored-settings notice";
+    }
+}
+
+} // namespace velmora::ecs::settings

@@ -1,0 +1,83 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "Settings/CommonData.h"
+#include "SettingsTestEnvironment.h"
+#include "support/TestUtils.h"
+
+using velmora::ecs::settings::CommonData;
+
+namespace {
+
+class CommonDataTest : public ::testing::Test {
+protected:
+    settings_test::SettingsTestEnvironment env;
+};
+
+} // namespace
+
+TEST_F(CommonDataTest, DefaultFileLacksThePanelHeightWhichIsNeitherRestoredNorAdded)
+{
+    CommonData data(env.directory());
+
+    ASSERT_TRUE(data.loadCommonData());
+
+    EXPECT_TRUE(data.getRestoredSettings().isEmpty());
+    EXPECT_TRUE(env.log().contains("default setting error: BASEMENT_WIDGET_HEIGHT"));
+    EXPECT_EQ(data.getCommonData(CommonData::CURRENT_USER).toString(), "Default");
+    EXPECT_TRUE(data.getCommonData(CommonData::SCENES_SCALES).toMap().isEmpty());
+    const QVariantMap columns = data.getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap();
+    EXPECT_EQ(columns.size(), 16);
+    EXPECT_TRUE(columns.value(QStringLiteral("cb\u0421rcRole")).toBool());
+}
+
+TEST_F(CommonDataTest, ReadingAKeyNotHeldWritesItAsNull)
+{
+    CommonData data(env.directory());
+    ASSERT_TRUE(data.loadCommonData());
+
+    EXPECT_FALSE(data.getCommonData(CommonData::BASEMENT_WIDGET_HEIGHT).isValid());
+    data.saveCommonData();
+
+    const QJsonObject written = env.readObject("common_data.json");
+    ASSERT_TRUE(written.contains("BASEMENT_WIDGET_HEIGHT"));
+    EXPECT_TRUE(written.value("BASEMENT_WIDGET_HEIGHT").isNull());
+}
+
+TEST_F(CommonDataTest, PositionsOfNoValueAreNotStored)
+{
+    CommonData data(env.directory());
+    ASSERT_TRUE(data.loadCommonData());
+    struct Case {
+        double lat;
+        double lon;
+        double storedLat;
+        double storedLon;
+    };
+    const Case cases[] = {
+        {59.9, 30.3, 59.9, 30.3},
+        {99999, 31.0, 59.9, 30.3},
+        {60.0, 99999, 59.9, 30.3},
+        {-12.5, -45.25, -12.5, -45.25},
+    };
+    for (const Case& c : cases) {
+        data.onOwnShipPositionChanged(c.lat, c.lon);
+        EXPECT_DOUBLE_EQ(data.getCommonData(CommonData::VESSEL_LAST_LAT).toDouble(), c.storedLat);
+        EXPECT_DOUBLE_EQ(data.getCommonData(CommonData::VESSEL_LAST_LON).toDouble(), c.storedLon);
+    }
+}
+
+TEST_F(CommonDataTest, ChangesStayInMemoryUntilTheTimerWritesThem)
+{
+    CommonData data(env.directory());
+    ASSERT_TRUE(data.loadCommonData());
+
+    data.setCommonData(CommonData::ACTIVATED_ROUTE_ID, "route-7");
+    EXPECT_EQ(data.getCommonData(CommonData::ACTIVATED_ROUTE_ID).toString(), "route-7");
+    EXPECT_EQ(env.readObject("common_data.json").value("ACTIVATED_ROUTE_ID").toString(), "");
+
+    data.initialize();
+    EXPECT_TRUE(ecs_test::waitUntil(
+        [&] { return env.readObject("common_data.json").value("ACTIVATED_ROUTE_ID").toString() == "route-7"; }));
+}
