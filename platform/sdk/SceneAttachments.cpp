@@ -1,5 +1,7 @@
 #include "SceneAttachments.h"
 
+#include "scene/SdkScene.h"
+
 namespace platform {
 
 SceneAttachments::SceneAttachments(std::string managerName, std::shared_ptr<SdkCallLog> log)
@@ -39,7 +41,13 @@ std::string SceneAttachments::describe(const std::vector<ISDKScene*>& scenes)
         if (i > 0) {
             out += ",";
         }
-        out += scenes[i] ? "scene" : "null";
+        if (!scenes[i]) {
+            out += "null";
+        } else if (const auto* scene = dynamic_cast<const SdkScene*>(scenes[i])) {
+            out += scene->name().toStdString();
+        } else {
+            out += "?";
+        }
     }
     return out;
 }

@@ -65,9 +65,9 @@ double longitude180(double lon)
 
 } // namespace
 
-SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log)
+SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
     : m_log(log)
-    , m_senc(std::make_shared<SencManagerStandIn>(log))
+    , m_senc(std::make_shared<SencManagerStandIn>(log, std::move(engine)))
     , m_manualUpdate(std::make_shared<ManualUpdateManagerStandIn>(log))
     , m_ownShip(std::make_shared<OwnShipManagerStandIn>(log))
     , m_routes(std::make_shared<RoutesManagerStandIn>(log))

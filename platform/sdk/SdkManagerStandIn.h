@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class SdkEngine;
 class SencManagerStandIn;
 class ManualUpdateManagerStandIn;
 class OwnShipManagerStandIn;
@@ -26,7 +27,7 @@ class ObservationManagerStandIn;
 // computes geodesics with GeographicLib on WGS-84.
 class SdkManagerStandIn : public ISdkManager {
 public:
-    explicit SdkManagerStandIn(std::shared_ptr<SdkCallLog> log);
+    SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine);
     ~SdkManagerStandIn() override;
 
     std::shared_ptr<ISencManager> getSencManager() override;

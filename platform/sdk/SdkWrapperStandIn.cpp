@@ -1,12 +1,16 @@
 #include "SdkWrapperStandIn.h"
 
+#include "scene/SdkScene.h"
+
 namespace platform {
 
 SdkWrapperStandIn::SdkWrapperStandIn(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher)
     : m_dispatcher(std::move(dispatcher))
     , m_log(std::make_shared<SdkCallLog>())
-    , m_manager(std::make_shared<SdkManagerStandIn>(m_log))
+    , m_engine(std::make_shared<SdkEngine>(m_log))
+    , m_manager(std::make_shared<SdkManagerStandIn>(m_log, m_engine))
 {
+    m_engine->makeCurrent();
 }
 
 InterfaceInfo SdkWrapperStandIn::interfaceInfo() const
@@ -30,5 +34,9 @@ bool SdkWrapperStandIn::setManagerAvailable(const std::string& name, bool availa
 {
     return m_manager->setManagerAvailable(name, available);
 }
+
+bool SdkWrapperStandIn::loadFixture(const QString& path, QString* error) { return m_engine->loadFixture(path, error); }
+
+std::shared_ptr<SdkScene> SdkWrapperStandIn::scene(const QString& name) const { return m_engine->scene(name); }
 
 } // namespace platform

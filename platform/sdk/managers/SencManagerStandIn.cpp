@@ -1,9 +1,13 @@
 #include "SencManagerStandIn.h"
 
+#include "../SdkEngine.h"
+#include "../chart/ChartFixture.h"
+
 namespace platform {
 
-SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log)
+SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
     : m_log(log)
+    , m_engine(std::move(engine))
     , m_attachments("SencManager", log)
 {
 }
@@ -13,7 +17,14 @@ void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m
 bool SencManagerStandIn::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out)
 {
     out.clear();
-    return false;
+    const auto engine = m_engine.lock();
+    if (!engine) {
+        return false;
+    }
+    for (const auto& dataset : engine->fixture()->datasets()) {
+        out.push_back(dataset);
+    }
+    return true;
 }
 
 bool SencManagerStandIn::getMediaInfo(const std::wstring&, std::shared_ptr<IMediaInfo>& out)
@@ -83,8 +94,34 @@ bool SencManagerStandIn::getChartReport(int, const std::vector<std::wstring>&, C
     return false;
 }
 
-bool SencManagerStandIn::showCells(const std::vector<std::shared_ptr<IChartCell>>&) { return false; }
-bool SencManagerStandIn::hideCells(const std::vector<std::shared_ptr<IChartCell>>&) { return false; }
+namespace {
+
+bool switchCells(const std::vector<std::shared_ptr<IChartCell>>& cells, bool visible)
+{
+    bool all = true;
+    for (const auto& cell : cells) {
+        auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+        if (ours) {
+            ours->setVisible(visible);
+        }
+        all = all && ours;
+    }
+    return all;
+}
+
+} // namespace
+
+bool SencManagerStandIn::showCells(const std::vector<std::shared_ptr<IChartCell>>& cells)
+{
+    m_log->record("SencManager::showCells(" + std::to_string(cells.size()) + ")");
+    return switchCells(cells, true);
+}
+
+bool SencManagerStandIn::hideCells(const std::vector<std::shared_ptr<IChartCell>>& cells)
+{
+    m_log->record("SencManager::hideCells(" + std::to_string(cells.size()) + ")");
+    return switchCells(cells, false);
+}
 
 bool SencManagerStandIn::showCellUpdate(const std::string&, const std::shared_ptr<IChartCell>&, uint32_t, uint32_t)
 {

@@ -8,10 +8,13 @@
 
 namespace platform {
 
-// Records scenes; chart-data operations answer "not done" until the store exists.
+class SdkEngine;
+
+// Lists the fixture's datasets and switches its cells; installation, permits and
+// certificates answer "not done" until the chart store exists.
 class SencManagerStandIn : public ISencManager {
 public:
-    explicit SencManagerStandIn(std::shared_ptr<SdkCallLog> log);
+    SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine);
 
     void attachScenes(const std::vector<ISDKScene*>& scenes) override;
     bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out) override;
@@ -41,6 +44,7 @@ public:
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
+    const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
 };
 

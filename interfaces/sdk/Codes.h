@@ -1,0 +1,89 @@
+#pragma once
+
+// Numbers of the chart engine that several callers share.
+namespace sdk_codes {
+
+// IChartCell::getAttribute ids.
+enum CellAttribute : int {
+    CellEdition = 6,          // uint32; 999 means unknown
+    CellUpdateNumber = 7,     // uint16
+    CellUpdateDate = 8,       // ms, uint64
+    CellIssueDate = 9,        // ms, uint64
+    CellCompilationScale = 33, // double, denominator
+    CellSouthLatitude = 41,
+    CellWestLongitude = 42,
+    CellNorthLatitude = 43,
+    CellEastLongitude = 44,
+    CellInformation = 53,
+    CellOfficial = 55,        // bool
+    CellPermitExpiry = 60     // ms, int64
+};
+
+// ISDKScene::setDisplaySetting ids.
+enum DisplaySetting : int {
+    DisplayMode = 0,
+    DisplayPalette = 1,        // 0 day, 1 dusk, 2 night
+    DisplayFixedScale = 2,     // denominator, 0 off
+    DisplayDistanceUnits = 3,
+    DisplaySmallDistanceUnits = 4,
+    DisplayPortrayalStyle = 5  // 0 "S52", 1 "INT1"
+};
+
+// ISDKScene::convertCoordinate kinds.
+enum ConversionKind : int {
+    WindowToPlane = 2,
+    PlaneToItem = 3,
+    ItemToGeo = 4,
+    GeoToItem = 5,
+    PlaneToGeo = 6,
+    GeoToPlane = 7,
+    PlaneToGeoB = 8,
+    GeoToPlaneB = 9
+};
+
+// Scene parameters with a fixed meaning in the engine.
+enum SceneParameter : unsigned {
+    ParamViewingDateFrom = 22,
+    ParamViewingDateTo = 23,
+    ParamStartFlag = 37,
+    ParamOwnShipPosition = 43, // QGeoCoordinate
+    ParamAreaNameFlag = 48,
+    ParamRadarOverlay = 61,    // bool
+    ParamOwnShipLength = 63,   // metres
+    ParamOwnShipTrueScaleOutline = 1000,
+    ParamOwnShipPastTrack = 1006,
+    ParamAnchorWatch = 1041,
+    ParamAnchorRadius = 1042,  // metres
+    ParamAnchorLongitude = 1043,
+    ParamAnchorLatitude = 1044
+};
+
+// Object groups and codes of objects that the engine and the module both know.
+enum ObjectGroup : int {
+    GroupLogbook = 1,
+    GroupGeometryEdit = 224,
+    GroupModule = 1000
+};
+
+enum ObjectCode : int {
+    CodeTarget = 52004,
+    CodeUserMarker = 100004,
+    CodePointOfInterest = 100002,
+    CodeLogbookEventMark = 8197,
+    CodeLogbookTrackPoint = 58006,
+    CodeGeometryEditHandle = 61157,
+    CodeLogbookAlarmFirst = 100010,
+    CodeLogbookAlarmLast = 100046
+};
+
+// Attribute codes of the module's layer objects.
+enum ObjectAttribute : int {
+    AttrObjectName = 116,
+    AttrDescription = 158,
+    AttrRowList = 56001,
+    AttrEventMarkNumber = 56102,
+    AttrMarkerIndex = 1000002,
+    AttrPoiName = 1000010
+};
+
+} // namespace sdk_codes

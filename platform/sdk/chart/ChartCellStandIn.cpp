@@ -1,0 +1,130 @@
+#include "ChartCellStandIn.h"
+
+#include "sdk/Codes.h"
+
+namespace platform {
+
+ChartCellStandIn::ChartCellStandIn(Data data)
+    : m_data(std::move(data))
+{
+}
+
+bool ChartCellStandIn::isEqual(const std::shared_ptr<IChartCell>& other) const
+{
+    const auto* cell = dynamic_cast<const ChartCellStandIn*>(other.get());
+    return cell && cell->m_data.name == m_data.name && cell->m_data.dataset == m_data.dataset;
+}
+
+bool ChartCellStandIn::getName(QString& name) const
+{
+    name = m_data.name;
+    return true;
+}
+
+bool ChartCellStandIn::getDatasetName(QString& name) const
+{
+    name = m_data.dataset;
+    return true;
+}
+
+bool ChartCellStandIn::getAttribute(int id, QVariant& value) const
+{
+    using namespace sdk_codes;
+    switch (id) {
+    case CellEdition:
+        value = QVariant::fromValue<uint32_t>(m_data.edition);
+        return true;
+    case CellUpdateNumber:
+        value = QVariant::fromValue<uint16_t>(static_cast<uint16_t>(m_data.updateNumber));
+        return true;
+    case CellUpdateDate:
+        if (m_data.updateDateMs == 0) {
+            return false;
+        }
+        value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(m_data.updateDateMs));
+        return true;
+    case CellIssueDate:
+        value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(m_data.issueDateMs));
+        return true;
+    case CellCompilationScale:
+        value = m_data.compilationScale;
+        return true;
+    case CellSouthLatitude:
+        value = m_data.south;
+        return true;
+    case CellWestLongitude:
+        value = m_data.west;
+        return true;
+    case CellNorthLatitude:
+        value = m_data.north;
+        return true;
+    case CellEastLongitude:
+        value = m_data.east;
+        return true;
+    case CellInformation:
+        if (m_data.information.isEmpty()) {
+            return false;
+        }
+        value = m_data.information;
+        return true;
+    case CellOfficial:
+        value = m_data.official;
+        return true;
+    case CellPermitExpiry:
+        if (m_data.permitExpiryMs == 0) {
+            return false;
+        }
+        value = QVariant::fromValue<qlonglong>(m_data.permitExpiryMs);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ChartCellStandIn::isOutOfDate(bool& outOfDate) const
+{
+    outOfDate = m_data.outOfDate;
+    return true;
+}
+
+int ChartCellStandIn::getKind() const { return m_data.kind; }
+
+bool ChartCellStandIn::isVisible() const { return m_visible; }
+
+bool ChartCellStandIn::getActuality(int& status, int64_t atMs) const
+{
+    if (m_data.withdrawnMs != 0 && atMs >= m_data.withdrawnMs) {
+        status = 3;
+    } else if (atMs < m_data.issueDateMs) {
+        status = 0;
+    } else if (m_data.outOfDate || (m_data.validUntilMs != 0 && atMs > m_data.validUntilMs)) {
+        status = 2;
+    } else {
+        status = 1;
+    }
+    return true;
+}
+
+bool ChartCellStandIn::getUpdateHistory(int64_t fromMs, int64_t toMs, std::vector<DatasetUpdateInfo>& out) const
+{
+    out.clear();
+    for (const auto& update : m_data.updates) {
+        if (update.updateDate >= fromMs && update.updateDate <= toMs) {
+            out.push_back(update);
+        }
+    }
+    return true;
+}
+
+QRectF ChartCellStandIn::bounds() const
+{
+    return QRectF(QPointF(m_data.west, m_data.south), QPointF(m_data.east, m_data.north));
+}
+
+bool ChartCellStandIn::covers(double latitude, double longitude) const
+{
+    return latitude >= m_data.south && latitude <= m_data.north && longitude >= m_data.west
+        && longitude <= m_data.east;
+}
+
+} // namespace platform

@@ -1,0 +1,199 @@
+#include "SceneFBO.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QThread>
+
+#include <cmath>
+
+#include "../SdkEngine.h"
+#include "../scene/SdkScene.h"
+#include "SceneFboRenderer.h"
+#include "SceneItemLink.h"
+
+namespace platform {
+
+SceneFBO::SceneFBO(QQuickItem* parent)
+    : QQuickFramebufferObject(parent)
+    , m_scene(SdkScene::create(SdkEngine::current()))
+    , m_link(std::make_shared<SceneItemLink>(this))
+{
+    if (!SdkEngine::current()) {
+        qWarning("SceneFBO: no chart engine is current; the scene shows no chart");
+    }
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setAcceptHoverEvents(true);
+    setAcceptTouchEvents(true);
+    setFlag(ItemHasContents, true);
+    // QPainter on a framebuffer paints top-down; the scene graph samples it bottom-up.
+    setMirrorVertically(true);
+
+    // The scene asks from any thread; update() is called on the item's thread.
+    std::weak_ptr<SceneItemLink> link = m_link;
+    m_scene->setRedrawRequest([link, this] {
+        if (auto item = link.lock()) {
+            item->post([this] { update(); });
+        }
+    });
+    m_scene->setViewObserver([link, this] {
+        if (auto item = link.lock()) {
+            item->post([this] { emitViewSignals(); });
+        }
+    });
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_scene->setName(name); });
+    double scale = 0.0;
+    m_scene->getScale(scale);
+    m_lastScale = scale;
+    m_scene->getSceneCenter(m_lastCentre);
+}
+
+SceneFBO::~SceneFBO()
+{
+    m_link->cut();
+    m_scene->setRedrawRequest({});
+    m_scene->setViewObserver({});
+}
+
+QQuickFramebufferObject::Renderer* SceneFBO::createRenderer() const { return new SceneFboRenderer(); }
+
+void SceneFBO::setOpenGLContext(QOpenGLContext* context)
+{
+    m_context = context;
+    update();
+}
+
+ISDKScene* SceneFBO::getSDKScene() { return m_scene.get(); }
+
+void SceneFBO::beforeRendering() { ++m_beforeRendering; }
+
+void SceneFBO::afterRendering() { ++m_afterRendering; }
+
+void SceneFBO::setMouseEventHandler(std::function<void(IScene*, QMouseEvent*)> handler)
+{
+    m_mouseHandler = std::move(handler);
+}
+
+void SceneFBO::setWheelEventHandler(std::function<void(IScene*, QWheelEvent*)> handler)
+{
+    m_wheelHandler = std::move(handler);
+}
+
+void SceneFBO::setTouchEventHandler(std::function<void(IScene*, QTouchEvent*)> handler)
+{
+    m_touchHandler = std::move(handler);
+}
+
+void SceneFBO::setHoverEventHandler(std::function<void(IScene*, QHoverEvent*)> handler)
+{
+    m_hoverHandler = std::move(handler);
+}
+
+double SceneFBO::sceneScale() const
+{
+    double scale = 0.0;
+    m_scene->getScale(scale);
+    return scale;
+}
+
+void SceneFBO::setSceneScale(double denominator) { m_scene->setScale(denominator); }
+
+QGeoCoordinate SceneFBO::center() const
+{
+    QGeoCoordinate centre;
+    m_scene->getSceneCenter(centre);
+    return centre;
+}
+
+void SceneFBO::setGeoCenter(const QGeoCoordinate& centre) { m_scene->setSceneCenter(centre); }
+
+void SceneFBO::syncGeometry()
+{
+    const QPointF offset = window() ? mapToScene(QPointF(0, 0)) : QPointF();
+    m_scene->setItemGeometry(QSizeF(width(), height()), offset);
+}
+
+void SceneFBO::emitViewSignals()
+{
+    double scale = 0.0;
+    m_scene->getScale(scale);
+    QGeoCoordinate centre;
+    m_scene->getSceneCenter(centre);
+    if (scale != m_lastScale) {
+        m_lastScale = scale;
+        emit sceneScaleChanged(scale);
+    }
+    if (centre != m_lastCentre) {
+        m_lastCentre = centre;
+        emit sceneCenterChanged();
+    }
+}
+
+void SceneFBO::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickFramebufferObject::geometryChanged(newGeometry, oldGeometry);
+    syncGeometry();
+}
+
+void SceneFBO::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange && value.window) {
+        if (QScreen* screen = value.window->screen()) {
+            m_scene->setDotsPerInch(screen->physicalDotsPerInch());
+        }
+        syncGeometry();
+    }
+}
+
+void SceneFBO::handleMouse(QMouseEvent* event)
+{
+    if (!m_mouseHandler) {
+        event->ignore();
+        return;
+    }
+    m_mouseHandler(this, event);
+    event->accept();
+}
+
+void SceneFBO::mousePressEvent(QMouseEvent* event) { handleMouse(event); }
+void SceneFBO::mouseMoveEvent(QMouseEvent* event) { handleMouse(event); }
+void SceneFBO::mouseReleaseEvent(QMouseEvent* event) { handleMouse(event); }
+void SceneFBO::mouseDoubleClickEvent(QMouseEvent* event) { handleMouse(event); }
+
+void SceneFBO::wheelEvent(QWheelEvent* event)
+{
+    if (!m_wheelHandler) {
+        event->ignore();
+        return;
+    }
+    m_wheelHandler(this, event);
+    event->accept();
+}
+
+void SceneFBO::touchEvent(QTouchEvent* event)
+{
+    if (!m_touchHandler) {
+        event->ignore();
+        return;
+    }
+    m_touchHandler(this, event);
+    event->accept();
+}
+
+void SceneFBO::handleHover(QHoverEvent* event)
+{
+    if (!m_hoverHandler) {
+        event->ignore();
+        return;
+    }
+    m_hoverHandler(this, event);
+    event->accept();
+}
+
+void SceneFBO::hoverEnterEvent(QHoverEvent* event) { handleHover(event); }
+void SceneFBO::hoverMoveEvent(QHoverEvent* event) { handleHover(event); }
+void SceneFBO::hoverLeaveEvent(QHoverEvent* event) { handleHover(event); }
+
+} // namespace platform

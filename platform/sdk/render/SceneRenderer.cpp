@@ -1,0 +1,453 @@
+#include "SceneRenderer.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../chart/ChartFixture.h"
+#include "sdk/IChartObject.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kAttrColour = 75;
+constexpr int kAttrDrval1 = 87;
+constexpr int kAttrCatcam = 13;
+constexpr int kAttrCatlam = 36;
+constexpr int kAttrLitchr = 107;
+constexpr int kAttrObjnam = 116;
+constexpr int kAttrSigper = 142;
+constexpr int kAttrValdco = 174;
+constexpr int kAttrValnmr = 178;
+constexpr int kAttrValsou = 179;
+
+double attributeDouble(const ChartObjectStandIn& f, int code, double fallback)
+{
+    const auto it = f.data().attributes.find(code);
+    bool ok = false;
+    const double value = it == f.data().attributes.end() ? fallback : it->second.toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+QString attributeText(const ChartObjectStandIn& f, int code)
+{
+    const auto it = f.data().attributes.find(code);
+    return it == f.data().attributes.end() ? QString() : it->second.toString();
+}
+
+bool project(const SceneProjection& projection, const QGeoCoordinate& c, QPointF& out)
+{
+    return c.isValid() && projection.geoToItem(QPointF(c.longitude(), c.latitude()), out);
+}
+
+// "Fl(1) W 5s 10M" from the light's attributes.
+QString lightDescription(const ChartObjectStandIn& f)
+{
+    static const char* characters[] = {"", "F", "Fl", "LFl", "Q", "VQ"};
+    const int litchr = static_cast<int>(attributeDouble(f, kAttrLitchr, 0));
+    const QString character = (litchr > 0 && litchr < 6) ? characters[litchr] : "";
+    const QString colour = attributeText(f, kAttrColour).startsWith('3')   ? "R"
+                         : attributeText(f, kAttrColour).startsWith('4')   ? "G"
+                                                                           : "W";
+    QString text = character + " " + colour;
+    const double period = attributeDouble(f, kAttrSigper, 0.0);
+    if (period > 0.0) {
+        text += QString(" %1s").arg(period);
+    }
+    const double range = attributeDouble(f, kAttrValnmr, 0.0);
+    if (range > 0.0) {
+        text += QString(" %1M").arg(range);
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
+QPainterPath SceneRenderer::ringsPath(const SceneProjection& projection,
+                                      const std::vector<std::vector<QGeoCoordinate>>& rings, bool close)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const auto& ring : rings) {
+        bool first = true;
+        for (const auto& c : ring) {
+            QPointF p;
+            if (!project(projection, c, p)) {
+                continue;
+            }
+            if (first) {
+                path.moveTo(p);
+                first = false;
+            } else {
+                path.lineTo(p);
+            }
+        }
+        if (close && !first) {
+            path.closeSubpath();
+        }
+    }
+    return path;
+}
+
+void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
+{
+    const Palette palette = Palette::forIndex(s.palette);
+    const QSizeF size = s.projection.itemSize();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(QRectF(QPointF(0, 0), size), palette.background());
+    if (!s.projection.hasSize()) {
+        return;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+
+    paintFeatures(painter, s, palette);
+    if (s.radarOverlay) {
+        QColor overlay = palette.role(GeoPicture::Role::RadarOverlay);
+        overlay.setAlpha(35);
+        painter.fillRect(QRectF(QPointF(0, 0), size), overlay);
+    }
+    paintPicture(painter, s, palette, s.layers);
+    paintHazards(painter, s, palette);
+    paintOwnShip(painter, s, palette);
+    paintGraticule(painter, s, palette);
+}
+
+void SceneRenderer::paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    for (const auto& feature : s.features) {
+        switch (feature->data().geometry) {
+        case ChartObjectStandIn::Area:
+            paintArea(painter, s, palette, *feature);
+            break;
+        case ChartObjectStandIn::Line:
+            paintLine(painter, s, palette, *feature);
+            break;
+        case ChartObjectStandIn::Point:
+            paintPoint(painter, s, palette, *feature);
+            break;
+        }
+    }
+}
+
+void SceneRenderer::paintArea(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                              const ChartObjectStandIn& f) const
+{
+    const QString& cls = f.data().acronym;
+    const QPainterPath path = ringsPath(s.projection, f.data().rings, true);
+    if (cls == "LNDARE") {
+        painter.fillPath(path, palette.land());
+    } else if (cls == "DEPARE" || cls == "DRGARE") {
+        painter.fillPath(path, palette.depthArea(attributeDouble(f, kAttrDrval1, 0.0), s.safetyContour, s.twoShades));
+    } else if (cls == "FAIRWY" || cls == "ACHARE" || cls == "HRBARE" || cls == "M_QUAL") {
+        painter.setBrush(Qt::NoBrush);
+        QPen pen(cls == "M_QUAL" ? palette.contour() : palette.areaBoundary(), 1.2, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawPath(path);
+        if (s.namesShown && cls != "M_QUAL") {
+            const QString name = attributeText(f, kAttrObjnam);
+            if (!name.isEmpty()) {
+                painter.setPen(palette.areaBoundary());
+                painter.drawText(path.boundingRect().center(), name);
+            }
+        }
+    }
+}
+
+void SceneRenderer::paintLine(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                              const ChartObjectStandIn& f) const
+{
+    const QString& cls = f.data().acronym;
+    const QPainterPath path = ringsPath(s.projection, f.data().rings, false);
+    painter.setBrush(Qt::NoBrush);
+    if (cls == "COALNE" || cls == "SLCONS") {
+        painter.setPen(QPen(palette.coast(), cls == "SLCONS" ? 3.0 : 1.5));
+    } else if (cls == "DEPCNT") {
+        // The safety contour stands out.
+        const double valdco = attributeDouble(f, kAttrValdco, 0.0);
+        const bool safety = valdco >= s.safetyContour && valdco < s.safetyContour + 5.0;
+        painter.setPen(QPen(safety ? palette.coast() : palette.contour(), safety ? 2.0 : 0.8));
+    } else {
+        painter.setPen(QPen(palette.contour(), 1.0, Qt::DashLine));
+    }
+    painter.drawPath(path);
+}
+
+void SceneRenderer::paintPoint(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                               const ChartObjectStandIn& f) const
+{
+    QPointF p;
+    if (f.data().rings.empty() || f.data().rings.front().empty() || !project(s.projection, f.data().rings.front().front(), p)) {
+        return;
+    }
+    const QString& cls = f.data().acronym;
+    if (cls == "SOUNDG") {
+        const double depth = attributeDouble(f, kAttrValsou, 0.0);
+        painter.setPen(palette.sounding(depth < s.safetyDepth));
+        const QString text = depth < 31.0 ? QString::number(depth, 'f', 1) : QString::number(std::floor(depth));
+        painter.drawText(QRectF(p.x() - 20, p.y() - 8, 40, 16), Qt::AlignCenter, text);
+    } else if (cls == "BOYLAT") {
+        const int side = static_cast<int>(attributeDouble(f, kAttrCatlam, 0));
+        paintMark(painter, p, side == 1 ? GeoPicture::Shape::Square : GeoPicture::Shape::Triangle,
+                  side == 1 ? palette.lightRed() : palette.lightGreen(), 9.0);
+    } else if (cls == "BOYCAR") {
+        paintMark(painter, p, GeoPicture::Shape::Diamond, palette.lightWhite(), 10.0);
+        painter.setPen(palette.text());
+        const int catcam = static_cast<int>(attributeDouble(f, kAttrCatcam, 0));
+        painter.drawText(p + QPointF(7, -4), QString("NESW").mid(std::clamp(catcam - 1, 0, 3), 1));
+    } else if (cls == "LIGHTS") {
+        const QString colour = attributeText(f, kAttrColour);
+        const QColor flare = colour.startsWith('3') ? palette.lightRed()
+                           : colour.startsWith('4') ? palette.lightGreen()
+                                                    : palette.lightWhite();
+        QPainterPath drop;
+        drop.moveTo(p);
+        drop.cubicTo(p + QPointF(4, -6), p + QPointF(10, -14), p + QPointF(6, -18));
+        drop.cubicTo(p + QPointF(0, -18), p + QPointF(-2, -10), p);
+        painter.setPen(QPen(palette.text(), 0.8));
+        painter.setBrush(flare);
+        painter.drawPath(drop);
+        if (s.lightTextsShown) {
+            painter.setPen(palette.text());
+            painter.drawText(p + QPointF(10, -4), lightDescription(f));
+        }
+    } else if (cls == "UWTROC" || cls == "WRECKS" || cls == "OBSTRN") {
+        // Isolated danger when shallower than the safety contour.
+        const double depth = attributeDouble(f, kAttrValsou, 0.0);
+        const QColor colour = depth < s.safetyContour ? palette.danger() : palette.contour();
+        painter.setPen(QPen(colour, 1.5, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(p, 7.0, 7.0);
+        paintMark(painter, p, GeoPicture::Shape::Cross, colour, 8.0);
+    } else if (cls == "LNDMRK") {
+        paintMark(painter, p, GeoPicture::Shape::Circle, palette.coast(), 8.0);
+    } else if (cls == "PILBOP") {
+        paintMark(painter, p, GeoPicture::Shape::Diamond, palette.areaBoundary(), 10.0);
+    } else if (cls == "DISMAR") {
+        painter.setPen(palette.text());
+        painter.drawText(p, attributeText(f, kAttrObjnam));
+    } else {
+        paintMark(painter, p, GeoPicture::Shape::Circle, palette.coast(), 5.0);
+    }
+    if (s.namesShown && (cls == "LNDMRK" || cls == "BERTHS" || cls == "PILBOP")) {
+        painter.setPen(palette.text());
+        painter.drawText(p + QPointF(8, 12), attributeText(f, kAttrObjnam));
+    }
+}
+
+void SceneRenderer::paintMark(QPainter& painter, const QPointF& at, GeoPicture::Shape shape, const QColor& colour,
+                              double size) const
+{
+    const double h = size / 2.0;
+    painter.setPen(QPen(colour.darker(160), 1.0));
+    painter.setBrush(colour);
+    switch (shape) {
+    case GeoPicture::Shape::Circle:
+        painter.drawEllipse(at, h, h);
+        break;
+    case GeoPicture::Shape::Square:
+        painter.drawRect(QRectF(at.x() - h, at.y() - h, size, size));
+        break;
+    case GeoPicture::Shape::Triangle: {
+        const QPointF points[] = {at + QPointF(0, -h), at + QPointF(h, h), at + QPointF(-h, h)};
+        painter.drawPolygon(points, 3);
+        break;
+    }
+    case GeoPicture::Shape::Diamond: {
+        const QPointF points[] = {at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)};
+        painter.drawPolygon(points, 4);
+        break;
+    }
+    case GeoPicture::Shape::Cross:
+        painter.setPen(QPen(colour, 2.0));
+        painter.drawLine(at + QPointF(-h, -h), at + QPointF(h, h));
+        painter.drawLine(at + QPointF(-h, h), at + QPointF(h, -h));
+        break;
+    case GeoPicture::Shape::Flag: {
+        painter.setPen(QPen(colour.darker(160), 1.5));
+        painter.drawLine(at, at + QPointF(0, -size * 1.4));
+        const QPointF points[] = {at + QPointF(0, -size * 1.4), at + QPointF(size, -size * 1.1), at + QPointF(0, -size * 0.8)};
+        painter.drawPolygon(points, 3);
+        break;
+    }
+    }
+}
+
+void SceneRenderer::paintPicture(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                                 const GeoPicture& picture) const
+{
+    for (const auto& area : picture.areas) {
+        QColor fill = palette.role(area.role);
+        fill.setAlpha(area.fillAlpha);
+        painter.fillPath(ringsPath(s.projection, area.rings, true), fill);
+    }
+    for (const auto& line : picture.lines) {
+        QPen pen(palette.role(line.role), line.width, line.dashed ? Qt::DashLine : Qt::SolidLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ringsPath(s.projection, {line.points}, line.closed));
+    }
+    for (const auto& mark : picture.marks) {
+        QPointF p;
+        if (!project(s.projection, mark.position, p)) {
+            continue;
+        }
+        paintMark(painter, p, mark.shape, palette.role(mark.role), mark.size);
+        if (!mark.text.isEmpty()) {
+            painter.setPen(palette.role(mark.role));
+            painter.drawText(p + QPointF(mark.size / 2 + 3, -mark.size / 2), mark.text);
+        }
+    }
+    for (const auto& text : picture.texts) {
+        QPointF p;
+        if (project(s.projection, text.position, p)) {
+            painter.setPen(palette.role(text.role));
+            painter.drawText(p + QPointF(6, -6), text.text);
+        }
+    }
+}
+
+void SceneRenderer::paintHazards(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    auto outline = [&](const std::shared_ptr<IChartObject>& object, const QColor& colour, double width) {
+        std::vector<QGeoCoordinate> points;
+        if (!object || !object->getCoordinates(points) || points.empty()) {
+            return;
+        }
+        painter.setPen(QPen(colour, width));
+        painter.setBrush(Qt::NoBrush);
+        if (points.size() == 1) {
+            QPointF p;
+            if (project(s.projection, points.front(), p)) {
+                painter.drawEllipse(p, 10.0, 10.0);
+            }
+            return;
+        }
+        painter.drawPath(ringsPath(s.projection, {points}, object->getGeometryKind() == 3));
+    };
+    for (const auto& hazard : s.hazards) {
+        outline(hazard, palette.role(GeoPicture::Role::Hazard), 2.5);
+    }
+    outline(s.highlight, palette.role(GeoPicture::Role::Highlight), 3.0);
+}
+
+void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    QPointF p;
+    if (!project(s.projection, s.ownShip, p)) {
+        return;
+    }
+    // Two concentric circles; at large scales the true-scale hull as well.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette.ownShip(), 2.0));
+    painter.drawEllipse(p, 10.0, 10.0);
+    painter.drawEllipse(p, 5.0, 5.0);
+    const double pixelsPerMetre = s.projection.pixelsPerNauticalMile() / 1852.0;
+    const double length = s.ownShipLength * pixelsPerMetre;
+    if (length > 20.0) {
+        const double beam = length / 6.0;
+        painter.save();
+        painter.translate(p);
+        painter.rotate(-s.projection.rotation());
+        QPainterPath hull;
+        hull.moveTo(0, -length / 2);
+        hull.lineTo(beam / 2, -length / 4);
+        hull.lineTo(beam / 2, length / 2);
+        hull.lineTo(-beam / 2, length / 2);
+        hull.lineTo(-beam / 2, -length / 4);
+        hull.closeSubpath();
+        painter.drawPath(hull);
+        painter.restore();
+    }
+}
+
+void SceneRenderer::paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    const QRectF bounds = s.projection.geoBounds();
+    if (bounds.isNull()) {
+        return;
+    }
+    // A step of whole minutes giving a handful of lines across the view.
+    static const double steps[] = {0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1200};
+    const double spanMinutes = std::max(bounds.width(), bounds.height()) * 60.0;
+    double step = steps[sizeof(steps) / sizeof(steps[0]) - 1];
+    for (double candidate : steps) {
+        if (spanMinutes / candidate <= 8.0) {
+            step = candidate;
+            break;
+        }
+    }
+    const double stepDeg = step / 60.0;
+    const QSizeF size = s.projection.itemSize();
+    const QColor colour = palette.graticule();
+    auto label = [](double degrees, bool latitude) {
+        const QChar hemisphere = latitude ? (degrees >= 0 ? 'N' : 'S') : (degrees >= 0 ? 'E' : 'W');
+        const double a = std::abs(degrees);
+        int whole = static_cast<int>(std::floor(a));
+        double minutes = (a - whole) * 60.0;
+        if (minutes > 59.95) {
+            minutes = 0.0;
+            ++whole;
+        }
+        return QString("%1\u00b0%2'%3").arg(whole).arg(minutes, 4, 'f', 1, QChar('0')).arg(hemisphere);
+    };
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    const double tick = s.fullGrid ? 0.0 : 12.0;
+    // Meridians.
+    for (double lon = std::ceil(bounds.left() / stepDeg) * stepDeg; lon <= bounds.right(); lon += stepDeg) {
+        QPointF south, north;
+        if (!s.projection.geoToItem(QPointF(lon, bounds.top()), south)
+            || !s.projection.geoToItem(QPointF(lon, bounds.bottom()), north)) {
+            continue;
+        }
+        painter.setPen(QPen(colour, s.fullGrid ? 0.6 : 1.0));
+        if (s.fullGrid) {
+            painter.drawLine(south, north);
+        } else {
+            const QLineF line(north, south);
+            if (line.length() > 0) {
+                const QPointF unit = (south - north) / line.length();
+                painter.drawLine(north, north + unit * tick);
+                painter.drawLine(south, south - unit * tick);
+            }
+        }
+        painter.drawText(QPointF(std::clamp(north.x(), 2.0, size.width() - 70.0), 12.0), label(lon, false));
+    }
+    // Parallels.
+    for (double lat = std::ceil(bounds.top() / stepDeg) * stepDeg; lat <= bounds.bottom(); lat += stepDeg) {
+        QPointF west, east;
+        if (!s.projection.geoToItem(QPointF(bounds.left(), lat), west)
+            || !s.projection.geoToItem(QPointF(bounds.right(), lat), east)) {
+            continue;
+        }
+        painter.setPen(QPen(colour, s.fullGrid ? 0.6 : 1.0));
+        if (s.fullGrid) {
+            painter.drawLine(west, east);
+        } else {
+            const QLineF line(west, east);
+            if (line.length() > 0) {
+                const QPointF unit = (east - west) / line.length();
+                painter.drawLine(west, west + unit * tick);
+                painter.drawLine(east, east - unit * tick);
+            }
+        }
+        painter.drawText(QPointF(2.0, std::clamp(west.y() - 3.0, 24.0, size.height() - 4.0)), label(lat, true));
+    }
+    // The frame, and the fixed display scale when one is set.
+    painter.setPen(QPen(colour, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)));
+    if (s.fixedScale > 0.0) {
+        painter.setPen(palette.text());
+        painter.drawText(QPointF(6.0, size.height() - 6.0), QString("1:%1 fixed").arg(s.fixedScale, 0, 'f', 0));
+    }
+}
+
+} // namespace platform

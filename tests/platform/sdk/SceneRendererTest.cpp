@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "SdkWrapperStandIn.h"
+#include "render/Palette.h"
+#include "render/SceneRenderer.h"
+#include "scene/SdkScene.h"
+
+namespace {
+
+using platform::Palette;
+
+// Colours after 8-bit rounding.
+bool sameColour(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+}
+using platform::SdkScene;
+
+class SceneRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scene = SdkScene::create(wrapper.engine());
+        scene->setName("main");
+        scene->setItemGeometry(QSizeF(400, 300), QPointF());
+        scene->setScale(30000);
+        scene->setSceneCenter(QGeoCoordinate(59.86, 10.625));
+    }
+
+    QImage render()
+    {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        platform::SceneRenderer().paint(painter, scene->snapshot());
+        return image;
+    }
+
+    QPoint pixelOf(const QGeoCoordinate& c)
+    {
+        QPointF item;
+        EXPECT_TRUE(scene->convertCoordinate(5, QPointF(c.longitude(), c.latitude()), item));
+        return item.toPoint();
+    }
+
+    platform::SdkWrapperStandIn wrapper;
+    std::shared_ptr<SdkScene> scene;
+};
+
+TEST_F(SceneRendererTest, LandAndWaterComeFromTheChart)
+{
+    const QImage image = render();
+    // West shore land and mid-channel water of the approach cell.
+    EXPECT_TRUE(sameColour(image.pixelColor(pixelOf(QGeoCoordinate(59.86, 10.605))), Palette::forIndex(0).land()));
+    EXPECT_FALSE(sameColour(image.pixelColor(pixelOf(QGeoCoordinate(59.86, 10.64))), Palette::forIndex(0).land()));
+}
+
+TEST_F(SceneRendererTest, APaletteChangeRecolours)
+{
+    const QPoint land = pixelOf(QGeoCoordinate(59.86, 10.605));
+    for (int palette : {0, 1, 2}) {
+        ASSERT_TRUE(scene->setDisplaySetting(1, palette));
+        EXPECT_TRUE(sameColour(render().pixelColor(land), Palette::forIndex(palette).land())) << palette;
+    }
+}
+
+TEST_F(SceneRendererTest, OwnShipIsDrawnAtParameter43)
+{
+    const QGeoCoordinate ship(59.862, 10.635);
+    const QPoint at = pixelOf(ship);
+    const QPoint ring = at + QPoint(10, 0);
+    const QImage without = render();
+    ASSERT_TRUE(scene->setParameter(43, QVariant::fromValue(ship)));
+    const QImage with = render();
+    EXPECT_NE(with.pixelColor(ring), without.pixelColor(ring));
+    // Outside the symbol nothing changed.
+    EXPECT_EQ(with.pixelColor(at + QPoint(40, 40)), without.pixelColor(at + QPoint(40, 40)));
+}
+
+TEST_F(SceneRendererTest, HiddenDisplayGroupsAreNotDrawn)
+{
+    const QPoint land = pixelOf(QGeoCoordinate(59.86, 10.605));
+    ASSERT_TRUE(scene->setDisplayGroupVisibility("viewing_group.12010", false));
+    EXPECT_FALSE(sameColour(render().pixelColor(land), Palette::forIndex(0).land()));
+}
+
+TEST_F(SceneRendererTest, NoChartGivesTheBackgroundOnly)
+{
+    scene->setSceneCenter(QGeoCoordinate(10.0, -30.0));
+    const QImage image = render();
+    EXPECT_TRUE(sameColour(image.pixelColor(200, 150), Palette::forIndex(0).background()));
+}
+
+} // namespace
