@@ -164,7 +164,7 @@ void ModuleHost::createStandIns()
 #endif
 #ifdef ECS_HOST_WITH_LOGBOOK
     if (isWanted("logbook")) {
-        auto logbook = std::make_shared<LogbookStandIn>((m_configRoot + "/logbook").toStdString());
+        auto logbook = std::make_shared<LogbookStandIn>(m_configRoot + "/logbook");
         std::weak_ptr<LogbookStandIn> weakLogbook = logbook;
         m_dispatcher->addListener(58, [weakLogbook](int, const DispatcherStandIn::EventIdentity&, const std::any& payload) {
             if (auto book = weakLogbook.lock()) {
