@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QList>
 #include <QMutexLocker>
+#include <QPair>
 #include <QSaveFile>
 
 #include "logger/Log.h"
@@ -57,6 +59,9 @@ SettingsFile::SettingsFile(const QString& directory, const QString& fileName, co
     // The directory given by the settings root ends with a separator.
     , m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
 {
+    for (int key = 0; key < m_keyCount; ++key) {
+        m_keyNames.append(QString::fromLatin1(m_keys.valueToKey(key)));
+    }
 }
 
 SettingsFile::~SettingsFile() = default;
@@ -66,7 +71,7 @@ QString SettingsFile::keyName(int key) const
     if (key < 0 || key >= m_keyCount) {
         return {};
     }
-    return QString::fromLatin1(m_keys.valueToKey(key));
+    return m_keyNames.at(key);
 }
 
 QString SettingsFile::filePath() const
@@ -111,6 +116,7 @@ void SettingsFile::storeValue(int key, const QVariant& value)
 {
     const QString name = keyName(key);
     QMutexLocker lock(&m_valuesMutex);
+    endOverlayUnlessShownLocked(name, value);
     m_values.insert(name, value);
 }
 
@@ -118,6 +124,7 @@ bool SettingsFile::storeValueIfChanged(int key, const QVariant& value)
 {
     const QString name = keyName(key);
     QMutexLocker lock(&m_valuesMutex);
+    endOverlayUnlessShownLocked(name, value);
     const auto it = m_values.constFind(name);
     if (it != m_values.constEnd() && *it == value) {
         return false;
@@ -277,9 +284,9 @@ bool SettingsFile::loadSettings()
             {
                 QMutexLocker lock(&m_valuesMutex);
                 if (found) {
-                    m_values.insert(name, fallback);
+                    storeLoadedValueLocked(name, fallback);
                     m_restoredSettings.append(name);
-                    held = fallback;
+                    held = m_values.value(name);
                 } else if (m_policy == LoadPolicy::SignalChanges) {
                     held = m_values[name];
                 } else {
@@ -296,12 +303,13 @@ bool SettingsFile::loadSettings()
         }
 
         const QVariant value = toVariant(object.value(name));
-        if (m_policy == LoadPolicy::SignalChanges) {
-            if (storeValueIfChanged(key, value)) {
-                notifySettingChanged(key, value);
-            }
-        } else {
-            storeValue(key, value);
+        bool shownChanged = false;
+        {
+            QMutexLocker lock(&m_valuesMutex);
+            shownChanged = storeLoadedValueLocked(name, value);
+        }
+        if (shownChanged && m_policy == LoadPolicy::SignalChanges) {
+            notifySettingChanged(key, value);
         }
     }
 
@@ -338,6 +346,14 @@ void SettingsFile::writeFileLocked()
         for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
             object.insert(it.key(), QJsonValue::fromVariant(it.value()));
         }
+        // What an overlay shows is never saved.
+        for (auto it = m_userValues.constBegin(); it != m_userValues.constEnd(); ++it) {
+            if (it->held) {
+                object.insert(it.key(), QJsonValue::fromVariant(it->value));
+            } else {
+                object.remove(it.key());
+            }
+        }
     }
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
@@ -363,6 +379,87 @@ void SettingsFile::writeFileLocked()
     if (!m_texts.saved.empty()) {
         ECS_LOG(TRACE) << m_texts.saved;
     }
+}
+
+bool SettingsFile::storeLoadedValueLocked(const QString& name, const QVariant& value)
+{
+    const auto user = m_userValues.find(name);
+    if (user != m_userValues.end()) {
+        *user = UserValue{true, value};
+        return false;
+    }
+    const auto it = m_values.constFind(name);
+    if (it != m_values.constEnd() && *it == value) {
+        return false;
+    }
+    m_values.insert(name, value);
+    return true;
+}
+
+void SettingsFile::endOverlayUnlessShownLocked(const QString& name, const QVariant& value)
+{
+    const auto user = m_userValues.find(name);
+    if (user != m_userValues.end() && m_values.value(name) != value) {
+        m_userValues.erase(user);
+    }
+}
+
+void SettingsFile::overlayValue(int key, const QVariant& value)
+{
+    const QString name = keyName(key);
+    if (name.isEmpty()) {
+        return;
+    }
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        if (!m_userValues.contains(name)) {
+            const auto it = m_values.constFind(name);
+            m_userValues.insert(name, it != m_values.constEnd() ? UserValue{true, *it} : UserValue{});
+        }
+        m_values.insert(name, value);
+    }
+    notifySettingChanged(key, value);
+}
+
+void SettingsFile::removeOverlays()
+{
+    QList<QPair<int, QVariant>> changed;
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        for (int key = 0; key < m_keyCount; ++key) {
+            const QString name = keyName(key);
+            const auto user = m_userValues.constFind(name);
+            if (user == m_userValues.constEnd()) {
+                continue;
+            }
+            const QVariant shown = m_values.value(name);
+            if (user->held) {
+                m_values.insert(name, user->value);
+            } else {
+                m_values.remove(name);
+            }
+            if (shown != user->value) {
+                changed.append({key, user->value});
+            }
+        }
+        m_userValues.clear();
+    }
+    for (const auto& change : changed) {
+        notifySettingChanged(change.first, change.second);
+    }
+}
+
+bool SettingsFile::hasOverlays() const
+{
+    QMutexLocker lock(&m_valuesMutex);
+    return !m_userValues.isEmpty();
+}
+
+bool SettingsFile::isOverlaid(int key) const
+{
+    const QString name = keyName(key);
+    QMutexLocker lock(&m_valuesMutex);
+    return m_userValues.contains(name);
 }
 
 void SettingsFile::holdSaves()

@@ -70,6 +70,19 @@ public:
     void holdSaves();
     void releaseSaves();
 
+    // Shows `value` under the key without making it the user's: readers get it and listeners
+    // are told, but every save keeps writing the value the key held before its first overlay.
+    // A later write of another value through the class's setter is the user's own choice: it
+    // becomes the saved value and ends the key's overlay; a write of the shown value keeps it.
+    // A load reads the user's values from the file beneath the overlays and keeps them. The
+    // standard display shows its fixed set this way, so it never reaches the files.
+    void overlayValue(int key, const QVariant& value);
+    // Ends every overlay: each key shows the user's value again and is signalled when that
+    // differs from what was shown.
+    void removeOverlays();
+    bool hasOverlays() const;
+    bool isOverlaid(int key) const;
+
 protected:
     SettingsFile(const QString& directory, const QString& fileName, const QString& fallbackPath,
                  const QString& defaultResource, const QMetaEnum& keys, SettingsFileTexts texts,
@@ -101,9 +114,16 @@ private:
     bool createFromDefault(const QString& path);
     QJsonObject readDefaultObject(bool& ok) const;
     void writeFileLocked();
+    // Stores a value read from the file or the defaults: beneath the overlay when the key has
+    // one. True when the shown value changed.
+    bool storeLoadedValueLocked(const QString& name, const QVariant& value);
+    // A setter's write of `value`: the key's overlay ends unless `value` is the one shown.
+    void endOverlayUnlessShownLocked(const QString& name, const QVariant& value);
 
     const QMetaEnum m_keys;
     const int m_keyCount;
+    // The key names, built once: every read and write looks its key up by name.
+    QStringList m_keyNames;
     const SettingsFileTexts m_texts;
     const LoadPolicy m_policy;
     const QString m_fileName;
@@ -114,6 +134,13 @@ private:
     mutable QMutex m_valuesMutex;
     QMap<QString, QVariant> m_values;
     QStringList m_restoredSettings;
+    // The user's values of the overlaid keys (those shown are in m_values); a key the user
+    // had no value for is kept as not held.
+    struct UserValue {
+        bool held = false;
+        QVariant value;
+    };
+    QMap<QString, UserValue> m_userValues;
 
     // Serialises file access; held only around reading or writing the file.
     mutable std::mutex m_fileMutex;

@@ -13,7 +13,7 @@ Item {
     property string shownName: setsBox.currentIndex >= 0 ? setsBox.currentText : ""
 
     // The names the operations accept: one directory name of plain characters.
-    readonly property var setNameRule: /^[0-9A-Za-z\u0400-\u04FF_-]{0,15}$/
+    readonly property var setNameRule: /^[0-9A-Za-zЀ-ӿ_-]{0,15}$/
 
     function report(text) {
         if (typeof SettingsModel !== "undefined" && SettingsModel)
