@@ -85,6 +85,8 @@ Settings::Settings(const application_settings::ApplicationPaths& paths, QObject*
     m_directories = {applicationDirectory, currentConfigDirectory, usersDirectory};
 
     m_ecsSettings = new EcsSettings(currentConfigDirectory, this);
+    // Loaded by the chart window once its scenes exist, not by loadSettings().
+    m_chartSettings = new ChartSettings(currentConfigDirectory, QString::fromStdString(m_paths[5]), this);
     m_vesselSettings = new VesselSettings(currentConfigDirectory, this);
     m_groundingCheckSettings = new GroundingCheckSettings(currentConfigDirectory, this);
     m_targetsSettings = new TargetsSettings(currentConfigDirectory, this);
@@ -103,8 +105,8 @@ bool Settings::isValidSetName(const QString& name)
 
 QList<SettingsFile*> Settings::settingsFiles() const
 {
-    return {m_ecsSettings,  m_vesselSettings, m_groundingCheckSettings, m_targetsSettings,
-            m_echoSettings, m_commonData,     m_sensorSettings};
+    return {m_ecsSettings,  m_chartSettings, m_vesselSettings, m_groundingCheckSettings, m_targetsSettings,
+            m_echoSettings, m_commonData,    m_sensorSettings};
 }
 
 bool Settings::loadSettings()
@@ -222,6 +224,11 @@ bool Settings::replaceCurrentConfig(const char* signature, const QString& setDir
             return false;
         }
         loaded = loadSettings();
+        // Once the scenes follow the chart settings, they follow the new files too; otherwise
+        // the next chart save would write the old values over the activated ones.
+        if (loaded && m_chartSettings->isLoaded()) {
+            loaded = m_chartSettings->loadSettings();
+        }
     }
     return loaded;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
 #include "Settings/EcsSettings.h"
@@ -24,6 +25,7 @@ class ChartSettings;
 class Settings : public QObject {
     Q_OBJECT
     Q_PROPERTY(velmora::ecs::settings::EcsSettings* ECS READ ecsSettings NOTIFY ecsSettingsChanged)
+    Q_PROPERTY(velmora::ecs::settings::ChartSettings* Chart READ chartSettings NOTIFY chartSettingsChanged)
     Q_PROPERTY(velmora::ecs::settings::VesselSettings* Vessel READ vesselSettings NOTIFY vesselSettingsChanged)
     Q_PROPERTY(velmora::ecs::settings::GroundingCheckSettings* GroundingCheck READ groundingCheckSettings NOTIFY
                    groundingCheckSettingsChanged)

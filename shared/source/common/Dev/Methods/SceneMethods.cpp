@@ -1,0 +1,75 @@
+#include "Dev/Methods/SceneMethods.h"
+
+#include "ECS/Gui.h"
+#include "Settings/Settings.h"
+#include "app/App.h"
+#include "logger/Log.h"
+#include "sdk/IScene.h"
+
+namespace velmora::ecs {
+
+namespace {
+
+gui::GuiBase* guiRoot()
+{
+    App* app = App::GetInstance();
+    return app != nullptr ? app->GetGui() : nullptr;
+}
+
+settings::ChartSettings* chartSettings()
+{
+    App* app = App::GetInstance();
+    settings::Settings* root = app != nullptr ? app->GetSettings() : nullptr;
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "setting is nullptr";
+        return nullptr;
+    }
+    if (root->chartSettings() == nullptr) {
+        ECS_LOG(ERROR) << "chartSettings is nullptr";
+    }
+    return root->chartSettings();
+}
+
+} // namespace
+
+IScene* getScene(const QString& name)
+{
+    gui::GuiBase* gui = guiRoot();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return nullptr;
+    }
+    IScene* scene = gui->getScene(name, 0);
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "scene is nullptr";
+    }
+    return scene;
+}
+
+ISDKScene* getSDKScene(const QString& name)
+{
+    IScene* scene = getScene(name);
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    ISDKScene* sdkScene = scene->getSDKScene();
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene is nullptr";
+    }
+    return sdkScene;
+}
+
+QVariant getChartSetting(settings::ChartSettings::E_ChartSettings setting)
+{
+    settings::ChartSettings* chart = chartSettings();
+    return chart != nullptr ? chart->getSetting(setting) : QVariant();
+}
+
+void setChartSetting(settings::ChartSettings::E_ChartSettings setting, const QVariant& value)
+{
+    if (settings::ChartSettings* chart = chartSettings()) {
+        chart->setSetting(setting, value, true);
+    }
+}
+
+} // namespace velmora::ecs

@@ -1,0 +1,437 @@
+#include "GUI/SceneControls/VLMWindow.h"
+
+#include <QOpenGLContext>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Dev/Methods/SceneMethods.h"
+#include "ECS/Gui.h"
+#include "Settings/ChartSettings.h"
+#include "Settings/Settings.h"
+#include "app/App.h"
+#include "logger/Log.h"
+#include "sdk/IAisManager.h"
+#include "sdk/IArpaManager.h"
+#include "sdk/IChartCell.h"
+#include "sdk/ILayer.h"
+#include "sdk/IManualUpdateManager.h"
+#include "sdk/IOwnShipManager.h"
+#include "sdk/IRadarOverlayManager.h"
+#include "sdk/IRoutesManager.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "sdk/ISceneInfo.h"
+#include "sdk/ISdkManager.h"
+#include "sdk/ISencManager.h"
+
+namespace velmora::ecs::gui {
+
+namespace {
+
+const QString kMainScene = QStringLiteral("main");
+const QString kOverviewScene = QStringLiteral("overview");
+
+constexpr int kCompilationScaleAttribute = 33;
+constexpr int kDisplayPalette = 1;
+constexpr int kDisplayDistanceUnits = 3;
+constexpr int kDisplaySmallDistanceUnits = 4;
+
+GuiBase* guiRoot()
+{
+    App* app = App::GetInstance();
+    return app != nullptr ? app->GetGui() : nullptr;
+}
+
+settings::Settings* settingsRoot()
+{
+    App* app = App::GetInstance();
+    return app != nullptr ? app->GetSettings() : nullptr;
+}
+
+ISDKScene* engineScene(IScene* item) { return item != nullptr ? item->getSDKScene() : nullptr; }
+
+} // namespace
+
+VLMWindow::VLMWindow(QWindow* parent)
+    : QQuickWindow(parent)
+{
+    // Automatic connection: under a threaded render loop the start runs on the GUI thread.
+    connect(this, &QQuickWindow::openglContextCreated, this, &VLMWindow::onOpenGLContextCreated);
+}
+
+VLMWindow::~VLMWindow() = default;
+
+void VLMWindow::onOpenGLContextCreated(QOpenGLContext* context)
+{
+    if (m_started) {
+        // A new context (the scene graph was invalidated and rebuilt): the scene items draw
+        // with it; layers, parameters, timers and connections of the first start stay as
+        // they are, and scenesReady is not emitted again.
+        ECS_LOG(INFO) << "OpenGL context created again; handing it to the chart scenes";
+        for (IScene* item : {m_mainScene.load(), m_overviewScene.load()}) {
+            if (item != nullptr) {
+                item->setOpenGLContext(context);
+            }
+        }
+        return;
+    }
+    start(context);
+}
+
+void VLMWindow::start(QOpenGLContext* context)
+{
+    GuiBase* gui = guiRoot();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return;
+    }
+    m_started = true;
+    m_mainScene = gui->getScene(kMainScene, 0);
+    m_overviewScene = gui->getScene(kOverviewScene, 0);
+    QQuickWindow* renderWindow = gui->getWindow(0);
+
+    if (IScene* main = m_mainScene) {
+        main->setOpenGLContext(context);
+        if (renderWindow != nullptr) {
+            connect(renderWindow, &QQuickWindow::beforeRendering, this, &VLMWindow::onMainSceneBeforeRendering,
+                    Qt::DirectConnection);
+            connect(renderWindow, &QQuickWindow::afterRendering, this, &VLMWindow::onMainSceneAfterRendering,
+                    Qt::DirectConnection);
+        }
+    }
+    if (IScene* overview = m_overviewScene) {
+        overview->setOpenGLContext(context);
+        if (renderWindow != nullptr) {
+            connect(renderWindow, &QQuickWindow::beforeRendering, this, &VLMWindow::onOverviewSceneBeforeRendering,
+                    Qt::DirectConnection);
+            connect(renderWindow, &QQuickWindow::afterRendering, this, &VLMWindow::onOverviewSceneAfterRendering,
+                    Qt::DirectConnection);
+        }
+    }
+
+    createMainSceneCustomLayers();
+    createOverviewSceneCustomLayers();
+    loadScenesParameters();
+
+    ISDKScene* main = engineScene(m_mainScene);
+    ISDKScene* overview = engineScene(m_overviewScene);
+
+    if (App::GetInstance()->getSDKManager() == nullptr) {
+        ECS_LOG(ERROR) << "sdk is nullptr";
+    } else {
+        attachScenesToManagers(main, overview);
+        for (ISDKScene* scene : {main, overview}) {
+            if (scene != nullptr) {
+                scene->update();
+            }
+        }
+    }
+
+    if (m_number == 0) {
+        m_sceneInfoTimer = new QTimer(this);
+        connect(m_sceneInfoTimer, &QTimer::timeout, this, &VLMWindow::startSceneInfoCollection);
+        m_sceneInfoTimer->setInterval(kSceneInfoIntervalMs);
+        m_sceneInfoTimer->start();
+    }
+
+    ECS_LOG(INFO) << "Chart scenes ready";
+    emit gui->scenesReady();
+}
+
+void VLMWindow::attachScenesToManagers(ISDKScene* main, ISDKScene* overview)
+{
+    const std::shared_ptr<ISdkManager> sdk = App::GetInstance()->getSDKManager();
+    if (!sdk) {
+        return;
+    }
+    const std::vector<ISDKScene*> both{main, overview};
+    const std::vector<ISDKScene*> mainOnly{main};
+
+    if (auto senc = sdk->getSencManager()) {
+        senc->attachScenes(both);
+        ECS_LOG(INFO) << "Scenes attached to sencManager";
+    } else {
+        ECS_LOG(ERROR) << "sencManager is nullptr";
+    }
+    if (auto userObjects = sdk->getManualUpdateManager()) {
+        userObjects->attachScenes(both);
+        ECS_LOG(INFO) << "Scenes attached to uoManager";
+    } else {
+        ECS_LOG(ERROR) << "uoManager is nullptr";
+    }
+    if (auto ownShip = sdk->getOwnShipManager()) {
+        ownShip->attachScenes(both);
+        ECS_LOG(INFO) << "Scenes attached to ownshipManager";
+    } else {
+        ECS_LOG(ERROR) << "ownshipManager is nullptr";
+    }
+    if (auto routes = sdk->getRoutesManager()) {
+        routes->attachScenes(mainOnly);
+        ECS_LOG(INFO) << "Scenes attached to routesManager";
+    } else {
+        ECS_LOG(ERROR) << "routesManager is nullptr";
+    }
+    if (auto ais = sdk->getAisManager()) {
+        ais->attachScenes(mainOnly);
+        ECS_LOG(INFO) << "Scenes attached to aisManager";
+    } else {
+        ECS_LOG(ERROR) << "aisManager is nullptr";
+    }
+    if (auto arpa = sdk->getArpaManager()) {
+        arpa->attachScenes(mainOnly);
+        ECS_LOG(INFO) << "Scenes attached to arpaManager";
+    } else {
+        ECS_LOG(ERROR) << "arpaManager is nullptr";
+    }
+    if (auto radarOverlay = sdk->getRadarOverlayManager()) {
+        radarOverlay->attachScenes(mainOnly);
+        ECS_LOG(INFO) << "Scenes attached to radarOverlayManager";
+    } else {
+        ECS_LOG(ERROR) << "radarOverlayManager is nullptr";
+    }
+}
+
+void VLMWindow::startSceneInfoCollection()
+{
+    // The collection job of the scene-information work is started here once it exists.
+}
+
+void VLMWindow::onMainSceneBeforeRendering()
+{
+    if (IScene* item = m_mainScene) {
+        item->beforeRendering();
+    }
+}
+
+void VLMWindow::onMainSceneAfterRendering()
+{
+    if (IScene* item = m_mainScene) {
+        item->afterRendering();
+    }
+}
+
+void VLMWindow::onOverviewSceneBeforeRendering()
+{
+    if (IScene* item = m_overviewScene) {
+        item->beforeRendering();
+    }
+}
+
+void VLMWindow::onOverviewSceneAfterRendering()
+{
+    if (IScene* item = m_overviewScene) {
+        item->afterRendering();
+    }
+}
+
+bool VLMWindow::createMainSceneCustomLayers()
+{
+    IScene* item = m_mainScene;
+    if (item == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return false;
+    }
+    ISDKScene* scene = item->getSDKScene();
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+        return false;
+    }
+    for (int id = CustomLayer0; id < CustomLayerCount; ++id) {
+        scene->createCustomLayer(id);
+    }
+    return true;
+}
+
+bool VLMWindow::createOverviewSceneCustomLayers()
+{
+    IScene* item = m_overviewScene;
+    if (item == nullptr) {
+        ECS_LOG(ERROR) << "overview scene is nullptr";
+        return false;
+    }
+    ISDKScene* scene = item->getSDKScene();
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+        return false;
+    }
+    scene->createCustomLayer(MarkersLayer);
+    return true;
+}
+
+void VLMWindow::loadScenesParameters()
+{
+    ISDKScene* main = engineScene(m_mainScene);
+    ISDKScene* overview = engineScene(m_overviewScene);
+
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return;
+    }
+    if (settings::ChartSettings* chart = root->chartSettings()) {
+        chart->loadSettings();
+    } else {
+        ECS_LOG(ERROR) << "chartSettings is nullptr";
+    }
+    if (settings::EcsSettings* ecs = root->ecsSettings()) {
+        using E = settings::EcsSettings;
+        for (E::E_EcsSettings key : {E::SYSTEM_DISPLAY_PALETTE, E::UNITS_DISTANCE, E::UNITS_SMALL_DISTANCE,
+                                     E::SORREL_TARGETS_SHOW}) {
+            onEcsSettingsChanged(key, ecs->getSetting(key));
+        }
+        connect(ecs, &settings::EcsSettings::settingChanged, this, &VLMWindow::onEcsSettingsChanged,
+                Qt::UniqueConnection);
+    }
+    if (settings::CommonData* common = root->commonData()) {
+        const QVariantMap scales = common->getCommonData(settings::CommonData::SCENES_SCALES).toMap();
+        for (auto it = scales.constBegin(); it != scales.constEnd(); ++it) {
+            ISDKScene* scene = it.key() == kMainScene ? main : it.key() == kOverviewScene ? overview : nullptr;
+            if (scene != nullptr) {
+                scene->setScale(it.value().toDouble());
+            }
+        }
+        const QVariantMap positions = common->getCommonData(settings::CommonData::SCENES_POSITION).toMap();
+        for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+            ISDKScene* scene = it.key() == kMainScene ? main : it.key() == kOverviewScene ? overview : nullptr;
+            const QStringList parts = it.value().toString().split(QLatin1Char(';'), Qt::KeepEmptyParts);
+            if (scene != nullptr && parts.size() == 2) {
+                scene->setSceneCenter(QGeoCoordinate(parts[0].toDouble(), parts[1].toDouble()));
+            }
+        }
+    } else {
+        ECS_LOG(ERROR) << "commonSettings is nullptr";
+    }
+    if (App::GetInstance()->GetOwnShip() == nullptr) {
+        ECS_LOG(ERROR) << "ownship nullptr";
+    }
+    if (main != nullptr) {
+        main->update();
+    }
+}
+
+void VLMWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings setting, QVariant value)
+{
+    using E = settings::EcsSettings;
+    switch (setting) {
+    case E::SYSTEM_DISPLAY_PALETTE:
+        for (IScene* item : {m_mainScene.load(), m_overviewScene.load()}) {
+            if (ISDKScene* scene = engineScene(item)) {
+                scene->setDisplaySetting(kDisplayPalette, value);
+            }
+        }
+        break;
+    case E::UNITS_DISTANCE:
+    case E::UNITS_SMALL_DISTANCE: {
+        const int id = setting == E::UNITS_DISTANCE ? kDisplayDistanceUnits : kDisplaySmallDistanceUnits;
+        for (const QString& name : {kMainScene, kOverviewScene}) {
+            if (ISDKScene* scene = getSDKScene(name)) {
+                scene->setDisplaySetting(id, value);
+            }
+        }
+        break;
+    }
+    case E::SORREL_TARGETS_SHOW:
+        for (IScene* item : {m_mainScene.load(), m_overviewScene.load()}) {
+            ISDKScene* scene = engineScene(item);
+            ILayer* layer = scene != nullptr ? scene->getSceneLayer(SorrelTargetsLayer) : nullptr;
+            if (layer != nullptr) {
+                layer->setVisible(value.toBool());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VLMWindow::activateState(int state)
+{
+    // The chart-interaction state machine comes with the interaction states.
+    Q_UNUSED(state);
+    ECS_LOG(ERROR) << "state machine nullptr";
+}
+
+void VLMWindow::deactivateState() { ECS_LOG(ERROR) << "state machine nullptr"; }
+
+int VLMWindow::nextChartOrientation(int current, bool voyageActive)
+{
+    int next = (current + 1) % 4;
+    if (next == 3 && !voyageActive) {
+        next = 0;
+    }
+    return next;
+}
+
+void VLMWindow::checkoutChartOrientation()
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr || root->ecsSettings() == nullptr) {
+        return;
+    }
+    // Leg-up needs to know whether a voyage is active: without the voyage processor nothing
+    // is stepped.
+    if (App::GetInstance()->GetVoyageProcessor() == nullptr) {
+        return;
+    }
+}
+
+double VLMWindow::getSceneBestScale(QObject* sceneObject)
+{
+    double best = std::numeric_limits<double>::quiet_NaN();
+    IScene* item = qobject_cast<IScene*>(sceneObject);
+    if (item == nullptr) {
+        ECS_LOG(ERROR) << "iscene nullptr";
+        return best;
+    }
+    ISDKScene* scene = item->getSDKScene();
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene nullptr";
+        return best;
+    }
+    scene->getBestScale(best);
+    return best;
+}
+
+bool VLMWindow::setChartFixScaleEnabled(bool enabled)
+{
+    if (!enabled) {
+        setChartSetting(settings::ChartSettings::FIX_CHART_SCALE, 0.0);
+        return true;
+    }
+    ISDKScene* scene = getSDKScene(kMainScene);
+    if (scene == nullptr) {
+        return false;
+    }
+    const std::shared_ptr<ISceneInfo> info = scene->getSceneInfo();
+    if (!info) {
+        return false;
+    }
+    QGeoCoordinate centre;
+    if (!scene->getSceneCenter(centre)) {
+        return false;
+    }
+    std::vector<std::shared_ptr<IChartCell>> cells;
+    if (!info->getCells({centre}, cells)) {
+        ECS_LOG(ERROR) << "failed to get cells";
+        return false;
+    }
+    if (cells.empty() || !cells.front()) {
+        return false;
+    }
+    QVariant compilationScale;
+    if (!cells.front()->getAttribute(kCompilationScaleAttribute, compilationScale)) {
+        return false;
+    }
+    bool converted = false;
+    double scale = compilationScale.toDouble(&converted);
+    if (!converted) {
+        scale = 0.0;
+    }
+    setChartSetting(settings::ChartSettings::FIX_CHART_SCALE, scale);
+    return true;
+}
+
+} // namespace velmora::ecs::gui

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QGeoCoordinate>
+#include <QPointF>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+
+#include "Settings/EcsSettings.h"
+
+class IScene;
+class ISDKScene;
+class QOpenGLContext;
+class QTimer;
+
+namespace velmora::ecs::gui {
+
+// The module's one full-screen window and the root item of "qrc:/Tarne/MainWindow.qml". When
+// its OpenGL context exists it hands the context to the chart engine's "main" and "overview"
+// scene items, hooks their rendering into its render passes, creates the module's custom
+// layers, restores the saved scene parameters, registers the scenes with the engine's
+// managers, starts the scene-information timer and tells the GUI root that the scenes are
+// ready. It also carries the chart-area signals that the interaction states raise and QML
+// answers.
+class VLMWindow : public QQuickWindow {
+    Q_OBJECT
+public:
+    enum RadialMenuButtons {
+        ViewingState = 1,
+        ERBLState = 4,
+        ZoomToolState = 5,
+        ObjectinspectorState = 6,
+        LoupeToolState = 7,
+        UserMarkerState = 8,
+        POIState = 10,
+        ARPAState = 14,
+        Length = 15
+    };
+    Q_ENUM(RadialMenuButtons)
+
+    // The engine's custom layers that the module creates and every user of a layer cites.
+    enum CustomLayerId {
+        CustomLayer0 = 0,
+        MarkersLayer = 1,
+        ErblLayer = 2,
+        ZoomToolLayer = 3,
+        LogbookTrackLayer = 4,
+        LogbookAlertsLayer = 5,
+        LoupeContourLayer = 6,
+        EventMarksLayer = 7,
+        WaterpostsLayer = 8,
+        CustomLayer9 = 9,
+        CellBoundaryLayer = 10,
+        GeometryEditLayer = 11,
+        SarLayer = 12,
+        ObservationLayer = 13,
+        SorrelTargetsLayer = 14,
+        RendezvousLayer = 15,
+        RadarOverlayLayer = 16,
+        GroundingCheckLayer = 17,
+        CustomLayerCount = 18
+    };
+
+    static constexpr int kSceneInfoIntervalMs = 2000;
+
+    explicit VLMWindow(QWindow* parent = nullptr);
+    ~VLMWindow() override;
+
+    unsigned number() const { return m_number; }
+    void setNumber(unsigned number) { m_number = number; }
+
+    IScene* mainSceneItem() const { return m_mainScene; }
+    IScene* overviewSceneItem() const { return m_overviewScene; }
+    QTimer* sceneInfoTimer() const { return m_sceneInfoTimer; }
+    // Whether the start sequence has run (it runs once per window).
+    bool isStarted() const { return m_started; }
+
+    bool createMainSceneCustomLayers();
+    bool createOverviewSceneCustomLayers();
+    void loadScenesParameters();
+    void onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings setting, QVariant value);
+
+    Q_INVOKABLE void activateState(int state);
+    Q_INVOKABLE void deactivateState();
+    Q_INVOKABLE void checkoutChartOrientation();
+    Q_INVOKABLE double getSceneBestScale(QObject* scene);
+    Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled);
+
+    // The next chart orientation: 0 north-up, 1 course-stabilised, 2 course-up, 3 leg-up (only
+    // with a voyage active), 4 arbitrary.
+    static int nextChartOrientation(int current, bool voyageActive);
+
+public slots:
+    void onOpenGLContextCreated(QOpenGLContext* context);
+    // Every 2000 ms on window 0: the scene-information collection.
+    void startSceneInfoCollection();
+
+signals:
+    void cursorGeoPositionChanged(QGeoCoordinate coordinate, double bearingFromOwnship, double distFromOwnship);
+    void showObjectSelectionMenu(QPointF pos, QStringList objects);
+    void closeObjectSelectionMenu();
+    void showEventEditWidget(QPointF pos, int number, QString name, QString text);
+    void showPoiEditWidget(QPointF pos, int number);
+    void openRadialMenu(QPointF pos);
+    void closeRadialMenu();
+    void showCustomButton(QPointF pos, QString text);
+    void hideCustomButton();
+    void showMFWIndex(uint widgetIndex);
+    void increaseSceneScale(QString scene);
+    void decreaseSceneScale(QString scene);
+    void objectSelectionMenuSelected(uint index);
+    void customButtonClicked();
+
+private:
+    void start(QOpenGLContext* context);
+    void attachScenesToManagers(ISDKScene* main, ISDKScene* overview);
+    void onMainSceneBeforeRendering();
+    void onMainSceneAfterRendering();
+    void onOverviewSceneBeforeRendering();
+    void onOverviewSceneAfterRendering();
+
+    unsigned m_number = 0;
+    // Written once on the GUI thread before the render hooks are connected; read by them on
+    // the render thread.
+    std::atomic<IScene*> m_mainScene{nullptr};
+    std::atomic<IScene*> m_overviewScene{nullptr};
+    QTimer* m_sceneInfoTimer = nullptr;
+    bool m_started = false;
+};
+
+} // namespace velmora::ecs::gui
