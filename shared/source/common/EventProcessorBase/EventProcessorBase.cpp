@@ -5,6 +5,7 @@
 
 #include <typeinfo>
 
+#include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
@@ -297,7 +298,15 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     }
     case 69:
+        if (app != nullptr && app->GetGui() != nullptr) {
+            app->GetGui()->addMessage(QObject::tr("ENCs collection has been updated on the master"), 60);
+        }
+        break;
     case 70:
+        if (app != nullptr && app->GetGui() != nullptr) {
+            app->GetGui()->addMessage(QObject::tr("NAVTEX message received"), 15);
+            // The NAVTEX model refreshes its headers here once it exists.
+        }
         break;
     case 73:
         // The payload is only looked at once the radar-record model is found.

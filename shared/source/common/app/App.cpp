@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <new>
 
+#include "ECS/Gui.h"
+#include "Settings/Settings.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -98,13 +100,47 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
     m_applicationType = type;
     m_engine = new (std::nothrow) QQmlApplicationEngine(this);
 
+    m_settings = new (std::nothrow) settings::Settings(paths, this);
+    if (m_settings == nullptr) {
+        ECS_LOG(FATAL) << "settings is nullptr";
+        Shutdown(0);
+        return;
+    }
+
+    // The GUI root's constructors create every GUI model.
+    m_gui = new (std::nothrow) gui::Gui(this);
+    if (m_gui == nullptr) {
+        ECS_LOG(TRACE) << "Gui is nullptr";
+        Shutdown(0);
+        return;
+    }
+
+    if (!m_settings->loadSettings()) {
+        ECS_LOG(FATAL) << "Cannot load settings";
+        Shutdown(0);
+        return;
+    }
+
+    // The GUI root connected the same signal to its own post-initialisation first, so the
+    // models are initialised before the components start.
+    connect(m_gui, &gui::GuiBase::scenesReady, this, &App::startComponents);
     createComponents();
     setContextes();
+
+    if (!m_gui->initialize(m_engine)) {
+        ECS_LOG(FATAL) << "Failed to load main component to engine";
+        Shutdown(0);
+    }
 }
 
 void App::createComponents() {}
 
-void App::shutdownComponents() {}
+void App::shutdownComponents()
+{
+    if (m_gui != nullptr) {
+        m_gui->shutdown();
+    }
+}
 
 void App::Shutdown(int code)
 {
@@ -122,16 +158,39 @@ bool App::setContextes()
         ECS_LOG(ERROR) << " context nullptr";
         return false;
     }
+    // A component that was not created is published as null, so pages can test for it.
+    context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("Settings"), m_settings);
+    context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
     return true;
 }
 
 void App::startComponents()
 {
+    if (m_settings != nullptr) {
+        m_settings->showRestoredSettings();
+    }
     if (getAlertsManager()) {
         ECS_LOG(TRACE) << "AlertsManager in APP is OK";
     } else {
         ECS_LOG(ERROR) << "AlertsManager in APP is nullptr";
     }
+    if (m_settings != nullptr) {
+        m_settings->commonData()->initialize();
+        m_settings->echoSettings()->initialize();
+    } else {
+        ECS_LOG(ERROR) << "Settings is nullptr";
+    }
+}
+
+gui::GuiBase* App::GetGui() const
+{
+    return m_gui;
 }
 
 QQmlContext* App::GetRootContext() const

@@ -58,8 +58,9 @@ namespace settings {
 class Settings;
 }
 namespace gui {
+class GuiBase;
 class Gui;
-}
+} // namespace gui
 namespace sensorsProc {
 class Sensors;
 }
@@ -95,7 +96,8 @@ public:
     devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices; }
     voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
     settings::Settings* GetSettings() const { return m_settings; }
-    gui::Gui* GetGui() const { return m_gui; }
+    // The GUI root; null before Initialize has created it.
+    gui::GuiBase* GetGui() const;
     sensorsProc::Sensors* GetSensors() const { return m_sensors; }
     Routes* GetRoutes() const { return m_routes; }
     DataServer* GetDataServer() const { return m_dataServer; }

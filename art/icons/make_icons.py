@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Writes the SVG sources of the menu icons and one-touch button images, then renders them
+to the PNG files under resources/common with the small Qt renderer beside this script.
+
+Usage: make_icons.py <renderer executable>
+The glyphs are drawn white on transparent; the pages tint them for the palette."""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+SVG_DIR = os.path.join(HERE, 'svg')
+
+STROKE = 'fill="none" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"'
+FILL = 'fill="#FFFFFF"'
+
+
+def text(label, size=26):
+    return ('<text x="32" y="%d" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
+            'font-size="%d" %s>%s</text>' % (32 + size * 0.36, size, FILL, label))
+
+
+GLYPHS = {
+    # Main menu
+    'SAR': '<circle cx="32" cy="32" r="22" %s/><circle cx="32" cy="32" r="10" %s/>'
+           '<path d="M16 16 L25 25 M48 16 L39 25 M16 48 L25 39 M48 48 L39 39" %s/>' % (STROKE, STROKE, STROKE),
+    'Alert': '<path d="M32 8 L58 54 L6 54 Z" %s/><path d="M32 24 L32 38" %s/><circle cx="32" cy="46" r="3" %s/>'
+             % (STROKE, STROKE, FILL),
+    'Logbook': '<path d="M14 8 L46 8 L50 12 L50 56 L14 56 Z" %s/><path d="M22 8 L22 56 M28 20 L44 20 M28 30 L44 30 M28 40 L40 40" %s/>'
+               % (STROKE, STROKE),
+    'Route': '<path d="M10 52 L24 30 L40 40 L54 12" %s/><circle cx="10" cy="52" r="4" %s/><circle cx="24" cy="30" r="4" %s/>'
+             '<circle cx="40" cy="40" r="4" %s/><circle cx="54" cy="12" r="4" %s/>' % (STROKE, FILL, FILL, FILL, FILL),
+    'Enc': '<path d="M6 14 L22 8 L42 14 L58 8 L58 50 L42 56 L22 50 L6 56 Z M22 8 L22 50 M42 14 L42 56" %s/>' % STROKE,
+    'Radar': '<circle cx="32" cy="32" r="24" %s/><circle cx="32" cy="32" r="12" %s/><path d="M32 32 L49 15" %s/>'
+             '<circle cx="44" cy="40" r="3" %s/>' % (STROKE, STROKE, STROKE, FILL),
+    'ManualUpdate': '<path d="M12 52 L16 38 L44 10 L54 20 L26 48 Z M38 16 L48 26" %s/><path d="M10 58 L54 58" %s/>'
+                    % (STROKE, STROKE),
+    'Marker': '<path d="M32 58 C32 58 14 38 14 26 A18 18 0 0 1 50 26 C50 38 32 58 32 58 Z" %s/><circle cx="32" cy="26" r="6" %s/>'
+              % (STROKE, STROKE),
+    'Observation': '<path d="M4 32 C14 16 50 16 60 32 C50 48 14 48 4 32 Z" %s/><circle cx="32" cy="32" r="8" %s/>'
+                   % (STROKE, FILL),
+    'Help': '<circle cx="32" cy="32" r="24" %s/>' % STROKE + text('?', 32),
+    'Target': '<path d="M32 8 L48 54 L32 44 L16 54 Z" %s/>' % STROKE,
+    'Settings': '<circle cx="32" cy="32" r="9" %s/><path d="M32 6 L32 14 M32 50 L32 58 M6 32 L14 32 M50 32 L58 32 '
+                'M13.6 13.6 L19.3 19.3 M44.7 44.7 L50.4 50.4 M13.6 50.4 L19.3 44.7 M44.7 19.3 L50.4 13.6" %s/>'
+                '<circle cx="32" cy="32" r="18" %s/>' % (STROKE, STROKE, STROKE),
+    'Off': '<path d="M20 16 A22 22 0 1 0 44 16" %s/><path d="M32 6 L32 32" %s/>' % (STROKE, STROKE),
+    'Navtex': '<path d="M32 58 L32 22 M20 58 L32 22 L44 58" %s/><path d="M18 14 A20 20 0 0 1 46 14 M24 20 A11 11 0 0 1 40 20" %s/>'
+              % (STROKE, STROKE),
+    # One-touch column
+    'Ahead': '<path d="M32 8 L46 24 M32 8 L18 24 M32 8 L32 56" %s/><path d="M22 40 L32 30 L42 40" %s/>' % (STROKE, STROKE),
+    'TM': text('TM'),
+    'RM': text('RM'),
+    'N': text('N', 34),
+    'Cup': text('C', 34),
+    'Course': text('H', 34),
+    'M': text('R', 34),
+    'RadarMode': '<circle cx="32" cy="32" r="24" %s/><path d="M32 8 L32 56 M8 32 L56 32" %s/><path d="M32 32 L48 16" %s/>'
+                 % (STROKE, 'fill="none" stroke="#FFFFFF" stroke-width="2"', STROKE),
+    'Info': '<circle cx="32" cy="32" r="24" %s/><path d="M32 28 L32 46" %s/><circle cx="32" cy="19" r="3.5" %s/>'
+            % (STROKE, STROKE, FILL),
+    'Anchor': '<circle cx="32" cy="12" r="5" %s/><path d="M32 17 L32 56 M20 26 L44 26 M10 38 C12 50 24 56 32 56 C40 56 52 50 54 38" %s/>'
+              % (STROKE, STROKE),
+    'Quick_settings': '<path d="M12 16 L52 16 M12 32 L52 32 M12 48 L52 48" %s/><circle cx="24" cy="16" r="5" %s/>'
+                      '<circle cx="42" cy="32" r="5" %s/><circle cx="30" cy="48" r="5" %s/>' % (STROKE, FILL, FILL, FILL),
+    'MOB': '<circle cx="32" cy="16" r="7" %s/><path d="M32 24 L32 40 M20 30 L44 30" %s/>'
+           '<path d="M6 50 Q14 44 22 50 T38 50 T54 50 T62 50" %s/>' % (FILL, STROKE, STROKE),
+    'Event': '<path d="M16 58 L16 8" %s/><path d="M16 10 L50 18 L16 30 Z" %s/>' % (STROKE, FILL),
+    'STD': text('STD', 22),
+    'Catzoc': '<path d="M32 10 L37 24 L52 24 L40 33 L45 48 L32 39 L19 48 L24 33 L12 24 L27 24 Z" %s/>' % STROKE,
+    'TargetCross': '<path d="M32 8 L46 48 L32 40 L18 48 Z" %s/><path d="M10 10 L54 54" %s/>' % (STROKE, STROKE),
+    'Simple_menu': '<path d="M12 18 L52 18 M12 32 L52 32 M12 46 L52 46" %s/>' % STROKE,
+    # Scalable icons
+    'centre-on': '<circle cx="32" cy="32" r="18" %s/><path d="M32 4 L32 18 M32 46 L32 60 M4 32 L18 32 M46 32 L60 32" %s/>'
+                 '<circle cx="32" cy="32" r="6" %s/>' % (STROKE, STROKE, FILL),
+    'centre-off': '<circle cx="32" cy="32" r="18" %s stroke-dasharray="6 5"/><path d="M32 4 L32 18 M32 46 L32 60 M4 32 L18 32 M46 32 L60 32" %s/>'
+                  % (STROKE, STROKE),
+    'DR': text('DR'),
+}
+
+MENU_ICONS = ['SAR', 'Alert', 'Logbook', 'Route', 'Enc', 'Radar', 'ManualUpdate', 'Marker', 'Observation', 'Help',
+              'Target', 'Settings', 'Off']
+LEFT_IMAGES = ['Ahead', 'TM', 'RM', 'N', 'Cup', 'Course', 'M', 'RadarMode', 'Info', 'Anchor', 'Quick_settings', 'MOB',
+               'Event', 'Help', 'STD', 'Catzoc', 'TargetCross', 'Simple_menu']
+SVG_ICONS = ['centre-on', 'centre-off', 'DR']
+PALETTES = ['Day', 'Dusk', 'Night']
+
+
+def svg(name):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
+            % GLYPHS[name])
+
+
+def main():
+    renderer = sys.argv[1]
+    os.makedirs(SVG_DIR, exist_ok=True)
+    for name in GLYPHS:
+        with open(os.path.join(SVG_DIR, name + '.svg'), 'w') as out:
+            out.write(svg(name))
+    jobs = []
+    menu_dir = os.path.join(ROOT, 'resources/common/icons/Menu')
+    os.makedirs(menu_dir, exist_ok=True)
+    for name in MENU_ICONS:
+        jobs.append((name, os.path.join(menu_dir, name + '.png')))
+    for palette in PALETTES:
+        left = os.path.join(ROOT, 'resources/common/images/LeftButtons', palette, 'Off')
+        square = os.path.join(ROOT, 'resources/common/images/Menu', palette, 'Square')
+        os.makedirs(left, exist_ok=True)
+        os.makedirs(square, exist_ok=True)
+        for name in LEFT_IMAGES:
+            jobs.append((name, os.path.join(left, name + '.png')))
+        jobs.append(('Navtex', os.path.join(square, 'Navtex.png')))
+    for name, target in jobs:
+        subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
+    for name in SVG_ICONS:
+        with open(os.path.join(menu_dir, name + '.svg'), 'w') as out:
+            out.write(svg(name))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,107 @@
+import QtQuick 2.15
+import SDKQMLGL 1.0
+import vlm.settings 1.3
+import "qrc:/common/qml/SDKControlElements"
+
+// The first overview page: the small overview chart with its scale, the SOS banner of a DSC
+// distress target, own-ship tracking and the zoom buttons.
+Item {
+    id: page
+
+    readonly property alias scene: overviewScene
+    property bool trackingEnabled: false
+    property bool sosBlinkOn: false
+    readonly property bool hasDistressTarget: sdkView.uswStationModel !== null
+                                              && sdkView.uswStationModel.hasDistressTarget === true
+
+    function refreshTracking() {
+        trackingEnabled = sdkView.ecsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED) === true
+    }
+    Component.onCompleted: refreshTracking()
+    Connections {
+        target: sdkView.ecsSettings
+        function onSettingChanged(setting, value) {
+            if (setting === EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED)
+                page.refreshTracking()
+        }
+    }
+
+    SceneFBO {
+        id: overviewScene
+        objectName: "overview"
+        anchors.fill: parent
+    }
+    Connections {
+        target: overviewScene
+        ignoreUnknownSignals: true
+        function onSceneScaleChanged(scale) {
+            scaleLabel.sceneScale = scale
+            Gui.sceneScaleChanged("overview", scale)
+        }
+        function onSceneCenterChanged() {
+            Gui.scenePositionChanged("overview", overviewScene.center)
+        }
+    }
+
+    LabelOverviewScale {
+        id: scaleLabel
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4 * sdkView.sf
+    }
+
+    Rectangle {
+        id: sosBanner
+        objectName: "sosBanner"
+        visible: page.hasDistressTarget
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 4 * sdkView.sf
+        width: 70 * sdkView.sf
+        height: 28 * sdkView.sf
+        radius: 3 * sdkView.sf
+        color: page.sosBlinkOn ? styles.alarmColor : styles.panelBackground
+        Text {
+            anchors.centerIn: parent
+            text: "SOS"
+            font.bold: true
+            font.pixelSize: 16 * sdkView.sf
+            color: page.sosBlinkOn ? "white" : styles.alarmColor
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: if (sdkView.uswStationModel) sdkView.uswStationModel.centerOnFirstDistressTarget()
+        }
+        Timer {
+            interval: 500
+            repeat: true
+            running: sosBanner.visible
+            onTriggered: page.sosBlinkOn = !page.sosBlinkOn
+            onRunningChanged: if (!running) page.sosBlinkOn = false
+        }
+    }
+
+    Column {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 4 * sdkView.sf
+        spacing: 4 * sdkView.sf
+
+        OverviewButton {
+            objectName: "overviewTracking"
+            iconSource: page.trackingEnabled ? "qrc:/common/icons/Menu/centre-on.svg" : "qrc:/common/icons/Menu/centre-off.svg"
+            checked: page.trackingEnabled
+            onClicked: sdkView.setEcsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED, !page.trackingEnabled)
+        }
+        OverviewButton {
+            objectName: "overviewPlus"
+            label: "+"
+            onClicked: sdkView.decreaseScale("overview")
+        }
+        OverviewButton {
+            objectName: "overviewMinus"
+            label: "\u2212"
+            onClicked: sdkView.increaseScale("overview")
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick 2.15
+import "qrc:/common/qml/Components"
+
+// The search-and-rescue page. Its content comes with its own part of the system.
+PendingPage {
+    title: qsTr("Search and rescue")
+}

@@ -1,0 +1,795 @@
+#include "GUI/GuiBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSaveFile>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QtQml>
+
+#include <cmath>
+#include <mutex>
+
+#include "GUI/Other/MessagesModel.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/StandardDisplay.h"
+#include "Settings/CommonData.h"
+#include "Settings/Settings.h"
+#include "app/App.h"
+#include "logger/Log.h"
+#include "sdk/IScene.h"
+#include "utils/SystemPaths.h"
+
+namespace velmora::ecs::gui {
+
+using settings::CommonData;
+using settings::EcsSettings;
+
+const QString GuiBase::kServicePrivilegesKey = QStringLiteral("Service privileges");
+
+namespace {
+
+std::mutex g_creationCheckMutex;
+GuiBase::ModelCreationCheck g_creationCheck;
+
+// Equal when the difference is negligible against the smaller magnitude.
+bool fuzzyEqual(double a, double b)
+{
+    return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b));
+}
+
+settings::Settings* settingsRoot()
+{
+    App* app = App::GetInstance();
+    return app != nullptr ? app->GetSettings() : nullptr;
+}
+
+EcsSettings* ecsSettings()
+{
+    settings::Settings* root = settingsRoot();
+    return root != nullptr ? root->ecsSettings() : nullptr;
+}
+
+void publish(QQmlContext* context, const char* name, QObject* model, const char* missingLine)
+{
+    if (model != nullptr) {
+        context->setContextProperty(QString::fromLatin1(name), model);
+    } else {
+        ECS_LOG(ERROR) << missingLine;
+    }
+}
+
+} // namespace
+
+GuiBase::GuiBase(QObject* parent) : QObject(parent)
+{
+    qmlRegisterType<VLMWindow>("VLMWindow", 1, 0, "VLMWindow");
+    // GroundCheckWidgetPainter is registered here with the grounding-check panel.
+
+    // The models, in their creation order. Those of subsystems not built yet keep their
+    // place as a comment and their pointer null.
+    // 1 SettingsModel, 2 AlertModel, 3 VirtualKeyboardModel, 4 NetworkDevicesModel,
+    // 5 NetworkConnectionsModel, 6 Licenses, 7 CommonModel, 8 RoutesEditModel,
+    // 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
+    // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
+    // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
+    m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
+    // 21 NavigationWidgetModel, 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
+    // 25 RadarListModel, 26 PasswordController, 27 TooltipController, 28 ToolsModel,
+    // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
+    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
+    // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
+    // (without a parent), 39 VncModel, 40 ShortcutsModel, 41 TableViewManager, 42 DocsModel,
+    // 43 SARModel.
+    // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
+
+    // Connected before App connects the same signal to its start of the components, so the
+    // models are initialised first; the subclass's override runs.
+    connect(this, &GuiBase::scenesReady, this, &GuiBase::postInitialize);
+}
+
+GuiBase::~GuiBase()
+{
+    if (m_brightnessQuery != nullptr) {
+        // A query still running must not outlive its owner.
+        m_brightnessQuery->disconnect(this);
+        m_brightnessQuery->kill();
+        m_brightnessQuery->waitForFinished(1000);
+    }
+}
+
+void GuiBase::setModelCreationCheck(ModelCreationCheck check)
+{
+    std::lock_guard<std::mutex> lock(g_creationCheckMutex);
+    g_creationCheck = std::move(check);
+}
+
+bool GuiBase::modelCreationAllowed(const char* className)
+{
+    std::lock_guard<std::mutex> lock(g_creationCheckMutex);
+    return !g_creationCheck || g_creationCheck(className);
+}
+
+bool GuiBase::initialize(QQmlApplicationEngine* engine)
+{
+    m_engine = engine;
+    if (m_engine == nullptr) {
+        ECS_LOG(ERROR) << "QQmlApplicationEngine nullptr";
+        return false;
+    }
+    QQmlContext* context = m_engine->rootContext();
+    if (context == nullptr) {
+        ECS_LOG(ERROR) << "context is nullptr";
+        return false;
+    }
+    context->setContextProperty(QStringLiteral("Gui"), this);
+    publishModels();
+
+    if (EcsSettings* ecs = ecsSettings()) {
+        connect(ecs, &EcsSettings::settingChanged, this, &GuiBase::onEcsSettingChanged);
+    }
+    // The voyage processor's end of voyage resets the route-up orientation; it is connected
+    // here once the voyage subsystem exists.
+    ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+
+    initializeScreen();
+    return initializeWindow(engine);
+}
+
+void GuiBase::publishModels()
+{
+    QQmlContext* context = m_engine->rootContext();
+    // In publication order. Models of subsystems not built yet are null and logged missing.
+    ECS_LOG(ERROR) << "Failed create logbook";
+    publish(context, "AlertModel", nullptr, "Failed create AlertModel");
+    publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
+    publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");
+    publish(context, "NetworkConnModel", nullptr, "Failed create network NetworkConnModel");
+    publish(context, "LicensesModel", nullptr, "Failed create LicensesModel");
+    publish(context, "CommonModel", nullptr, "Failed create CommonModel");
+    // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
+    publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
+    // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
+    publish(context, "RoutesListModel", nullptr, "Failed create RoutesListModel");
+    publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
+    publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
+    // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
+    // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
+    publish(context, "SencModel", nullptr, "Failed create SencModel");
+    // "ObjectTreeModel" with "ObjectTableModel", both or neither.
+    publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
+    publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
+    publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
+    publish(context, "AisModel", nullptr, "Failed create AisModel");
+    publish(context, "EchoSounderDiagramModel", nullptr, "Failed create EchoSounderDiagramModel");
+    publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
+    publish(context, "NavigationWidgetModel", nullptr, "Failed create Navigation widget model");
+    publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
+    publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
+    publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
+    publish(context, "RadarListModel", nullptr, "Failed create RadarListModel");
+    publish(context, "SARModel", nullptr, "Failed create SARModel");
+    publish(context, "RadarSensorSettingsModel", nullptr, "Failed create RadarSensorSettings");
+    publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
+    publish(context, "PasswordController", nullptr, "Failed create PasswordController");
+    publish(context, "TooltipControllerObj", nullptr, "Failed create TooltipController");
+    publish(context, "ToolsModel", nullptr, "Failed create ToolsModel");
+    publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
+    publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
+    publish(context, "BackupModel", nullptr, "Failed create BackupModel");
+    // TargetsTableModel initialises itself with the root context before it is published.
+    publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
+    publish(context, "DeadReconingModel", nullptr, "Failed create DeadReconingModel");
+    publish(context, "windModel", nullptr, "Failed create wind Qml Model");
+    publish(context, "VncModel", nullptr, "Failed create VncModel");
+    publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
+    publish(context, "RadarRecordModel", nullptr, "Failed create RadarRecordModel");
+    publish(context, "TableViewManager", nullptr, "Failed create TableViewManager");
+    publish(context, "SettingsModel", nullptr, "Failed create SettingsModel");
+    publish(context, "DocsModel", nullptr, "Failed create documentation model");
+}
+
+void GuiBase::postInitialize()
+{
+    // The models' own initialisation, in this order: SARModel, VirtualKeyboardModel,
+    // RoutesListModel, RoutesEditModel, VoyageWidgetModel, ObjInfoTreeModel (given the
+    // ObjInfoTableModel), WaterpostsModel, GroundCheckWidgetModel, NetworkDevicesModel,
+    // NetworkConnectionsModel, MarkersModel, CommonModel, AlertModel, SencWidgetModel,
+    // NavigationWidgetModel, AisModel, SensorsListModel, EchoSounderDiagramModel,
+    // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
+    // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
+    // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+
+    // The data server watches the window's input for the bridge watch alarm; it joins here
+    // with the data outputs.
+    ECS_LOG(ERROR) << "Dataserver is nullptr";
+
+    // The licence documents are loaded here with the licences model.
+
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << "common settings is nullptr";
+        return;
+    }
+    const QString openedWidget = common->getCommonData(CommonData::OPENED_BASEMENT_WIDGET).toString();
+    if (!openedWidget.isEmpty()) {
+        emit openWidget(openedWidget);
+    }
+    if (common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool()) {
+        activateSTDDisplay();
+    }
+}
+
+void GuiBase::shutdown()
+{
+    // The targets table stops here once it exists.
+}
+
+bool GuiBase::activateSTDDisplay()
+{
+    return StandardDisplay(settingsRoot(), this).activate();
+}
+
+bool GuiBase::deactivateSTDDisplay()
+{
+    return StandardDisplay(settingsRoot(), this).deactivate();
+}
+
+bool GuiBase::setSTDDisplayEnabled(bool enabled)
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return false;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << "commonSettings is nullptr";
+        return false;
+    }
+    const bool switched =
+        enabled ? StandardDisplay(root, this).rememberPreviousPreset() && activateSTDDisplay() : deactivateSTDDisplay();
+    if (!switched) {
+        return false;
+    }
+    common->setCommonData(CommonData::STANDART_DISPLAY_ENABLED, enabled);
+    emit stdDisplayEnabledChanged(enabled);
+    return true;
+}
+
+bool GuiBase::getSTDDisplayEnabled() const
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return false;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << "commonSettings is nullptr";
+        return false;
+    }
+    return common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool();
+}
+
+// ---------------------------------------------------------------------------------------
+// Window and scenes
+
+QQuickWindow* GuiBase::getQuickWindow(unsigned index) const
+{
+    if (m_engine == nullptr) {
+        return nullptr;
+    }
+    const QList<QObject*> roots = m_engine->rootObjects();
+    if (index >= static_cast<unsigned>(roots.size())) {
+        return nullptr;
+    }
+    return qobject_cast<QQuickWindow*>(roots.at(static_cast<int>(index)));
+}
+
+VLMWindow* GuiBase::getWindow(unsigned index) const
+{
+    return qobject_cast<VLMWindow*>(getQuickWindow(index));
+}
+
+IScene* GuiBase::getScene(const QString& name, unsigned windowIndex) const
+{
+    VLMWindow* window = getWindow(windowIndex);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    const QList<QQuickItem*> items = window->findChildren<QQuickItem*>(name);
+    for (QQuickItem* item : items) {
+        if (auto* scene = qobject_cast<IScene*>(item)) {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages. Callers on other threads (the dispatcher's, the thread pool's) are handed over
+// to the GUI thread, where the model, its timer and QML live.
+
+void GuiBase::runOnGuiThread(std::function<void()> call)
+{
+    if (QThread::currentThread() == thread()) {
+        call();
+    } else {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    }
+}
+
+void GuiBase::addMessage(const QString& message, int liveTimeSeconds)
+{
+    runOnGuiThread([this, message, liveTimeSeconds]() {
+        if (m_messagesModel != nullptr) {
+            m_messagesModel->addMessage(message, liveTimeSeconds);
+        }
+    });
+}
+
+void GuiBase::addMessage(const QString& message)
+{
+    addMessage(message, kDefaultMessageSeconds);
+}
+
+void GuiBase::addPermanentMessage(const QString& key, const QString& message)
+{
+    runOnGuiThread([this, key, message]() {
+        if (m_messagesModel != nullptr) {
+            m_messagesModel->addPermanentMessage(key, message);
+        }
+    });
+}
+
+void GuiBase::removePermanentMessage(const QString& key)
+{
+    runOnGuiThread([this, key]() {
+        if (m_messagesModel != nullptr) {
+            m_messagesModel->removePermanentMessage(key);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Service privileges
+
+void GuiBase::setServicePrivilegesTimer(QTimer* timer)
+{
+    if (m_servicePrivilegesTimer != nullptr) {
+        disconnect(m_servicePrivilegesTimer, nullptr, this, nullptr);
+        m_servicePrivilegesTimer->stop();
+    }
+    m_servicePrivilegesTimer = timer;
+    if (timer != nullptr) {
+        connect(timer, &QTimer::timeout, this, &GuiBase::servicePrivilegesTick);
+    }
+}
+
+QTimer* GuiBase::servicePrivilegesTimer() const
+{
+    return m_servicePrivilegesTimer;
+}
+
+void GuiBase::setIsAdminPrivilegesEnabled(bool enabled)
+{
+    if (!enabled) {
+        if (m_servicePrivilegesTimer != nullptr) {
+            m_servicePrivilegesTimer->stop();
+        }
+        m_servicePrivilegesMinutes = 0;
+        removePermanentMessage(kServicePrivilegesKey);
+        m_adminPrivileges = false;
+        emit isAdminPrivilegesEnabledChanged();
+        return;
+    }
+    if (m_adminPrivileges) {
+        // Already granted: the countdown goes on.
+        return;
+    }
+    m_adminPrivileges = true;
+    emit isAdminPrivilegesEnabledChanged();
+    if (m_servicePrivilegesTimer != nullptr) {
+        m_servicePrivilegesMinutes = kServicePrivilegesMinutes;
+        addPermanentMessage(kServicePrivilegesKey,
+                            tr("Service privileges are granted for %1 minutes").arg(m_servicePrivilegesMinutes));
+        m_servicePrivilegesTimer->start();
+    } else {
+        addPermanentMessage(kServicePrivilegesKey, tr("Service privileges are granted"));
+    }
+}
+
+void GuiBase::servicePrivilegesTick()
+{
+    if (!m_adminPrivileges) {
+        return;
+    }
+    // One minute has passed; the privileges end when the announced time is used up.
+    if (m_servicePrivilegesMinutes > 0) {
+        --m_servicePrivilegesMinutes;
+    }
+    if (m_servicePrivilegesMinutes == 0) {
+        setIsAdminPrivilegesEnabled(false);
+        return;
+    }
+    addPermanentMessage(kServicePrivilegesKey,
+                        tr("Service privileges are granted for %1 minutes").arg(m_servicePrivilegesMinutes));
+    if (m_servicePrivilegesTimer != nullptr) {
+        m_servicePrivilegesTimer->start();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Scene memory
+
+void GuiBase::sceneScaleChanged(const QString& scene, double scale)
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << "commonSettings is nullptr";
+        return;
+    }
+    if (!std::isfinite(scale) || scale <= 0.) {
+        // A scene without charts reports no usable scale; keep the last good one.
+        return;
+    }
+    QVariantMap scales = common->getCommonData(CommonData::SCENES_SCALES).toMap();
+    scales.insert(scene, scale);
+    common->setCommonData(CommonData::SCENES_SCALES, scales);
+}
+
+void GuiBase::scenePositionChanged(const QString& scene, const QGeoCoordinate& position)
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << "commonSettings is nullptr";
+        return;
+    }
+    if (!position.isValid()) {
+        // Stored as text, an invalid centre would come back as 0;0 at the next start.
+        return;
+    }
+    QVariantMap positions = common->getCommonData(CommonData::SCENES_POSITION).toMap();
+    positions.insert(scene, QString::number(position.latitude(), 'f', 3) + QLatin1Char(';') +
+                                QString::number(position.longitude(), 'f', 3));
+    common->setCommonData(CommonData::SCENES_POSITION, positions);
+}
+
+// ---------------------------------------------------------------------------------------
+// Screen scale and display geometry
+
+void GuiBase::setScaleFactor(double scaleFactor)
+{
+    if (fuzzyEqual(scaleFactor, m_scaleFactor)) {
+        return;
+    }
+    m_scaleFactor = scaleFactor;
+    emit scaleFactorChanged(scaleFactor);
+}
+
+void GuiBase::setScaleBarRightBorderPos(int position)
+{
+    if (position == m_scaleBarRightBorderPos) {
+        return;
+    }
+    m_scaleBarRightBorderPos = position;
+    emit scaleBarRightBorderPosChanged(position);
+}
+
+double GuiBase::touchFactor() const
+{
+    EcsSettings* ecs = ecsSettings();
+    if (ecs == nullptr) {
+        ECS_LOG(ERROR) << "ecsSettings is nullptr";
+        return 1.0;
+    }
+    return ecs->getSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN).toBool() ? 1.15 : 1.0;
+}
+
+void GuiBase::applyScaleFormula()
+{
+    setScaleFactor(m_dpi / m_defaultDpi * m_screenFactor * touchFactor());
+}
+
+void GuiBase::initializeScreen()
+{
+    ECS_LOG(TRACE) << "Initializing view:";
+    QScreen* screen = QGuiApplication::primaryScreen();
+
+    QFile file(systemPath(settings::Settings::kGraphicFilePath));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QByteArray contents = file.readAll();
+        file.close();
+        const int zero = contents.indexOf('\0');
+        if (zero >= 0) {
+            contents.truncate(zero);
+        }
+        const QJsonObject object = QJsonDocument::fromJson(contents).object();
+        // A DPI that is not a whole number above 1, or a factor that is not positive, counts
+        // as absent.
+        const int dpi = object.value(QStringLiteral("dpi")).toInt(0);
+        const double factor = object.value(QStringLiteral("screenFactor")).toDouble(0.);
+        m_screenFactor = factor > 0. ? factor : m_defaultScreenFactor;
+        m_dpi = dpi > 1 ? dpi : m_defaultDpi;
+    } else {
+        ECS_LOG(TRACE) << "graphic.json not found";
+        m_dpi = screen != nullptr ? screen->logicalDotsPerInch() : m_defaultDpi;
+        m_screenFactor = m_defaultScreenFactor;
+    }
+
+    applyScaleFormula();
+    calcScaleBarRightBorderPos();
+
+    if (screen != nullptr) {
+        const QSize size = screen->size();
+        ECS_LOG(TRACE) << "Screen width: " << size.width();
+        ECS_LOG(TRACE) << "Screen height: " << size.height();
+        ECS_LOG(TRACE) << "Screen proportion: " << (size.height() > 0 ? double(size.width()) / size.height() : 0.);
+    }
+    ECS_LOG(TRACE) << "Screen DPI: " << m_dpi;
+    ECS_LOG(TRACE) << "Scale factor: " << m_scaleFactor;
+}
+
+void GuiBase::calcScaleBarRightBorderPos()
+{
+    // 4.5 millimetres in pixels.
+    setScaleBarRightBorderPos(static_cast<int>(std::ceil(0.03937 * m_dpi * 4.5)));
+}
+
+void GuiBase::setScreenFactor(double screenFactor)
+{
+    if (fuzzyEqual(screenFactor, m_screenFactor)) {
+        return;
+    }
+    if (!std::isfinite(screenFactor) || screenFactor <= 0.) {
+        ECS_LOG(ERROR) << "invalid screen factor: " << screenFactor;
+        return;
+    }
+    m_screenFactor = screenFactor;
+    saveGeometry();
+    applyScaleFormula();
+}
+
+void GuiBase::setDpi(double dpi)
+{
+    if (fuzzyEqual(dpi, m_dpi)) {
+        return;
+    }
+    if (!std::isfinite(dpi) || dpi <= 1.) {
+        ECS_LOG(ERROR) << "invalid dpi: " << dpi;
+        return;
+    }
+    m_dpi = dpi;
+    emit dpiChanged(dpi);
+    saveGeometry();
+    applyScaleFormula();
+}
+
+bool GuiBase::saveGeometry()
+{
+    const QString path = systemPath(settings::Settings::kGraphicFilePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ECS_LOG(ERROR) << "Failed to open " << path.toStdString() << ": " << file.errorString().toStdString();
+        return false;
+    }
+    QJsonObject object;
+    object.insert(QStringLiteral("dpi"), m_dpi);
+    object.insert(QStringLiteral("screenFactor"), m_screenFactor);
+    const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (file.write(contents) != contents.size() || !file.commit()) {
+        ECS_LOG(ERROR) << "Failed to save screenFactor";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings reactions
+
+void GuiBase::onEcsSettingChanged(EcsSettings::E_EcsSettings setting, const QVariant& value)
+{
+    Q_UNUSED(value)
+    switch (setting) {
+    case EcsSettings::SYSTEM_IS_TOUCH_SCREEN:
+        // From the formula, so the same value written twice leaves the scale as it is.
+        applyScaleFormula();
+        break;
+    case EcsSettings::SYSTEM_DISPLAY_PALETTE:
+    case EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY:
+    case EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK:
+    case EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT:
+        processDisplayBright();
+        break;
+    default:
+        break;
+    }
+}
+
+void GuiBase::onVoyageActivatedChanged(bool active)
+{
+    if (active) {
+        return;
+    }
+    EcsSettings* ecs = ecsSettings();
+    if (ecs == nullptr) {
+        ECS_LOG(ERROR) << "ecsSettings is nullptr";
+        return;
+    }
+    // Route-up has no route to follow once the voyage ends.
+    if (ecs->getSetting(EcsSettings::CHART_ORIENTATION).toInt() == 3) {
+        ecs->setSetting(EcsSettings::CHART_ORIENTATION, 0, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Monitor brightness through xrandr
+
+double GuiBase::currentPaletteBrightness(bool* ok) const
+{
+    *ok = false;
+    EcsSettings* ecs = ecsSettings();
+    if (ecs == nullptr) {
+        return 1.0;
+    }
+    *ok = true;
+    switch (ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt()) {
+    case 0:
+        return ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble();
+    case 1:
+        return ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble();
+    case 2:
+        return ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble();
+    default:
+        return 1.0;
+    }
+}
+
+void GuiBase::processDisplayBright()
+{
+    if (m_brightnessQuery != nullptr) {
+        // The running query ends with the values read then; one more follows for the newest.
+        m_brightnessQueryPending = true;
+        return;
+    }
+    m_brightnessQuery = new QProcess(this);
+    m_brightnessQuery->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_brightnessQuery, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &GuiBase::onBrightnessQueryFinished);
+    connect(m_brightnessQuery, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            // No xrandr on this system: the brightness stays as it is.
+            onBrightnessQueryFinished();
+        }
+    });
+    // A query that hangs (no X server answering) must not keep the brightness from changing.
+    QTimer::singleShot(5000, m_brightnessQuery, [query = m_brightnessQuery]() { query->kill(); });
+    m_brightnessQuery->start(QStringLiteral("xrandr"), {QStringLiteral("--query")}, QIODevice::ReadOnly);
+}
+
+void GuiBase::onBrightnessQueryFinished()
+{
+    QProcess* query = m_brightnessQuery;
+    if (query == nullptr) {
+        return;
+    }
+    m_brightnessQuery = nullptr;
+    query->deleteLater();
+
+    QString output;
+    if (query->error() != QProcess::FailedToStart && query->exitStatus() == QProcess::NormalExit &&
+        query->exitCode() == 0) {
+        const QStringList lines = QString::fromLocal8Bit(query->readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.contains(QLatin1String(" primary"))) {
+                output = line.section(QLatin1Char(' '), 0, 0).trimmed();
+                break;
+            }
+        }
+    }
+
+    if (!output.isEmpty()) {
+        bool ok = false;
+        const double brightness = currentPaletteBrightness(&ok);
+        if (ok && setMonitorBright(brightness, output.toStdString()) == 0) {
+            ECS_LOG(TRACE) << "Set monitor " << output.toStdString() << " bright to " << brightness;
+        }
+    }
+
+    if (m_brightnessQueryPending) {
+        m_brightnessQueryPending = false;
+        processDisplayBright();
+    }
+}
+
+int GuiBase::setMonitorBright(double bright, const std::string& output)
+{
+    const QString name = QString::fromStdString(output);
+    // The name came from xrandr; it is passed as one argument and never through a shell.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || !std::isfinite(bright)) {
+        return -1;
+    }
+    const QStringList arguments{QStringLiteral("--output"), name, QStringLiteral("--brightness"),
+                                QString::asprintf("%f", bright)};
+    return QProcess::startDetached(QStringLiteral("xrandr"), arguments) ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Other services
+
+QStringList GuiBase::getDefaultLanguages() const
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        return {};
+    }
+    return application->property("supportedLanguages").toStringList();
+}
+
+void GuiBase::clearCache()
+{
+    App* app = App::GetInstance();
+    if (app != nullptr && app->getEngine() != nullptr) {
+        app->getEngine()->clearComponentCache();
+    }
+}
+
+bool GuiBase::shootScreen(const QString& fileName)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        ECS_LOG(ERROR) << "screen is nullptr";
+        return false;
+    }
+    const QPixmap pixmap = screen->grabWindow(0);
+    if (pixmap.isNull()) {
+        return false;
+    }
+    const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ECS_LOG(ERROR) << "Failed to open " << fileName.toStdString();
+        return false;
+    }
+    if (!pixmap.save(&file, format.isEmpty() ? nullptr : format.constData())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int GuiBase::getApplicationType() const
+{
+    App* app = App::GetInstance();
+    return app != nullptr ? static_cast<int>(app->applicationType()) : static_cast<int>(App::Tarne_Plover);
+}
+
+} // namespace velmora::ecs::gui

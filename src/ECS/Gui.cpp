@@ -1,0 +1,80 @@
+#include "ECS/Gui.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <new>
+
+#include "logger/Log.h"
+
+namespace velmora::ecs::gui {
+
+const char* const Gui::kMainWindowUrl = "qrc:/Tarne/MainWindow.qml";
+
+Gui::Gui(QObject* parent) : GuiBase(parent)
+{
+    // DynamicPainter registers itself in "RadarModeComponents" 1.0 here with the radar display.
+
+    // The edition's objects, in this order: AccessPointModel, ObservationModel,
+    // RouteTransferModel, NavtexModel, ShortcutsManager ("shortcuts.json" with the edition's
+    // handler builder), ManualUpdates, RoutePrintModel. Each joins here with its subsystem.
+
+    // Service privileges count down a minute at a time; granting them starts the timer.
+    auto* timer = new (std::nothrow) QTimer(this);
+    if (timer != nullptr) {
+        timer->setInterval(kServicePrivilegesTickMs);
+        timer->setSingleShot(false);
+        setServicePrivilegesTimer(timer);
+    }
+}
+
+bool Gui::initialize(QQmlApplicationEngine* engine)
+{
+    if (engine == nullptr) {
+        ECS_LOG(ERROR) << "enigne is nullptr";
+        return false;
+    }
+    // The edition's models, in publication order; each is null until its subsystem exists.
+    ECS_LOG(ERROR) << "Failed create network AccessPointModel";
+    ECS_LOG(ERROR) << "Failed create observationModel";
+    ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
+    ECS_LOG(ERROR) << "Failed create NavtexModel";
+    ECS_LOG(ERROR) << "Failed create ManualUpdates";
+    ECS_LOG(ERROR) << "Failed create Route Printer";
+
+    if (!GuiBase::initialize(engine)) {
+        ECS_LOG(ERROR) << "failet ot init gui base";
+        return false;
+    }
+    return true;
+}
+
+bool Gui::initializeWindow(QQmlApplicationEngine* engine)
+{
+    engine->load(QUrl(QString::fromLatin1(kMainWindowUrl)));
+    if (engine->rootObjects().isEmpty()) {
+        ECS_LOG(FATAL) << "Qml rootObjects is empty";
+        return false;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+    if (window == nullptr) {
+        ECS_LOG(FATAL) << "main window is not a window";
+        return false;
+    }
+    window->showFullScreen();
+    // The shortcut manager installs itself on the window here, then starts dispatching.
+    return true;
+}
+
+void Gui::postInitialize()
+{
+    ECS_LOG(TRACE) << "Scenes ready: initialising the GUI models";
+    // The edition's models initialise first: AccessPointModel, ObservationModel,
+    // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
+    GuiBase::postInitialize();
+}
+
+} // namespace velmora::ecs::gui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "GUI/GuiBase.h"
+
+class QQmlApplicationEngine;
+
+namespace velmora::ecs::gui {
+
+// The edition's GUI root: the common root plus the models only this edition has, the
+// service-privileges countdown timer, and the main window "qrc:/Tarne/MainWindow.qml",
+// which it loads and shows full screen. QML sees this object as "Gui".
+class Gui : public GuiBase {
+    Q_OBJECT
+public:
+    explicit Gui(QObject* parent = nullptr);
+
+    bool initialize(QQmlApplicationEngine* engine) override;
+    bool initializeWindow(QQmlApplicationEngine* engine) override;
+
+    static const char* const kMainWindowUrl;
+
+public slots:
+    void postInitialize() override;
+};
+
+} // namespace velmora::ecs::gui
