@@ -1,19 +1,15 @@
 #include "Settings/AppChartSceneAccess.h"
 
 #include "Dev/Methods/SceneMethods.h"
+#include "Dev/Methods/SceneServices.h"
 #include "ECS/Gui.h"
-#include "app/App.h"
 #include "sdk/IScene.h"
 
 namespace velmora::ecs::settings {
 
 namespace {
 
-gui::GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app != nullptr ? app->GetGui() : nullptr;
-}
+gui::GuiBase* guiRoot() { return SceneServices::gui(); }
 
 } // namespace
 

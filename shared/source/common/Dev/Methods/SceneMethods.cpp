@@ -1,8 +1,9 @@
 #include "Dev/Methods/SceneMethods.h"
 
+#include "Dev/Methods/SceneServices.h"
+
 #include "ECS/Gui.h"
 #include "Settings/Settings.h"
-#include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IScene.h"
 
@@ -10,16 +11,11 @@ namespace velmora::ecs {
 
 namespace {
 
-gui::GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app != nullptr ? app->GetGui() : nullptr;
-}
+gui::GuiBase* guiRoot() { return SceneServices::gui(); }
 
 settings::ChartSettings* chartSettings()
 {
-    App* app = App::GetInstance();
-    settings::Settings* root = app != nullptr ? app->GetSettings() : nullptr;
+    settings::Settings* root = SceneServices::settings();
     if (root == nullptr) {
         ECS_LOG(ERROR) << "setting is nullptr";
         return nullptr;

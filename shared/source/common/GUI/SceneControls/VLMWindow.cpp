@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Dev/Methods/SceneMethods.h"
+#include "Dev/Methods/SceneServices.h"
 #include "ECS/Gui.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
@@ -39,17 +40,9 @@ constexpr int kDisplayPalette = 1;
 constexpr int kDisplayDistanceUnits = 3;
 constexpr int kDisplaySmallDistanceUnits = 4;
 
-GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app != nullptr ? app->GetGui() : nullptr;
-}
+GuiBase* guiRoot() { return SceneServices::gui(); }
 
-settings::Settings* settingsRoot()
-{
-    App* app = App::GetInstance();
-    return app != nullptr ? app->GetSettings() : nullptr;
-}
+settings::Settings* settingsRoot() { return SceneServices::settings(); }
 
 ISDKScene* engineScene(IScene* item) { return item != nullptr ? item->getSDKScene() : nullptr; }
 
