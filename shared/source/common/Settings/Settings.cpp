@@ -8,9 +8,11 @@
 #include <QRegularExpression>
 
 #include "Settings/AtomicDirectory.h"
+#include "Settings/SettingsJournal.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "utils/SystemPaths.h"
+#include "utils/TimeSource.h"
 
 namespace velmora::ecs::settings {
 
@@ -67,7 +69,8 @@ private:
 
 } // namespace
 
-Settings::Settings(const application_settings::ApplicationPaths& paths, QObject* parent)
+Settings::Settings(const application_settings::ApplicationPaths& paths, QObject* parent,
+                   utils::TimeSource* timeSource)
     : QObject(parent), m_paths(paths)
 {
     const QString separator = QDir::separator();
@@ -93,6 +96,9 @@ Settings::Settings(const application_settings::ApplicationPaths& paths, QObject*
     m_echoSettings = new EchoSettings(currentConfigDirectory, this);
     m_commonData = new CommonData(currentConfigDirectory, this);
     m_sensorSettings = new SensorSettings(currentConfigDirectory, this);
+
+    m_journal = new SettingsJournal(*this, timeSource != nullptr ? *timeSource : utils::TimeSource::system(), this);
+    m_journal->start();
 }
 
 Settings::~Settings() = default;

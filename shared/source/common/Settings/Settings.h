@@ -14,9 +14,14 @@
 #include "Settings/VesselSettings.h"
 #include "application_settings/ApplicationPaths.h"
 
+namespace velmora::ecs::utils {
+class TimeSource;
+}
+
 namespace velmora::ecs::settings {
 
 class ChartSettings;
+class SettingsJournal;
 
 // The root of the settings store: owns the settings objects, lays out the configuration
 // directory tree under the host's configuration root, loads the settings files at start,
@@ -44,7 +49,10 @@ public:
         QString usersDirectory;
     };
 
-    Settings(const application_settings::ApplicationPaths& paths, QObject* parent = nullptr);
+    // The settings journal's clock and timers come from `timeSource` (the system's when null),
+    // which must outlive this object.
+    Settings(const application_settings::ApplicationPaths& paths, QObject* parent = nullptr,
+             utils::TimeSource* timeSource = nullptr);
     ~Settings() override;
 
     EcsSettings* ecsSettings() const { return m_ecsSettings; }
@@ -55,6 +63,8 @@ public:
     EchoSettings* echoSettings() const { return m_echoSettings; }
     CommonData* commonData() const { return m_commonData; }
     SensorSettings* sensorSettings() const { return m_sensorSettings; }
+    // Writes the settings records of the logbook; started by the constructor.
+    SettingsJournal* journal() const { return m_journal; }
 
     const AppDirectories& appDirectories() const { return m_directories; }
     Q_INVOKABLE const application_settings::ApplicationPaths& getAppPaths() const { return m_paths; }
@@ -116,6 +126,7 @@ private:
     EchoSettings* m_echoSettings = nullptr;
     CommonData* m_commonData = nullptr;
     SensorSettings* m_sensorSettings = nullptr;
+    SettingsJournal* m_journal = nullptr;
 
     AppDirectories m_directories;
     application_settings::ApplicationPaths m_paths;
