@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "GUI/GuiBase.h"
+#include "GUI/StandardDisplay.h"
+#include "SdkWrapperStandIn.h"
+#include "Settings/ChartSettings.h"
+#include "Settings/CommonData.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "Settings/TargetsSettings.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "bam/AlertsManagerStandIn.h"
+#include "dispatcher/DispatcherStandIn.h"
+#include "item/SdkQmlTypes.h"
+#include "logger/Log.h"
+#include "logger/LoggerStandIn.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::StandardDisplay;
+using velmora::ecs::settings::ChartSettings;
+using velmora::ecs::settings::CommonData;
+using velmora::ecs::settings::EcsSettings;
+using velmora::ecs::settings::TargetsSettings;
+
+// The standard display switched through the GUI root of a started application, with the main
+// window and its chart scenes on screen, as the STD button and the shortcut switch it.
+namespace {
+
+struct StartedApp {
+    QTemporaryDir root;
+    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
+    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
+    std::shared_ptr<platform::SdkWrapperStandIn> sdk;
+    std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
+    bool scenesReady = false;
+
+    QString configFile(const QString& name) const { return root.path() + "/application-ecs/current_config/" + name; }
+};
+
+StartedApp* g_app = nullptr;
+
+GuiBase* gui()
+{
+    return App::GetInstance()->GetGui();
+}
+
+velmora::ecs::settings::Settings* settings()
+{
+    return App::GetInstance()->GetSettings();
+}
+
+QJsonObject onDisk(const QString& name)
+{
+    QFile file(g_app->configFile(name));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// The user's settings files; common data holds the switch itself and changes with it.
+QMap<QString, QJsonObject> settingsOnDisk()
+{
+    QMap<QString, QJsonObject> files;
+    for (const QString& name : {"ecs.json", "chart.json", "targets.json", "groundingCheck.json"}) {
+        files[name] = onDisk(name);
+    }
+    return files;
+}
+
+class StandardDisplaySwitchTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        g_app = new StartedApp;
+        qputenv("ECS_SYSTEM_ROOT", (g_app->root.path() + "/system").toUtf8());
+        const QString presets = g_app->root.path() + "/presets/";
+        QDir().mkpath(presets);
+        for (const QString& name : QDir(QStringLiteral(SDK_PRESETS_DIR)).entryList(QDir::Files)) {
+            QFile::copy(QStringLiteral(SDK_PRESETS_DIR) + "/" + name, presets + name);
+        }
+
+        velmora::logger::LOG::setLogger(g_app->logger);
+        platform::registerSdkQmlTypes();
+        g_app->sdk = std::make_shared<platform::SdkWrapperStandIn>(g_app->dispatcher);
+        App* app = App::GetInstance();
+        app->setEventDispatcher(g_app->dispatcher);
+        app->setSdkManager(g_app->sdk->getSdkManager());
+        app->setAlertManager(g_app->alerts);
+
+        velmora::application_settings::ApplicationPaths paths;
+        for (auto& path : paths) {
+            path = g_app->root.path().toStdString();
+        }
+        app->Initialize(App::Tarne_Plover, paths);
+        ASSERT_NE(app->GetGui(), nullptr);
+        QObject::connect(app->GetGui(), &GuiBase::scenesReady, [] { g_app->scenesReady = true; });
+        ASSERT_TRUE(ecs_test::waitUntil(
+            [] { return g_app->scenesReady && settings()->chartSettings()->isLoaded(); }, 30000));
+    }
+
+    static void TearDownTestSuite()
+    {
+        App::Release();
+        ecs_test::waitUntil([] { return false; }, 200);
+        velmora::logger::LOG::setLogger({});
+        delete g_app;
+        g_app = nullptr;
+    }
+
+    void SetUp() override { ASSERT_NE(gui(), nullptr); }
+};
+
+TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
+{
+    ChartSettings* chart = settings()->chartSettings();
+    EcsSettings* ecs = settings()->ecsSettings();
+    CommonData* common = settings()->commonData();
+    // The user's own display.
+    ASSERT_TRUE(chart->loadPreset("Base"));
+    ecs->setSetting(EcsSettings::UNITS_DISTANCE, 2);
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, 0.6);
+    chart->setSetting(ChartSettings::LAT_LON_GRID, true);
+    settings()->targetsSettings()->setSetting(TargetsSettings::AIS_CPA, 1.2);
+    const QMap<QString, QJsonObject> before = settingsOnDisk();
+    ASSERT_EQ(before["chart.json"].value("CHART_OBJECTS_CURRENT_PRESET").toString(), "Base");
+
+    // Lost targets are cleared; any other alert stays.
+    for (const auto& [name, id] : {std::make_pair("lost 1", 3052), std::make_pair("lost 2", 3052),
+                                   std::make_pair("cpa 3", 3051)}) {
+        g_app->alerts->raiseAlert(g_app->alerts->createAlertKey("targets", name, id), 1, 1, L"", L"", L"");
+    }
+
+    QSignalSpy switched(gui(), &GuiBase::stdDisplayEnabledChanged);
+    ASSERT_TRUE(gui()->setSTDDisplayEnabled(true));
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_TRUE(switched[0][0].toBool());
+    EXPECT_TRUE(gui()->getSTDDisplayEnabled());
+    EXPECT_EQ(common->getCommonData(CommonData::PREVIOUS_PRESET).toString(), "Base");
+    EXPECT_EQ(ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt(), 0);
+    EXPECT_FALSE(chart->getSetting(ChartSettings::LAT_LON_GRID).toBool());
+    const auto left = g_app->alerts->snapshot();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].alertId, 3051);
+    EXPECT_EQ(settingsOnDisk(), before);
+
+    // A palette change (the palette button or shortcut) saves the application settings.
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 2);
+    QMap<QString, QJsonObject> during = before;
+    during["ecs.json"].insert("SYSTEM_DISPLAY_PALETTE", 2);
+    EXPECT_EQ(settingsOnDisk(), during);
+
+    // Pressed again while on: the preset to return to is still the user's.
+    ASSERT_TRUE(gui()->setSTDDisplayEnabled(true));
+    EXPECT_EQ(common->getCommonData(CommonData::PREVIOUS_PRESET).toString(), "Base");
+    EXPECT_EQ(settingsOnDisk(), during);
+
+    ASSERT_TRUE(gui()->setSTDDisplayEnabled(false));
+    EXPECT_FALSE(gui()->getSTDDisplayEnabled());
+    EXPECT_FALSE(switched.last()[0].toBool());
+    EXPECT_EQ(settingsOnDisk(), during);
+    EXPECT_EQ(ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt(), 2);
+    EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble(), 0.6);
+    EXPECT_EQ(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt(), 2);
+    EXPECT_TRUE(chart->getSetting(ChartSettings::LAT_LON_GRID).toBool());
+    EXPECT_EQ(chart->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET).toString(), "Base");
+    EXPECT_DOUBLE_EQ(settings()->targetsSettings()->getSetting(TargetsSettings::AIS_CPA).toDouble(), 1.2);
+}
+
+} // namespace
