@@ -42,11 +42,13 @@ SceneFBO::SceneFBO(QQuickItem* parent)
             item->post([this] { emitViewSignals(); });
         }
     });
-    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_scene->setName(name); });
-    double scale = 0.0;
-    m_scene->getScale(scale);
-    m_lastScale = scale;
-    m_scene->getSceneCenter(m_lastCentre);
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        m_scene->setName(name);
+        // The scene's starting view for this name is no change of the user's: reporting it
+        // would overwrite the view saved from the last run before the window restores it.
+        rememberView();
+    });
+    rememberView();
 }
 
 SceneFBO::~SceneFBO()
@@ -112,6 +114,12 @@ void SceneFBO::syncGeometry()
 {
     const QPointF offset = window() ? mapToScene(QPointF(0, 0)) : QPointF();
     m_scene->setItemGeometry(QSizeF(width(), height()), offset);
+}
+
+void SceneFBO::rememberView()
+{
+    m_scene->getScale(m_lastScale);
+    m_scene->getSceneCenter(m_lastCentre);
 }
 
 void SceneFBO::emitViewSignals()

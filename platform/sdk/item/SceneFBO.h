@@ -78,6 +78,7 @@ private:
     void handleMouse(QMouseEvent* event);
     void handleHover(QHoverEvent* event);
     void emitViewSignals();
+    void rememberView();
 
     std::shared_ptr<SdkScene> m_scene;
     std::shared_ptr<SceneItemLink> m_link;

@@ -149,3 +149,24 @@ TEST_F(SceneFboWindowTest, GeometryReachesTheScene)
 }
 
 } // namespace
+
+namespace {
+
+// The starting view a scene takes from its name is not reported as the user's change: the
+// window would otherwise save it over the view it is about to restore.
+TEST(SceneFboNaming, TheStartingViewIsNotReportedAsAChange)
+{
+    platform::SdkWrapperStandIn wrapper;
+    platform::SceneFBO item;
+    QSignalSpy scaleSpy(&item, &platform::SceneFBO::sceneScaleChanged);
+    QSignalSpy centreSpy(&item, &platform::SceneFBO::sceneCenterChanged);
+    item.setObjectName("main");
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(item.sceneScale(), 30000.0);
+    EXPECT_EQ(scaleSpy.count(), 0);
+    EXPECT_EQ(centreSpy.count(), 0);
+    item.setSceneScale(15000);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return scaleSpy.count() == 1; }));
+}
+
+} // namespace

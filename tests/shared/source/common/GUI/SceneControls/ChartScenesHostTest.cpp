@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "host/ModuleHost.h"
+#include "SdkWrapperStandIn.h"
+#include "host/InterfaceIds.h"
+#include "item/SdkQmlTypes.h"
+#include "render/Palette.h"
+#include "scene/SdkScene.h"
+#include "support/TestUtils.h"
+
+namespace {
+
+const char* const kAttachLines[] = {"Scenes attached to sencManager", "Scenes attached to uoManager",
+                                    "Scenes attached to ownshipManager", "Scenes attached to routesManager",
+                                    "Scenes attached to aisManager", "Scenes attached to arpaManager",
+                                    "Scenes attached to radarOverlayManager"};
+
+class ChartScenesHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qunsetenv("ECS_SYSTEM_ROOT");
+        platform::registerSdkQmlTypes();
+    }
+
+    static platform::HostOptions optionsFor(const QString& root)
+    {
+        platform::HostOptions options;
+        options.configRoot = root;
+        options.logToStderr = false;
+        // The installation's stock display presets.
+        QDir().mkpath(root + "/share/presets");
+        for (const char* name : {"Base", "Standard", "Full"}) {
+            QFile::copy(QString(SDK_PRESETS_DIR) + "/" + name + ".json", root + "/share/presets/" + name + ".json");
+        }
+        return options;
+    }
+
+    static bool startAndWait(platform::ModuleHost& host)
+    {
+        QString error;
+        if (!host.load(&error) || !host.start()) {
+            ADD_FAILURE() << "the module did not start: " << error.toStdString();
+            return false;
+        }
+        return ecs_test::waitUntil([&] { return host.logger()->contains("Chart scenes ready"); }, 60000);
+    }
+
+    static std::shared_ptr<platform::SdkWrapperStandIn> sdkOf(const platform::ModuleHost& host)
+    {
+        return std::dynamic_pointer_cast<platform::SdkWrapperStandIn>(host.module(interface_ids::kChartEngine));
+    }
+
+    static QJsonObject commonData(const QString& root)
+    {
+        QFile file(root + "/config/application-ecs/current_config/common_data.json");
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+};
+
+TEST_F(ChartScenesHostTest, BothScenesStartFromTheFixtureOnce)
+{
+    QTemporaryDir root;
+    platform::ModuleHost host(optionsFor(root.path()));
+    ASSERT_TRUE(startAndWait(host));
+    const auto sdk = sdkOf(host);
+    ASSERT_NE(sdk, nullptr);
+    auto main = sdk->scene("main");
+    auto overview = sdk->scene("overview");
+    ASSERT_TRUE(main && overview);
+
+    // The managers got the scenes in the documented order, and the log says so.
+    std::vector<std::string> attached;
+    for (const auto& entry : sdk->callLog()->entries()) {
+        if (entry.find("::attachScenes(") != std::string::npos) {
+            attached.push_back(entry);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "SencManager::attachScenes(main,overview)", "ManualUpdateManager::attachScenes(main,overview)",
+        "OwnShipManager::attachScenes(main,overview)", "RoutesManager::attachScenes(main)",
+        "AisManager::attachScenes(main)", "ArpaManager::attachScenes(main)", "RadarOverlayManager::attachScenes(main)"};
+    EXPECT_EQ(attached, expected);
+    size_t previous = 0;
+    const auto lines = host.logger()->lines();
+    for (const char* text : kAttachLines) {
+        size_t at = 0;
+        while (at < lines.size() && lines[at].text.find(text) == std::string::npos) {
+            ++at;
+        }
+        ASSERT_LT(at, lines.size()) << text;
+        EXPECT_GE(at, previous) << text;
+        previous = at;
+    }
+    EXPECT_EQ(host.logger()->count("Chart scenes ready"), 1);
+
+    // The chart settings reached the scenes: the stock "Standard" preset and the fixed parameters.
+    EXPECT_EQ(main->displaySettings().at(0).toInt(), 1);
+    EXPECT_EQ(main->parameters().count(1066), 1u);
+    EXPECT_EQ(overview->displaySettings().at(0).toInt(), 1);
+
+    // A picture with the chart in it.
+    const QString path = root.filePath("screen.png");
+    main->setSceneCenter(QGeoCoordinate(59.86, 10.64));
+    main->setScale(30000);
+    QQuickWindow* window = nullptr;
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->objectName() == "EcsWindow") {
+            window = qobject_cast<QQuickWindow*>(candidate);
+        }
+    }
+    ASSERT_NE(window, nullptr);
+    int frames = 0;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return frames >= 2; }));
+    QObject::disconnect(connection);
+    ASSERT_TRUE(host.writeScreenshot(path));
+    QImage picture(path);
+    ASSERT_FALSE(picture.isNull());
+    QPointF land;
+    ASSERT_TRUE(main->convertCoordinate(5, QPointF(10.605, 59.86), land));
+    // The main item's place in the window: its scene knows it.
+    const QPointF offset = main->projection().itemOffset();
+    const QColor pixel = picture.pixelColor((land + offset).toPoint());
+    const QColor expectedLand = platform::Palette::forIndex(main->displaySettings().at(1).toInt()).land();
+    EXPECT_LE(std::abs(pixel.red() - expectedLand.red()) + std::abs(pixel.green() - expectedLand.green()) +
+                  std::abs(pixel.blue() - expectedLand.blue()),
+              3);
+    if (qEnvironmentVariableIsSet("ECS_KEEP_SCREENSHOT")) {
+        QFile::copy(path, qEnvironmentVariable("ECS_KEEP_SCREENSHOT"));
+    }
+    host.stop();
+}
+
+TEST_F(ChartScenesHostTest, ScaleAndCentreSurviveARestart)
+{
+    QTemporaryDir root;
+    {
+        platform::ModuleHost host(optionsFor(root.path()));
+        ASSERT_TRUE(startAndWait(host));
+        auto main = sdkOf(host)->scene("main");
+        ASSERT_NE(main, nullptr);
+        main->setScale(22000);
+        main->setSceneCenter(QGeoCoordinate(59.8765, 10.7123));
+        ASSERT_TRUE(ecs_test::waitUntil([&] {
+            const QJsonObject data = commonData(root.path());
+            return data.value("SCENES_SCALES").toObject().value("main").toDouble() == 22000 &&
+                   data.value("SCENES_POSITION").toObject().value("main").toString() == "59.877;10.712";
+        }));
+        host.stop();
+    }
+    platform::ModuleHost host(optionsFor(root.path()));
+    ASSERT_TRUE(startAndWait(host));
+    auto main = sdkOf(host)->scene("main");
+    ASSERT_NE(main, nullptr);
+    double scale = 0;
+    QGeoCoordinate centre;
+    main->getScale(scale);
+    main->getSceneCenter(centre);
+    EXPECT_DOUBLE_EQ(scale, 22000);
+    EXPECT_NEAR(centre.latitude(), 59.877, 1e-9);
+    EXPECT_NEAR(centre.longitude(), 10.712, 1e-9);
+    host.stop();
+}
+
+} // namespace
