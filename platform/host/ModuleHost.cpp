@@ -12,6 +12,7 @@
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
+#include "sdk/item/SdkQmlTypes.h"
 #define ECS_HOST_WITH_SDK 1
 #endif
 #if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
@@ -149,6 +150,8 @@ void ModuleHost::createStandIns()
     }
 #ifdef ECS_HOST_WITH_SDK
     if (isWanted("chart-engine")) {
+        // The chart engine brings its QML module, as it does in the console's process.
+        registerSdkQmlTypes();
         m_interfaceManager->registerInterface(interface_ids::kChartEngine,
                                               std::make_shared<SdkWrapperStandIn>(m_dispatcher));
     }

@@ -515,6 +515,7 @@ VLMWindow {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 4 * sdkView.sf
         openX: singleAction.x + singleAction.width
+        maxHeight: sdkView.height - topIndication.height - 8 * sdkView.sf
         shownPage: basementArea.visible ? basementArea.currentName : ""
         offDialogVisible: offDialog.visible
         onPageChosen: function(page) {

@@ -3,6 +3,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -65,13 +66,17 @@ bool Gui::initializeWindow(QQmlApplicationEngine* engine)
         return false;
     }
     window->showFullScreen();
+    // Without a window manager to honour the full-screen request the window keeps its initial
+    // size, so it is also given the whole screen.
+    if (window->screen() != nullptr) {
+        window->setGeometry(window->screen()->geometry());
+    }
     // The shortcut manager installs itself on the window here, then starts dispatching.
     return true;
 }
 
 void Gui::postInitialize()
 {
-    ECS_LOG(TRACE) << "Scenes ready: initialising the GUI models";
     // The edition's models initialise first: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
     GuiBase::postInitialize();

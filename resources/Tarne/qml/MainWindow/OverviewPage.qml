@@ -18,6 +18,13 @@ Item {
         trackingEnabled = sdkView.ecsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED) === true
     }
     Component.onCompleted: refreshTracking()
+    // The label shows the scale the scene starts with, then every change.
+    Connections {
+        target: Gui
+        function onScenesReady() {
+            scaleLabel.sceneScale = overviewScene.sceneScale()
+        }
+    }
     Connections {
         target: sdkView.ecsSettings
         function onSettingChanged(setting, value) {

@@ -10,11 +10,12 @@ Rectangle {
     property bool checked: false
     property string tooltipKey: ""
     property color iconColor: styles.iconColor
+    property real size: 64 * sdkView.sf
 
     signal clicked()
 
-    width: 64 * sdkView.sf
-    height: 64 * sdkView.sf
+    width: size
+    height: size
     radius: 4 * sdkView.sf
     color: checked || area.pressed ? styles.buttonPressed : (area.containsMouse ? styles.buttonHover : styles.buttonBackground)
     border.color: styles.buttonBorder
@@ -23,7 +24,7 @@ Rectangle {
     Image {
         id: icon
         anchors.centerIn: parent
-        width: 40 * sdkView.sf
+        width: button.size * 0.7
         height: width
         sourceSize.width: 64
         sourceSize.height: 64

@@ -12,6 +12,11 @@ Rectangle {
     // The object name of the page shown in the bottom area, empty when none.
     property string shownPage: ""
     property bool offDialogVisible: false
+    // The menu's height may not exceed this; its entries get smaller to fit.
+    property real maxHeight: 800
+    readonly property int entryCount: 14
+    readonly property real entrySize: Math.max(20, Math.min(64 * sdkView.sf,
+                                                            (maxHeight - 12 * sdkView.sf) / entryCount - 4 * sdkView.sf))
 
     signal pageChosen(string page)
     signal offChosen()
@@ -45,7 +50,7 @@ Rectangle {
     visible: false
     x: closedX
     opacity: 0
-    width: 76 * sdkView.sf
+    width: entrySize + 12 * sdkView.sf
     height: entries.implicitHeight + 12 * sdkView.sf
     color: styles.panelBackgroundAlt
     border.color: styles.buttonBorder
@@ -84,6 +89,7 @@ Rectangle {
             ]
 
             MenuButton {
+                size: menu.entrySize
                 objectName: modelData.name
                 source: modelData.icon.length > 0
                         ? menu.iconBase + modelData.icon
@@ -94,6 +100,7 @@ Rectangle {
             }
         }
         MenuButton {
+            size: menu.entrySize
             objectName: "buttonOff"
             source: menu.iconBase + "Off.png"
             iconColor: styles.turnOffColor

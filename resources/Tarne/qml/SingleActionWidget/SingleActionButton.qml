@@ -11,11 +11,12 @@ Rectangle {
     property bool checked: false
     property string tooltipKey: ""
     property color iconColor: styles.iconColor
+    property real size: 56 * sdkView.sf
 
     signal clicked()
 
-    width: 56 * sdkView.sf
-    height: 56 * sdkView.sf
+    width: size
+    height: size
     radius: 4 * sdkView.sf
     color: checked || area.pressed ? styles.buttonPressed : (area.containsMouse ? styles.buttonHover : styles.buttonBackground)
     border.color: styles.buttonBorder
@@ -24,7 +25,7 @@ Rectangle {
     Image {
         id: picture
         anchors.centerIn: parent
-        width: 40 * sdkView.sf
+        width: button.size * 0.7
         height: width
         sourceSize.width: 64
         sourceSize.height: 64

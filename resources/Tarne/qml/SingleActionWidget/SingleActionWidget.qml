@@ -9,6 +9,10 @@ Rectangle {
     // The main menu that the bottom button toggles.
     property Item menu: null
     readonly property real buttonWidth: 56 * sdkView.sf
+    // All buttons stay in view: on a short screen or at a large scale they get smaller.
+    readonly property int buttonCount: 16
+    readonly property real buttonSize: Math.max(20, Math.min(buttonWidth,
+                                                             (height - 8 * sdkView.sf) / buttonCount - 4 * sdkView.sf))
 
     readonly property string imageBase: "qrc:/common/images/LeftButtons/" + styles.paletteFolder + "/Off/"
     readonly property string iconBase: "qrc:/common/icons/Menu/"
@@ -148,6 +152,7 @@ Rectangle {
             spacing: 4 * sdkView.sf
 
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonLookAhead"
                 source: column.imageBase + "Ahead.png"
                 tooltipKey: "CENTER"
@@ -155,6 +160,7 @@ Rectangle {
                 onClicked: sdkView.centreOnOwnShip()
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonTracking"
                 source: column.iconBase + (column.trackingEnabled ? "centre-on.svg" : "centre-off.svg")
                 tooltipKey: column.trackingEnabled ? "OWNSHIP_CENTERED" : "OWNSHIP_OFF_CENTERED"
@@ -162,18 +168,21 @@ Rectangle {
                 onClicked: sdkView.setEcsValue(EcsSettings.OWNSHIP_TRACKING_ENABLED, !column.trackingEnabled)
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonMotion"
                 source: column.imageBase + (column.motionMode === 0 ? "TM.png" : "RM.png")
                 tooltipKey: column.motionMode === 0 ? "TM" : "RM"
                 onClicked: sdkView.setEcsValue(EcsSettings.MOTION_MODE, column.motionMode === 0 ? 1 : 0)
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonCourse"
                 source: column.imageBase + ["N.png", "Cup.png", "Course.png", "M.png"][Math.max(0, Math.min(3, column.orientation))]
                 tooltipKey: ["N_UP", "C_UP", "H_UP", "R_UP"][Math.max(0, Math.min(3, column.orientation))]
                 onClicked: if (typeof sdkView.checkoutChartOrientation === "function") sdkView.checkoutChartOrientation()
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonRadarMode"
                 source: column.imageBase + "RadarMode.png"
                 tooltipKey: "RADAR_MODE"
@@ -183,6 +192,7 @@ Rectangle {
                 onClicked: sdkView.switchRadarMode()
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonShowInfoObjects"
                 source: column.imageBase + "Info.png"
                 tooltipKey: "BTN_INFO_OBJ"
@@ -194,6 +204,7 @@ Rectangle {
                 }
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonAnchorWatch"
                 source: column.imageBase + "Anchor.png"
                 tooltipKey: "M_ANCHOR_WATCH"
@@ -207,6 +218,7 @@ Rectangle {
                 }
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonOperationalSettings"
                 source: column.imageBase + "Quick_settings.png"
                 tooltipKey: "BTN_OPER_SETTINGS"
@@ -214,6 +226,7 @@ Rectangle {
                 onClicked: sdkView.showBasementWidget("OperationalSettings")
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonDR"
                 source: column.iconBase + "DR.svg"
                 tooltipKey: "BTN_DR_SETTINGS"
@@ -224,6 +237,7 @@ Rectangle {
                 }
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonMOB"
                 source: column.imageBase + "MOB.png"
                 tooltipKey: "MOB"
@@ -233,6 +247,7 @@ Rectangle {
                 onClicked: sdkView.personOverboard()
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonEvent"
                 source: column.imageBase + "Event.png"
                 tooltipKey: "EVENT"
@@ -240,12 +255,14 @@ Rectangle {
                 onClicked: sdkView.logbookEventsModel.addEventMark()
             }
             SingleActionButton {
+                size: column.buttonSize
                 source: column.imageBase + "Help.png"
                 tooltipKey: "M_HELP"
                 checked: sdkView.basement.visible && sdkView.basement.currentName === "Help"
                 onClicked: sdkView.showBasementWidget("Help")
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonSTD"
                 source: column.imageBase + "STD.png"
                 tooltipKey: "STND_DISP"
@@ -258,6 +275,7 @@ Rectangle {
                 }
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonCatzoc"
                 source: column.imageBase + "Catzoc.png"
                 tooltipKey: "BTN_CATZOC"
@@ -269,6 +287,7 @@ Rectangle {
                 }
             }
             SingleActionButton {
+                size: column.buttonSize
                 objectName: "buttonTargetsOff"
                 source: column.imageBase + "TargetCross.png"
                 tooltipKey: "BTN_ONLY_MAP"
@@ -280,6 +299,7 @@ Rectangle {
 
     SingleActionButton {
         id: menuButton
+        size: column.buttonSize
         objectName: "buttonMenu"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter

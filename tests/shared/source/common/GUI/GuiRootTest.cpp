@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGeoCoordinate>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "EventProcessorBase/EventProcessorEcs.h"
+#include "GUI/GuiBase.h"
+#include "GUI/Other/MessagesModel.h"
+#include "SdkWrapperStandIn.h"
+#include "Settings/CommonData.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "dispatcher/DispatcherStandIn.h"
+#include "item/SdkQmlTypes.h"
+#include "logger/Log.h"
+#include "logger/LoggerStandIn.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::MessagesModel;
+using velmora::ecs::settings::CommonData;
+using velmora::ecs::settings::EcsSettings;
+
+namespace {
+
+// One started application for the whole suite: settings in a private configuration root,
+// fixed system paths below it, the chart-engine stand-in, and the main window on screen.
+struct StartedApp {
+    QTemporaryDir root;
+    QString systemRoot;
+    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
+    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
+    std::shared_ptr<platform::SdkWrapperStandIn> sdk;
+    bool scenesReady = false;
+
+    QString graphicPath() const { return systemRoot + "/opt/velmora/zephra/var/graphic.json"; }
+    QString configDir() const { return root.path() + "/application-ecs/current_config/"; }
+};
+
+StartedApp* g_app = nullptr;
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+GuiBase* gui()
+{
+    return App::GetInstance()->GetGui();
+}
+
+EcsSettings* ecs()
+{
+    return App::GetInstance()->GetSettings()->ecsSettings();
+}
+
+CommonData* common()
+{
+    return App::GetInstance()->GetSettings()->commonData();
+}
+
+QQuickWindow* window()
+{
+    return gui()->getQuickWindow(0);
+}
+
+QObject* qmlObject(const char* name)
+{
+    return window()->findChild<QObject*>(QString::fromLatin1(name));
+}
+
+QVariant callWindow(const char* function, const QVariant& a, const QVariant& b)
+{
+    QVariant result;
+    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                          Q_ARG(QVariant, b)));
+    return result;
+}
+
+QVariant callWindow(const char* function, const QVariant& a)
+{
+    QVariant result;
+    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)));
+    return result;
+}
+
+double rounded(double value, int decimals)
+{
+    const double factor = std::pow(10.0, decimals);
+    return std::round(value * factor) / factor;
+}
+
+class GuiRootTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        g_app = new StartedApp;
+        g_app->systemRoot = g_app->root.path() + "/system";
+        qputenv("ECS_SYSTEM_ROOT", g_app->systemRoot.toUtf8());
+        // A DPI of 96 and the factor 0.8, as a console's display geometry file holds them.
+        writeFile(g_app->graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
+
+        // The last run left the overview on page 1 (navigation data) and an unused basement.
+        QFile defaults(":/common/defaults_settings/common_data.json");
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        QJsonObject commonData = QJsonDocument::fromJson(defaults.readAll()).object();
+        commonData.insert("OPENED_OVERVIEW_WIDGET_INDEX", 1);
+        writeFile(g_app->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
+
+        velmora::logger::LOG::setLogger(g_app->logger);
+        platform::registerSdkQmlTypes();
+        g_app->sdk = std::make_shared<platform::SdkWrapperStandIn>(g_app->dispatcher);
+        App* app = App::GetInstance();
+        app->setEventDispatcher(g_app->dispatcher);
+        app->setSdkManager(g_app->sdk->getSdkManager());
+
+        velmora::application_settings::ApplicationPaths paths;
+        for (auto& path : paths) {
+            path = g_app->root.path().toStdString();
+        }
+        app->Initialize(App::Tarne_Plover, paths);
+        ASSERT_NE(app->GetGui(), nullptr);
+        QObject::connect(app->GetGui(), &GuiBase::scenesReady, [] { g_app->scenesReady = true; });
+        ASSERT_TRUE(ecs_test::waitUntil([] { return g_app->scenesReady; }, 30000));
+    }
+
+    static void TearDownTestSuite()
+    {
+        App::Release();
+        ecs_test::waitUntil([] { return false; }, 200);
+        velmora::logger::LOG::setLogger({});
+        delete g_app;
+        g_app = nullptr;
+    }
+
+    void SetUp() override { ASSERT_NE(window(), nullptr); }
+};
+
+TEST_F(GuiRootTest, ScaleComesFromGraphicJsonWithAndWithoutTouch)
+{
+    EXPECT_DOUBLE_EQ(gui()->dpi(), 96.0);
+    EXPECT_DOUBLE_EQ(gui()->screenFactor(), 0.8);
+    EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 0.9035);
+    // The window lays itself out with it.
+    EXPECT_DOUBLE_EQ(window()->property("sf").toDouble(), gui()->scaleFactor());
+
+    ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
+    EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 1.0391);
+    // The same value again leaves the scale as it is.
+    ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
+    EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 1.0391);
+    ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+    EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 0.9035);
+}
+
+TEST_F(GuiRootTest, GeometryValuesOutOfRangeFallBackToDefaults)
+{
+    struct Case {
+        QByteArray contents;
+        double dpi;
+        double factor;
+    };
+    const Case cases[] = {
+        {R"({"dpi": 1, "screenFactor": 1.0})", 85.0, 1.0},
+        {R"({"dpi": 0, "screenFactor": 1.0})", 85.0, 1.0},
+        {R"({"dpi": 96.5, "screenFactor": 1.0})", 85.0, 1.0},
+        {R"({"dpi": "96", "screenFactor": 1.0})", 85.0, 1.0},
+        {R"({"dpi": 120, "screenFactor": 0})", 120.0, 0.8},
+        {R"({"dpi": 120, "screenFactor": -1})", 120.0, 0.8},
+        {"not json at all", 85.0, 0.8},
+        {QByteArray(R"({"dpi": 110, "screenFactor": 1.25})") + '\0' + "trailing bytes", 110.0, 1.25},
+    };
+    for (const Case& c : cases) {
+        writeFile(g_app->graphicPath(), c.contents);
+        gui()->initializeScreen();
+        EXPECT_DOUBLE_EQ(gui()->dpi(), c.dpi) << c.contents.constData();
+        EXPECT_DOUBLE_EQ(gui()->screenFactor(), c.factor) << c.contents.constData();
+        EXPECT_DOUBLE_EQ(gui()->scaleFactor(), c.dpi / 85.0 * c.factor) << c.contents.constData();
+    }
+
+    QFile::remove(g_app->graphicPath());
+    gui()->initializeScreen();
+    EXPECT_DOUBLE_EQ(gui()->dpi(), QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    EXPECT_DOUBLE_EQ(gui()->screenFactor(), 0.8);
+
+    writeFile(g_app->graphicPath(), R"({"dpi": 85, "screenFactor": 0.8})");
+    gui()->initializeScreen();
+    // 4.5 mm at 85 DPI is 15.06 pixels, rounded up.
+    EXPECT_EQ(gui()->scaleBarRightBorderPos(), 16);
+
+    writeFile(g_app->graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
+    gui()->initializeScreen();
+}
+
+TEST_F(GuiRootTest, ScreenFactorRewritesTheGeometryFileOnlyWhenItChanges)
+{
+    const QByteArray marker = R"({"dpi": 96, "screenFactor": 0.8, "untouched": true})";
+    writeFile(g_app->graphicPath(), marker);
+    gui()->setScreenFactor(0.8);
+    EXPECT_EQ(readFile(g_app->graphicPath()), marker);
+
+    QSignalSpy scaleChanged(gui(), &GuiBase::scaleFactorChanged);
+    gui()->setScreenFactor(1.2);
+    const QJsonObject written = QJsonDocument::fromJson(readFile(g_app->graphicPath())).object();
+    EXPECT_EQ(written.keys(), (QStringList{"dpi", "screenFactor"}));
+    EXPECT_DOUBLE_EQ(written.value("dpi").toDouble(), 96.0);
+    EXPECT_DOUBLE_EQ(written.value("screenFactor").toDouble(), 1.2);
+    EXPECT_DOUBLE_EQ(gui()->scaleFactor(), 96.0 / 85.0 * 1.2);
+    EXPECT_EQ(scaleChanged.size(), 1);
+
+    gui()->setScreenFactor(0.8);
+    EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 0.9035);
+}
+
+TEST_F(GuiRootTest, SceneCentreAndScaleAreStoredInCommonData)
+{
+    gui()->scenePositionChanged("main", QGeoCoordinate(10.12345, -5.5));
+    gui()->sceneScaleChanged("overview", 350000.0);
+    EXPECT_EQ(common()->getCommonData(CommonData::SCENES_POSITION).toMap().value("main").toString(), "10.123;-5.500");
+    EXPECT_DOUBLE_EQ(common()->getCommonData(CommonData::SCENES_SCALES).toMap().value("overview").toDouble(), 350000.0);
+
+    // An invalid centre would come back as 0;0; the last good one stays.
+    gui()->scenePositionChanged("main", QGeoCoordinate());
+    EXPECT_EQ(common()->getCommonData(CommonData::SCENES_POSITION).toMap().value("main").toString(), "10.123;-5.500");
+
+    // The chart window reports its own moves.
+    QObject* mainScene = qmlObject("main");
+    ASSERT_NE(mainScene, nullptr);
+    mainScene->setProperty("center", QVariant::fromValue(QGeoCoordinate(54.25, 12.0625)));
+    EXPECT_TRUE(ecs_test::waitUntil([] {
+        return common()->getCommonData(CommonData::SCENES_POSITION).toMap().value("main").toString() ==
+               "54.250;12.063";
+    }));
+}
+
+TEST_F(GuiRootTest, ServicePrivilegesEndAfterTheAnnouncedTenMinutes)
+{
+    QTimer* timer = gui()->servicePrivilegesTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60000);
+    MessagesModel* messages = gui()->m_messagesModel;
+    ASSERT_NE(messages, nullptr);
+
+    QSignalSpy changed(gui(), &GuiBase::isAdminPrivilegesEnabledChanged);
+    gui()->setIsAdminPrivilegesEnabled(true);
+    EXPECT_TRUE(gui()->isAdminPrivilegesEnabled());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(messages->permanentMessagesList(), QStringList{"Service privileges are granted for 10 minutes"});
+
+    for (int minute = 1; minute <= 9; ++minute) {
+        gui()->servicePrivilegesTick();
+        ASSERT_TRUE(gui()->isAdminPrivilegesEnabled()) << "minute " << minute;
+        EXPECT_EQ(messages->permanentMessagesList(),
+                  QStringList{QString("Service privileges are granted for %1 minutes").arg(10 - minute)});
+    }
+    gui()->servicePrivilegesTick();
+    EXPECT_FALSE(gui()->isAdminPrivilegesEnabled());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(messages->permanentMessagesList().isEmpty());
+    EXPECT_EQ(changed.size(), 2);
+}
+
+TEST_F(GuiRootTest, GrantingTwiceKeepsTheCountdownAndRevokingAlwaysSignals)
+{
+    gui()->setIsAdminPrivilegesEnabled(true);
+    gui()->servicePrivilegesTick();
+    gui()->setIsAdminPrivilegesEnabled(true);
+    EXPECT_EQ(gui()->servicePrivilegesMinutes(), 9);
+
+    QSignalSpy changed(gui(), &GuiBase::isAdminPrivilegesEnabledChanged);
+    gui()->setIsAdminPrivilegesEnabled(false);
+    gui()->setIsAdminPrivilegesEnabled(false);
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_FALSE(gui()->servicePrivilegesTimer()->isActive());
+}
+
+TEST_F(GuiRootTest, MessagesFromOtherThreadsReachTheModelOnTheGuiThread)
+{
+    MessagesModel* messages = gui()->m_messagesModel;
+    ASSERT_NE(messages, nullptr);
+    QThread* shownOn = nullptr;
+    QString shownText;
+    auto connection = QObject::connect(messages, &MessagesModel::showMessage, [&](const QString& text) {
+        shownOn = QThread::currentThread();
+        shownText = text;
+    });
+    std::thread([] { gui()->addMessage("from the dispatcher"); }).join();
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return shownText == "from the dispatcher"; }));
+    EXPECT_EQ(shownOn, messages->thread());
+    EXPECT_EQ(messages->timedMessages().back().lifeSeconds, 15);
+    QObject::disconnect(connection);
+}
+
+TEST_F(GuiRootTest, RouterShowsChartUpdateAndNavtexNotices)
+{
+    MessagesModel* messages = gui()->m_messagesModel;
+    velmora::ecs::EventProcessorEcs router;
+    velmora::event_dispatch::EventIdentity sender{};
+    std::thread([&] {
+        router.ProcessEvent(69, sender, std::any());
+        router.ProcessEvent(70, sender, std::any(42));
+    }).join();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return messages->timedMessages().size() >= 2; }));
+    const auto& timed = messages->timedMessages();
+    const auto& chart = timed.at(timed.size() - 2);
+    EXPECT_EQ(chart.text, "ENCs collection has been updated on the master");
+    EXPECT_EQ(chart.lifeSeconds, 60);
+    EXPECT_EQ(timed.back().text, "NAVTEX message received");
+    EXPECT_EQ(timed.back().lifeSeconds, 15);
+}
+
+TEST_F(GuiRootTest, BrightnessGoesToThePrimaryOutputThroughXrandrArguments)
+{
+    QTemporaryDir bin;
+    const QString record = bin.path() + "/calls.txt";
+    writeFile(bin.path() + "/xrandr",
+              "#!/bin/sh\n"
+              "printf '%s\\n' \"$*\" >> \"$XRANDR_RECORD\"\n"
+              "if [ \"$1\" = \"--query\" ]; then\n"
+              "  echo 'Screen 0: minimum 8 x 8, current 3840 x 1080'\n"
+              "  echo 'HDMI-1 connected 1920x1080+1920+0 (normal left inverted right x axis y axis)'\n"
+              "  echo 'DP-1 connected primary 1920x1080+0+0 (normal left inverted right x axis y axis) 527mm x 296mm'\n"
+              "fi\n");
+    QFile::setPermissions(bin.path() + "/xrandr", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+    qputenv("XRANDR_RECORD", record.toUtf8());
+
+    auto recorded = [&] { return QString::fromUtf8(readFile(record)).split('\n', Qt::SkipEmptyParts); };
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK, 0.5, false);
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 1, false);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return recorded().contains("--output DP-1 --brightness 0.500000"); }));
+    ASSERT_FALSE(recorded().isEmpty());
+    EXPECT_EQ(recorded().first(), "--query");
+
+    // An unknown palette gives full brightness.
+    QFile::remove(record);
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 5, false);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return recorded().contains("--output DP-1 --brightness 1.000000"); }));
+
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+    qputenv("PATH", oldPath);
+}
+
+TEST_F(GuiRootTest, OffDialogOpensAloneAndUnknownPagesOpenAnEmptyBasement)
+{
+    QObject* basement = qmlObject("basement");
+    QObject* offDialog = qmlObject("offDialog");
+    ASSERT_NE(basement, nullptr);
+    ASSERT_NE(offDialog, nullptr);
+    callWindow("showBasementWidget", "Routes", false);
+    ASSERT_TRUE(basement->property("visible").toBool());
+
+    emit gui()->openWidget("OffDialog");
+    EXPECT_TRUE(offDialog->property("visible").toBool());
+    EXPECT_TRUE(basement->property("visible").toBool());
+    EXPECT_EQ(basement->property("currentName").toString(), "Routes");
+    QMetaObject::invokeMethod(offDialog, "close");
+
+    // The same entry again closes the page; the object information stays.
+    callWindow("showBasementWidget", "Routes", false);
+    EXPECT_FALSE(basement->property("visible").toBool());
+    callWindow("showBasementWidget", "ObjectInfo", false);
+    callWindow("showBasementWidget", "ObjectInfo", false);
+    EXPECT_TRUE(basement->property("visible").toBool());
+
+    emit gui()->openWidget("NoSuchPage");
+    EXPECT_TRUE(basement->property("visible").toBool());
+    EXPECT_EQ(basement->property("currentName").toString(), "NoSuchPage");
+    QMetaObject::invokeMethod(basement, "close");
+    EXPECT_EQ(common()->getCommonData(CommonData::OPENED_BASEMENT_WIDGET).toString(), QString());
+}
+
+TEST_F(GuiRootTest, ChartScaleStepsFollowTheScaleList)
+{
+    QObject* mainScene = qmlObject("main");
+    ASSERT_NE(mainScene, nullptr);
+    auto scaleOf = [&] {
+        double scale = 0;
+        QMetaObject::invokeMethod(mainScene, "sceneScale", Q_RETURN_ARG(double, scale));
+        return scale;
+    };
+    auto setScale = [&](double scale) { QMetaObject::invokeMethod(mainScene, "setSceneScale", Q_ARG(double, scale)); };
+
+    setScale(3000);
+    callWindow("increaseScale", "main");
+    EXPECT_DOUBLE_EQ(scaleOf(), 4000);
+    setScale(3000);
+    callWindow("decreaseScale", "main");
+    EXPECT_DOUBLE_EQ(scaleOf(), 2500);
+    setScale(400);
+    callWindow("decreaseScale", "main");
+    EXPECT_DOUBLE_EQ(scaleOf(), 500);
+}
+
+TEST_F(GuiRootTest, OverviewStartsOnFirstPageWhenNoOtherPageIsEnabled)
+{
+    // The stored page 1 is shown, nothing lies above it, and the step back lands on page 0.
+    QObject* stack = qmlObject("stackOverview");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 0);
+}
+
+TEST_F(GuiRootTest, BasementDragBarFollowsTheTouchScreenSetting)
+{
+    QObject* bar = qmlObject("basementDragBar");
+    ASSERT_NE(bar, nullptr);
+    const double sf = window()->property("sf").toDouble();
+    EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 5 * sf);
+    ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
+    const double touchSf = window()->property("sf").toDouble();
+    EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 20 * touchSf);
+    ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+}
+
+// A GUI root without a window, for the publication rules alone.
+class WindowlessGui : public GuiBase {
+public:
+    bool initializeWindow(QQmlApplicationEngine*) override
+    {
+        windowLoaded = true;
+        return true;
+    }
+    bool windowLoaded = false;
+};
+
+TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
+{
+    GuiBase::setModelCreationCheck([](const char* className) { return std::string(className) != "MessagesModel"; });
+    WindowlessGui root;
+    GuiBase::setModelCreationCheck({});
+    EXPECT_EQ(root.m_messagesModel, nullptr);
+
+    g_app->logger->clear();
+    QQmlApplicationEngine engine;
+    EXPECT_TRUE(root.initialize(&engine));
+    EXPECT_TRUE(root.windowLoaded);
+    EXPECT_TRUE(g_app->logger->contains("Failed create MessagesModel"));
+    EXPECT_FALSE(engine.rootContext()->contextProperty("MessagesModel").isValid());
+    EXPECT_TRUE(engine.rootContext()->contextProperty("Gui").isValid());
+
+    // Messages then go nowhere, quietly.
+    root.addMessage("nobody listens", 5);
+    root.addPermanentMessage("key", "text");
+    root.removePermanentMessage("key");
+}
+
+TEST_F(GuiRootTest, WindowLookupsAnswerNullOutsideTheirRange)
+{
+    EXPECT_NE(gui()->getWindow(0), nullptr);
+    EXPECT_EQ(gui()->getWindow(1), nullptr);
+    EXPECT_NE(gui()->getScene("main"), nullptr);
+    EXPECT_NE(gui()->getScene("overview"), nullptr);
+    EXPECT_EQ(gui()->getScene("nothing"), nullptr);
+    EXPECT_EQ(gui()->getApplicationType(), 1);
+}
+
+TEST_F(GuiRootTest, ScreenshotIsSavedInTheFormatOfItsSuffix)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(gui()->shootScreen(dir.path() + "/screen.png"));
+    EXPECT_EQ(QImageReader(dir.path() + "/screen.png").format(), "png");
+    EXPECT_TRUE(gui()->shootScreen(dir.path() + "/screen.jpg"));
+    EXPECT_EQ(QImageReader(dir.path() + "/screen.jpg").format(), "jpeg");
+    EXPECT_FALSE(gui()->shootScreen(dir.path() + "/missing/dir/screen.png"));
+}
+
+} // namespace
