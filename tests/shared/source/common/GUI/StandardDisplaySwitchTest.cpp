@@ -71,7 +71,7 @@ QJsonObject onDisk(const QString& name)
 QMap<QString, QJsonObject> settingsOnDisk()
 {
     QMap<QString, QJsonObject> files;
-    for (const QString& name : {"ecs.json", "chart.json", "targets.json", "groundingCheck.json"}) {
+    for (const char* name : {"ecs.json", "chart.json", "targets.json", "groundingCheck.json"}) {
         files[name] = onDisk(name);
     }
     return files;
