@@ -495,4 +495,81 @@ TEST_F(GuiRootTest, ScreenshotIsSavedInTheFormatOfItsSuffix)
     EXPECT_FALSE(gui()->shootScreen(dir.path() + "/missing/dir/screen.png"));
 }
 
+// The availability flags of the console's devices, as the side panel reads them.
+class FakeDevices : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isEchoAvailable MEMBER echo NOTIFY changed)
+    Q_PROPERTY(bool isAisAvailable MEMBER ais NOTIFY changed)
+    Q_PROPERTY(bool isArpaAvailable MEMBER arpa NOTIFY changed)
+    Q_PROPERTY(bool isUswStationAvailable MEMBER dsc NOTIFY changed)
+    Q_PROPERTY(bool isWeatherDeviceAvailable MEMBER wind NOTIFY changed)
+public:
+    bool echo = false;
+    bool ais = false;
+    bool arpa = false;
+    bool dsc = false;
+    bool wind = false;
+signals:
+    void changed();
+};
+
+TEST_F(GuiRootTest, AnOverviewPageThatBecomesUnavailableWhileShownGivesWayToTheFirst)
+{
+    FakeDevices devices;
+    QQmlContext* context = App::GetInstance()->GetRootContext();
+    context->setContextProperty("ExternalDevices", &devices);
+    QObject* panel = qmlObject("rightLayout");
+    QObject* stack = qmlObject("stackOverview");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(stack, nullptr);
+    auto moveTo = [&](int index) { QMetaObject::invokeMethod(panel, "moveTo", Q_ARG(QVariant, index)); };
+
+    struct Case {
+        bool FakeDevices::*flag;
+        int page;
+    };
+    for (const Case& c : {Case{&FakeDevices::dsc, 6}, Case{&FakeDevices::wind, 8}}) {
+        devices.*c.flag = true;
+        emit devices.changed();
+        moveTo(c.page);
+        EXPECT_EQ(stack->property("currentIndex").toInt(), c.page);
+        EXPECT_EQ(common()->getCommonData(CommonData::OPENED_OVERVIEW_WIDGET_INDEX).toInt(), c.page);
+
+        devices.*c.flag = false;
+        emit devices.changed();
+        EXPECT_EQ(stack->property("currentIndex").toInt(), 0) << c.page;
+    }
+
+    // Next and previous skip the pages that cannot be shown.
+    devices.ais = true;
+    emit devices.changed();
+    QMetaObject::invokeMethod(panel, "moveNext");
+    QMetaObject::invokeMethod(panel, "moveNext");
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 3);
+    QMetaObject::invokeMethod(panel, "moveNext");
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 3);
+    QMetaObject::invokeMethod(panel, "movePrevious");
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 1);
+    moveTo(0);
+
+    context->setContextProperty("ExternalDevices", static_cast<QObject*>(nullptr));
+    ecs_test::waitUntil([] { return false; }, 50);
+}
+
+TEST_F(GuiRootTest, LeavingAVoyageLeavesRouteUpForNorthUp)
+{
+    auto voyageEnds = [] { QMetaObject::invokeMethod(gui(), "onVoyageActivatedChanged", Q_ARG(bool, false)); };
+    ecs()->setSetting(EcsSettings::CHART_ORIENTATION, 2, false);
+    voyageEnds();
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 2);
+
+    ecs()->setSetting(EcsSettings::CHART_ORIENTATION, 3, false);
+    QMetaObject::invokeMethod(gui(), "onVoyageActivatedChanged", Q_ARG(bool, true));
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 3);
+    voyageEnds();
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 0);
+}
+
 } // namespace
+
+#include "GuiRootTest.moc"
