@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -89,7 +91,7 @@ bool startAndWait(platform::ModuleHost& host)
         ADD_FAILURE() << "no main window";
         return false;
     }
-    int frames = 0;
+    std::atomic<int> frames{0};
     auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     const bool drawn = ecs_test::waitUntil([&] { return frames >= 3; }, 20000);
     QObject::disconnect(connection);

@@ -55,7 +55,12 @@ VLMWindow::VLMWindow(QWindow* parent)
     connect(this, &QQuickWindow::openglContextCreated, this, &VLMWindow::onOpenGLContextCreated);
 }
 
-VLMWindow::~VLMWindow() = default;
+VLMWindow::~VLMWindow()
+{
+    // The base window still emits its render and context signals while it is being torn
+    // down, after this part of the object is gone: no slot of ours may run from then on.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 void VLMWindow::onOpenGLContextCreated(QOpenGLContext* context)
 {

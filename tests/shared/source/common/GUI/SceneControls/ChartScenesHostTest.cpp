@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -119,7 +121,7 @@ TEST_F(ChartScenesHostTest, BothScenesStartFromTheFixtureOnce)
         }
     }
     ASSERT_NE(window, nullptr);
-    int frames = 0;
+    std::atomic<int> frames{0};
     auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     ASSERT_TRUE(ecs_test::waitUntil([&] { return frames >= 2; }));
     QObject::disconnect(connection);
