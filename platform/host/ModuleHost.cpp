@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
@@ -149,6 +152,7 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kEventDispatcher, m_dispatcher);
     }
 #ifdef ECS_HOST_WITH_SDK
+    installStockPresets();
     if (isWanted("chart-engine")) {
         // The chart engine brings its QML module, as it does in the console's process.
         registerSdkQmlTypes();
@@ -179,6 +183,22 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
     }
 #endif
+}
+
+void ModuleHost::installStockPresets()
+{
+    // The console's installation ships the stock display presets below the share directory;
+    // the stand-in installation takes the chart fixture's. User copies are never overwritten.
+    const QString target = QString::fromStdString(m_appSettings->getApplicationPaths()[5]) + "/presets";
+    QDir().mkpath(target);
+    QDirIterator presets(":/platform/sdk/presets", {"*.json"}, QDir::Files);
+    while (presets.hasNext()) {
+        const QString source = presets.next();
+        const QString destination = target + "/" + QFileInfo(source).fileName();
+        if (!QFileInfo::exists(destination) && QFile::copy(source, destination)) {
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
 }
 
 std::shared_ptr<IBaseInterface> ModuleHost::module(const std::string& id) const

@@ -52,6 +52,7 @@ public:
 
 private:
     void createStandIns();
+    void installStockPresets();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
 
     HostOptions m_options;
