@@ -57,6 +57,14 @@ bool CommonData::loadCommonData()
     return loadSettings();
 }
 
+CommonData::~CommonData()
+{
+    if (m_saveTimer.isActive()) {
+        m_saveTimer.stop();
+        saveCommonData();
+    }
+}
+
 void CommonData::saveCommonData()
 {
     saveSettings();

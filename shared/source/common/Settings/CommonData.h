@@ -40,6 +40,8 @@ public:
     static constexpr double kNoPosition = 99999.0;
 
     explicit CommonData(const QString& directory, QObject* parent = nullptr);
+    // Once saving runs, the state of the last second is written on the way out too.
+    ~CommonData() override;
 
     bool loadCommonData();
     void saveCommonData();

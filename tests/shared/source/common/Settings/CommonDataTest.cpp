@@ -81,3 +81,22 @@ TEST_F(CommonDataTest, ChangesStayInMemoryUntilTheTimerWritesThem)
     EXPECT_TRUE(ecs_test::waitUntil(
         [&] { return env.readObject("common_data.json").value("ACTIVATED_ROUTE_ID").toString() == "route-7"; }));
 }
+
+TEST_F(CommonDataTest, TheLastChangesAreWrittenWhenItGoes)
+{
+    {
+        CommonData data(env.directory());
+        ASSERT_TRUE(data.loadCommonData());
+        data.initialize();
+        data.setCommonData(CommonData::OPENED_BASEMENT_WIDGET, "Routes");
+    }
+    EXPECT_EQ(env.readObject("common_data.json").value("OPENED_BASEMENT_WIDGET").toString(), "Routes");
+
+    // Never initialised: nothing was being saved, and going away writes nothing either.
+    {
+        CommonData data(env.directory());
+        ASSERT_TRUE(data.loadCommonData());
+        data.setCommonData(CommonData::OPENED_BASEMENT_WIDGET, "Logbook");
+    }
+    EXPECT_EQ(env.readObject("common_data.json").value("OPENED_BASEMENT_WIDGET").toString(), "Routes");
+}
