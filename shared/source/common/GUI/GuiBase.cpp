@@ -61,6 +61,22 @@ EcsSettings* ecsSettings()
     return root != nullptr ? root->ecsSettings() : nullptr;
 }
 
+// The common data, or nullptr with the missing link logged: the settings root, or the common
+// data below it under the caller's own `missingLine`.
+CommonData* commonData(const char* missingLine)
+{
+    settings::Settings* root = settingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return nullptr;
+    }
+    CommonData* common = root->commonData();
+    if (common == nullptr) {
+        ECS_LOG(ERROR) << missingLine;
+    }
+    return common;
+}
+
 void publish(QQmlContext* context, const char* name, QObject* model, const char* missingLine)
 {
     if (model != nullptr) {
@@ -217,14 +233,8 @@ void GuiBase::postInitialize()
 
     // The licence documents are loaded here with the licences model.
 
-    settings::Settings* root = settingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings is nullptr";
-        return;
-    }
-    CommonData* common = root->commonData();
+    CommonData* common = commonData("common settings is nullptr");
     if (common == nullptr) {
-        ECS_LOG(ERROR) << "common settings is nullptr";
         return;
     }
     const QString openedWidget = common->getCommonData(CommonData::OPENED_BASEMENT_WIDGET).toString();
@@ -253,18 +263,12 @@ bool GuiBase::deactivateSTDDisplay()
 
 bool GuiBase::setSTDDisplayEnabled(bool enabled)
 {
-    settings::Settings* root = settingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings is nullptr";
-        return false;
-    }
-    CommonData* common = root->commonData();
+    CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
-        ECS_LOG(ERROR) << "commonSettings is nullptr";
         return false;
     }
-    const bool switched =
-        enabled ? StandardDisplay(root, this).rememberPreviousPreset() && activateSTDDisplay() : deactivateSTDDisplay();
+    const bool switched = enabled ? StandardDisplay(settingsRoot(), this).rememberPreviousPreset() && activateSTDDisplay()
+                                  : deactivateSTDDisplay();
     if (!switched) {
         return false;
     }
@@ -275,14 +279,8 @@ bool GuiBase::setSTDDisplayEnabled(bool enabled)
 
 bool GuiBase::getSTDDisplayEnabled() const
 {
-    settings::Settings* root = settingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings is nullptr";
-        return false;
-    }
-    CommonData* common = root->commonData();
+    CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
-        ECS_LOG(ERROR) << "commonSettings is nullptr";
         return false;
     }
     return common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool();
@@ -441,14 +439,8 @@ void GuiBase::servicePrivilegesTick()
 
 void GuiBase::sceneScaleChanged(const QString& scene, double scale)
 {
-    settings::Settings* root = settingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings is nullptr";
-        return;
-    }
-    CommonData* common = root->commonData();
+    CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
-        ECS_LOG(ERROR) << "commonSettings is nullptr";
         return;
     }
     if (!std::isfinite(scale) || scale <= 0.) {
@@ -462,14 +454,8 @@ void GuiBase::sceneScaleChanged(const QString& scene, double scale)
 
 void GuiBase::scenePositionChanged(const QString& scene, const QGeoCoordinate& position)
 {
-    settings::Settings* root = settingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings is nullptr";
-        return;
-    }
-    CommonData* common = root->commonData();
+    CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
-        ECS_LOG(ERROR) << "commonSettings is nullptr";
         return;
     }
     if (!position.isValid()) {
