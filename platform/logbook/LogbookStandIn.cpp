@@ -25,6 +25,9 @@ constexpr const char* kEncInstallTable = "enc_install";
 constexpr const char* kObservationTable = "manual_observation";
 constexpr const char* kRawSensorDataTable = "raw_sensor_data";
 
+// The start of every query for stored rows; rowAt reads its columns in this order.
+constexpr const char* kSelectRowFrom = "SELECT id, time, time_zone_offset, type, body FROM ";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS track (id INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,
     time_zone_offset INTEGER NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
@@ -96,17 +99,36 @@ bool decodeRow(const QByteArray& body, LogRecordSettingsAll& record)
     return LogRecordCodec::decode(body, static_cast<LogRecordSettings&>(record));
 }
 
+} // namespace
+
+LogbookStandIn::Row LogbookStandIn::rowAt(const SqliteStatement& query)
+{
+    return {static_cast<uint64_t>(query.int64At(0)), static_cast<uint64_t>(query.int64At(1)),
+            static_cast<int32_t>(query.int64At(2)), static_cast<int32_t>(query.int64At(3)), query.blobAt(4)};
+}
+
 template <class Record>
-std::shared_ptr<LogRecordBase> decodeShared(const QByteArray& body)
+bool LogbookStandIn::recordFromRow(const Row& row, Record& record)
+{
+    if (!decodeRow(row.body, record)) {
+        return false;
+    }
+    record.time = row.time;
+    record.timeZoneOffset = row.timeZoneOffset;
+    record.id = row.id;
+    record.type = row.type;
+    return true;
+}
+
+template <class Record>
+std::shared_ptr<LogRecordBase> LogbookStandIn::sharedFromRow(const Row& row)
 {
     auto record = std::make_shared<Record>();
-    if (!decodeRow(body, *record)) {
+    if (!recordFromRow(row, *record)) {
         return nullptr;
     }
     return record;
 }
-
-} // namespace
 
 LogbookStandIn::LogbookStandIn(const QString& directory)
     : m_path(QDir(directory).filePath(QString::fromLatin1(kFileName)))
@@ -234,13 +256,9 @@ bool LogbookStandIn::selectOperationalMark(int32_t number, LogRecordOperationalM
         }
     }
     LogRecordOperationalMark record;
-    if (!decodeRow(row.body, record)) {
+    if (!recordFromRow(row, record)) {
         return false;
     }
-    record.time = row.time;
-    record.timeZoneOffset = row.timeZoneOffset;
-    record.id = row.id;
-    record.type = row.type;
     out = std::move(record);
     return true;
 }
@@ -455,38 +473,34 @@ std::vector<std::shared_ptr<LogRecordBase>> LogbookStandIn::records(LogRecordTyp
         std::shared_ptr<LogRecordBase> record;
         switch (type) {
         case LogRecordType::Track:
-            record = decodeShared<LogRecordTrack>(row.body);
+            record = sharedFromRow<LogRecordTrack>(row);
             break;
         case LogRecordType::Alarm:
-            record = decodeShared<LogRecordAlarm>(row.body);
+            record = sharedFromRow<LogRecordAlarm>(row);
             break;
         case LogRecordType::OperationalMark:
-            record = decodeShared<LogRecordOperationalMark>(row.body);
+            record = sharedFromRow<LogRecordOperationalMark>(row);
             break;
         case LogRecordType::SettingsActual:
         case LogRecordType::SettingsChanged:
-            record = decodeShared<LogRecordSettingsAll>(row.body);
+            record = sharedFromRow<LogRecordSettingsAll>(row);
             break;
         case LogRecordType::Enc:
-            record = decodeShared<LogRecordEnc>(row.body);
+            record = sharedFromRow<LogRecordEnc>(row);
             break;
         case LogRecordType::EncInstall:
-            record = decodeShared<LogRecordEncInstall>(row.body);
+            record = sharedFromRow<LogRecordEncInstall>(row);
             break;
         case LogRecordType::ManualObservation:
-            record = decodeShared<LogRecordManualObservation>(row.body);
+            record = sharedFromRow<LogRecordManualObservation>(row);
             break;
         case LogRecordType::RawSensorData:
-            record = decodeShared<LogRecordRawSensorData>(row.body);
+            record = sharedFromRow<LogRecordRawSensorData>(row);
             break;
         }
         if (!record) {
             continue;
         }
-        record->time = row.time;
-        record->timeZoneOffset = row.timeZoneOffset;
-        record->id = row.id;
-        record->type = row.type;
         result.push_back(std::move(record));
     }
     return result;
@@ -534,42 +548,36 @@ bool LogbookStandIn::insertLocked(const char* table, const LogRecordBase& head, 
 
 bool LogbookStandIn::selectRowsLocked(const char* table, uint64_t fromMs, uint64_t toMs, std::vector<Row>& rows) const
 {
-    const std::string sql = std::string("SELECT id, time, time_zone_offset, type, body FROM ") + table +
-                            " WHERE time >= ?1 AND time <= ?2 ORDER BY time DESC, id DESC";
+    const std::string sql =
+        std::string(kSelectRowFrom) + table + " WHERE time >= ?1 AND time <= ?2 ORDER BY time DESC, id DESC";
     SqliteStatement query(m_db, sql.c_str());
     if (!query.bind(1, toStoredTime(fromMs)) || !query.bind(2, toStoredTime(toMs))) {
         return false;
     }
     while (query.next()) {
-        rows.push_back({static_cast<uint64_t>(query.int64At(0)), static_cast<uint64_t>(query.int64At(1)),
-                        static_cast<int32_t>(query.int64At(2)), static_cast<int32_t>(query.int64At(3)),
-                        query.blobAt(4)});
+        rows.push_back(rowAt(query));
     }
     return query.done();
 }
 
 bool LogbookStandIn::allRowsLocked(const char* table, std::vector<Row>& rows) const
 {
-    const std::string sql =
-        std::string("SELECT id, time, time_zone_offset, type, body FROM ") + table + " ORDER BY id";
+    const std::string sql = std::string(kSelectRowFrom) + table + " ORDER BY id";
     SqliteStatement query(m_db, sql.c_str());
     while (query.next()) {
-        rows.push_back({static_cast<uint64_t>(query.int64At(0)), static_cast<uint64_t>(query.int64At(1)),
-                        static_cast<int32_t>(query.int64At(2)), static_cast<int32_t>(query.int64At(3)),
-                        query.blobAt(4)});
+        rows.push_back(rowAt(query));
     }
     return query.done();
 }
 
 bool LogbookStandIn::markRowLocked(int32_t number, Row& row) const
 {
-    SqliteStatement query(m_db,
-                          "SELECT id, time, time_zone_offset, type, body FROM operational_mark WHERE number = ?1");
+    const std::string sql = std::string(kSelectRowFrom) + kMarkTable + " WHERE number = ?1";
+    SqliteStatement query(m_db, sql.c_str());
     if (!query.bind(1, static_cast<int64_t>(number)) || !query.next()) {
         return false;
     }
-    row = {static_cast<uint64_t>(query.int64At(0)), static_cast<uint64_t>(query.int64At(1)),
-           static_cast<int32_t>(query.int64At(2)), static_cast<int32_t>(query.int64At(3)), query.blobAt(4)};
+    row = rowAt(query);
     return true;
 }
 
@@ -605,15 +613,11 @@ bool LogbookStandIn::selectRange(Operation operation, const char* table, uint64_
             continue;
         }
         Record record;
-        if (!decodeRow(row.body, record)) {
+        if (!recordFromRow(row, record)) {
             qWarning("logbook stand-in: damaged record %llu in %s", static_cast<unsigned long long>(row.id), table);
             complete = false;
             continue;
         }
-        record.time = row.time;
-        record.timeZoneOffset = row.timeZoneOffset;
-        record.id = row.id;
-        record.type = row.type;
         out.push_back(std::move(record));
         lastKept = row.time;
     }

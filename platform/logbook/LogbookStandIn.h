@@ -17,6 +17,8 @@ struct sqlite3;
 
 namespace platform {
 
+class SqliteStatement;
+
 // The logbook module on a small scale: one SQLite file under the directory given, one table
 // per record type, one mutex around the connection (calls come from several threads at once).
 // Records survive the stand-in: a new one over the same directory reads them back.
@@ -129,6 +131,14 @@ private:
         int32_t type = 0;
         QByteArray body;
     };
+
+    // The row under the query's cursor, its columns as kSelectRowFrom lists them.
+    static Row rowAt(const SqliteStatement& query);
+    // A stored row as its record class: the body decoded, the head taken from the row.
+    template <class Record>
+    static bool recordFromRow(const Row& row, Record& record);
+    template <class Record>
+    static std::shared_ptr<LogRecordBase> sharedFromRow(const Row& row);
 
     bool openDatabase(const QString& directory);
     bool usableLocked(Operation operation);
