@@ -5,24 +5,12 @@
 #include <limits>
 
 #include "../chart/ChartFixture.h"
+#include "../chart/RingContains.h"
 #include "SdkScene.h"
 
 namespace platform {
 
 namespace {
-
-bool ringContains(const std::vector<QGeoCoordinate>& ring, double lat, double lon)
-{
-    bool inside = false;
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const double yi = ring[i].latitude(), xi = ring[i].longitude();
-        const double yj = ring[j].latitude(), xj = ring[j].longitude();
-        if ((yi > lat) != (yj > lat) && lon < (xj - xi) * (lat - yi) / (yj - yi) + xi) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
 
 double ringArea(const std::vector<QGeoCoordinate>& ring)
 {
