@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
 #include "logger/Log.h"
@@ -83,12 +81,3 @@ void BM_LogLineWithoutLogger(benchmark::State& state)
 BENCHMARK(BM_LogLineWithoutLogger);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
