@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "AppModules.h"
+#include "FakeChartSceneAccess.h"
 #include "GUI/StandardDisplay.h"
 #include "ManualTimeSource.h"
 #include "Settings/ChartSettings.h"
@@ -15,11 +17,9 @@
 #include "Settings/GroundingCheckSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/TargetsSettings.h"
+#include "SettingsTestEnvironment.h"
 #include "bam/AlertsManagerStandIn.h"
 #include "scene/SdkScene.h"
-#include "shared/source/common/Settings/AppModules.h"
-#include "shared/source/common/Settings/FakeChartSceneAccess.h"
-#include "shared/source/common/Settings/SettingsTestEnvironment.h"
 
 using velmora::ecs::gui::StandardDisplay;
 using velmora::ecs::settings::ChartSettings;
@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(settings->loadSettings());
         main = platform::SdkScene::create(modules.sdk->engine());
         overview = platform::SdkScene::create(modules.sdk->engine());
-        access = std::make_shared<settings_test::FakeChartSceneAccess>();
+        access = std::make_shared<ecs_test::FakeChartSceneAccess>();
         access->addScene("main", main);
         access->addScene("overview", overview);
         chart()->setSceneAccess(access);
@@ -129,7 +129,7 @@ protected:
     }
     QJsonObject onDisk(const QString& name) const
     {
-        return QJsonDocument::fromJson(settings_test::SettingsTestEnvironment::readPath(configFile(name))).object();
+        return QJsonDocument::fromJson(ecs_test::SettingsTestEnvironment::readPath(configFile(name))).object();
     }
     QMap<QString, QJsonObject> filesOnDisk() const
     {
@@ -158,15 +158,15 @@ protected:
     GroundingCheckSettings* groundingCheck() const { return settings->groundingCheckSettings(); }
     CommonData* common() const { return settings->commonData(); }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     ecs_test::ManualTimeSource clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
     velmora::application_settings::ApplicationPaths paths;
     std::shared_ptr<platform::AlertsManagerStandIn> alerts;
     std::unique_ptr<Settings> settings;
     std::shared_ptr<platform::SdkScene> main;
     std::shared_ptr<platform::SdkScene> overview;
-    std::shared_ptr<settings_test::FakeChartSceneAccess> access;
+    std::shared_ptr<ecs_test::FakeChartSceneAccess> access;
 };
 
 TEST_F(StandardDisplayTest, FilesHoldTheUsersValuesBeforeDuringAndAfter)
@@ -322,7 +322,7 @@ TEST_F(StandardDisplayTest, WithoutTheMainSceneOffFailsButTheUsersValuesAreBack)
 
 TEST(StandardDisplayWithoutSettingsTest, NothingToSwitchWithoutTheSettingsRoot)
 {
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
     StandardDisplay display(nullptr, nullptr);
     EXPECT_FALSE(display.rememberPreviousPreset());
     EXPECT_FALSE(display.activate());

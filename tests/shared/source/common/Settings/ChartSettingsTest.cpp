@@ -55,7 +55,7 @@ protected:
             main->createCustomLayer(id);
         }
         overview->createCustomLayer(1);
-        access = std::make_shared<settings_test::FakeChartSceneAccess>();
+        access = std::make_shared<ecs_test::FakeChartSceneAccess>();
         access->addScene("main", main);
         access->addScene("overview", overview);
         chart = std::make_unique<ChartSettings>(env.directory(), share.path());
@@ -114,12 +114,12 @@ protected:
         return visible;
     }
 
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
     QTemporaryDir share;
     platform::SdkWrapperStandIn wrapper;
     std::shared_ptr<platform::SdkScene> main;
     std::shared_ptr<platform::SdkScene> overview;
-    std::shared_ptr<settings_test::FakeChartSceneAccess> access;
+    std::shared_ptr<ecs_test::FakeChartSceneAccess> access;
     std::unique_ptr<ChartSettings> chart;
 };
 
@@ -313,7 +313,7 @@ TEST_F(ChartSettingsTest, SavedPresetsHoldVersionModeAndGroups)
     EXPECT_EQ(chart->getChartObjectsPresetsList(), (QStringList{"Base", "Standard", "standard"}));
     EXPECT_EQ(chart->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET).toString(), "standard");
 
-    const QByteArray bytes = settings_test::SettingsTestEnvironment::readPath(chart->userPresetsDirectory() + "standard.json");
+    const QByteArray bytes = ecs_test::SettingsTestEnvironment::readPath(chart->userPresetsDirectory() + "standard.json");
     const QJsonObject preset = QJsonDocument::fromJson(bytes).object();
     EXPECT_EQ(preset.value("version"), QJsonValue(1));
     EXPECT_EQ(preset.value("display_mode"), QJsonValue(2));
@@ -464,7 +464,7 @@ protected:
         for (int id = 0; id < 18; ++id) {
             main->createCustomLayer(id);
         }
-        access = std::make_shared<settings_test::FakeChartSceneAccess>();
+        access = std::make_shared<ecs_test::FakeChartSceneAccess>();
         access->addScene("main", main);
     }
 
@@ -475,16 +475,16 @@ protected:
     }
     QJsonObject currentChartFile() const
     {
-        return QJsonDocument::fromJson(settings_test::SettingsTestEnvironment::readPath(
+        return QJsonDocument::fromJson(ecs_test::SettingsTestEnvironment::readPath(
                                            QString::fromStdString(paths[4]) + "/application-ecs/current_config/chart.json"))
             .object();
     }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     velmora::application_settings::ApplicationPaths paths;
     std::shared_ptr<platform::SdkScene> main;
-    std::shared_ptr<settings_test::FakeChartSceneAccess> access;
+    std::shared_ptr<ecs_test::FakeChartSceneAccess> access;
 };
 
 TEST_F(ChartSettingsInRootTest, ActivatingASetOrTheDefaultsReloadsTheChartSettings)

@@ -12,7 +12,7 @@ namespace {
 
 class CommonDataTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
 };
 
 } // namespace

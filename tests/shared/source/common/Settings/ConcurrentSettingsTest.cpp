@@ -13,8 +13,8 @@ using namespace velmora::ecs::settings;
 // the values stay whole and the files end with the newest values.
 TEST(ConcurrentSettingsTest, ThreeThreadsReadAndWriteAtOnce)
 {
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     velmora::application_settings::ApplicationPaths paths;
     paths[4] = env.directory().toStdString();
     Settings root(paths);

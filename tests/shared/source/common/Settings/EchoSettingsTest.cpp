@@ -10,14 +10,14 @@
 
 using velmora::ecs::settings::EchoSettings;
 using Key = EchoSettings::E_EchoSettings;
-using settings_test::FakeSensorManager;
+using ecs_test::FakeSensorManager;
 
 namespace {
 
 class EchoSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
 
     // The payloads of event 58 sent so far.
     std::vector<int> sentChoices()
@@ -162,7 +162,7 @@ TEST_F(EchoSettingsTest, TransducerOffsetsAreComparedWithTheDesignedDraught)
 {
     velmora::application_settings::ApplicationPaths paths;
     paths[4] = env.directory().toStdString();
-    auto* root = new velmora::ecs::settings::Settings(paths, settings_test::AppModules::App());
+    auto* root = new velmora::ecs::settings::Settings(paths, ecs_test::AppModules::App());
     ASSERT_TRUE(root->loadSettings());
     EchoSettings* settings = root->echoSettings();
     QSignalSpy spy(settings, &EchoSettings::showInfo);

@@ -13,8 +13,8 @@ namespace {
 
 class EcsSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
 
     std::vector<std::string> engineCalls() const
     {
@@ -66,7 +66,7 @@ TEST_F(EcsSettingsTest, WaterLevelChangesMarkTheWaterLevelEnteredFirst)
 {
     for (const Key key : {EcsSettings::EXCEEDING_WATER_LEVEL, EcsSettings::WATER_LEVEL_DURATION}) {
         SCOPED_TRACE(static_cast<int>(key));
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         EcsSettings settings(caseEnv.directory());
         ASSERT_TRUE(settings.loadSettings());
         QSignalSpy spy(&settings, &EcsSettings::settingChanged);
@@ -114,7 +114,7 @@ TEST_F(EcsSettingsTest, MissingCollaboratorsAreReportedAndTheValueIsStillKept)
     EXPECT_FALSE(settings.onEcsSettingChanged(EcsSettings::RADAR_OVERLAY_COLOR, 2));
     EXPECT_TRUE(settings.onEcsSettingChanged(EcsSettings::USER_CHART_OBJECTS_VISIBLE, true));
 
-    settings_test::AppModules::App()->setSdkManager({});
+    ecs_test::AppModules::App()->setSdkManager({});
     EXPECT_FALSE(settings.onEcsSettingChanged(EcsSettings::SYSTEM_LANGUAGE, "en-EN"));
     EXPECT_TRUE(settings.onEcsSettingChanged(EcsSettings::UNITS_DEPTH, 1));
 }

@@ -12,7 +12,7 @@ namespace {
 
 class GroundingCheckSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
 };
 
 QJsonObject defaultsWith(const std::map<Key, bool>& changes)
@@ -61,7 +61,7 @@ TEST_F(GroundingCheckSettingsTest, FullCheckFlagsFollowTheFilterGroupsOnLoad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         caseEnv.write("groundingCheck.json", QJsonDocument(defaultsWith(c.changes)).toJson());
         GroundingCheckSettings settings(caseEnv.directory());
         QSignalSpy specialSpy(&settings, &GroundingCheckSettings::specalAreasFullCheckChanged);

@@ -43,8 +43,8 @@ protected:
         return messages;
     }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     RadarSettings radar;
     std::unique_ptr<QSignalSpy> spy;
 };

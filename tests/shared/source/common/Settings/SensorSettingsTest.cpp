@@ -13,8 +13,8 @@ namespace {
 
 class SensorSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
 };
 
 } // namespace
@@ -27,7 +27,7 @@ TEST_F(SensorSettingsTest, LoadGivesADeviceNameWithoutNumberTheNumberOne)
     };
     for (const Case& c : {Case{"ECDIS", "ECDIS.1"}, Case{"ECDIS.2", "ECDIS.2"}, Case{"A.B.C", "A.B.C"}, Case{"", ".1"}}) {
         SCOPED_TRACE(c.stored);
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         caseEnv.write("sensors.json", QStringLiteral("{\"VDR_IMAGE_FORMAT\": 1, \"VDR_SFI\": \"VR0001\", "
                                                      "\"VDR_ACTIVE_INTERVAL\": 15, \"VDR_START_SHIFT\": 3, "
                                                      "\"DEVICE_NAME\": \"%1\", \"LOCATION\": \"BRIDGE\"}")
@@ -55,7 +55,7 @@ TEST_F(SensorSettingsTest, DeviceNumberGivesTheVdrStartShift)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         SensorSettings settings(caseEnv.directory());
         ASSERT_TRUE(settings.loadSettings());
         settings.setSetting(SensorSettings::VDR_START_SHIFT, 5);
@@ -79,7 +79,7 @@ TEST_F(SensorSettingsTest, WithoutASensorManagerTheShiftStays)
 {
     SensorSettings settings(env.directory());
     ASSERT_TRUE(settings.loadSettings());
-    settings_test::AppModules::App()->setSensorManager({});
+    ecs_test::AppModules::App()->setSensorManager({});
 
     settings.setSetting(SensorSettings::DEVICE_NAME, "Bridge.2");
 

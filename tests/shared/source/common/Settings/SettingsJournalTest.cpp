@@ -76,8 +76,8 @@ protected:
     uint64_t at(int64_t ms) const { return static_cast<uint64_t>(startTime.toMSecsSinceEpoch() + ms); }
     SettingsJournal& journal() { return *settings->journal(); }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     ecs_test::ManualTimeSource clock;
     const QDateTime startTime;
     velmora::application_settings::ApplicationPaths paths;
@@ -486,7 +486,7 @@ TEST(SettingsJournalDisplayGroupsTest, TreesFlattenInPreOrderWithoutTheirRoots)
 
 TEST(SettingsJournalDisplayGroupsTest, ExcludedFromTreesZeroAndThreeAddedFromTreeOne)
 {
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
     LogRecordSettings record;
     SettingsJournal::fillDisplayGroups(record, {
                                                    tree({group(L"viewing_group.1", false), group(L"viewing_group.2", true,
@@ -503,7 +503,7 @@ TEST(SettingsJournalDisplayGroupsTest, ExcludedFromTreesZeroAndThreeAddedFromTre
 
 TEST(SettingsJournalDisplayGroupsTest, TwoTreesAreReportedAndStillGiveTheAddedList)
 {
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
     LogRecordSettings record;
     SettingsJournal::fillDisplayGroups(record, {tree({group(L"x", true)}), tree({group(L"y", true)})});
     EXPECT_TRUE(env.log().contains("getDisplayGroupsTrees retured less than three display group trees!"));

@@ -27,8 +27,8 @@ protected:
     }
     QJsonObject file() const { return env.readObject("ecs.json"); }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     EcsSettings ecs{env.directory()};
 };
 
@@ -123,8 +123,8 @@ TEST_F(SettingsOverlayTest, RemovingOverlaysSignalsOnlyWhatChanges)
 
 TEST(SettingsOverlayOtherClassesTest, SettersThatStoreDirectlyKeepOverlaysOutOfTheFile)
 {
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
 
     TargetsSettings targets(env.directory());
     ASSERT_TRUE(targets.loadSettings());

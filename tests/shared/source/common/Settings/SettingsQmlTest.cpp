@@ -43,8 +43,8 @@ protected:
         return result;
     }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     velmora::application_settings::ApplicationPaths paths;
     std::unique_ptr<Settings> root;
     QQmlEngine engine;

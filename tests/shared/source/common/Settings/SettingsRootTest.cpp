@@ -50,15 +50,15 @@ protected:
         names.sort();
         return names;
     }
-    static QByteArray contents(const QString& path) { return settings_test::SettingsTestEnvironment::readPath(path); }
+    static QByteArray contents(const QString& path) { return ecs_test::SettingsTestEnvironment::readPath(path); }
     static QStringList sorted(QStringList list)
     {
         list.sort();
         return list;
     }
 
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
     velmora::application_settings::ApplicationPaths paths;
 };
 

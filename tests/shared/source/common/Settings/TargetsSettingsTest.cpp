@@ -13,8 +13,8 @@ namespace {
 
 class TargetsSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
-    settings_test::AppModules modules;
+    ecs_test::SettingsTestEnvironment env;
+    ecs_test::AppModules modules;
 
     std::vector<std::string> propertyCalls() const
     {

@@ -57,7 +57,7 @@ protected:
 
 class VesselSettingsTest : public ::testing::Test {
 protected:
-    settings_test::SettingsTestEnvironment env;
+    ecs_test::SettingsTestEnvironment env;
 };
 
 } // namespace
@@ -118,7 +118,7 @@ TEST_F(VesselSettingsTest, UnreadableContentIsRestoredAndKeptAsBad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         caseEnv.write("vessel.json", c.contents);
         VesselSettings settings(caseEnv.directory());
 
@@ -236,7 +236,7 @@ TEST_F(VesselSettingsTest, FirstChangeOfADimensionMarksTheShipInitialised)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QMetaEnum::fromType<Key>().valueToKey(c.key));
-        settings_test::SettingsTestEnvironment caseEnv;
+        ecs_test::SettingsTestEnvironment caseEnv;
         VesselSettings settings(caseEnv.directory());
         ASSERT_TRUE(settings.loadSettings());
         QSignalSpy spy(&settings, &VesselSettings::settingChanged);

@@ -7,7 +7,7 @@
 #include "dispatcher/DispatcherStandIn.h"
 #include "FakeSensorManager.h"
 
-namespace settings_test {
+namespace ecs_test {
 
 // The other modules as the application sees them, for the life of one test: the chart engine
 // and the dispatcher stand-ins and a sensor manager with a list of sensors.
@@ -41,4 +41,4 @@ public:
     std::shared_ptr<FakeSensorManager> sensors;
 };
 
-} // namespace settings_test
+} // namespace ecs_test

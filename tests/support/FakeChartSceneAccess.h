@@ -9,7 +9,7 @@
 #include "scene/SdkScene.h"
 #include "sdk/IScene.h"
 
-namespace settings_test {
+namespace ecs_test {
 
 // A scene item without OpenGL around a stand-in engine scene.
 class FakeSceneItem : public IScene {
@@ -58,4 +58,4 @@ private:
     QMap<QString, std::shared_ptr<FakeSceneItem>> m_items;
 };
 
-} // namespace settings_test
+} // namespace ecs_test

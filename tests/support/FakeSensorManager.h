@@ -5,7 +5,7 @@
 
 #include "sensors/ISensorManager.h"
 
-namespace settings_test {
+namespace ecs_test {
 
 // A sensor manager that answers only with its list of sensor configurations.
 class FakeSensorManager : public velmora::sensors::ISensorManager {
@@ -87,4 +87,4 @@ private:
     std::vector<SensorConfig> m_configs;
 };
 
-} // namespace settings_test
+} // namespace ecs_test

@@ -21,7 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace settings_test {
+namespace ecs_test {
 
 // A private configuration directory and a logger that captures every line.
 class SettingsTestEnvironment {
@@ -57,4 +57,4 @@ private:
     std::shared_ptr<platform::LoggerStandIn> m_logger;
 };
 
-} // namespace settings_test
+} // namespace ecs_test
