@@ -9,12 +9,11 @@
 
 #include <memory>
 
+#include "FakeChartSceneAccess.h"
 #include "SdkWrapperStandIn.h"
-#include "Settings/ChartSceneAccess.h"
 #include "Settings/ChartSettings.h"
 #include "render/SceneRenderer.h"
 #include "scene/SdkScene.h"
-#include "sdk/IScene.h"
 #include "sdk/layers/IErblLayer.h"
 #include "sdk/layers/IMarkersLayer.h"
 
@@ -76,42 +75,6 @@ void BM_MainSceneSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_MainSceneSnapshot)->Unit(benchmark::kMicrosecond);
 
-class SceneItem : public IScene {
-public:
-    explicit SceneItem(std::shared_ptr<platform::SdkScene> scene) : m_scene(std::move(scene)) {}
-    void setOpenGLContext(QOpenGLContext*) override {}
-    ISDKScene* getSDKScene() override { return m_scene.get(); }
-    void beforeRendering() override {}
-    void afterRendering() override {}
-    void setMouseEventHandler(std::function<void(IScene*, QMouseEvent*)>) override {}
-    void setWheelEventHandler(std::function<void(IScene*, QWheelEvent*)>) override {}
-    void setTouchEventHandler(std::function<void(IScene*, QTouchEvent*)>) override {}
-    void setHoverEventHandler(std::function<void(IScene*, QHoverEvent*)>) override {}
-
-private:
-    std::shared_ptr<platform::SdkScene> m_scene;
-};
-
-class Scenes : public velmora::ecs::settings::ChartSceneAccess {
-public:
-    Scenes(std::shared_ptr<platform::SdkScene> main, std::shared_ptr<platform::SdkScene> overview)
-        : m_main(std::move(main)), m_overview(std::move(overview))
-    {
-    }
-    bool hasGui() const override { return true; }
-    IScene* sceneItem(const QString& name) const override
-    {
-        return name == "main" ? const_cast<SceneItem*>(&m_main) : const_cast<SceneItem*>(&m_overview);
-    }
-    ISDKScene* sdkScene(const QString& name) const override { return sceneItem(name)->getSDKScene(); }
-    void addPermanentMessage(const QString&, const QString&) override {}
-    void removePermanentMessage(const QString&) override {}
-
-private:
-    SceneItem m_main;
-    SceneItem m_overview;
-};
-
 // ChartSettings::loadSettings as the chart window makes it at start: every key to the scenes,
 // the preset directories, the current preset and the fixed parameters. A fresh object each
 // time (its construction is not timed), over a file and presets that exist.
@@ -130,7 +93,9 @@ void BM_ChartSettingsLoad(benchmark::State& state)
     for (int id = 0; id < 18; ++id) {
         main->createCustomLayer(id);
     }
-    auto scenes = std::make_shared<Scenes>(main, overview);
+    auto scenes = std::make_shared<ecs_test::FakeChartSceneAccess>();
+    scenes->addScene("main", main);
+    scenes->addScene("overview", overview);
     const QString directory = config.path() + "/";
     {
         ChartSettings first(directory, share.path());
