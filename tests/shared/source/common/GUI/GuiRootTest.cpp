@@ -24,16 +24,13 @@
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Other/MessagesModel.h"
-#include "SdkWrapperStandIn.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
+#include "StartedApplication.h"
 #include "TestUtils.h"
 #include "app/App.h"
-#include "dispatcher/DispatcherStandIn.h"
-#include "item/SdkQmlTypes.h"
 #include "logger/Log.h"
-#include "logger/LoggerStandIn.h"
 
 using velmora::ecs::App;
 using velmora::ecs::gui::GuiBase;
@@ -43,21 +40,13 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-// One started application for the whole suite: settings in a private configuration root,
-// fixed system paths below it, the chart-engine stand-in, and the main window on screen.
-struct StartedApp {
-    QTemporaryDir root;
-    QString systemRoot;
-    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk;
-    bool scenesReady = false;
+// One started application for the whole suite.
+ecs_test::StartedApplication* g_app = nullptr;
 
-    QString graphicPath() const { return systemRoot + "/opt/velmora/zephra/var/graphic.json"; }
-    QString configDir() const { return root.path() + "/application-ecs/current_config/"; }
-};
-
-StartedApp* g_app = nullptr;
+QString graphicPath()
+{
+    return g_app->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
+}
 
 void writeFile(const QString& path, const QByteArray& contents)
 {
@@ -123,11 +112,9 @@ class GuiRootTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new StartedApp;
-        g_app->systemRoot = g_app->root.path() + "/system";
-        qputenv("ECS_SYSTEM_ROOT", g_app->systemRoot.toUtf8());
+        g_app = new ecs_test::StartedApplication;
         // A DPI of 96 and the factor 0.8, as a console's display geometry file holds them.
-        writeFile(g_app->graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
+        writeFile(graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
 
         // The last run left the overview on page 1 (navigation data) and an unused basement.
         QFile defaults(":/common/defaults_settings/common_data.json");
@@ -136,28 +123,11 @@ public:
         commonData.insert("OPENED_OVERVIEW_WIDGET_INDEX", 1);
         writeFile(g_app->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
 
-        velmora::logger::LOG::setLogger(g_app->logger);
-        platform::registerSdkQmlTypes();
-        g_app->sdk = std::make_shared<platform::SdkWrapperStandIn>(g_app->dispatcher);
-        App* app = App::GetInstance();
-        app->setEventDispatcher(g_app->dispatcher);
-        app->setSdkManager(g_app->sdk->getSdkManager());
-
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = g_app->root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        ASSERT_NE(app->GetGui(), nullptr);
-        QObject::connect(app->GetGui(), &GuiBase::scenesReady, [] { g_app->scenesReady = true; });
-        ASSERT_TRUE(ecs_test::waitUntil([] { return g_app->scenesReady; }, 30000));
+        g_app->start();
     }
 
     static void TearDownTestSuite()
     {
-        App::Release();
-        ecs_test::waitUntil([] { return false; }, 200);
-        velmora::logger::LOG::setLogger({});
         delete g_app;
         g_app = nullptr;
     }
@@ -200,37 +170,37 @@ TEST_F(GuiRootTest, GeometryValuesOutOfRangeFallBackToDefaults)
         {QByteArray(R"({"dpi": 110, "screenFactor": 1.25})") + '\0' + "trailing bytes", 110.0, 1.25},
     };
     for (const Case& c : cases) {
-        writeFile(g_app->graphicPath(), c.contents);
+        writeFile(graphicPath(), c.contents);
         gui()->initializeScreen();
         EXPECT_DOUBLE_EQ(gui()->dpi(), c.dpi) << c.contents.constData();
         EXPECT_DOUBLE_EQ(gui()->screenFactor(), c.factor) << c.contents.constData();
         EXPECT_DOUBLE_EQ(gui()->scaleFactor(), c.dpi / 85.0 * c.factor) << c.contents.constData();
     }
 
-    QFile::remove(g_app->graphicPath());
+    QFile::remove(graphicPath());
     gui()->initializeScreen();
     EXPECT_DOUBLE_EQ(gui()->dpi(), QGuiApplication::primaryScreen()->logicalDotsPerInch());
     EXPECT_DOUBLE_EQ(gui()->screenFactor(), 0.8);
 
-    writeFile(g_app->graphicPath(), R"({"dpi": 85, "screenFactor": 0.8})");
+    writeFile(graphicPath(), R"({"dpi": 85, "screenFactor": 0.8})");
     gui()->initializeScreen();
     // 4.5 mm at 85 DPI is 15.06 pixels, rounded up.
     EXPECT_EQ(gui()->scaleBarRightBorderPos(), 16);
 
-    writeFile(g_app->graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
+    writeFile(graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
     gui()->initializeScreen();
 }
 
 TEST_F(GuiRootTest, ScreenFactorRewritesTheGeometryFileOnlyWhenItChanges)
 {
     const QByteArray marker = R"({"dpi": 96, "screenFactor": 0.8, "untouched": true})";
-    writeFile(g_app->graphicPath(), marker);
+    writeFile(graphicPath(), marker);
     gui()->setScreenFactor(0.8);
-    EXPECT_EQ(readFile(g_app->graphicPath()), marker);
+    EXPECT_EQ(readFile(graphicPath()), marker);
 
     QSignalSpy scaleChanged(gui(), &GuiBase::scaleFactorChanged);
     gui()->setScreenFactor(1.2);
-    const QJsonObject written = QJsonDocument::fromJson(readFile(g_app->graphicPath())).object();
+    const QJsonObject written = QJsonDocument::fromJson(readFile(graphicPath())).object();
     EXPECT_EQ(written.keys(), (QStringList{"dpi", "screenFactor"}));
     EXPECT_DOUBLE_EQ(written.value("dpi").toDouble(), 96.0);
     EXPECT_DOUBLE_EQ(written.value("screenFactor").toDouble(), 1.2);

@@ -6,25 +6,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "GUI/GuiBase.h"
 #include "GUI/StandardDisplay.h"
-#include "SdkWrapperStandIn.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/TargetsSettings.h"
-#include "TestUtils.h"
+#include "StartedApplication.h"
 #include "app/App.h"
 #include "bam/AlertsManagerStandIn.h"
-#include "dispatcher/DispatcherStandIn.h"
-#include "item/SdkQmlTypes.h"
-#include "logger/Log.h"
-#include "logger/LoggerStandIn.h"
 
 using velmora::ecs::App;
 using velmora::ecs::gui::GuiBase;
@@ -38,18 +32,9 @@ using velmora::ecs::settings::TargetsSettings;
 // window and its chart scenes on screen, as the STD button and the shortcut switch it.
 namespace {
 
-struct StartedApp {
-    QTemporaryDir root;
-    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk;
-    std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
-    bool scenesReady = false;
-
-    QString configFile(const QString& name) const { return root.path() + "/application-ecs/current_config/" + name; }
-};
-
-StartedApp* g_app = nullptr;
+// The alert manager outlives the application that was given it.
+std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
+ecs_test::StartedApplication* g_app = nullptr;
 
 GuiBase* gui()
 {
@@ -63,7 +48,7 @@ velmora::ecs::settings::Settings* settings()
 
 QJsonObject onDisk(const QString& name)
 {
-    QFile file(g_app->configFile(name));
+    QFile file(g_app->configDir() + name);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
@@ -81,40 +66,22 @@ class StandardDisplaySwitchTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new StartedApp;
-        qputenv("ECS_SYSTEM_ROOT", (g_app->root.path() + "/system").toUtf8());
+        g_alerts = std::make_shared<platform::AlertsManagerStandIn>();
+        g_app = new ecs_test::StartedApplication;
         const QString presets = g_app->root.path() + "/presets/";
         QDir().mkpath(presets);
         for (const QString& name : QDir(QStringLiteral(SDK_PRESETS_DIR)).entryList(QDir::Files)) {
             QFile::copy(QStringLiteral(SDK_PRESETS_DIR) + "/" + name, presets + name);
         }
-
-        velmora::logger::LOG::setLogger(g_app->logger);
-        platform::registerSdkQmlTypes();
-        g_app->sdk = std::make_shared<platform::SdkWrapperStandIn>(g_app->dispatcher);
-        App* app = App::GetInstance();
-        app->setEventDispatcher(g_app->dispatcher);
-        app->setSdkManager(g_app->sdk->getSdkManager());
-        app->setAlertManager(g_app->alerts);
-
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = g_app->root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        ASSERT_NE(app->GetGui(), nullptr);
-        QObject::connect(app->GetGui(), &GuiBase::scenesReady, [] { g_app->scenesReady = true; });
-        ASSERT_TRUE(ecs_test::waitUntil(
-            [] { return g_app->scenesReady && settings()->chartSettings()->isLoaded(); }, 30000));
+        App::GetInstance()->setAlertManager(g_alerts);
+        g_app->start([] { return settings()->chartSettings()->isLoaded(); });
     }
 
     static void TearDownTestSuite()
     {
-        App::Release();
-        ecs_test::waitUntil([] { return false; }, 200);
-        velmora::logger::LOG::setLogger({});
         delete g_app;
         g_app = nullptr;
+        g_alerts.reset();
     }
 
     void SetUp() override { ASSERT_NE(gui(), nullptr); }
@@ -137,7 +104,7 @@ TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
     // Lost targets are cleared; any other alert stays.
     for (const auto& [name, id] : {std::make_pair("lost 1", 3052), std::make_pair("lost 2", 3052),
                                    std::make_pair("cpa 3", 3051)}) {
-        g_app->alerts->raiseAlert(g_app->alerts->createAlertKey("targets", name, id), 1, 1, L"", L"", L"");
+        g_alerts->raiseAlert(g_alerts->createAlertKey("targets", name, id), 1, 1, L"", L"", L"");
     }
 
     QSignalSpy switched(gui(), &GuiBase::stdDisplayEnabledChanged);
@@ -148,7 +115,7 @@ TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
     EXPECT_EQ(common->getCommonData(CommonData::PREVIOUS_PRESET).toString(), "Base");
     EXPECT_EQ(ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt(), 0);
     EXPECT_FALSE(chart->getSetting(ChartSettings::LAT_LON_GRID).toBool());
-    const auto left = g_app->alerts->snapshot();
+    const auto left = g_alerts->snapshot();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].alertId, 3051);
     EXPECT_EQ(settingsOnDisk(), before);
