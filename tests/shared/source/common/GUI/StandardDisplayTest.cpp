@@ -7,16 +7,15 @@
 
 #include <memory>
 
-#include "AppModules.h"
 #include "FakeChartSceneAccess.h"
 #include "GUI/StandardDisplay.h"
-#include "ManualTimeSource.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/GroundingCheckSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/TargetsSettings.h"
+#include "SettingsRootFixture.h"
 #include "SettingsTestEnvironment.h"
 #include "bam/AlertsManagerStandIn.h"
 #include "scene/SdkScene.h"
@@ -40,13 +39,10 @@ const QStringList kSettingsFiles{"ecs.json", "chart.json", "targets.json", "grou
 
 // A configuration on disk with the user's own display, the stand-in chart engine's scenes and
 // an alert manager, around a settings root that is started as the application starts it.
-class StandardDisplayTest : public ::testing::Test {
+class StandardDisplayTest : public ecs_test::SettingsRootFixture {
 protected:
-    StandardDisplayTest()
+    StandardDisplayTest() : SettingsRootFixture(QDateTime(QDate(2026, 5, 14), QTime(10, 0)))
     {
-        paths[4] = env.directory().toStdString() + "root";
-        paths[5] = env.directory().toStdString() + "share";
-        QDir().mkpath(QString::fromStdString(paths[4]));
         QDir().mkpath(QString::fromStdString(paths[5]) + "/presets");
         writePreset("Standard", QJsonObject{{"display_mode", 2},
                                             {"display_groups",
@@ -69,8 +65,7 @@ protected:
     // Starts the settings root over the files on disk, as a run of the application does.
     void start()
     {
-        settings = std::make_unique<Settings>(paths, nullptr, &clock);
-        ASSERT_TRUE(settings->loadSettings());
+        ASSERT_TRUE(startSettings());
         main = platform::SdkScene::create(modules.sdk->engine());
         overview = platform::SdkScene::create(modules.sdk->engine());
         access = std::make_shared<ecs_test::FakeChartSceneAccess>();
@@ -158,12 +153,7 @@ protected:
     GroundingCheckSettings* groundingCheck() const { return settings->groundingCheckSettings(); }
     CommonData* common() const { return settings->commonData(); }
 
-    ecs_test::SettingsTestEnvironment env;
-    ecs_test::AppModules modules;
-    ecs_test::ManualTimeSource clock{QDateTime(QDate(2026, 5, 14), QTime(10, 0))};
-    velmora::application_settings::ApplicationPaths paths;
     std::shared_ptr<platform::AlertsManagerStandIn> alerts;
-    std::unique_ptr<Settings> settings;
     std::shared_ptr<platform::SdkScene> main;
     std::shared_ptr<platform::SdkScene> overview;
     std::shared_ptr<ecs_test::FakeChartSceneAccess> access;

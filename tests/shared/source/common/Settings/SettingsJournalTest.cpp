@@ -7,8 +7,6 @@
 #include <memory>
 #include <thread>
 
-#include "AppModules.h"
-#include "ManualTimeSource.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -18,7 +16,7 @@
 #include "Settings/SettingsJournal.h"
 #include "Settings/TargetsSettings.h"
 #include "Settings/VesselSettings.h"
-#include "SettingsTestEnvironment.h"
+#include "SettingsRootFixture.h"
 #include "TestUtils.h"
 #include "logbook/LogbookStandIn.h"
 
@@ -43,18 +41,14 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), kZone);
 }
 
-class SettingsJournalTest : public ::testing::Test {
+class SettingsJournalTest : public ecs_test::SettingsRootFixture {
 protected:
     SettingsJournalTest() : SettingsJournalTest(local(2026, 5, 14, 10, 0, 0)) {}
-    explicit SettingsJournalTest(const QDateTime& start) : clock(start), startTime(start)
+    explicit SettingsJournalTest(const QDateTime& start) : SettingsRootFixture(start), startTime(start)
     {
-        paths[4] = env.directory().toStdString() + "root";
-        paths[5] = env.directory().toStdString() + "share";
-        QDir().mkpath(QString::fromStdString(paths[4]));
         logbook = std::make_shared<platform::LogbookStandIn>(env.directory() + "logbook");
         modules.App()->setLogBook(logbook);
-        settings = std::make_unique<Settings>(paths, nullptr, &clock);
-        EXPECT_TRUE(settings->loadSettings());
+        EXPECT_TRUE(startSettings());
     }
     ~SettingsJournalTest() override
     {
@@ -76,13 +70,8 @@ protected:
     uint64_t at(int64_t ms) const { return static_cast<uint64_t>(startTime.toMSecsSinceEpoch() + ms); }
     SettingsJournal& journal() { return *settings->journal(); }
 
-    ecs_test::SettingsTestEnvironment env;
-    ecs_test::AppModules modules;
-    ecs_test::ManualTimeSource clock;
     const QDateTime startTime;
-    velmora::application_settings::ApplicationPaths paths;
     std::shared_ptr<platform::LogbookStandIn> logbook;
-    std::unique_ptr<Settings> settings;
 };
 
 TEST_F(SettingsJournalTest, StartUpRecordComesFiveSecondsAfterStart)
