@@ -337,6 +337,7 @@ QString Settings::restoredSettingsNotice() const
     };
     const Group groups[] = {
         {m_ecsSettings, QT_TR_NOOP("\n System")},
+        {m_chartSettings, QT_TR_NOOP("\n Chart")},
         {m_vesselSettings, QT_TR_NOOP("\n Vessel")},
         {m_groundingCheckSettings, QT_TR_NOOP("\n Grounding check")},
         {m_echoSettings, QT_TR_NOOP("\n Echosounder")},

@@ -107,6 +107,20 @@ TEST_F(SettingsRootTest, RestoredNoticeNamesTheGroupsConcerned)
     auto again = makeRoot();
     ASSERT_TRUE(again->loadSettings());
     EXPECT_EQ(again->restoredSettingsNotice(), "Load settings error: \n Vessel");
+
+    // The chart settings, loaded by the chart window, are named after the system group.
+    QFile chart(currentDir() + "chart.json");
+    ASSERT_TRUE(chart.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    chart.write("{}");
+    chart.close();
+    QFile ecs(currentDir() + "ecs.json");
+    ASSERT_TRUE(ecs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ecs.write("{}");
+    ecs.close();
+    auto third = makeRoot();
+    ASSERT_TRUE(third->loadSettings());
+    ASSERT_TRUE(third->chartSettings()->loadSettings());
+    EXPECT_EQ(third->restoredSettingsNotice(), "Load settings error: \n System\n Chart");
 }
 
 TEST_F(SettingsRootTest, SaveActivateDeleteAndResetMatchTheFilesOnDisk)
