@@ -203,40 +203,27 @@ bool Settings::saveSettings(QString name)
     return false;
 }
 
-bool Settings::replaceCurrentConfig(const char* signature, const QString& setDirectory)
+AtomicDirectory::Result Settings::replaceCurrentConfig(const QString& setDirectory, QString& failedSource,
+                                                       bool& loaded)
 {
-    bool loaded = false;
-    {
-        // No thread may write stale values into the new directory between the swap and the
-        // reload; saves asked for meanwhile are written when the guard goes.
-        SavesHeld held(settingsFiles());
-        QString failedSource;
-        const AtomicDirectory::Result result =
-            AtomicDirectory::replace(m_directories.currentConfigDirectory, [&](const QString& staging) {
-                return setDirectory.isEmpty() ||
-                       AtomicDirectory::copyFiles(setDirectory, staging, failedSource);
-            });
-        switch (result) {
-        case AtomicDirectory::Result::Replaced:
-            break;
-        case AtomicDirectory::Result::CreateFailed:
-            ECS_LOG(ERROR) << signature << " failed to create current configs";
-            return false;
-        case AtomicDirectory::Result::FillFailed:
-            ECS_LOG(ERROR) << signature << " failed to copy config file " << failedSource.toStdString();
-            return false;
-        case AtomicDirectory::Result::SwapFailed:
-            ECS_LOG(ERROR) << signature << " failed to remove current configs";
-            return false;
-        }
-        loaded = loadSettings();
-        // Once the scenes follow the chart settings, they follow the new files too; otherwise
-        // the next chart save would write the old values over the activated ones.
-        if (loaded && m_chartSettings->isLoaded()) {
-            loaded = m_chartSettings->loadSettings();
-        }
+    loaded = false;
+    // No thread may write stale values into the new directory between the swap and the
+    // reload; saves asked for meanwhile are written when the guard goes.
+    SavesHeld held(settingsFiles());
+    const AtomicDirectory::Result result =
+        AtomicDirectory::replace(m_directories.currentConfigDirectory, [&](const QString& staging) {
+            return setDirectory.isEmpty() || AtomicDirectory::copyFiles(setDirectory, staging, failedSource);
+        });
+    if (result != AtomicDirectory::Result::Replaced) {
+        return result;
     }
-    return loaded;
+    loaded = loadSettings();
+    // Once the scenes follow the chart settings, they follow the new files too; otherwise
+    // the next chart save would write the old values over the activated ones.
+    if (loaded && m_chartSettings->isLoaded()) {
+        loaded = m_chartSettings->loadSettings();
+    }
+    return result;
 }
 
 bool Settings::loadSettings(QString name)
@@ -266,7 +253,22 @@ bool Settings::loadSettings(QString name)
         ECS_LOG(ERROR) << kLoadSignature << " no selected config directory";
         return false;
     }
-    return replaceCurrentConfig(kLoadSignature, setDirectory);
+    QString failedSource;
+    bool loaded = false;
+    switch (replaceCurrentConfig(setDirectory, failedSource, loaded)) {
+    case AtomicDirectory::Result::Replaced:
+        return loaded;
+    case AtomicDirectory::Result::CreateFailed:
+        ECS_LOG(ERROR) << kLoadSignature << " failed to create current configs";
+        return false;
+    case AtomicDirectory::Result::FillFailed:
+        ECS_LOG(ERROR) << kLoadSignature << " failed to copy config file " << failedSource.toStdString();
+        return false;
+    case AtomicDirectory::Result::SwapFailed:
+        ECS_LOG(ERROR) << kLoadSignature << " failed to remove current configs";
+        return false;
+    }
+    return false;
 }
 
 bool Settings::deleteSettings(QString name)
@@ -306,7 +308,20 @@ bool Settings::resetToDefaults()
         return false;
     }
     // Every object finds its file missing and creates it from its default resource.
-    return replaceCurrentConfig("resetToDefaults", QString());
+    QString failedSource;
+    bool loaded = false;
+    switch (replaceCurrentConfig(QString(), failedSource, loaded)) {
+    case AtomicDirectory::Result::Replaced:
+        return loaded;
+    case AtomicDirectory::Result::CreateFailed:
+    case AtomicDirectory::Result::FillFailed:
+        ECS_LOG(ERROR) << "failed to create current config";
+        return false;
+    case AtomicDirectory::Result::SwapFailed:
+        ECS_LOG(ERROR) << "failed to remove current config";
+        return false;
+    }
+    return false;
 }
 
 bool Settings::deleteDefaultAppConfig()

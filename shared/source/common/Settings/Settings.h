@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Settings/AtomicDirectory.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -106,9 +107,10 @@ private:
     // The settings objects whose files live in the current configuration directory.
     QList<SettingsFile*> settingsFiles() const;
     // Replaces the current configuration directory with the files of `setDirectory` (none
-    // when empty), with every object's saves held, then reloads. `signature` prefixes the
-    // failure lines.
-    bool replaceCurrentConfig(const char* signature, const QString& setDirectory);
+    // when empty), with every object's saves held, then reloads; `loaded` tells whether the
+    // reload succeeded. On a failed copy `failedSource` names the file. Logs nothing: the
+    // callers report in their own words.
+    AtomicDirectory::Result replaceCurrentConfig(const QString& setDirectory, QString& failedSource, bool& loaded);
 
     const QString m_applicationDirName = QStringLiteral("application-ecs");
     const QString m_currentConfigDirName = QStringLiteral("current_config");

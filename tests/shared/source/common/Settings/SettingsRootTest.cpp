@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "AppModules.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -19,6 +27,40 @@ namespace {
 
 const QStringList kSevenFiles{"common_data.json", "echo.json",    "ecs.json",   "groundingCheck.json",
                               "sensors.json",     "targets.json", "vessel.json"};
+
+// Marks a directory immutable while it lives: not even root can then move it aside. Not
+// every file system has the flag; held() tells.
+class ImmutableDirectory {
+public:
+    explicit ImmutableDirectory(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY))
+    {
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_held = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ImmutableDirectory()
+    {
+        int flags = 0;
+        if (m_held && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ImmutableDirectory(const ImmutableDirectory&) = delete;
+    ImmutableDirectory& operator=(const ImmutableDirectory&) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
 
 class SettingsRootTest : public ::testing::Test {
 protected:
@@ -307,4 +349,44 @@ TEST_F(SettingsRootTest, HostFilesAreDeletedOnRequest)
     EXPECT_TRUE(root->deleteGraphicConfig());
     EXPECT_FALSE(QFile::exists(graphic.fileName()));
     qunsetenv("ECS_SYSTEM_ROOT");
+}
+
+TEST_F(SettingsRootTest, ACurrentConfigurationThatCannotBeReplacedStaysAndIsReported)
+{
+    auto root = makeRoot();
+    ASSERT_TRUE(root->loadSettings());
+    ASSERT_TRUE(root->saveSettings("A"));
+    root->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "CURRENT");
+    const QByteArray vessel = contents(currentDir() + "vessel.json");
+    ImmutableDirectory immutable(currentDir());
+    if (!immutable.held()) {
+        GTEST_SKIP() << "the file system cannot mark a directory immutable";
+    }
+
+    struct Case {
+        const char* name;
+        std::function<bool()> act;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"reset", [&] { return root->resetToDefaults(); }, "resetToDefaults() failed to remove current config"},
+        {"activation", [&] { return root->loadSettings(QStringLiteral("A")); },
+         "bool velmora::ecs::settings::Settings::loadSettings(const QString&) failed to remove current configs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.log().clear();
+        EXPECT_FALSE(c.act());
+        bool reported = false;
+        for (const auto& line : env.log().lines()) {
+            const std::string& text = line.text;
+            reported = reported || (line.severity == velmora::logger::ERROR && text.size() >= std::strlen(c.reported) &&
+                                    text.compare(text.size() - std::strlen(c.reported), std::string::npos, c.reported) == 0);
+        }
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(contents(currentDir() + "vessel.json"), vessel);
+        EXPECT_EQ(filesIn(currentDir()), kSevenFiles);
+        EXPECT_EQ(entriesIn(appDir()), (QStringList{"current_config", "users"}));
+        EXPECT_EQ(root->vesselSettings()->getSetting(VesselSettings::SHIP_NAME).toString(), "CURRENT");
+    }
 }
