@@ -15,12 +15,11 @@ public:
     explicit Gui(QObject* parent = nullptr);
 
     bool initialize(QQmlApplicationEngine* engine) override;
+    // Not a slot of its own: the root's postInitialize slot reaches it through the override.
+    void postInitialize() override;
     bool initializeWindow(QQmlApplicationEngine* engine) override;
 
     static const char* const kMainWindowUrl;
-
-public slots:
-    void postInitialize() override;
 };
 
 } // namespace velmora::ecs::gui

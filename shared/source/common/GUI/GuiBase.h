@@ -101,6 +101,12 @@ public:
     ~GuiBase() override;
 
     virtual bool initialize(QQmlApplicationEngine* engine);
+
+public slots:
+    // Runs on scenesReady; the edition's override calls this one last.
+    virtual void postInitialize();
+
+public:
     virtual bool activateSTDDisplay();
     virtual bool deactivateSTDDisplay();
     virtual bool initializeWindow(QQmlApplicationEngine* engine) = 0;
@@ -205,8 +211,6 @@ public:
     AisMessagesModel* m_aisMessagesModel = nullptr;
 
 public slots:
-    virtual void postInitialize();
-
     void addMessage(const QString& message, int liveTimeSeconds);
     void addMessage(const QString& message);
     void addPermanentMessage(const QString& key, const QString& message);

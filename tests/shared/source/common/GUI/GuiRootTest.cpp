@@ -21,6 +21,7 @@
 #include <memory>
 #include <thread>
 
+#include "ECS/Gui.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Other/MessagesModel.h"
@@ -538,6 +539,14 @@ TEST_F(GuiRootTest, LeavingAVoyageLeavesRouteUpForNorthUp)
     EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 3);
     voyageEnds();
     EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 0);
+}
+
+TEST_F(GuiRootTest, TheEditionRootAddsNoPropertiesSignalsOrInvokablesOfItsOwn)
+{
+    ASSERT_NE(qobject_cast<velmora::ecs::gui::Gui*>(gui()), nullptr);
+    const QMetaObject& edition = velmora::ecs::gui::Gui::staticMetaObject;
+    EXPECT_EQ(edition.methodCount(), edition.methodOffset());
+    EXPECT_EQ(edition.propertyCount(), edition.propertyOffset());
 }
 
 } // namespace
