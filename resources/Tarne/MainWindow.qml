@@ -306,7 +306,14 @@ VLMWindow {
         anchors.top: topIndication.bottom
         anchors.left: singleAction.right
         anchors.right: sidePanel.left
-        height: (children.length > 0 && sidePanel.movedUp.length > 0) ? 35 * sdkView.sf : 0
+        // Room only for an indication that is up and shown: a hidden one leaves the chart whole.
+        height: {
+            for (var i = 0; i < children.length; ++i) {
+                if (children[i].visible)
+                    return 35 * sdkView.sf
+            }
+            return 0
+        }
     }
 
     SingleActionWidget {

@@ -541,6 +541,33 @@ TEST_F(GuiRootTest, LeavingAVoyageLeavesRouteUpForNorthUp)
     EXPECT_EQ(ecs()->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), 0);
 }
 
+TEST_F(GuiRootTest, TheTopSlotMakesRoomOnlyForAShownIndicationMovedUp)
+{
+    QObject* panel = qmlObject("rightLayout");
+    QObject* topSlot = qmlObject("topSlot");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(topSlot, nullptr);
+    auto* groundCheck = panel->property("groundCheckWidget").value<QQuickItem*>();
+    ASSERT_NE(groundCheck, nullptr);
+    const double sf = window()->property("sf").toDouble();
+    auto moveGroundCheck = [&] { QMetaObject::invokeMethod(panel, "moveWidget", Q_ARG(QVariant, QString("gc"))); };
+
+    EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
+    moveGroundCheck();
+    ASSERT_EQ(groundCheck->parentItem(), topSlot);
+    EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 35 * sf);
+
+    // Up but hidden: the chart takes the room back, and gets it again when shown.
+    groundCheck->setVisible(false);
+    EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
+    groundCheck->setVisible(true);
+    EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 35 * sf);
+
+    moveGroundCheck();
+    EXPECT_NE(groundCheck->parentItem(), topSlot);
+    EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
+}
+
 TEST_F(GuiRootTest, TheEditionRootAddsNoPropertiesSignalsOrInvokablesOfItsOwn)
 {
     ASSERT_NE(qobject_cast<velmora::ecs::gui::Gui*>(gui()), nullptr);
