@@ -319,6 +319,8 @@ VLMWindow {
     SingleActionWidget {
         id: singleAction
         objectName: "singleActionWidget"
+        // Over the menu, which slides out from under it.
+        z: menuWidget.z + 1
         anchors.top: topIndication.bottom
         anchors.bottom: parent.bottom
         anchors.left: parent.left

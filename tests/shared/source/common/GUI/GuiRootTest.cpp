@@ -568,6 +568,27 @@ TEST_F(GuiRootTest, TheTopSlotMakesRoomOnlyForAShownIndicationMovedUp)
     EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
 }
 
+TEST_F(GuiRootTest, TheMenuSlidesOutFromUnderTheOneTouchColumn)
+{
+    auto* menu = qobject_cast<QQuickItem*>(qmlObject("menuWidget"));
+    auto* column = qobject_cast<QQuickItem*>(qmlObject("singleActionWidget"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(column, nullptr);
+    // Siblings in the window, the column drawn over the menu.
+    ASSERT_EQ(menu->parentItem(), column->parentItem());
+    EXPECT_GT(column->z(), menu->z());
+
+    // Closed, the menu stands behind the column; open, beside it.
+    const double closedX = menu->property("closedX").toDouble();
+    EXPECT_LT(closedX, column->x() + column->width());
+    QMetaObject::invokeMethod(menu, "open");
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return menu->opacity() >= 1.0; }, 2000));
+    EXPECT_DOUBLE_EQ(menu->x(), column->x() + column->width());
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return !menu->isVisible(); }, 2000));
+    EXPECT_DOUBLE_EQ(menu->x(), closedX);
+}
+
 TEST_F(GuiRootTest, TheEditionRootAddsNoPropertiesSignalsOrInvokablesOfItsOwn)
 {
     ASSERT_NE(qobject_cast<velmora::ecs::gui::Gui*>(gui()), nullptr);
