@@ -22,6 +22,7 @@ SettingsFileTexts commonDataTexts()
     texts.saveCannotOpen = "Failed to open file to save commonData";
     texts.saveFailed = "Failed to save commonData";
     texts.defaultCannotOpen = "Failed to open file to load default common data";
+    texts.configDirPath = "common_Data current file path: ";
     return texts;
 }
 

@@ -22,6 +22,7 @@ SettingsFileTexts sensorTexts()
     texts.saveCannotOpen = "Failed to open file to save sensor Settings";
     texts.saveFailed = "Failed to save sensor Settings";
     texts.defaultCannotOpen = "Failed to open file to load default sensor settings";
+    texts.configDirPath = "Sensor current file path: ";
     return texts;
 }
 

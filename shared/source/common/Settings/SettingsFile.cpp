@@ -94,7 +94,7 @@ bool SettingsFile::setConfigDirPath(const QString& directory)
     }
     std::lock_guard<std::mutex> lock(m_fileMutex);
     m_filePath = directory + QLatin1Char('/') + m_fileName;
-    ECS_LOG(DEBUG) << "Settings file path: " << m_filePath.toStdString();
+    ECS_LOG(DEBUG) << m_texts.configDirPath << m_filePath.toStdString();
     return true;
 }
 

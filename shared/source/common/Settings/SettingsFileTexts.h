@@ -21,6 +21,8 @@ struct SettingsFileTexts {
     std::string saveCannotOpen;
     std::string saveFailed;
     std::string defaultCannotOpen;
+    // Followed by the new file path when the file is pointed at another directory.
+    std::string configDirPath = "Settings file path: ";
 };
 
 } // namespace velmora::ecs::settings

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -99,4 +100,15 @@ TEST_F(CommonDataTest, TheLastChangesAreWrittenWhenItGoes)
         data.setCommonData(CommonData::OPENED_BASEMENT_WIDGET, "Logbook");
     }
     EXPECT_EQ(env.readObject("common_data.json").value("OPENED_BASEMENT_WIDGET").toString(), "Routes");
+}
+
+TEST_F(CommonDataTest, PointingTheFileAtAnotherDirectoryNamesTheNewPath)
+{
+    CommonData data(env.directory());
+    const QString other = env.directory() + "other";
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    ASSERT_TRUE(data.setConfigDirPath(other));
+    EXPECT_EQ(data.filePath(), other + "/common_data.json");
+    EXPECT_TRUE(env.log().contains("common_Data current file path: " + (other + "/common_data.json").toStdString()));
 }

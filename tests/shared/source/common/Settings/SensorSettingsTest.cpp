@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -85,4 +86,19 @@ TEST_F(SensorSettingsTest, WithoutASensorManagerTheShiftStays)
 
     EXPECT_EQ(settings.getSetting(SensorSettings::VDR_START_SHIFT).toInt(), 8);
     EXPECT_TRUE(env.log().contains("sensor manager is nullptr"));
+}
+
+TEST_F(SensorSettingsTest, PointingTheFileAtAnotherDirectoryNamesTheNewPath)
+{
+    SensorSettings settings(env.directory());
+    const QString other = env.directory() + "other";
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    EXPECT_FALSE(settings.setConfigDirPath(env.directory() + "missing"));
+    EXPECT_TRUE(env.log().contains("no such settings dir: " + (env.directory() + "missing").toStdString()));
+    EXPECT_EQ(settings.filePath(), env.directory() + "sensors.json");
+
+    ASSERT_TRUE(settings.setConfigDirPath(other));
+    EXPECT_EQ(settings.filePath(), other + "/sensors.json");
+    EXPECT_TRUE(env.log().contains("Sensor current file path: " + (other + "/sensors.json").toStdString()));
 }
