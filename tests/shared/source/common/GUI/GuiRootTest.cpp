@@ -597,6 +597,37 @@ TEST_F(GuiRootTest, TheEditionRootAddsNoPropertiesSignalsOrInvokablesOfItsOwn)
     EXPECT_EQ(edition.propertyCount(), edition.propertyOffset());
 }
 
+// The radar mode switch, as the side panel follows it.
+class FakeRadarMode : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRadarModeOn MEMBER on NOTIFY isRadarModeOnChanged)
+public:
+    bool on = false;
+signals:
+    void isRadarModeOnChanged();
+};
+
+TEST_F(GuiRootTest, RadarModeSwitchedOnShowsTheRadarModePage)
+{
+    FakeRadarMode radarMode;
+    QQmlContext* context = App::GetInstance()->GetRootContext();
+    context->setContextProperty("RadarModeMng", &radarMode);
+    QObject* stack = qmlObject("stackOverview");
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->property("currentIndex").toInt(), 0);
+
+    radarMode.on = true;
+    emit radarMode.isRadarModeOnChanged();
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 7);
+
+    // Switched off, the page can no longer be shown and the overview comes back.
+    radarMode.on = false;
+    emit radarMode.isRadarModeOnChanged();
+    EXPECT_EQ(stack->property("currentIndex").toInt(), 0);
+
+    context->setContextProperty("RadarModeMng", static_cast<QObject*>(nullptr));
+}
+
 } // namespace
 
 #include "GuiRootTest.moc"
