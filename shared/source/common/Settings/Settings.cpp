@@ -9,6 +9,7 @@
 
 #include "Settings/AtomicDirectory.h"
 #include "Settings/SettingsJournal.h"
+#include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "utils/SystemPaths.h"
@@ -375,20 +376,12 @@ void Settings::showRestoredSettings() const
         return;
     }
     ECS_LOG(WARNING) << notice.toStdString();
-    // The GUI root shows on-screen messages; it lives among the application's children.
-    QObject* gui = nullptr;
-    for (QObject* child : App::GetInstance()->children()) {
-        if (QByteArray(child->metaObject()->className()).endsWith("gui::Gui")) {
-            gui = child;
-        }
-    }
+    gui::GuiBase* gui = App::GetInstance()->GetGui();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "Gui is nullptr";
         return;
     }
-    if (!QMetaObject::invokeMethod(gui, "addMessage", Q_ARG(QString, notice), Q_ARG(int, kRestoredNoticeSeconds))) {
-        ECS_LOG(ERROR) << "cannot show the restored-settings notice";
-    }
+    gui->addMessage(notice, kRestoredNoticeSeconds);
 }
 
 } // namespace velmora::ecs::settings
