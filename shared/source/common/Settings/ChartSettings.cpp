@@ -371,11 +371,14 @@ void ChartSettings::loadHardSettings()
 
 bool ChartSettings::isValidPresetName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.'))) {
+    if (name.isEmpty()) {
         return false;
     }
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) {
+        // A preset is listed under the text before its file name's first dot: a name with a dot
+        // would be listed under another name and could stand in for a stock preset.
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c.category() == QChar::Other_Control) {
             return false;
         }
     }

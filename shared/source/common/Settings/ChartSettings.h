@@ -155,8 +155,8 @@ public:
     void displayGroupToJson(QJsonObject& out, const DisplayGroup& group) const;
     bool isPresetVersionLast(QFile& file);
 
-    // A preset name becomes one file name: it may not be empty, hold a path separator or a
-    // control character, be "." or "..", or start with a dot.
+    // A preset name becomes one file name and is listed again as that file's base name: it may
+    // not be empty or hold a dot, a path separator or a control character.
     static bool isValidPresetName(const QString& name);
 
     QString filePathOfPreset(const QString& name) const;

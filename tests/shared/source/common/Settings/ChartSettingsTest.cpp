@@ -340,6 +340,22 @@ TEST_F(ChartSettingsTest, PresetNamesNeverLeaveTheUserPresetsDirectory)
     EXPECT_TRUE(env.log().contains("invalid preset name"));
 }
 
+// A preset is listed under its file's base name, the text before the first dot: a name with a
+// dot would be listed under another name and could stand in for a stock preset.
+TEST_F(ChartSettingsTest, PresetNamesWithADotAreRefused)
+{
+    ASSERT_TRUE(chart->loadSettings());
+    const QString standardPath = chart->filePathOfPreset("Standard");
+    for (const QString& name : {QString("Standard.mine"), QString("Standard.json"), QString("Night.v2"),
+                                QString("Night.")}) {
+        EXPECT_FALSE(chart->savePreset(name)) << name.toStdString();
+    }
+    EXPECT_EQ(chart->filePathOfPreset("Standard"), standardPath);
+    EXPECT_EQ(chart->getChartObjectsPresetsList(), (QStringList{"Base", "Standard"}));
+    EXPECT_EQ(QDir(chart->userPresetsDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(chart->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET).toString(), "Standard");
+}
+
 TEST_F(ChartSettingsTest, OutdatedUserPresetsAreDeletedAtTheRebuild)
 {
     ASSERT_TRUE(chart->loadSettings());
