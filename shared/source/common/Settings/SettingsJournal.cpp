@@ -78,7 +78,10 @@ SettingsJournal::SettingsJournal(Settings& settings, utils::TimeSource& time, QO
     , m_dailyTimer(time.createTimer())
 {
     m_startUpTimer->setTimeout([this]() { onStartUpTimeout(); });
-    m_changeTimer->setTimeout([this]() { onSettingsChanged(); });
+    m_changeTimer->setTimeout([this]() {
+        onSettingsChanged();
+        m_changeTimer->stop();
+    });
     m_dailyTimer->setTimeout([this]() { onDailyTimeout(); });
 }
 
@@ -269,7 +272,6 @@ void SettingsJournal::onPlannedSettingsLogging()
 
 void SettingsJournal::onSettingsChanged()
 {
-    m_changeTimer->stop();
     writeRecord<LogRecordSettingsChanged>(&ILogBook::insertSettingsChangedRecord);
 }
 

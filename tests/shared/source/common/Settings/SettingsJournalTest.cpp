@@ -114,6 +114,22 @@ TEST_F(SettingsJournalTest, BurstOfChangesGivesOneRecordFiveSecondsAfterTheLast)
     EXPECT_EQ(changedCount(), 1u);
 }
 
+// The slot writes one record; the record of a change burst still waiting comes at its time.
+TEST_F(SettingsJournalTest, AChangeRecordWrittenDirectlyLeavesThePendingOneInPlace)
+{
+    clock.advance(5000);
+    settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 6.5);
+    clock.advance(1000);
+    journal().onSettingsChanged();
+    EXPECT_EQ(changedCount(), 1u);
+    EXPECT_TRUE(journal().changeRecordPending());
+    clock.advance(4000);
+    const auto changed = records(LogRecordType::SettingsChanged);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[1]->time, at(10000));
+    EXPECT_FALSE(journal().changeRecordPending());
+}
+
 TEST_F(SettingsJournalTest, ChangesBeforeTheStartUpRecordGiveNone)
 {
     settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5);
