@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Dev/Methods/SceneServices.h"
@@ -192,6 +193,46 @@ TEST_F(VLMWindowTest, TheStartSequenceSetsUpBothScenesAndTellsTheGuiRootOnce)
     ASSERT_NE(mainItem, nullptr);
     EXPECT_TRUE(ecs_test::waitUntil([&] { return mainItem->beforeRenderingCount() > 0 && mainItem->afterRenderingCount() > 0; }));
     EXPECT_EQ(mainItem->openGLContext(), window->openglContext());
+}
+
+// On the main scene: the custom layers, then the chart settings (ending with their fixed
+// parameters), then the application's display settings, then the saved scale and centre.
+TEST_F(VLMWindowTest, TheMainSceneIsSetUpInTheStartOrder)
+{
+    CommonData* common = settings->commonData();
+    common->setCommonData(CommonData::SCENES_SCALES, QVariantMap{{"main", 15000}});
+    common->setCommonData(CommonData::SCENES_POSITION, QVariantMap{{"main", "54.321;10.123"}});
+    ASSERT_NE(loadBoth(), nullptr);
+    const auto calls = scene("main")->calls();
+    const auto first = [&](const std::string& operation, qint64 id) {
+        const auto it = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.operation == operation && (id < 0 || call.id == id);
+        });
+        return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+    };
+    const auto last = [&](const std::string& operation, qint64 id) {
+        const auto it = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) {
+            return call.operation == operation && (id < 0 || call.id == id);
+        });
+        return it == calls.rend() ? -1 : static_cast<int>(calls.rend() - it) - 1;
+    };
+    const int lastLayer = last("createCustomLayer", -1);
+    const int firstChartParameter = first("setParameter", -1);
+    const int hardSettingsEnd = first("setParameter", 1062);
+    const int palette = first("setDisplaySetting", 1);
+    const int distanceUnits = first("setDisplaySetting", 3);
+    const int smallDistanceUnits = first("setDisplaySetting", 4);
+    const int scale = first("setScale", -1);
+    const int centre = first("setSceneCenter", -1);
+    ASSERT_GE(lastLayer, 17);
+    EXPECT_EQ(first("createCustomLayer", -1), 0);
+    EXPECT_LT(lastLayer, firstChartParameter);
+    EXPECT_LT(firstChartParameter, hardSettingsEnd);
+    EXPECT_LT(hardSettingsEnd, palette);
+    EXPECT_LT(palette, distanceUnits);
+    EXPECT_LT(distanceUnits, smallDistanceUnits);
+    EXPECT_LT(smallDistanceUnits, scale);
+    EXPECT_LT(scale, centre);
 }
 
 TEST_F(VLMWindowTest, ANewOpenGLContextDoesNotStartAgain)
