@@ -133,8 +133,14 @@ void GuiBase::setModelCreationCheck(ModelCreationCheck check)
 
 bool GuiBase::modelCreationAllowed(const char* className)
 {
-    std::lock_guard<std::mutex> lock(g_creationCheckMutex);
-    return !g_creationCheck || g_creationCheck(className);
+    // The check is the caller's code: it runs on a copy, with no lock held, so it may set the
+    // next check itself.
+    ModelCreationCheck check;
+    {
+        std::lock_guard<std::mutex> lock(g_creationCheckMutex);
+        check = g_creationCheck;
+    }
+    return !check || check(className);
 }
 
 bool GuiBase::initialize(QQmlApplicationEngine* engine)

@@ -17,7 +17,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -444,6 +448,31 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     root.addMessage("nobody listens", 5);
     root.addPermanentMessage("key", "text");
     root.removePermanentMessage("key");
+}
+
+// The check is the test's own code: it may set the next check from inside, which must neither
+// deadlock nor destroy the check while it runs.
+TEST_F(GuiRootTest, AModelCreationCheckMaySetTheNextCheckFromInside)
+{
+    struct CreationProbe : WindowlessGui {
+        using GuiBase::modelCreationAllowed;
+    };
+    std::atomic<int> calls{0};
+    GuiBase::setModelCreationCheck([&calls](const char*) {
+        ++calls;
+        GuiBase::setModelCreationCheck({});
+        return false;
+    });
+    auto first = std::async(std::launch::async, [] { return CreationProbe::modelCreationAllowed("MessagesModel"); });
+    if (first.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // The checking thread is stuck on the check's lock; nothing after this could finish.
+        std::fprintf(stderr, "model creation check deadlocked on its own lock\n");
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    EXPECT_FALSE(first.get());
+    EXPECT_TRUE(CreationProbe::modelCreationAllowed("MessagesModel"));
+    EXPECT_EQ(calls.load(), 1);
 }
 
 TEST_F(GuiRootTest, WindowLookupsAnswerNullOutsideTheirRange)
