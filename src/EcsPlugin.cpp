@@ -23,14 +23,14 @@ using velmora::ecs::App;
 EcsPlugin::EcsPlugin() : m_eventProcessor(new (std::nothrow) velmora::ecs::EventProcessorEcs())
 {
     m_app = App::GetInstance();
-    if (m_app == nullptr) {
+    if (m_app.load() == nullptr) {
         ECS_LOG(ERROR) << "Ecs app is nullptr";
     }
 }
 
 EcsPlugin::~EcsPlugin()
 {
-    if (m_app != nullptr) {
+    if (m_app.load() != nullptr) {
         App::Release();
         m_app = nullptr;
     }
@@ -60,8 +60,8 @@ void EcsPlugin::acceptInterfaceManager(std::shared_ptr<interface_manager::IInter
     ECS_LOG(TRACE) << "EcsPlugin request event dispatcher OK";
 
     m_eventDispatcher->subscribe(std::weak_ptr<velmora::event_dispatch::IEventHandler>(shared_from_this()), 1);
-    if (m_app != nullptr) {
-        m_app->setEventDispatcher(m_eventDispatcher);
+    if (App* app = m_app.load()) {
+        app->setEventDispatcher(m_eventDispatcher);
     }
 }
 
@@ -85,47 +85,48 @@ void EcsPlugin::allInterfacesIsRegistered()
     }
 
     m_app = App::GetInstance();
-    if (m_app == nullptr) {
+    App* const app = m_app.load();
+    if (app == nullptr) {
         ECS_LOG(ERROR) << "Ecs app is nullptr";
         return;
     }
-    m_app->setEventDispatcher(m_eventDispatcher);
-    m_app->setSdkManager(sdkWrapper->getSdkManager());
+    app->setEventDispatcher(m_eventDispatcher);
+    app->setSdkManager(sdkWrapper->getSdkManager());
 
     velmora::application_settings::ApplicationPaths paths;
     if (auto settings =
             weak_ptr_cast<velmora::application_settings::IApplicationSettings>(request(interface_ids::kApplicationSettings))
                 .lock()) {
         paths = settings->getApplicationPaths();
-        m_app->m_loggerSettings = settings->getLoggerSettings();
+        app->m_loggerSettings = settings->getLoggerSettings();
     }
     if (auto alerts = weak_ptr_cast<velmora::bam::IAlertManagerPlugin>(request(interface_ids::kAlertManager)).lock()) {
         alerts->setTalker("EC");
-        m_app->setAlertManager(alerts->getAlertsManager());
+        app->setAlertManager(alerts->getAlertsManager());
     }
     if (auto markers = weak_ptr_cast<IMarkers>(request(interface_ids::kMarkers)).lock()) {
-        m_app->setMarkersDatabase(markers->getMarkersDatabase());
+        app->setMarkersDatabase(markers->getMarkersDatabase());
     }
     if (auto routes = weak_ptr_cast<IRoutes>(request(interface_ids::kRoutes)).lock()) {
-        m_app->setRoutesDatabaseManager(routes->getRoutesDatabaseManager());
+        app->setRoutesDatabaseManager(routes->getRoutesDatabaseManager());
     }
     if (auto sensors = weak_ptr_cast<velmora::sensors::ISensorManager>(request(interface_ids::kSensorManager)).lock()) {
-        m_app->setSensorManager(sensors);
+        app->setSensorManager(sensors);
     }
     if (auto sync = weak_ptr_cast<velmora::sync::ISynchronizationPlugin>(request(interface_ids::kSynchronization)).lock()) {
-        m_app->setSyncPlugin(sync);
+        app->setSyncPlugin(sync);
     }
     if (auto logbook = weak_ptr_cast<ILogbookPlugin>(request(interface_ids::kLogbook)).lock()) {
-        m_app->setLogBook(logbook->getLogBook());
+        app->setLogBook(logbook->getLogBook());
     }
     if (auto navtex = weak_ptr_cast<INavtexPlugin>(request(interface_ids::kNavtex)).lock()) {
-        m_app->setNavtex(navtex->getNavtex());
+        app->setNavtex(navtex->getNavtex());
     }
     if (auto radar = weak_ptr_cast<IRadarPlugin>(request(interface_ids::kRadar)).lock()) {
-        m_app->setRadarPlugin(radar);
+        app->setRadarPlugin(radar);
     }
 
-    m_app->Initialize(App::Tarne_Plover, paths);
+    app->Initialize(App::Tarne_Plover, paths);
 }
 
 void EcsPlugin::onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload)
@@ -134,7 +135,7 @@ void EcsPlugin::onEvent(int id, const velmora::event_dispatch::EventIdentity& se
         ECS_LOG(ERROR) << "Event processor is nullptr";
         return;
     }
-    if (m_app == nullptr) {
+    if (m_app.load() == nullptr) {
         ECS_LOG(ERROR) << "App is nullptr";
         return;
     }

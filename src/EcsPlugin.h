@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,5 +35,6 @@ private:
     std::shared_ptr<interface_manager::IInterfaceManager> m_interfaceManager;
     std::shared_ptr<velmora::event_dispatch::IEventDispatcher> m_eventDispatcher;
     std::unique_ptr<velmora::ecs::EventProcessorBase> m_eventProcessor;
-    velmora::ecs::App* m_app = nullptr;
+    // Set on the GUI thread while the dispatcher may already deliver.
+    std::atomic<velmora::ecs::App*> m_app{nullptr};
 };

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <any>
+#include <atomic>
 #include <thread>
 
 #include "EcsPlugin.h"
@@ -200,6 +202,38 @@ TEST_F(EcsPluginTest, LastReferenceDroppedOffTheGuiThreadShutsDownOnTheGuiThread
     other.join();
     ASSERT_TRUE(ecs_test::waitUntil([&app] { return app.isNull(); }));
     EXPECT_EQ(destroyedOn, QCoreApplication::instance()->thread());
+}
+
+// The dispatcher delivers from the moment the plug-in subscribes, while the start still
+// builds the GUI root on this thread: the router reads what the start writes.
+TEST_F(EcsPluginTest, EventsDeliveredDuringTheStartMeetAWholeApplication)
+{
+    std::atomic<bool> started{false};
+    // A second subscriber, to see the stream flow.
+    struct Counter : velmora::event_dispatch::IEventHandler {
+        void onEvent(int, const velmora::event_dispatch::EventIdentity&, const std::any&) override { ++count; }
+        std::any getSynchronizationContext() const override { return {}; }
+        bool isEventAcceptable(int) const override { return true; }
+        std::atomic<int> count{0};
+    };
+    auto counter = std::make_shared<Counter>();
+    dispatcher->subscribe(counter, 2);
+    std::atomic<int>& delivered = counter->count;
+    std::thread sender([this, &started] {
+        do {
+            dispatcher->inject(70, std::any(), {});
+            dispatcher->flush(1000);
+        } while (!started.load());
+    });
+    // The stream is flowing before the plug-in subscribes, and goes on through the start.
+    ASSERT_TRUE(ecs_test::waitUntil([&delivered] { return delivered.load() > 0; }));
+    start();
+    started = true;
+    sender.join();
+    ASSERT_NE(App::GetInstance()->GetGui(), nullptr);
+    EXPECT_GT(delivered.load(), 0);
+    // What the router posted to the GUI root arrives on the GUI thread.
+    QCoreApplication::processEvents();
 }
 
 TEST(AppTest, PreinstalledDatasetsAreExactlyTheSevenNames)

@@ -108,8 +108,10 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
     }
 
     // The GUI root's constructors create every GUI model.
-    m_gui = new (std::nothrow) gui::Gui(this);
-    if (m_gui == nullptr) {
+    // Published whole: the router may already look for it on the dispatcher thread.
+    gui::Gui* const gui = new (std::nothrow) gui::Gui(this);
+    m_gui = gui;
+    if (gui == nullptr) {
         ECS_LOG(TRACE) << "Gui is nullptr";
         Shutdown(0);
         return;
@@ -123,11 +125,11 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
 
     // The GUI root connected the same signal to its own post-initialisation first, so the
     // models are initialised before the components start.
-    connect(m_gui, &gui::GuiBase::scenesReady, this, &App::startComponents);
+    connect(gui, &gui::GuiBase::scenesReady, this, &App::startComponents);
     createComponents();
     setContextes();
 
-    if (!m_gui->initialize(m_engine)) {
+    if (!gui->initialize(m_engine)) {
         ECS_LOG(FATAL) << "Failed to load main component to engine";
         Shutdown(0);
     }
@@ -137,8 +139,8 @@ void App::createComponents() {}
 
 void App::shutdownComponents()
 {
-    if (m_gui != nullptr) {
-        m_gui->shutdown();
+    if (gui::Gui* gui = m_gui.load()) {
+        gui->shutdown();
     }
 }
 
@@ -190,7 +192,7 @@ void App::startComponents()
 
 gui::GuiBase* App::GetGui() const
 {
-    return m_gui;
+    return m_gui.load();
 }
 
 QQmlContext* App::GetRootContext() const

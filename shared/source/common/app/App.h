@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -158,7 +159,8 @@ private:
     devices::ExternalDevices* m_externalDevices = nullptr;
     voyage::VoyageProcessor* m_voyageProcessor = nullptr;
     settings::Settings* m_settings = nullptr;
-    gui::Gui* m_gui = nullptr;
+    // Set on the GUI thread at the start; the router reads it on the dispatcher thread.
+    std::atomic<gui::Gui*> m_gui{nullptr};
     sensorsProc::Sensors* m_sensors = nullptr;
     Routes* m_routes = nullptr;
     DataServer* m_dataServer = nullptr;
