@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtQml>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <new>
@@ -17,7 +18,8 @@
 namespace velmora::ecs {
 
 namespace {
-App* g_instance = nullptr;
+// Read from every thread through the router; written at load, on release and on re-creation.
+std::atomic<App*> g_instance{nullptr};
 
 template <class T>
 std::shared_ptr<T> lockModule(std::mutex& mutex, const std::weak_ptr<T>& weak)
@@ -44,19 +46,20 @@ App::~App() = default;
 
 App* App::GetInstance()
 {
-    if (g_instance == nullptr) {
-        g_instance = new (std::nothrow) App();
+    App* instance = g_instance.load();
+    if (instance == nullptr) {
+        instance = new (std::nothrow) App();
+        g_instance.store(instance);
     }
-    return g_instance;
+    return instance;
 }
 
 void App::Release()
 {
-    if (g_instance == nullptr) {
+    App* app = g_instance.exchange(nullptr);
+    if (app == nullptr) {
         return;
     }
-    App* app = g_instance;
-    g_instance = nullptr;
     app->releaseInstance();
 }
 
