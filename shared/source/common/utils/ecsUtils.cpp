@@ -81,13 +81,17 @@ double strToCoordinate(const QString& text, double cap, const char* negativeLett
     if (parts.size() < 2) {
         return 0.0;
     }
-    const QLocale c = QLocale::c();
+    // The C number format has no group separator: "30,000" minutes is unreadable, not 30000.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
     bool degreesOk = false;
     bool minutesOk = false;
     const double degrees = c.toDouble(parts.at(0), &degreesOk);
     const double minutes = c.toDouble(parts.at(1), &minutesOk);
-    // The written form has no blanks; a blank anywhere makes the text unreadable.
-    if (!degreesOk || !minutesOk || parts.at(0).trimmed() != parts.at(0) || parts.at(1).trimmed() != parts.at(1)) {
+    // The written form has no blanks; a blank anywhere makes the text unreadable. Neither
+    // has it "nan" or "inf", which would otherwise become a coordinate.
+    if (!degreesOk || !minutesOk || parts.at(0).trimmed() != parts.at(0) || parts.at(1).trimmed() != parts.at(1) ||
+        !std::isfinite(degrees) || !std::isfinite(minutes)) {
         return 0.0;
     }
     double value = degrees + minutes / 60.0;

@@ -67,6 +67,14 @@ TEST(EcsUtils, ParsesTheWrittenFormAndNothingElse)
         {true, "abc", 0.0},
         {true, "", 0.0},
         {true, "12 °30.000'N", 0.0},
+        // A decimal comma or a group separator is not the written form: unreadable, never 90.
+        {true, "05°30,000'N", 0.0},
+        {true, "1,000°00.000'N", 0.0},
+        {false, "005°30,000'E", 0.0},
+        // Not numbers in the written form, and never a coordinate.
+        {true, "nan°00.000'N", 0.0},
+        {true, "12°nan'N", 0.0},
+        {false, "inf°00.000'E", 0.0},
         {false, "005°30.000'W", -5.5},
         {false, "190°00.000'E", 180.0},
         {false, "179°59.999'E", 179.0 + 59.999 / 60.0},
