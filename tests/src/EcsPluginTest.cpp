@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "EcsPlugin.h"
+#include "EventProcessorBase/EventProcessorEcs.h"
 #include "app/App.h"
 #include "appsettings/AppSettingsStandIn.h"
 #include "bam/IAlertManagerPlugin.h"
@@ -19,6 +20,7 @@
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
 #include "sdk/ISdkWrapper.h"
+#include "sensors/SensorData.h"
 #include "TestUtils.h"
 
 using velmora::ecs::App;
@@ -234,6 +236,35 @@ TEST_F(EcsPluginTest, EventsDeliveredDuringTheStartMeetAWholeApplication)
     EXPECT_GT(delivered.load(), 0);
     // What the router posted to the GUI root arrives on the GUI thread.
     QCoreApplication::processEvents();
+}
+
+// The router's lines only: the started application logs on its own at the same time.
+std::vector<platform::LoggerStandIn::Line> routerLines(const platform::LoggerStandIn& logger)
+{
+    std::vector<platform::LoggerStandIn::Line> result;
+    for (const auto& line : logger.lines()) {
+        if (line.text.find(" ProcessEvent() ") != std::string::npos) {
+            result.push_back(line);
+        }
+    }
+    return result;
+}
+
+// With the GUI root there but not its sensor list, the port status names the missing model;
+// the discrepancy for the same model is dropped without a line.
+TEST_F(EcsPluginTest, PortStatusWithoutTheSensorListNamesTheMissingModel)
+{
+    start();
+    ASSERT_NE(App::GetInstance()->GetGui(), nullptr);
+    logger->clear();
+    velmora::ecs::EventProcessorEcs router;
+    router.ProcessEvent(19, velmora::event_dispatch::EventIdentity::now("test"), std::any(std::string("port up")));
+    router.ProcessEvent(17, velmora::event_dispatch::EventIdentity::now("test"),
+                        std::any(velmora::sensors::SensorDataDifferenceEvent{}));
+    const auto lines = routerLines(*logger);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].severity, velmora::logger::ERROR);
+    EXPECT_NE(lines[0].text.find("ProcessEvent() sensorsListModel is nullptr"), std::string::npos) << lines[0].text;
 }
 
 TEST(AppTest, PreinstalledDatasetsAreExactlyTheSevenNames)

@@ -148,8 +148,13 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast failed";
             return;
         }
-        if (app == nullptr || app->GetGui() == nullptr) {
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui == nullptr) {
             ECS_LOG(ERROR) << "gui is nullptr";
+            return;
+        }
+        if (gui->m_sensorsListModel == nullptr) {
+            ECS_LOG(ERROR) << "sensorsListModel is nullptr";
             return;
         }
         break;
