@@ -267,6 +267,35 @@ TEST_F(EcsPluginTest, PortStatusWithoutTheSensorListNamesTheMissingModel)
     EXPECT_NE(lines[0].text.find("ProcessEvent() sensorsListModel is nullptr"), std::string::npos) << lines[0].text;
 }
 
+// The second phase in its order: each missing component named at its step, the routes store
+// at TRACE, and the alerts manager checked between the voyage components and the devices.
+TEST_F(EcsPluginTest, SecondPhaseNamesEachMissingComponentInItsPlace)
+{
+    start();
+    App* app = App::GetInstance();
+    ASSERT_NE(app->GetSettings(), nullptr);
+    logger->clear();
+    app->startComponents();
+    std::vector<std::pair<velmora::logger::LogSeverity, std::string>> lines;
+    for (const auto& line : logger->lines()) {
+        const auto at = line.text.find(" startComponents() ");
+        if (at != std::string::npos) {
+            lines.emplace_back(line.severity, line.text.substr(at + 19));
+        }
+    }
+    using namespace velmora::logger;
+    const std::vector<std::pair<LogSeverity, std::string>> expected{
+        {ERROR, "OwnShip is nullptr"},
+        {ERROR, "ukc manager is nullptr"},
+        {ERROR, "VoyageProcessor is nullptr"},
+        {TRACE, "Routes is nullptr"},
+        {ERROR, "AlertsManager in APP is nullptr"},
+        {ERROR, "Ext Devices is nullptr"},
+        {ERROR, "Sensors is nullptr"},
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(AppTest, PreinstalledDatasetsAreExactlyTheSevenNames)
 {
     const QStringList expected{"Chart1", "OVERVIEW", "OVERVIEW_15", "OVERVIEW_50", "OVERVIEW_RIVER",

@@ -180,16 +180,36 @@ void App::startComponents()
     if (m_settings != nullptr) {
         m_settings->showRestoredSettings();
     }
+    // Each component is initialised at its place in this sequence; one that is missing is
+    // named in the log, so that a console started without it shows why it lacks the function.
+    if (m_ownShip == nullptr) {
+        ECS_LOG(ERROR) << "OwnShip is nullptr";
+    }
+    if (m_ukcManager == nullptr) {
+        ECS_LOG(ERROR) << "ukc manager is nullptr";
+    }
+    if (m_voyageProcessor == nullptr) {
+        ECS_LOG(ERROR) << "VoyageProcessor is nullptr";
+    }
+    if (m_routes == nullptr) {
+        ECS_LOG(TRACE) << "Routes is nullptr";
+    }
     if (getAlertsManager()) {
         ECS_LOG(TRACE) << "AlertsManager in APP is OK";
     } else {
         ECS_LOG(ERROR) << "AlertsManager in APP is nullptr";
+    }
+    if (m_externalDevices == nullptr) {
+        ECS_LOG(ERROR) << "Ext Devices is nullptr";
     }
     if (m_settings != nullptr) {
         m_settings->commonData()->initialize();
         m_settings->echoSettings()->initialize();
     } else {
         ECS_LOG(ERROR) << "Settings is nullptr";
+    }
+    if (m_sensors == nullptr) {
+        ECS_LOG(ERROR) << "Sensors is nullptr";
     }
 }
 
