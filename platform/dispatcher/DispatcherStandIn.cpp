@@ -124,6 +124,13 @@ bool DispatcherStandIn::flush(int timeoutMs)
                            [this] { return m_queue.empty() && !m_delivering; });
 }
 
+int DispatcherStandIn::deliveredCount(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_deliveredCounts.find(id);
+    return it != m_deliveredCounts.end() ? it->second : 0;
+}
+
 size_t DispatcherStandIn::subscriberCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -190,11 +197,13 @@ void DispatcherStandIn::deliver(const Item& item)
             logError("listener of event " + std::to_string(item.id) + " threw");
         }
     }
+    int delivered = 0;
     for (auto& handler : handlers) {
         try {
             if (filter && !handler->isEventAcceptable(item.id)) {
                 continue;
             }
+            ++delivered;
             handler->onEvent(item.id, item.sender, item.payload);
         } catch (const std::exception& e) {
             logError(std::string("onEvent ") + std::to_string(item.id) + " threw: " + e.what());
@@ -204,6 +213,10 @@ void DispatcherStandIn::deliver(const Item& item)
         // The last strong reference to a handler may be this one: release it here, on this thread,
         // as a real dispatcher would.
         handler.reset();
+    }
+    if (delivered > 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_deliveredCounts[item.id] += delivered;
     }
 }
 

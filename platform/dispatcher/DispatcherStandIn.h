@@ -54,6 +54,8 @@ public:
     // Waits until everything queued so far has been delivered.
     bool flush(int timeoutMs = 5000);
     size_t subscriberCount() const;
+    // How many times subscribers were handed an event of that id.
+    int deliveredCount(int id) const;
     std::thread::id deliveryThreadId() const { return m_thread.get_id(); }
 
 private:
@@ -84,6 +86,7 @@ private:
     std::vector<Subscriber> m_subscribers;
     std::multimap<int, Listener> m_listeners;
     std::vector<SentEvent> m_sent;
+    std::map<int, int> m_deliveredCounts;
     std::set<int> m_echoIds{61};
     bool m_filterByAcceptable = false;
     std::thread m_thread;

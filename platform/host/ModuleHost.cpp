@@ -212,11 +212,6 @@ bool ModuleHost::start()
         return false;
     }
     createStandIns();
-    if (m_options.publishPluginReady) {
-        for (const auto& module : m_interfaceManager->modules()) {
-            m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
-        }
-    }
 
     m_init();
     InterfaceInfo info;
@@ -236,6 +231,12 @@ bool ModuleHost::start()
         m_plugin->interfaceIsRegistered(module->interfaceInfo().uuid);
     }
     m_plugin->allInterfacesIsRegistered();
+    // Announced once the module is subscribed: published before, they reached no one.
+    if (m_options.publishPluginReady) {
+        for (const auto& module : m_interfaceManager->modules()) {
+            m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
+        }
+    }
     return true;
 }
 

@@ -68,6 +68,23 @@ TEST(ModuleEntry, HostWithoutTheChartEngineEndsTheStartAfterTheLogger)
     host.stop();
 }
 
+// Each registered module is announced to the module once it listens, not before.
+TEST(ModuleEntry, HostAnnouncesEveryRegisteredModuleToTheSubscribedModule)
+{
+    platform::HostOptions options = quietOptions();
+    options.without = {"chart-engine"};
+    options.publishPluginReady = true;
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(host.load());
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.dispatcher()->flush());
+    const int registered = static_cast<int>(host.interfaceManager()->modules().size());
+    EXPECT_GT(registered, 0);
+    EXPECT_EQ(host.dispatcher()->deliveredCount(46), registered);
+    EXPECT_EQ(host.logger()->count("cast error"), 0);
+    host.stop();
+}
+
 TEST(ModuleEntry, HostArguments)
 {
     QString error;
