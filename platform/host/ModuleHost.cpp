@@ -248,8 +248,12 @@ void ModuleHost::stop()
         m_fini = nullptr;
     }
     // Let pending events reach the module before its objects go, then run the deferred deletions.
+    // The GUI thread keeps serving its loop meanwhile: the dispatcher's thread may hold the last
+    // reference to the plug-in and be waiting for the GUI thread to run the shutdown.
     if (m_dispatcher) {
-        m_dispatcher->flush(2000);
+        for (int waited = 0; waited < 2000 && !m_dispatcher->flush(20); waited += 20) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
