@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sdk/ChartDataRecords.h"
-#include "sdk/ObjectInspector.h"
+#include "sdk/ObjectInfoRecords.h"
 
 class ISDKScene;
 class IChartCell;
