@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench test-asan test-tsan qmllint clean
+.PHONY: deps configure build run test bench test-asan test-tsan fuzz fuzz-run qmllint clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,5 +32,15 @@ test-asan:
 test-tsan:
 	$(MAKE) test BUILD_DIR=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DECS_SANITIZE=thread"
 
+# libFuzzer harnesses, built with clang; `make fuzz-run FUZZ_RUNS=10000000` runs each over its seeds.
+FUZZ_RUNS ?= 100000
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DECS_BUILD_FUZZ=ON -DECS_BUILD_TESTS=OFF -DECS_SANITIZE=fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target ecs_fuzzers
+
+fuzz-run: fuzz
+	bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_RUNS)
+
 clean:
-	rm -rf build build-bench build-asan build-tsan
+	rm -rf build build-bench build-asan build-tsan build-fuzz
