@@ -22,6 +22,9 @@
 #include <mutex>
 
 #include "GUI/Other/MessagesModel.h"
+#include "GUI/Other/commonmodel.h"
+#include "GUI/Settings/Licenses.h"
+#include "GUI/Settings/ToolsModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
@@ -96,13 +99,16 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
     // 1 SettingsModel, 2 AlertModel, 3 VirtualKeyboardModel, 4 NetworkDevicesModel,
-    // 5 NetworkConnectionsModel, 6 Licenses, 7 CommonModel, 8 RoutesEditModel,
-    // 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
+    // 5 NetworkConnectionsModel
+    m_licenses = createModel<Licenses>("Licenses", this);
+    m_commonModel = createModel<CommonModel>("CommonModel", this);
+    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     // 21 NavigationWidgetModel, 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
-    // 25 RadarListModel, 26 PasswordController, 27 TooltipController, 28 ToolsModel,
+    // 25 RadarListModel, 26 PasswordController, 27 TooltipController
+    m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
@@ -178,8 +184,8 @@ void GuiBase::publishModels()
     publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
     publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");
     publish(context, "NetworkConnModel", nullptr, "Failed create network NetworkConnModel");
-    publish(context, "LicensesModel", nullptr, "Failed create LicensesModel");
-    publish(context, "CommonModel", nullptr, "Failed create CommonModel");
+    publish(context, "LicensesModel", m_licenses, "Failed create LicensesModel");
+    publish(context, "CommonModel", m_commonModel, "Failed create CommonModel");
     // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
     publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
@@ -206,7 +212,7 @@ void GuiBase::publishModels()
     publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
     publish(context, "PasswordController", nullptr, "Failed create PasswordController");
     publish(context, "TooltipControllerObj", nullptr, "Failed create TooltipController");
-    publish(context, "ToolsModel", nullptr, "Failed create ToolsModel");
+    publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
@@ -232,12 +238,21 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+    if (m_commonModel != nullptr) {
+        m_commonModel->initialize();
+    }
 
     // The data server watches the window's input for the bridge watch alarm; it joins here
     // with the data outputs.
     ECS_LOG(ERROR) << "Dataserver is nullptr";
 
-    // The licence documents are loaded here with the licences model.
+    if (m_licenses != nullptr) {
+        const QString licensesPath = systemPath(QStringLiteral("/opt/velmora/zephra/share/licenses/")) +
+                                     QGuiApplication::applicationDisplayName();
+        if (!m_licenses->loadLicenses(licensesPath)) {
+            ECS_LOG(ERROR) << "Failed to load licenses:" << licensesPath.toStdString();
+        }
+    }
 
     CommonData* common = commonData("common settings is nullptr");
     if (common == nullptr) {
