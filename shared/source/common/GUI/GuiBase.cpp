@@ -21,6 +21,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "GUI/Help/DocsModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
 #include "GUI/Settings/Licenses.h"
@@ -112,7 +113,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
-    // (without a parent), 39 VncModel, 40 ShortcutsModel, 41 TableViewManager, 42 DocsModel,
+    // (without a parent), 39 VncModel, 40 ShortcutsModel, 41 TableViewManager
+    m_docsModel = createModel<DocsModel>("DocsModel", this);
     // 43 SARModel.
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
 
@@ -225,7 +227,7 @@ void GuiBase::publishModels()
     publish(context, "RadarRecordModel", nullptr, "Failed create RadarRecordModel");
     publish(context, "TableViewManager", nullptr, "Failed create TableViewManager");
     publish(context, "SettingsModel", nullptr, "Failed create SettingsModel");
-    publish(context, "DocsModel", nullptr, "Failed create documentation model");
+    publish(context, "DocsModel", m_docsModel, "Failed create documentation model");
 }
 
 void GuiBase::postInitialize()
