@@ -6,6 +6,25 @@ shift || true
 host="$build_dir/bin/ecs-host"
 config_root=${ECS_RUN_CONFIG_ROOT:-$HOME/.local/share/ecs-host}
 mkdir -p "$config_root"
+# The demonstration's system root: a manual for the help page and the licence documents, the
+# free-software licences taken from the texts Debian ships with the libraries.
+system_root="$config_root/system/opt/velmora/zephra/share"
+demo="$(dirname "$0")/../platform/host/demo"
+mkdir -p "$system_root/help" "$system_root/licenses/Brisold"
+cp -r "$demo/help/." "$system_root/help/"
+cp "$demo/licenses/"* "$system_root/licenses/Brisold/"
+copy_licence() { # <target name> <candidate source>...
+  local name=$1; shift
+  for source in "$@"; do
+    if [ -r "$source" ]; then cp "$source" "$system_root/licenses/Brisold/$name"; return; fi
+  done
+}
+copy_licence "02Лицензия Qt" /usr/share/doc/libqt5core5a/copyright
+copy_licence "03Лицензия BOOST" /usr/share/doc/libboost-system1.74.0/copyright /usr/share/doc/libboost1.74-dev/copyright
+copy_licence "04Лицензия BSD-3-Clause" /usr/share/common-licenses/BSD
+copy_licence "07Лицензия шрифта Lato" /usr/share/doc/fonts-lato/copyright
+# The web view of the help page cannot use its sandbox when run as root.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 args=(--config-root "$config_root" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$host" "${args[@]}"

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include "event_dispatch/EventIds.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -138,12 +139,29 @@ bool ModuleHost::load(QString* error)
     return true;
 }
 
+std::vector<int> ModuleHost::exitRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_exitMutex);
+    return m_exitRequests;
+}
+
 void ModuleHost::createStandIns()
 {
     m_interfaceManager = std::make_shared<InterfaceManagerStandIn>();
     m_logger = std::make_shared<LoggerStandIn>(m_options.logToStderr);
     m_dispatcher = std::make_shared<DispatcherStandIn>(m_logger);
     m_appSettings = std::make_shared<AppSettingsStandIn>(m_configRoot.toStdString());
+    m_dispatcher->addListener(velmora::event_dispatch::ExitRequest,
+                              [this](int, const velmora::event_dispatch::EventIdentity&, const std::any& payload) {
+                                  const int* code = std::any_cast<int>(&payload);
+                                  hostLog(m_logger.get(), velmora::logger::INFO,
+                                          code != nullptr ? QString("exit request %1").arg(*code)
+                                                          : QString("exit request with a payload that is no int"));
+                                  if (code != nullptr) {
+                                      std::lock_guard<std::mutex> lock(m_exitMutex);
+                                      m_exitRequests.push_back(*code);
+                                  }
+                              });
 
     if (isWanted("logger")) {
         m_interfaceManager->registerInterface(interface_ids::kLogger, m_logger);

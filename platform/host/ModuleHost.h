@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "HostOptions.h"
 #include "appsettings/AppSettingsStandIn.h"
@@ -49,6 +51,9 @@ public:
     std::shared_ptr<AppSettingsStandIn> appSettings() const { return m_appSettings; }
     std::shared_ptr<IBaseInterface> module(const std::string& id) const;
     std::shared_ptr<IBaseInterface> plugin() const { return m_plugin; }
+    // The exit requests (event 43) the module sent, in order. The host only records them: a
+    // stand-in never reboots or powers off the machine it runs on.
+    std::vector<int> exitRequests() const;
 
 private:
     void createStandIns();
@@ -71,6 +76,8 @@ private:
     std::shared_ptr<AppSettingsStandIn> m_appSettings;
     std::shared_ptr<IBaseInterface> m_plugin;
     std::vector<std::shared_ptr<void>> m_keepAlive;
+    mutable std::mutex m_exitMutex;
+    std::vector<int> m_exitRequests;
 };
 
 } // namespace platform

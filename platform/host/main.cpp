@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTimer>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 #include <atomic>
 #include <csignal>
@@ -18,6 +19,9 @@ void onSignal(int)
 int main(int argc, char** argv)
 {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The help pages show the manuals in a web view, whose engine must start before the
+    // application object.
+    QtWebEngine::initialize();
     QApplication app(argc, argv);
     app.setApplicationName("ecs-host");
     app.setApplicationDisplayName("Brisold");

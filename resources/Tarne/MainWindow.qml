@@ -16,7 +16,6 @@ import "qrc:/common/qml/SDKControlElements"
 import "qrc:/common/qml/Radar"
 import "qrc:/common/qml/Navigation"
 import "qrc:/common/qml/Navtex"
-import "qrc:/common/qml/Licenses"
 import "qrc:/Tarne/qml/Menu"
 import "qrc:/Tarne/qml/SingleActionWidget"
 import "qrc:/Tarne/qml/MainWindow"
@@ -84,6 +83,9 @@ VLMWindow {
     readonly property var sarModel: typeof SARModel !== "undefined" ? SARModel : null
     readonly property var logbookEventsModel: typeof LogbookEventsModel !== "undefined" ? LogbookEventsModel : null
     readonly property var commonModel: typeof CommonModel !== "undefined" ? CommonModel : null
+    readonly property var licensesModel: typeof LicensesModel !== "undefined" ? LicensesModel : null
+    readonly property var docsModel: typeof DocsModel !== "undefined" ? DocsModel : null
+    readonly property var toolsModel: typeof ToolsModel !== "undefined" ? ToolsModel : null
     readonly property var keyboardModel: typeof KeyboardModel !== "undefined" ? KeyboardModel : null
     readonly property var objectTreeModel: typeof ObjectTreeModel !== "undefined" ? ObjectTreeModel : null
     readonly property var alertModel: typeof AlertModel !== "undefined" ? AlertModel : null
@@ -618,8 +620,10 @@ VLMWindow {
         id: licenseDialog
         objectName: "licenseDialog"
         z: 1200
-        anchors.centerIn: parent
-        width: parent.width / 2
-        height: parent.height * 0.7
+        sf: sdkView.sf
+        styles: styles
+        licensesModel: sdkView.licensesModel
+        commonModel: sdkView.commonModel
+        ecsSettings: sdkView.ecsSettings
     }
 }

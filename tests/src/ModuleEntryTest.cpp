@@ -85,6 +85,25 @@ TEST(ModuleEntry, HostAnnouncesEveryRegisteredModuleToTheSubscribedModule)
     host.stop();
 }
 
+// A stand-in host only records the exit requests (reboot, power off, ...) it is sent.
+TEST(ModuleEntry, HostRecordsEveryExitRequestAndKeepsRunning)
+{
+    platform::HostOptions options = quietOptions();
+    options.without = {"chart-engine"};
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(host.load());
+    ASSERT_TRUE(host.start());
+    host.dispatcher()->sendEvent(43, std::any(4), velmora::event_dispatch::EventIdentity::now());
+    host.dispatcher()->sendEvent(43, std::any(2), velmora::event_dispatch::EventIdentity::now());
+    host.dispatcher()->sendEvent(43, std::any(std::string("2")), velmora::event_dispatch::EventIdentity::now());
+    ASSERT_TRUE(host.dispatcher()->flush());
+    EXPECT_EQ(host.exitRequests(), (std::vector<int>{4, 2}));
+    EXPECT_EQ(host.logger()->count("[Host] exit request 4"), 1);
+    EXPECT_EQ(host.logger()->count("[Host] exit request 2"), 1);
+    EXPECT_EQ(host.logger()->count("exit request with a payload that is no int"), 1);
+    host.stop();
+}
+
 TEST(ModuleEntry, HostArguments)
 {
     QString error;

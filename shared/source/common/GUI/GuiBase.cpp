@@ -249,8 +249,8 @@ void GuiBase::postInitialize()
     ECS_LOG(ERROR) << "Dataserver is nullptr";
 
     if (m_licenses != nullptr) {
-        const QString licensesPath = systemPath(QStringLiteral("/opt/velmora/zephra/share/licenses/")) +
-                                     QGuiApplication::applicationDisplayName();
+        const QString licensesPath = systemPath(QStringLiteral("/opt/velmora/zephra/share/licenses/") +
+                                                QGuiApplication::applicationDisplayName());
         if (!m_licenses->loadLicenses(licensesPath)) {
             ECS_LOG(ERROR) << "Failed to load licenses:" << licensesPath.toStdString();
         }

@@ -10,6 +10,7 @@ Item {
     property string cancelText: qsTr("Cancel")
     property bool applyVisible: true
     property bool applyEnabled: true
+    property bool cancelVisible: true
     property real sf: 1.0
     property var styles: null
     property real panelWidth: 420 * sf
@@ -30,7 +31,12 @@ Item {
     visible: false
     z: 1000
 
-    Keys.onEscapePressed: { dialog.cancelled(); dialog.close() }
+    Keys.onEscapePressed: {
+        if (dialog.cancelVisible) {
+            dialog.cancelled()
+            dialog.close()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -88,6 +94,7 @@ Item {
                 }
                 DialogButton {
                     objectName: "cancelButton"
+                    visible: dialog.cancelVisible
                     text: dialog.cancelText
                     sf: dialog.sf
                     styles: dialog.styles
