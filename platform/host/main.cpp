@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QtWebEngine/qtwebengineglobal.h>
 
@@ -13,6 +15,18 @@ std::atomic<bool> g_interrupted{false};
 void onSignal(int)
 {
     g_interrupted.store(true);
+}
+
+// The chart scenes render with OpenGL only. Without a context Qt Quick aborts the process at the
+// first frame, so a platform that gives none (offscreen, or no display) is refused up front.
+bool openGLAvailable()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QOpenGLContext probe;
+    probe.setFormat(format);
+    return probe.create();
 }
 } // namespace
 
@@ -35,6 +49,14 @@ int main(int argc, char** argv)
                      "usage: ecs-host [--without <module>]... [--config-root <dir>] [--scenario <file>]\n"
                      "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n");
         return 2;
+    }
+
+    if (!openGLAvailable()) {
+        std::fprintf(stderr,
+                     "ecs-host: the chart scenes need OpenGL, and the Qt platform \"%s\" gives no OpenGL context;"
+                     " start under Xvfb instead, for example: QT_QPA_PLATFORM=xcb xvfb-run -a ecs-host %s\n",
+                     qPrintable(QGuiApplication::platformName()), qPrintable(app.arguments().mid(1).join(' ')));
+        return 3;
     }
 
     platform::ModuleHost host(options);

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <climits>
 #include <cmath>
 
 #include "Settings/AppChartSceneAccess.h"
@@ -29,6 +30,8 @@ const QString kOverviewScene = QStringLiteral("overview");
 const QString kFixScaleMessageKey = QStringLiteral("fixScale");
 const QString kDefaultPreset = QStringLiteral("Standard");
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+// QSaveFile writes through "<file>.XXXXXX" beside the file.
+constexpr int kSaveSuffixBytes = 7;
 
 // Scene parameters and display settings with a fixed meaning.
 constexpr unsigned kParamViewingDateFrom = 22;
@@ -371,15 +374,37 @@ void ChartSettings::loadHardSettings()
 
 bool ChartSettings::isValidPresetName(const QString& name)
 {
-    if (name.isEmpty()) {
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace()) {
         return false;
     }
-    for (const QChar c : name) {
+    // The file and the temporary sibling it is saved through must both fit in one directory
+    // entry, or the save would fail at the open.
+    const int fileNameBytes = (name + QStringLiteral(".json")).toUtf8().size();
+    if (fileNameBytes + kSaveSuffixBytes > NAME_MAX) {
+        return false;
+    }
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         // A preset is listed under the text before its file name's first dot: a name with a dot
         // would be listed under another name and could stand in for a stock preset.
-        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
-            c.category() == QChar::Other_Control) {
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\')) {
             return false;
+        }
+        uint codePoint = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, name.at(++i));
+        }
+        // Control and format characters (a right-to-left override, a zero-width space) and line
+        // breaks hide or reorder what the list shows; a lone surrogate has no file name.
+        switch (QChar::category(codePoint)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
         }
     }
     return true;
@@ -429,8 +454,12 @@ bool ChartSettings::readChartObjectsPresets()
         QFile file(info.filePath());
         if (isPresetVersionLast(file)) {
             m_presets.insert(info.baseName(), info.filePath());
+        } else if (QFile::remove(info.filePath())) {
+            ECS_LOG(WARNING) << "Deleted user preset that is not of the current version: "
+                             << info.filePath().toStdString();
         } else {
-            QFile::remove(info.filePath());
+            ECS_LOG(ERROR) << "Cannot delete user preset that is not of the current version: "
+                           << info.filePath().toStdString();
         }
     }
     emit presetsListChanged();

@@ -156,7 +156,8 @@ public:
     bool isPresetVersionLast(QFile& file);
 
     // A preset name becomes one file name and is listed again as that file's base name: it may
-    // not be empty or hold a dot, a path separator or a control character.
+    // not be empty or blank, begin or end with a blank, hold a dot, a path separator, a control
+    // or format character, or be too long for a file name.
     static bool isValidPresetName(const QString& name);
 
     QString filePathOfPreset(const QString& name) const;

@@ -106,7 +106,9 @@ Settings::~Settings() = default;
 
 bool Settings::isValidSetName(const QString& name)
 {
-    static const QRegularExpression rule(QStringLiteral("^[0-9A-Za-z\\x{0400}-\\x{04FF}_-]{1,15}$"));
+    // The whole name: "$" alone would also match before a final line break.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z\\x{0400}-\\x{04FF}_-]{1,15}")));
     return rule.match(name).hasMatch();
 }
 

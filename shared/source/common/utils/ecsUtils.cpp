@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QLocale>
 #include <QStorageInfo>
 
 #include <cmath>
@@ -71,38 +70,54 @@ QString coordinateToStr(double value, double limit, int degreeDigits, const char
     return text;
 }
 
-double strToCoordinate(const QString& text, double cap, const char* negativeLetter)
+bool isAsciiDigit(QChar c)
 {
-    if (text.isEmpty()) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Reads `count` ASCII digits at `from`; false when any of them is not one.
+bool readDigits(const QString& text, int from, int count, int& value)
+{
+    value = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (!isAsciiDigit(text.at(i))) {
+            return false;
+        }
+        value = value * 10 + (text.at(i).unicode() - '0');
+    }
+    return true;
+}
+
+// Exactly the form coordinateToStr writes: `degreeDigits` digits, the degree sign, two minute
+// digits below 60, a point, three decimals and one of the two marks. No sign, blank, exponent
+// or anything after the mark; whatever else gives 0.
+double strToCoordinate(const QString& text, int degreeDigits, double cap, const char* positiveMark,
+                       const char* negativeMark)
+{
+    constexpr int kMinutesLength = 6; // mm.mmm
+    const int marksFrom = degreeDigits + 1 + kMinutesLength;
+    if (text.size() <= marksFrom) {
         return 0.0;
     }
-    const QChar last = text.at(text.size() - 1);
-    const QStringList parts = text.left(text.size() - 2).split(QString::fromUtf8("\u00B0"), Qt::KeepEmptyParts);
-    if (parts.size() < 2) {
+    int degrees = 0;
+    int wholeMinutes = 0;
+    int thousandths = 0;
+    if (!readDigits(text, 0, degreeDigits, degrees) || text.at(degreeDigits) != QChar(0x00B0) ||
+        !readDigits(text, degreeDigits + 1, 2, wholeMinutes) || text.at(degreeDigits + 3) != QLatin1Char('.') ||
+        !readDigits(text, degreeDigits + 4, 3, thousandths) || wholeMinutes > 59) {
         return 0.0;
     }
-    // The C number format has no group separator: "30,000" minutes is unreadable, not 30000.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
-    bool degreesOk = false;
-    bool minutesOk = false;
-    const double degrees = c.toDouble(parts.at(0), &degreesOk);
-    const double minutes = c.toDouble(parts.at(1), &minutesOk);
-    // The written form has no blanks; a blank anywhere makes the text unreadable. Neither
-    // has it "nan" or "inf", which would otherwise become a coordinate.
-    if (!degreesOk || !minutesOk || parts.at(0).trimmed() != parts.at(0) || parts.at(1).trimmed() != parts.at(1) ||
-        !std::isfinite(degrees) || !std::isfinite(minutes)) {
+    const QStringRef mark = text.midRef(marksFrom);
+    const bool negative = mark == tr(negativeMark);
+    if (!negative && mark != tr(positiveMark)) {
         return 0.0;
     }
-    double value = degrees + minutes / 60.0;
+    double value = degrees + (wholeMinutes + thousandths / 1000.0) / 60.0;
+    // Degrees the form can hold beyond the pole or the antimeridian read as the limit.
     if (value >= cap) {
         value = cap;
     }
-    const QString negative = tr(negativeLetter);
-    if (negative.size() == 1 && negative.at(0) == last) {
-        value = -value;
-    }
-    return value;
+    return negative ? -value : value;
 }
 
 bool containsFile(const QString& root, const QString& name)
@@ -131,12 +146,12 @@ QString lonToStr(double longitude)
 
 double strToLat(const QString& text)
 {
-    return strToCoordinate(text, 90.0, "S");
+    return strToCoordinate(text, 2, 90.0, "'N", "'S");
 }
 
 double strToLon(const QString& text)
 {
-    return strToCoordinate(text, 180.0, "W");
+    return strToCoordinate(text, 3, 180.0, "'E", "'W");
 }
 
 double convertNmToKm(double nm) { return nm * kKilometersPerNauticalMile; }

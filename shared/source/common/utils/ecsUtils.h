@@ -9,7 +9,9 @@ namespace velmora::ecs::ecsUtils {
 // "N/D" when out of range or not finite.
 QString latToStr(double latitude);
 QString lonToStr(double longitude);
-// Reads exactly the form written above; anything else gives 0.
+// Reads exactly the form written above (two or three degree digits, minutes 00.000 to 59.999,
+// the minute mark and the hemisphere letter); anything else gives 0. Degrees beyond the pole or
+// the antimeridian read as 90 or 180.
 double strToLat(const QString& text);
 double strToLon(const QString& text);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 #include "AppModules.h"
@@ -356,6 +357,53 @@ TEST_F(ChartSettingsTest, PresetNamesWithADotAreRefused)
     EXPECT_EQ(chart->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET).toString(), "Standard");
 }
 
+// Names that would hide or reorder what the list shows, or that no file system entry can hold,
+// are refused before anything is written; a stock name in another case is a user's own name.
+TEST_F(ChartSettingsTest, PresetNamesThatHideTextOrDoNotFitAreRefused)
+{
+    ASSERT_TRUE(chart->loadSettings());
+    // "<name>.json" and its temporary sibling "<name>.json.XXXXXX" must fit in NAME_MAX bytes.
+    const int longest = NAME_MAX - 12;
+    struct Case {
+        QString name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", false},
+        {" ", false},
+        {"\t", false},
+        {QString::fromUtf8("\u00A0"), false},
+        {" Night", false},
+        {"Night ", false},
+        {"Night\n", false},
+        {QString::fromUtf8("Night\u202Eeb"), false},
+        {QString::fromUtf8("Ni\u200Bght"), false},
+        {QString::fromUtf8("Ni\u2028ght"), false},
+        {QChar(0xFEFF) + QString("Night"), false},
+        {QString("Night") + QChar(0xD800), false},
+        {QString(longest + 1, 'a'), false},
+        {QString(longest / 2 + 1, QChar(0x0436)), false},
+        {"standard", true},
+        {"Night watch", true},
+        {QString(longest, 'a'), true},
+        {QString(longest / 2, QChar(0x0436)), true},
+        {QString::fromUtf8("\U0001F6A2 Ship"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(ChartSettings::isValidPresetName(c.name), c.valid);
+        EXPECT_EQ(chart->savePreset(c.name), c.valid);
+        if (c.valid) {
+            EXPECT_TRUE(chart->getChartObjectsPresetsList().contains(c.name));
+            EXPECT_TRUE(QFile::exists(chart->userPresetsDirectory() + c.name + ".json"));
+        } else {
+            EXPECT_TRUE(env.log().contains(("invalid preset name: " + c.name).toStdString()));
+        }
+    }
+    EXPECT_FALSE(env.log().contains("Failed to open file to save chart Settings"));
+    EXPECT_EQ(QDir(chart->userPresetsDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
 TEST_F(ChartSettingsTest, OutdatedUserPresetsAreDeletedAtTheRebuild)
 {
     ASSERT_TRUE(chart->loadSettings());
@@ -368,6 +416,14 @@ TEST_F(ChartSettingsTest, OutdatedUserPresetsAreDeletedAtTheRebuild)
     ASSERT_TRUE(chart->readChartObjectsPresets());
     EXPECT_EQ(chart->getChartObjectsPresetsList(), (QStringList{"Base", "Good", "Standard"}));
     EXPECT_EQ(QDir(chart->userPresetsDirectory()).entryList(QDir::Files), QStringList{"Good.json"});
+    // Every deleted file is named in the log, the one without a version and the note too.
+    for (const char* name : {"Zero.json", "Half.json", "Text.json", "None.json", "Note.txt"}) {
+        EXPECT_EQ(env.log().count("Deleted user preset that is not of the current version: " +
+                                  (chart->userPresetsDirectory() + name).toStdString()),
+                  1)
+            << name;
+    }
+    EXPECT_EQ(env.log().count("Deleted user preset"), 5);
     // A standard preset needs no version.
     EXPECT_TRUE(chart->loadPreset("Base"));
 }

@@ -264,7 +264,7 @@ TEST_F(SettingsRootTest, SetNamesAreCheckedBeforeTheyBecomePaths)
         {"../..", false},       {"..", false},           {".", false},          {"a/b", false},
         {".hidden", false},     {"../Default", false},   {"a\\b", false},       {"tab\tname", false},
         {"space name", false},  {"sixteen-chars-xx", false}, {"fifteen-chars-x", true}, {"Ship_1-set", true},
-        {QStringLiteral("Рейс_2"), true},
+        {QStringLiteral("Рейс_2"), true}, {"good\n", false}, {"\ngood", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
