@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -110,17 +111,39 @@ bool AtomicDirectory::remove(const QString& target)
     return true;
 }
 
-bool AtomicDirectory::copyFiles(const QString& from, const QString& to, QString& failedSource)
+bool AtomicDirectory::copyTree(const QString& from, const QString& to, QString& failedSource)
 {
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& file : files) {
+        if (isInterruptedSaveFile(file.fileName())) {
+            continue;
+        }
         const QString destination = QDir(to).filePath(file.fileName());
         if (!copyDurably(file.absoluteFilePath(), destination)) {
             failedSource = file.absoluteFilePath();
             return false;
         }
     }
+    const QFileInfoList directories =
+        QDir(from).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& directory : directories) {
+        const QString destination = QDir(to).filePath(directory.fileName());
+        if (!QDir().mkdir(destination)) {
+            failedSource = directory.absoluteFilePath();
+            return false;
+        }
+        QFile::setPermissions(destination, kDirectoryPermissions);
+        if (!copyTree(directory.absoluteFilePath(), destination, failedSource)) {
+            return false;
+        }
+    }
     return true;
+}
+
+bool AtomicDirectory::isInterruptedSaveFile(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(fileName).hasMatch();
 }
 
 } // namespace velmora::ecs::settings

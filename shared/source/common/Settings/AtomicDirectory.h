@@ -20,9 +20,14 @@ public:
     // never shows under its name. True also when it did not exist.
     static bool remove(const QString& target);
 
-    // Copies every regular, non-hidden file directly in `from` into `to` under the same
-    // name. On the first failure `failedSource` gets the source's absolute path.
-    static bool copyFiles(const QString& from, const QString& to, QString& failedSource);
+    // Copies every regular, non-hidden file and every non-hidden sub-directory of `from`, at
+    // any depth, into `to` under the same names; temporary files of interrupted saves are
+    // left out. On the first failure `failedSource` gets the source's absolute path.
+    static bool copyTree(const QString& from, const QString& to, QString& failedSource);
+
+    // Whether the file name is that of a save that never completed: a JSON file's name
+    // followed by the six characters of the temporary file (vessel.json.AbCdEf).
+    static bool isInterruptedSaveFile(const QString& fileName);
 };
 
 } // namespace velmora::ecs::settings

@@ -46,6 +46,22 @@ bool ensureDirectory(const QString& path)
     return QDir(path).exists() || QDir().mkdir(path);
 }
 
+// The user presets live in this sub-directory of the current configuration (and of a set).
+const QString kPresetsDirName = QStringLiteral("presets");
+
+// A save cut short leaves its temporary file beside the settings file; it never completed,
+// so nothing in it is the user's.
+void removeInterruptedSaves(const QString& directory)
+{
+    const QFileInfoList files = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& file : files) {
+        if (AtomicDirectory::isInterruptedSaveFile(file.fileName()) && QFile::remove(file.absoluteFilePath())) {
+            ECS_LOG(WARNING) << "Removed the temporary file of an interrupted save: "
+                             << file.absoluteFilePath().toStdString();
+        }
+    }
+}
+
 // Holds the saves of every settings object for the life of the guard.
 class SavesHeld {
 public:
@@ -87,6 +103,8 @@ Settings::Settings(const application_settings::ApplicationPaths& paths, QObject*
     ensureDirectory(usersDirectory + m_defaultUserName + separator);
     ensureDirectory(currentConfigDirectory);
     m_directories = {applicationDirectory, currentConfigDirectory, usersDirectory};
+    removeInterruptedSaves(currentConfigDirectory);
+    removeInterruptedSaves(currentConfigDirectory + kPresetsDirName);
 
     m_ecsSettings = new EcsSettings(currentConfigDirectory, this);
     // Loaded by the chart window once its scenes exist, not by loadSettings().
@@ -188,7 +206,7 @@ bool Settings::saveSettings(QString name)
     QString failedSource;
     const AtomicDirectory::Result result =
         AtomicDirectory::replace(setsDirectory + name, [&](const QString& staging) {
-            return AtomicDirectory::copyFiles(m_directories.currentConfigDirectory, staging, failedSource);
+            return AtomicDirectory::copyTree(m_directories.currentConfigDirectory, staging, failedSource);
         });
     switch (result) {
     case AtomicDirectory::Result::Replaced:
@@ -215,7 +233,21 @@ AtomicDirectory::Result Settings::replaceCurrentConfig(const QString& setDirecto
     SavesHeld held(settingsFiles());
     const AtomicDirectory::Result result =
         AtomicDirectory::replace(m_directories.currentConfigDirectory, [&](const QString& staging) {
-            return setDirectory.isEmpty() || AtomicDirectory::copyFiles(setDirectory, staging, failedSource);
+            if (setDirectory.isEmpty()) {
+                return true;
+            }
+            if (!AtomicDirectory::copyTree(setDirectory, staging, failedSource)) {
+                return false;
+            }
+            // A set saved before presets travelled with it has none: the user keeps the
+            // presets of today.
+            const QString currentPresets = m_directories.currentConfigDirectory + kPresetsDirName;
+            const QString stagingPresets = staging + kPresetsDirName;
+            if (QFileInfo(setDirectory + kPresetsDirName).isDir() || !QFileInfo(currentPresets).isDir()) {
+                return true;
+            }
+            return QDir().mkdir(stagingPresets) &&
+                   AtomicDirectory::copyTree(currentPresets, stagingPresets, failedSource);
         });
     if (result != AtomicDirectory::Result::Replaced) {
         return result;

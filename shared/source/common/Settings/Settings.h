@@ -106,10 +106,11 @@ signals:
 private:
     // The settings objects whose files live in the current configuration directory.
     QList<SettingsFile*> settingsFiles() const;
-    // Replaces the current configuration directory with the files of `setDirectory` (none
-    // when empty), with every object's saves held, then reloads; `loaded` tells whether the
-    // reload succeeded. On a failed copy `failedSource` names the file. Logs nothing: the
-    // callers report in their own words.
+    // Replaces the current configuration directory with the content of `setDirectory`, its
+    // presets included (nothing when empty), with every object's saves held, then reloads;
+    // `loaded` tells whether the reload succeeded. A set without presets keeps today's. On a
+    // failed copy `failedSource` names the file. Logs nothing: the callers report in their
+    // own words.
     AtomicDirectory::Result replaceCurrentConfig(const QString& setDirectory, QString& failedSource, bool& loaded);
 
     const QString m_applicationDirName = QStringLiteral("application-ecs");

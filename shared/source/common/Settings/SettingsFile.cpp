@@ -11,6 +11,8 @@
 #include <QPair>
 #include <QSaveFile>
 
+#include <cstdio>
+
 #include "logger/Log.h"
 
 // Log lines whose severity differs between the settings classes.
@@ -35,6 +37,39 @@ QByteArray textUpToNul(const QByteArray& bytes)
 QVariant toVariant(const QJsonValue& value)
 {
     return value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
+}
+
+// The whole file; false with the reason when it cannot be opened or read (a directory in
+// its place, no permission, an I/O error).
+bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    if (QFileInfo(path).isDir()) {
+        error = QStringLiteral("a directory is in its place");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Makes room for a copy kept for a maintainer: whatever was kept there before goes.
+bool clearPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        QDir(path).removeRecursively();
+    } else if (info.exists() || info.isSymLink()) {
+        QFile::remove(path);
+    }
+    return !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
 }
 
 bool isAbsentOrNull(const QJsonObject& object, const QString& key)
@@ -202,13 +237,19 @@ bool SettingsFile::readFileObject(QJsonObject& object)
         SETTINGS_LOG(m_texts.copiedSeverity) << m_texts.copied;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    QString openError;
+    if (!readWholeFile(path, bytes, openError)) {
         ECS_LOG(ERROR) << m_texts.cannotOpen;
-        return false;
+        // One unreadable group must not keep the console from starting: the obstacle is
+        // moved aside for a maintainer and the group starts again from its defaults.
+        if (!replaceUnreadable(path, openError)) {
+            return false;
+        }
+        object = QJsonObject();
+        return true;
     }
-    const QByteArray text = textUpToNul(file.readAll());
-    file.close();
+    const QByteArray text = textUpToNul(bytes);
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -222,15 +263,40 @@ bool SettingsFile::readFileObject(QJsonObject& object)
     const QString reason = error.error != QJsonParseError::NoError
                                ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
                                : QStringLiteral("the top level is not an object");
-    if (text.trimmed().isEmpty()) {
+    // Only a file without a single byte holds nothing worth keeping; one that is blank up to
+    // a NUL byte may hold the user's values behind it.
+    if (bytes.isEmpty()) {
         ECS_LOG(WARNING) << "Settings file is empty: " << path.toStdString();
         return true;
     }
     const QString badPath = path + QStringLiteral(".bad");
-    QFile::remove(badPath);
-    const bool kept = QFile::copy(path, badPath);
+    const bool kept = clearPath(badPath) && QFile::copy(path, badPath);
     ECS_LOG(WARNING) << "Settings file " << path.toStdString() << " cannot be read: " << reason.toStdString()
                      << (kept ? "; kept as " : "; could not keep it as ") << badPath.toStdString();
+    return true;
+}
+
+bool SettingsFile::replaceUnreadable(const QString& path, const QString& reason)
+{
+    const QString badPath = path + QStringLiteral(".bad");
+    if (!clearPath(badPath) ||
+        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(badPath).constData()) != 0) {
+        ECS_LOG(ERROR) << "Settings file " << path.toStdString() << " cannot be opened (" << reason.toStdString()
+                       << ") nor moved aside as " << badPath.toStdString();
+        return false;
+    }
+    ECS_LOG(WARNING) << "Settings file " << path.toStdString() << " cannot be opened: " << reason.toStdString()
+                     << "; moved aside as " << badPath.toStdString() << " and created from the defaults";
+    if (!createFromDefault(path)) {
+        ECS_LOG(ERROR) << m_texts.copyFailed;
+        return false;
+    }
+    QByteArray bytes;
+    QString error;
+    if (!readWholeFile(path, bytes, error)) {
+        ECS_LOG(ERROR) << m_texts.cannotOpen;
+        return false;
+    }
     return true;
 }
 

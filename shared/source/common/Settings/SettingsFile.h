@@ -44,7 +44,9 @@ public:
     ~SettingsFile() override;
 
     // Reads the file (creating it from the default resource when missing) and fills every
-    // key. False when the file could neither be created nor opened; values stay as they were.
+    // key. A file that is not a JSON object, or that cannot be opened, is kept as
+    // `<name>.bad` and every key is restored from the defaults. False when the file could
+    // neither be created nor opened; values stay as they were.
     bool loadSettings();
     // Writes every held value to the file, atomically.
     void saveSettings();
@@ -112,6 +114,9 @@ protected:
 private:
     bool readFileObject(QJsonObject& object);
     bool createFromDefault(const QString& path);
+    // A file that exists but cannot be opened or read is moved aside as `<name>.bad` (a
+    // directory too) and created anew from the default resource. False when either fails.
+    bool replaceUnreadable(const QString& path, const QString& reason);
     QJsonObject readDefaultObject(bool& ok) const;
     void writeFileLocked();
     // Stores a value read from the file or the defaults: beneath the overlay when the key has
