@@ -3,8 +3,12 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# `make test` builds in a directory of its own without debug information, so that switching between
+# `make run` and `make test` rebuilds nothing.
+TEST_BUILD_DIR ?= build-test
+TEST_CMAKE_FLAGS = -DECS_DEBUG_INFO=none
 
-.PHONY: deps configure build run test bench test-asan test-tsan fuzz fuzz-run qmllint clean
+.PHONY: deps configure build run test check test-config bench test-asan test-tsan fuzz fuzz-run qmllint clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -19,18 +23,26 @@ build: configure
 run: build
 	bash scripts/run-host.sh $(BUILD_DIR) $(ARGS)
 
-test: build
+test:
+	$(MAKE) check BUILD_DIR=$(TEST_BUILD_DIR) CMAKE_FLAGS="$(TEST_CMAKE_FLAGS) $(CMAKE_FLAGS)"
+
+# Builds and runs every test in BUILD_DIR as it is configured.
+check: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The configuration `make test` uses; scripts/build-profile.sh reads it.
+test-config:
+	@echo -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(TEST_CMAKE_FLAGS)
 
 bench:
 	$(MAKE) build BUILD_DIR=build-bench BUILD_TYPE=Release CMAKE_FLAGS="-DECS_BUILD_BENCH=ON -DECS_BUILD_TESTS=OFF"
 	bash scripts/run-benchmarks.sh build-bench
 
 test-asan:
-	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DECS_SANITIZE=address"
+	$(MAKE) check BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DECS_SANITIZE=address -DECS_DEBUG_INFO=lines"
 
 test-tsan:
-	$(MAKE) test BUILD_DIR=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DECS_SANITIZE=thread"
+	$(MAKE) check BUILD_DIR=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DECS_SANITIZE=thread -DECS_DEBUG_INFO=lines"
 
 # libFuzzer harnesses, built with clang; `make fuzz-run FUZZ_RUNS=10000000` runs each over its seeds.
 FUZZ_RUNS ?= 100000
@@ -43,4 +55,4 @@ fuzz-run: fuzz
 	bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_RUNS)
 
 clean:
-	rm -rf build build-bench build-asan build-tsan build-fuzz
+	rm -rf build build-test build-bench build-asan build-tsan build-fuzz

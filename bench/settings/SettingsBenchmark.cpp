@@ -26,16 +26,35 @@ struct LoadedSettings {
     std::unique_ptr<Settings> root;
 };
 
-// A plain read, as the sensor path and the targets worker make it on every datum.
+// One settings root read by every thread of a run, as the component's threads share the one the
+// application holds. Setup and teardown run on the main thread, which has the event loop the
+// settings' timers need, before the threads start and after they have all stopped.
+std::unique_ptr<LoadedSettings> sharedSettings;
+
+void makeSharedSettings(const benchmark::State&)
+{
+    sharedSettings = std::make_unique<LoadedSettings>();
+}
+
+void dropSharedSettings(const benchmark::State&)
+{
+    sharedSettings.reset();
+}
+
+// A plain read, as the sensor path and the targets worker make it on every datum; with more threads,
+// what contention on the settings' lock costs.
 void BM_GetSettingUnderTheLock(benchmark::State& state)
 {
-    LoadedSettings settings;
-    VesselSettings* vessel = settings.root->vesselSettings();
+    VesselSettings* vessel = sharedSettings->root->vesselSettings();
     for (auto _ : state) {
         benchmark::DoNotOptimize(vessel->getSetting(VesselSettings::RMS_FROM_SENSOR));
     }
 }
-BENCHMARK(BM_GetSettingUnderTheLock)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(BM_GetSettingUnderTheLock)
+    ->Setup(makeSharedSettings)
+    ->Teardown(dropSharedSettings)
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
 
 // A page's change: store, signal and an atomic rewrite of the whole file.
 void BM_SetSettingWithSave(benchmark::State& state)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint64_t kAll = std::numeric_limits<uint64_t>::max();
+using ecs_test::kAll;
 
 TEST(LogbookConcurrencyTest, InsertsFromSeveralThreadsAllLandWithUniqueIdsAndNumbers)
 {

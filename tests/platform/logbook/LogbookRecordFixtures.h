@@ -11,6 +11,9 @@
 
 namespace ecs_test {
 
+// The widest time range of the select calls: every record.
+inline constexpr uint64_t kAll = std::numeric_limits<uint64_t>::max();
+
 // A settings record with every one of its members present and distinct.
 template <class Record>
 Record fullSettingsRecord(uint64_t timeMs)

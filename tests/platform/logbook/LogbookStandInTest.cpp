@@ -12,7 +12,7 @@ using platform::LogbookStandIn;
 
 namespace {
 
-constexpr uint64_t kAll = std::numeric_limits<uint64_t>::max();
+using ecs_test::kAll;
 constexpr uint64_t kT0 = 1700000000000;
 
 class LogbookStandInTest : public ::testing::Test {

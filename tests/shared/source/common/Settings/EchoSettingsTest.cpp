@@ -9,7 +9,7 @@
 #include "support/TestUtils.h"
 
 using velmora::ecs::settings::EchoSettings;
-using Key = EchoSettings::E_EchoSettings;
+using EchoKey = EchoSettings::E_EchoSettings;
 using ecs_test::FakeSensorManager;
 
 namespace {

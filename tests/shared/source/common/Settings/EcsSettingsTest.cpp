@@ -7,7 +7,7 @@
 #include "SettingsTestEnvironment.h"
 
 using velmora::ecs::settings::EcsSettings;
-using Key = EcsSettings::E_EcsSettings;
+using EcsKey = EcsSettings::E_EcsSettings;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(EcsSettingsTest, LanguageChangeReachesTheEngineAtOnceAndIsSaved)
 
 TEST_F(EcsSettingsTest, WaterLevelChangesMarkTheWaterLevelEnteredFirst)
 {
-    for (const Key key : {EcsSettings::EXCEEDING_WATER_LEVEL, EcsSettings::WATER_LEVEL_DURATION}) {
+    for (const EcsKey key : {EcsSettings::EXCEEDING_WATER_LEVEL, EcsSettings::WATER_LEVEL_DURATION}) {
         SCOPED_TRACE(static_cast<int>(key));
         ecs_test::SettingsTestEnvironment caseEnv;
         EcsSettings settings(caseEnv.directory());
@@ -76,11 +76,11 @@ TEST_F(EcsSettingsTest, WaterLevelChangesMarkTheWaterLevelEnteredFirst)
         settings.setSetting(key, 2.5);
 
         ASSERT_EQ(spy.count(), 4);
-        EXPECT_EQ(spy.at(0).at(0).value<Key>(), EcsSettings::WATER_LEVEL_IS_INITIALIZED);
+        EXPECT_EQ(spy.at(0).at(0).value<EcsKey>(), EcsSettings::WATER_LEVEL_IS_INITIALIZED);
         EXPECT_TRUE(spy.at(0).at(1).toBool());
-        EXPECT_EQ(spy.at(1).at(0).value<Key>(), key);
-        EXPECT_EQ(spy.at(2).at(0).value<Key>(), EcsSettings::WATER_LEVEL_IS_INITIALIZED);
-        EXPECT_EQ(spy.at(3).at(0).value<Key>(), key);
+        EXPECT_EQ(spy.at(1).at(0).value<EcsKey>(), key);
+        EXPECT_EQ(spy.at(2).at(0).value<EcsKey>(), EcsSettings::WATER_LEVEL_IS_INITIALIZED);
+        EXPECT_EQ(spy.at(3).at(0).value<EcsKey>(), key);
         const QJsonObject written = caseEnv.readObject("ecs.json");
         EXPECT_TRUE(written.value("WATER_LEVEL_IS_INITIALIZED").toBool());
         EXPECT_DOUBLE_EQ(written.value(settings.keyName(key)).toDouble(), 2.5);

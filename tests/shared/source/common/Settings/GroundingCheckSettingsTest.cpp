@@ -6,7 +6,7 @@
 #include "SettingsTestEnvironment.h"
 
 using velmora::ecs::settings::GroundingCheckSettings;
-using Key = GroundingCheckSettings::E_GroundingCheckSettings;
+using GroundingKey = GroundingCheckSettings::E_GroundingCheckSettings;
 
 namespace {
 
@@ -15,12 +15,12 @@ protected:
     ecs_test::SettingsTestEnvironment env;
 };
 
-QJsonObject defaultsWith(const std::map<Key, bool>& changes)
+QJsonObject defaultsWith(const std::map<GroundingKey, bool>& changes)
 {
     QFile resource(":/Tarne/defaults_settings/groundingCheck.json");
     resource.open(QIODevice::ReadOnly);
     QJsonObject object = QJsonDocument::fromJson(resource.readAll()).object();
-    const QMetaEnum keys = QMetaEnum::fromType<Key>();
+    const QMetaEnum keys = QMetaEnum::fromType<GroundingKey>();
     for (const auto& change : changes) {
         object.insert(keys.valueToKey(change.first), change.second);
     }
@@ -31,25 +31,25 @@ QJsonObject defaultsWith(const std::map<Key, bool>& changes)
 
 TEST_F(GroundingCheckSettingsTest, FullCheckFlagsFollowTheFilterGroupsOnLoad)
 {
-    std::map<Key, bool> allSpecial;
+    std::map<GroundingKey, bool> allSpecial;
     for (int k = GroundingCheckSettings::FILTER_ANCHORAGE_AREA; k <= GroundingCheckSettings::FILTER_TRAFFIC_SEPARATION_ZONE;
          ++k) {
-        allSpecial[static_cast<Key>(k)] = true;
+        allSpecial[static_cast<GroundingKey>(k)] = true;
     }
-    std::map<Key, bool> allFilters = allSpecial;
+    std::map<GroundingKey, bool> allFilters = allSpecial;
     for (int k = GroundingCheckSettings::FILTER_INFORMATION_AREAS; k <= GroundingCheckSettings::FILTER_MISCELLANEOUS;
          ++k) {
-        allFilters[static_cast<Key>(k)] = true;
+        allFilters[static_cast<GroundingKey>(k)] = true;
     }
-    std::map<Key, bool> parentsOff = allFilters;
+    std::map<GroundingKey, bool> parentsOff = allFilters;
     parentsOff[GroundingCheckSettings::FILTER_AREAS_WITH_SPECIAL_CONDITIONS] = false;
     parentsOff[GroundingCheckSettings::FILTER_USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST] = false;
-    std::map<Key, bool> allButShipRouting = allFilters;
+    std::map<GroundingKey, bool> allButShipRouting = allFilters;
     allButShipRouting[GroundingCheckSettings::FILTER_SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES] = false;
 
     struct Case {
         const char* name;
-        std::map<Key, bool> changes;
+        std::map<GroundingKey, bool> changes;
         bool special;
         bool user;
     };
@@ -78,10 +78,10 @@ TEST_F(GroundingCheckSettingsTest, FullCheckFlagsFollowTheFilterGroupsOnLoad)
 
 TEST_F(GroundingCheckSettingsTest, FlagsFollowASetOnlyWhenRecomputed)
 {
-    std::map<Key, bool> all;
+    std::map<GroundingKey, bool> all;
     for (int k = GroundingCheckSettings::FILTER_NAVIGATIONAL_HAZARDS; k <= GroundingCheckSettings::FILTER_MISCELLANEOUS;
          ++k) {
-        all[static_cast<Key>(k)] = true;
+        all[static_cast<GroundingKey>(k)] = true;
     }
     env.write("groundingCheck.json", QJsonDocument(defaultsWith(all)).toJson());
     GroundingCheckSettings settings(env.directory());
@@ -128,5 +128,5 @@ TEST_F(GroundingCheckSettingsTest, UnsavedPriorityReturnsToTheFileValueOnReload)
 
     EXPECT_EQ(settings.getSetting(GroundingCheckSettings::ALERT_PRIORITY).toInt(), 0);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<Key>(), GroundingCheckSettings::ALERT_PRIORITY);
+    EXPECT_EQ(spy.at(0).at(0).value<GroundingKey>(), GroundingCheckSettings::ALERT_PRIORITY);
 }

@@ -8,7 +8,7 @@
 #include "SettingsTestEnvironment.h"
 
 using velmora::ecs::settings::SensorSettings;
-using Key = SensorSettings::E_SensorSettings;
+using SensorKey = SensorSettings::E_SensorSettings;
 
 namespace {
 
@@ -69,9 +69,9 @@ TEST_F(SensorSettingsTest, DeviceNumberGivesTheVdrStartShift)
         EXPECT_EQ(caseEnv.readObject("sensors.json").value("VDR_START_SHIFT").toInt(), c.shift);
         EXPECT_EQ(caseEnv.log().contains("loadDefaultSettingsForEcdis not executed"), c.notExecutedLogged);
         ASSERT_EQ(spy.count(), c.shift != 5 ? 2 : 1);
-        EXPECT_EQ(spy.at(0).at(0).value<Key>(), SensorSettings::DEVICE_NAME);
+        EXPECT_EQ(spy.at(0).at(0).value<SensorKey>(), SensorSettings::DEVICE_NAME);
         if (c.shift != 5) {
-            EXPECT_EQ(spy.at(1).at(0).value<Key>(), SensorSettings::VDR_START_SHIFT);
+            EXPECT_EQ(spy.at(1).at(0).value<SensorKey>(), SensorSettings::VDR_START_SHIFT);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "SettingsTestEnvironment.h"
 
 using velmora::ecs::settings::TargetsSettings;
-using Key = TargetsSettings::E_TargetsSettings;
+using TargetsKey = TargetsSettings::E_TargetsSettings;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(TargetsSettingsTest, FirstLoadPushesEveryCodedKeyInKeyOrder)
 TEST_F(TargetsSettingsTest, EachKeyReachesItsManagersUnderItsCode)
 {
     struct Case {
-        Key key;
+        TargetsKey key;
         QVariant value;
         std::vector<std::string> calls;
     };
@@ -86,7 +86,7 @@ TEST_F(TargetsSettingsTest, FileIsWrittenBeforeListenersHearOfTheChange)
     TargetsSettings settings(env.directory());
     ASSERT_TRUE(settings.loadSettings());
     QJsonValue seenInFile;
-    QObject::connect(&settings, &TargetsSettings::settingChanged, [&](Key, QVariant) {
+    QObject::connect(&settings, &TargetsSettings::settingChanged, [&](TargetsKey, QVariant) {
         seenInFile = env.readObject("targets.json").value("AIS_CPA");
     });
 

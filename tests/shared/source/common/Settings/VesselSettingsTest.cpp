@@ -13,14 +13,14 @@
 #include "SettingsTestEnvironment.h"
 
 using velmora::ecs::settings::VesselSettings;
-using Key = VesselSettings::E_VesselSettings;
+using VesselKey = VesselSettings::E_VesselSettings;
 
 namespace {
 
 QStringList allKeyNames()
 {
     QStringList names;
-    const QMetaEnum keys = QMetaEnum::fromType<Key>();
+    const QMetaEnum keys = QMetaEnum::fromType<VesselKey>();
     for (int k = 0; k < VesselSettings::LENGTH; ++k) {
         names << QString::fromLatin1(keys.valueToKey(k));
     }
@@ -71,7 +71,7 @@ TEST_F(VesselSettingsTest, FirstLoadCopiesDefaultsAndSignalsEveryKeyOnce)
 
     ASSERT_EQ(spy.count(), VesselSettings::LENGTH);
     for (int k = 0; k < VesselSettings::LENGTH; ++k) {
-        EXPECT_EQ(spy.at(k).at(0).value<Key>(), static_cast<Key>(k));
+        EXPECT_EQ(spy.at(k).at(0).value<VesselKey>(), static_cast<VesselKey>(k));
     }
     EXPECT_TRUE(settings.getRestoredSettings().isEmpty());
     // Not rewritten: the copy keeps the resource's layout and its extra keys.
@@ -165,7 +165,7 @@ TEST_F(VesselSettingsTest, UnchangedReloadEmitsNothingAndChangedFileSignalsOnlyT
     // The file still holds 0: the value in memory is replaced and signalled.
     ASSERT_TRUE(settings.loadSettings());
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<Key>(), VesselSettings::MANUAL_RMS);
+    EXPECT_EQ(spy.at(0).at(0).value<VesselKey>(), VesselSettings::MANUAL_RMS);
     EXPECT_EQ(spy.at(0).at(1).toDouble(), 0.0);
 
     spy.clear();
@@ -225,7 +225,7 @@ TEST_F(VesselSettingsTest, MissingDirectoryFailsTheLoadWithoutChangingAnything)
 TEST_F(VesselSettingsTest, FirstChangeOfADimensionMarksTheShipInitialised)
 {
     struct Case {
-        Key key;
+        VesselKey key;
         bool marks;
     };
     const Case cases[] = {
@@ -235,7 +235,7 @@ TEST_F(VesselSettingsTest, FirstChangeOfADimensionMarksTheShipInitialised)
         {VesselSettings::TURN_RADIUS, false},           {VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QMetaEnum::fromType<Key>().valueToKey(c.key));
+        SCOPED_TRACE(QMetaEnum::fromType<VesselKey>().valueToKey(c.key));
         ecs_test::SettingsTestEnvironment caseEnv;
         VesselSettings settings(caseEnv.directory());
         ASSERT_TRUE(settings.loadSettings());
@@ -248,8 +248,8 @@ TEST_F(VesselSettingsTest, FirstChangeOfADimensionMarksTheShipInitialised)
         EXPECT_EQ(caseEnv.readObject("vessel.json").value("VESSEL_IS_INITIALIZED").toBool(), c.marks);
         ASSERT_EQ(spy.count(), c.marks ? 2 : 1);
         if (c.marks) {
-            EXPECT_EQ(spy.at(0).at(0).value<Key>(), VesselSettings::VESSEL_IS_INITIALIZED);
-            EXPECT_EQ(spy.at(1).at(0).value<Key>(), c.key);
+            EXPECT_EQ(spy.at(0).at(0).value<VesselKey>(), VesselSettings::VESSEL_IS_INITIALIZED);
+            EXPECT_EQ(spy.at(1).at(0).value<VesselKey>(), c.key);
             // Once set, a further change emits only its own signal.
             spy.clear();
             settings.setSetting(c.key, 5);

@@ -1,0 +1,53 @@
+# Unity builds and shared precompiled headers: most of a unit's compile time is spent parsing the same
+# Qt and GoogleTest headers, so targets are compiled in batches of files over one precompiled header.
+#
+# A file that cannot join a batch (say, a file-scope `using namespace` or an anonymous-namespace name that
+# clashes with another file of the same target) is fixed where that is simple, otherwise left out with
+# one line in the CMakeLists.txt that creates its target:
+#     set_source_files_properties(Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (from another folder: add `TARGET_DIRECTORY <target>` after the file name).
+# `-DECS_UNITY_BUILD=OFF` compiles every file alone, to check that each includes what it uses.
+option(ECS_UNITY_BUILD "Compile the module, the stand-ins and the tests in batches of files" ON)
+set(ECS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+
+# A precompiled header used by a target is valid only if the target defines every macro that was
+# defined when the header was made; extra macros are fine. Warn when one is refused, since then each
+# unit silently parses every header again.
+add_compile_options(-Winvalid-pch)
+
+function(ecs_unity_build target)
+    if(ECS_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                                   UNITY_BUILD_BATCH_SIZE ${ECS_UNITY_BATCH_SIZE})
+        # In a batch each file is an included one, so GCC warns of every GoogleTest fixture kept in
+        # an anonymous namespace, as it would of one in a header.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
+# The precompiled header of the module library and the stand-ins, made once. It is made with Qt Core's
+# macros only (QT_CORE_LIB, QT_NO_DEBUG outside Debug), which every user has; the other Qt modules'
+# headers need only their include folders.
+function(ecs_add_library_pch)
+    add_library(ecs_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/PchAnchor.cpp)
+    target_link_libraries(ecs_library_pch PRIVATE Qt5::Core)
+    foreach(qt_module Gui Qml Quick Positioning)
+        target_include_directories(ecs_library_pch SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt5::${qt_module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_precompile_headers(ecs_library_pch PRIVATE
+        <QObject> <QString> <QVariant> <QVariantMap> <QList> <QVector> <QMap> <QHash> <QDebug>
+        <QJsonObject> <QJsonDocument> <QQmlEngine> <QQmlContext> <QTimer> <QThread> <QMutex>
+        <memory> <string> <vector> <map> <mutex> <atomic> <functional> <any> <sstream>)
+endfunction()
+
+# Uses the shared library header in `target`, unless the target has its own (PRECOMPILE_HEADERS) or
+# sets ECS_OWN_PCH.
+function(ecs_use_library_pch target)
+    get_target_property(_own ${target} PRECOMPILE_HEADERS)
+    get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(_opt_out ${target} ECS_OWN_PCH)
+    if(NOT _own AND NOT _reuse AND NOT _opt_out)
+        target_precompile_headers(${target} REUSE_FROM ecs_library_pch)
+    endif()
+endfunction()
