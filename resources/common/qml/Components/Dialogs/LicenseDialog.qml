@@ -91,7 +91,7 @@ BaseDialog {
         spacing: 12 * dialog.sf
 
         DialogButton {
-            objectName: "turnOffButton"
+            objectName: "licenceTurnOffButton"
             text: qsTr("Turn off")
             sf: dialog.sf
             styles: dialog.styles
@@ -103,7 +103,7 @@ BaseDialog {
             }
         }
         DialogButton {
-            objectName: "agreeButton"
+            objectName: "licenceAgreeButton"
             text: qsTr("Agree")
             sf: dialog.sf
             styles: dialog.styles
