@@ -12,6 +12,7 @@
 
 #include "host/ModuleHost.h"
 #include "item/SdkQmlTypes.h"
+#include "HostedWindow.h"
 #include "TestUtils.h"
 
 // The help page and the licence documents as the navigator meets them: the module started by the
@@ -19,44 +20,9 @@
 
 namespace {
 
-QQuickWindow* mainWindow()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == "EcsWindow") {
-            return qobject_cast<QQuickWindow*>(window);
-        }
-    }
-    return nullptr;
-}
-
-// Through the visual tree too: the items a Repeater makes are no QObject children of the page.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item == nullptr) {
-        return nullptr;
-    }
-    if (item->objectName() == name) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-QObject* windowObject(const char* name)
-{
-    QQuickWindow* window = mainWindow();
-    if (window == nullptr) {
-        return nullptr;
-    }
-    if (QObject* object = window->findChild<QObject*>(QString::fromLatin1(name))) {
-        return object;
-    }
-    return findItem(window->contentItem(), QString::fromLatin1(name));
-}
+using ecs_test::mainWindow;
+using ecs_test::startAndWait;
+using ecs_test::windowObject;
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -87,19 +53,6 @@ protected:
     }
     QString share() const { return root.path() + "/system/opt/velmora/zephra/share"; }
 
-    bool startAndWait(platform::ModuleHost& host)
-    {
-        QString error;
-        if (!host.load(&error) || !host.start()) {
-            ADD_FAILURE() << "the module did not start: " << error.toStdString();
-            return false;
-        }
-        if (!ecs_test::waitUntil([&] { return host.logger()->contains("AlertsManager in APP"); }, 60000)) {
-            ADD_FAILURE() << "the chart scenes never became ready";
-            return false;
-        }
-        return mainWindow() != nullptr;
-    }
     void click(const char* objectName)
     {
         QObject* button = windowObject(objectName);

@@ -14,9 +14,14 @@
 
 #include "host/ModuleHost.h"
 #include "item/SdkQmlTypes.h"
+#include "HostedWindow.h"
 #include "TestUtils.h"
 
 namespace {
+
+using ecs_test::mainWindow;
+using ecs_test::startAndWait;
+using ecs_test::windowObject;
 
 // Every QML or script warning that Qt prints while the test runs.
 QMutex g_warningsMutex;
@@ -50,52 +55,12 @@ QStringList takeWarnings()
     return warnings;
 }
 
-QQuickWindow* mainWindow()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == "EcsWindow") {
-            return qobject_cast<QQuickWindow*>(window);
-        }
-    }
-    return nullptr;
-}
-
-QObject* windowObject(const char* name)
-{
-    QQuickWindow* window = mainWindow();
-    return window != nullptr ? window->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
-}
-
 platform::HostOptions optionsFor(const QTemporaryDir& root)
 {
     platform::HostOptions options;
     options.configRoot = root.path();
     options.logToStderr = false;
     return options;
-}
-
-// Starts the module and waits until both start-up phases are done and the window has drawn.
-bool startAndWait(platform::ModuleHost& host)
-{
-    QString error;
-    if (!host.load(&error) || !host.start()) {
-        ADD_FAILURE() << "the module did not start: " << error.toStdString();
-        return false;
-    }
-    if (!ecs_test::waitUntil([&] { return host.logger()->contains("AlertsManager in APP"); }, 60000)) {
-        ADD_FAILURE() << "the chart scenes never became ready";
-        return false;
-    }
-    QQuickWindow* window = mainWindow();
-    if (window == nullptr) {
-        ADD_FAILURE() << "no main window";
-        return false;
-    }
-    std::atomic<int> frames{0};
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
-    const bool drawn = ecs_test::waitUntil([&] { return frames >= 3; }, 20000);
-    QObject::disconnect(connection);
-    return drawn;
 }
 
 class MainWindowStartupTest : public ::testing::Test {
