@@ -329,14 +329,17 @@ void SettingsKillTest::killEverywhere(Swap swap, int randomKillsPerOperation)
             ASSERT_TRUE(check(end, "killed at a step")) << "step " << step;
         }
 
-        // Random moments over the whole operation and a little beyond.
-        std::uniform_int_distribution<long long> moment(0, duration.count() + duration.count() / 5);
-        for (int i = 0; i < randomKillsPerOperation; ++i) {
+        // Random moments over the whole operation and a little beyond, until the child has been
+        // killed that many times; a run that completes first counts as one more check.
+        std::uniform_int_distribution<long long> moment(0, duration.count() + duration.count() / 10);
+        for (int kills = 0, runs = 0; kills < randomKillsPerOperation && runs < 4 * randomKillsPerOperation;
+             ++runs) {
             restoreTemplate();
             const std::chrono::nanoseconds delay(moment(random));
             const ecs_test::ChildEnd end = runChild(c.operation, swap, [delay] { return killAfter(delay); });
             ASSERT_TRUE(end.killedBy(SIGKILL) || end.exitedWith(0)) << end.describe();
             (end.exited ? completed : randomKills) += 1;
+            kills += end.exited ? 0 : 1;
             ASSERT_TRUE(check(end, "killed at a random moment")) << "after " << delay.count() << " ns";
         }
     }
