@@ -49,6 +49,18 @@ bool ensureDirectory(const QString& path)
 // The user presets live in this sub-directory of the current configuration (and of a set).
 const QString kPresetsDirName = QStringLiteral("presets");
 
+// The sets directories of every user, whether or not the directory exists.
+QStringList setsDirectoriesOfAllUsers(const QString& usersDirectory, const QString& setsDirName)
+{
+    QStringList directories;
+    const QStringList users =
+        QDir(usersDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString& user : users) {
+        directories.append(usersDirectory + user + QLatin1Char('/') + setsDirName);
+    }
+    return directories;
+}
+
 // A save cut short leaves its temporary file beside the settings file; it never completed,
 // so nothing in it is the user's.
 void removeInterruptedSaves(const QString& directory)
@@ -99,6 +111,12 @@ Settings::Settings(const application_settings::ApplicationPaths& paths, QObject*
     }
     const QString usersDirectory = applicationDirectory + m_usersDirName + separator;
     const QString currentConfigDirectory = applicationDirectory + m_currentConfigDirName + separator;
+    // A replacement cut short by a crash or a power cut may have left the current
+    // configuration or a set missing; bring it back before anything is created in its place.
+    AtomicDirectory::recover(applicationDirectory);
+    for (const QString& setsDirectory : setsDirectoriesOfAllUsers(usersDirectory, m_setsDirName)) {
+        AtomicDirectory::recover(setsDirectory);
+    }
     ensureDirectory(usersDirectory);
     ensureDirectory(usersDirectory + m_defaultUserName + separator);
     ensureDirectory(currentConfigDirectory);
@@ -138,9 +156,25 @@ QList<SettingsFile*> Settings::settingsFiles() const
 
 bool Settings::loadSettings()
 {
-    return m_ecsSettings->loadSettings() && m_commonData->loadCommonData() && m_vesselSettings->loadSettings() &&
-           m_groundingCheckSettings->loadSettings() && m_echoSettings->loadSettings() &&
-           m_targetsSettings->loadSettings() && m_sensorSettings->loadSettings();
+    const bool loaded = m_ecsSettings->loadSettings() && m_commonData->loadCommonData() &&
+                        m_vesselSettings->loadSettings() && m_groundingCheckSettings->loadSettings() &&
+                        m_echoSettings->loadSettings() && m_targetsSettings->loadSettings() &&
+                        m_sensorSettings->loadSettings();
+    if (loaded && !m_leftoversRemoved) {
+        // The start runs on the directories as they are: what interrupted replacements left
+        // beside them is no longer needed.
+        m_leftoversRemoved = true;
+        removeLeftovers();
+    }
+    return loaded;
+}
+
+void Settings::removeLeftovers() const
+{
+    AtomicDirectory::removeLeftovers(m_directories.applicationDirectory);
+    for (const QString& setsDirectory : setsDirectoriesOfAllUsers(m_directories.usersDirectory, m_setsDirName)) {
+        AtomicDirectory::removeLeftovers(setsDirectory);
+    }
 }
 
 QString Settings::getCurrentUserDir()

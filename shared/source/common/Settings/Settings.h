@@ -112,6 +112,8 @@ private:
     // failed copy `failedSource` names the file. Logs nothing: the callers report in their
     // own words.
     AtomicDirectory::Result replaceCurrentConfig(const QString& setDirectory, QString& failedSource, bool& loaded);
+    // Deletes what interrupted replacements left beside the current configuration and the sets.
+    void removeLeftovers() const;
 
     const QString m_applicationDirName = QStringLiteral("application-ecs");
     const QString m_currentConfigDirName = QStringLiteral("current_config");
@@ -133,6 +135,7 @@ private:
 
     AppDirectories m_directories;
     application_settings::ApplicationPaths m_paths;
+    bool m_leftoversRemoved = false;
 };
 
 } // namespace velmora::ecs::settings
