@@ -15,6 +15,18 @@ set(ECS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 # unit silently parses every header again.
 add_compile_options(-Winvalid-pch)
 
+# The moc file of a target that has no Q_OBJECT of its own is empty; loading a precompiled header of
+# a hundred megabytes for it costs more than it saves. The module library keeps it: its moc file
+# includes all its headers.
+function(ecs_moc_without_pch target)
+    get_target_property(_automoc ${target} AUTOMOC)
+    if(_automoc)
+        get_target_property(_binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${_binary_dir}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
 function(ecs_unity_build target)
     if(ECS_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
@@ -30,6 +42,7 @@ endfunction()
 # headers need only their include folders.
 function(ecs_add_library_pch)
     add_library(ecs_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/PchAnchor.cpp)
+    set_target_properties(ecs_library_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
     target_link_libraries(ecs_library_pch PRIVATE Qt5::Core)
     foreach(qt_module Gui Qml Quick Positioning)
         target_include_directories(ecs_library_pch SYSTEM PRIVATE

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "event_dispatch/EventIds.h"
+#include "host/DefaultModulePath.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -116,7 +117,7 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
 
 bool ModuleHost::load(QString* error)
 {
-    const QString path = m_options.modulePath.isEmpty() ? QStringLiteral(ECS_DEFAULT_MODULE_PATH) : m_options.modulePath;
+    const QString path = m_options.modulePath.isEmpty() ? defaultModulePath() : m_options.modulePath;
     m_library.setFileName(path);
     m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!m_library.load()) {

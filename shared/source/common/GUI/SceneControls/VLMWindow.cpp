@@ -42,7 +42,7 @@ constexpr int kDisplaySmallDistanceUnits = 4;
 
 GuiBase* guiRoot() { return SceneServices::gui(); }
 
-settings::Settings* settingsRoot() { return SceneServices::settings(); }
+settings::Settings* servicesSettingsRoot() { return SceneServices::settings(); }
 
 ISDKScene* engineScene(IScene* item) { return item != nullptr ? item->getSDKScene() : nullptr; }
 
@@ -264,7 +264,7 @@ void VLMWindow::loadScenesParameters()
     ISDKScene* main = engineScene(m_mainScene);
     ISDKScene* overview = engineScene(m_overviewScene);
 
-    settings::Settings* root = settingsRoot();
+    settings::Settings* root = servicesSettingsRoot();
     if (root == nullptr) {
         ECS_LOG(ERROR) << "settings is nullptr";
         return;
@@ -365,7 +365,7 @@ int VLMWindow::nextChartOrientation(int current, bool voyageActive)
 
 void VLMWindow::checkoutChartOrientation()
 {
-    settings::Settings* root = settingsRoot();
+    settings::Settings* root = servicesSettingsRoot();
     if (root == nullptr || root->ecsSettings() == nullptr) {
         return;
     }
