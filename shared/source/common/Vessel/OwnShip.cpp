@@ -151,9 +151,7 @@ void OwnShip::initialize()
         }
         updateVesselDimensions();
         updateVesselVerticalDimensions();
-        connect(vessel, &VS::settingChanged, this,
-                [this](VS::E_VesselSettings key, const QVariant& value) { onVesselSettingsChanged(key, value); },
-                Qt::UniqueConnection);
+        connect(vessel, &VS::settingChanged, this, &OwnShip::onVesselSettingsChanged, Qt::UniqueConnection);
     }
 
     if (root == nullptr) {
