@@ -86,4 +86,28 @@ enum ObjectAttribute : int {
     AttrPoiName = 1000010
 };
 
+// Attribute codes of the engine's vessel objects: one code space for the own-ship object and
+// for targets. Values travel as doubles in a QVariant.
+enum VesselAttributeCode : int {
+    // Own ship.
+    VesselCog = 52002,             // course over ground, degrees
+    VesselCtw = 52003,             // course through water, degrees
+    VesselHdg = 52004,             // heading, degrees
+    VesselSog = 52006,             // speed over ground, knots
+    VesselStw = 52007,             // speed through water, knots
+    VesselRot = 52010,             // rate of turn
+    VesselCcrpA = 52030,           // CCRP to the bow, metres
+    VesselCcrpB = 52031,           // CCRP to the stern, metres
+    VesselCcrpC = 52032,           // CCRP to port, metres
+    VesselCcrpD = 52033,           // CCRP to starboard, metres
+    VesselSafetyHeight = 52034,    // air draught, metres
+    VesselSafetyDepth = 52035,     // draught plus clearance, metres
+    VesselDraught = 52036,         // current draught, metres
+    VesselTurnRadius = 52038,
+    VesselEconomicSpeed = 52039,
+    VesselDeviationStbd = 52051,
+    VesselDeviationPort = 52052,
+    VesselMaxDriftAngle = 52450,
+};
+
 } // namespace sdk_codes

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "GUI/GuiBase.h"
+#include "Sensors/Sensors.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
@@ -104,17 +105,23 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast failed";
             return;
         }
-        if (app == nullptr || app->GetSensors() == nullptr) {
+        sensorsProc::Sensors* const receiver = app != nullptr ? app->GetSensors() : nullptr;
+        if (receiver == nullptr) {
             ECS_LOG(ERROR) << "sensors is nullptr";
             return;
         }
+        receiver->setSensorSwitched(switched);
         break;
     }
     case 14: {
-        sensors::SensorDataEvent datum;
-        if (!can_any_cast(payload, datum)) {
+        // Read in place: every datum of every sensor passes here.
+        const auto* datum = std::any_cast<sensors::SensorDataEvent>(&payload);
+        if (datum == nullptr) {
             ECS_LOG(ERROR) << "cast failed";
             return;
+        }
+        if (sensorsProc::Sensors* const receiver = app != nullptr ? app->GetSensors() : nullptr) {
+            receiver->setData(*datum);
         }
         break;
     }
@@ -164,6 +171,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, config)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        if (sensorsProc::Sensors* const receiver = app != nullptr ? app->GetSensors() : nullptr) {
+            receiver->setSensorConfigChanged(config);
         }
         break;
     }
@@ -299,6 +309,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!strictUnpack(payload, status)) {
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
+        }
+        if (sensorsProc::Sensors* const receiver = app != nullptr ? app->GetSensors() : nullptr) {
+            receiver->setDataFromMasterAvaliable(status.dataType, status.available);
         }
         break;
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <string>
@@ -23,6 +24,11 @@ class IScene;
 // exists; until then its pointer stays null and every reader skips it.
 class AisMessagesModel;
 class PointsOfInterestsModel;
+
+namespace velmora::ecs {
+class ITimeSettingClient;
+class IRouteTransferClient;
+} // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
 
@@ -210,6 +216,13 @@ public:
     // The AIS text-message model of another module, reached through the GUI root.
     AisMessagesModel* m_aisMessagesModel = nullptr;
 
+    // Clients of GUI models built later; null until their owner exists and installs itself.
+    // Read on the dispatcher's thread.
+    ITimeSettingClient* timeSettingClient() const { return m_timeSettingClient.load(); }
+    void setTimeSettingClient(ITimeSettingClient* client) { m_timeSettingClient.store(client); }
+    IRouteTransferClient* routeTransferClient() const { return m_routeTransferClient.load(); }
+    void setRouteTransferClient(IRouteTransferClient* client) { m_routeTransferClient.store(client); }
+
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
     void addMessage(const QString& message);
@@ -256,6 +269,9 @@ private slots:
     void onVoyageActivatedChanged(bool active);
 
 private:
+    std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
+    std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
+
     // The scale from the DPI, the screen factor and the touch-screen setting.
     void applyScaleFormula();
     double touchFactor() const;

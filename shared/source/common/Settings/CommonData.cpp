@@ -1,5 +1,7 @@
 #include "Settings/CommonData.h"
 
+#include <cmath>
+
 #include <QQmlEngine>
 
 #include "Settings/DefaultSettingsResources.h"
@@ -88,7 +90,10 @@ void CommonData::setCommonData(E_CommonData key, QVariant value)
 
 void CommonData::onOwnShipPositionChanged(double latitude, double longitude)
 {
-    if (latitude == kNoPosition || longitude == kNoPosition) {
+    // A lost position (NaN) must not replace the last known one: written as null, it would
+    // be restored from the defaults at the next start.
+    if (latitude == kNoPosition || longitude == kNoPosition || !std::isfinite(latitude)
+        || !std::isfinite(longitude)) {
         return;
     }
     setCommonData(VESSEL_LAST_LAT, latitude);

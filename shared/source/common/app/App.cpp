@@ -12,7 +12,9 @@
 #include <new>
 
 #include "ECS/Gui.h"
+#include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
+#include "Vessel/OwnShip.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -39,6 +41,7 @@ void storeModule(std::mutex& mutex, std::weak_ptr<T>& target, std::weak_ptr<T> v
 App::App()
 {
     qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
+    sensorsProc::registerSensorMetaTypes();
     qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
 }
 
@@ -138,7 +141,20 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
     }
 }
 
-void App::createComponents() {}
+void App::createComponents()
+{
+    // In the start-up order; the routes store comes first once it exists.
+    if (auto* ownShip = new (std::nothrow) vessel::OwnShip(this)) {
+        m_ownShip = ownShip;
+    } else {
+        ECS_LOG(ERROR) << "Failed create OwnShip";
+    }
+    if (auto* sensors = new (std::nothrow) sensorsProc::Sensors(this)) {
+        m_sensors = sensors;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Sensors";
+    }
+}
 
 void App::shutdownComponents()
 {
@@ -165,7 +181,7 @@ bool App::setContextes()
     }
     // A component that was not created is published as null, so pages can test for it.
     context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(nullptr));
-    context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(m_ownShip.load()));
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
     context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
@@ -182,7 +198,9 @@ void App::startComponents()
     }
     // Each component is initialised at its place in this sequence; one that is missing is
     // named in the log, so that a console started without it shows why it lacks the function.
-    if (m_ownShip == nullptr) {
+    if (vessel::OwnShip* ownShip = m_ownShip.load()) {
+        ownShip->initialize();
+    } else {
         ECS_LOG(ERROR) << "OwnShip is nullptr";
     }
     if (m_ukcManager == nullptr) {
@@ -208,7 +226,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "Settings is nullptr";
     }
-    if (m_sensors == nullptr) {
+    if (sensorsProc::Sensors* sensors = m_sensors.load()) {
+        sensors->initialize();
+    } else {
         ECS_LOG(ERROR) << "Sensors is nullptr";
     }
 }

@@ -65,6 +65,7 @@ class Gui;
 namespace sensorsProc {
 class Sensors;
 }
+class IMasterSlaveClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -112,6 +113,10 @@ public:
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     QQmlContext* GetRootContext() const;
 
+    // Clients of components built later; null until their owner exists and installs itself.
+    IMasterSlaveClient* masterSlaveClient() const { return m_masterSlaveClient.load(); }
+    void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
+
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
     void setEventDispatcher(std::weak_ptr<event_dispatch::IEventDispatcher> dispatcher);
@@ -154,14 +159,16 @@ private:
     void shutdownComponents();
 
     QQmlApplicationEngine* m_engine = nullptr;
-    vessel::OwnShip* m_ownShip = nullptr;
+    // The sensor path reads these two on the dispatcher's thread while the start creates them.
+    std::atomic<vessel::OwnShip*> m_ownShip{nullptr};
     vessel::Targets* m_targets = nullptr;
     devices::ExternalDevices* m_externalDevices = nullptr;
     voyage::VoyageProcessor* m_voyageProcessor = nullptr;
     settings::Settings* m_settings = nullptr;
     // Set on the GUI thread at the start; the router reads it on the dispatcher thread.
     std::atomic<gui::Gui*> m_gui{nullptr};
-    sensorsProc::Sensors* m_sensors = nullptr;
+    std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
+    std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     Routes* m_routes = nullptr;
     DataServer* m_dataServer = nullptr;
     Backup* m_backup = nullptr;

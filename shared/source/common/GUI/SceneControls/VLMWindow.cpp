@@ -12,8 +12,10 @@
 #include "ECS/Gui.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
+#include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "sdk/Codes.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IChartCell.h"
@@ -302,11 +304,44 @@ void VLMWindow::loadScenesParameters()
     } else {
         ECS_LOG(ERROR) << "commonSettings is nullptr";
     }
-    if (App::GetInstance()->GetOwnShip() == nullptr) {
+    if (vessel::OwnShip* ownShip = App::GetInstance()->GetOwnShip()) {
+        const double a = ownShip->ccrpA();
+        const double b = ownShip->ccrpB();
+        if (main != nullptr) {
+            main->setParameter(sdk_codes::ParamStartFlag, true);
+            main->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(ownShip->position()));
+            main->setParameter(sdk_codes::ParamOwnShipLength, a + b);
+            // The window as context: positions from the dispatcher's thread arrive queued.
+            connect(ownShip, &vessel::OwnShip::positionChanged, this, &VLMWindow::applyOwnshipPositionToScene,
+                    Qt::UniqueConnection);
+            connect(ownShip, &vessel::OwnShip::dimensionsChanged, this, &VLMWindow::applyOwnshipCcrpToScene,
+                    Qt::UniqueConnection);
+        }
+    } else {
         ECS_LOG(ERROR) << "ownship nullptr";
     }
     if (main != nullptr) {
         main->update();
+    }
+}
+
+void VLMWindow::applyOwnshipPositionToScene(double latitude, double longitude)
+{
+    if (ISDKScene* main = engineScene(m_mainScene)) {
+        main->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
+    }
+}
+
+void VLMWindow::applyOwnshipCcrpToScene()
+{
+    IScene* item = m_mainScene;
+    vessel::OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    if (item == nullptr || ownShip == nullptr) {
+        return;
+    }
+    const double length = ownShip->ccrpA() + ownShip->ccrpB();
+    if (ISDKScene* main = item->getSDKScene()) {
+        main->setParameter(sdk_codes::ParamOwnShipLength, length);
     }
 }
 

@@ -97,6 +97,9 @@ public slots:
     void onOpenGLContextCreated(QOpenGLContext* context);
     // Every 2000 ms on window 0: the scene-information collection.
     void startSceneInfoCollection();
+    // Follow the own ship on the main scene.
+    void applyOwnshipPositionToScene(double latitude, double longitude);
+    void applyOwnshipCcrpToScene();
 
 signals:
     void cursorGeoPositionChanged(QGeoCoordinate coordinate, double bearingFromOwnship, double distFromOwnship);

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace velmora::ecs {
+
+// What the components ask of the master/slave handler: whether this console holds the
+// master role of the ship network. The handler announces changes by its isMasterChanged
+// signal, which its owner connects to the followers' slots.
+class IMasterSlaveClient {
+public:
+    virtual ~IMasterSlaveClient() = default;
+    virtual bool isMaster() const = 0;
+};
+
+} // namespace velmora::ecs

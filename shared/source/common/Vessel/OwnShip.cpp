@@ -1,0 +1,613 @@
+#include "Vessel/OwnShip.h"
+
+#include <QMetaEnum>
+
+#include <cmath>
+#include <limits>
+
+#include "Settings/CommonData.h"
+#include "Settings/Settings.h"
+#include "Settings/VesselSettings.h"
+#include "app/App.h"
+#include "bam/IAlertsManager.h"
+#include "logger/Log.h"
+#include "sdk/Codes.h"
+#include "sdk/IOwnShipManager.h"
+#include "sdk/ISdkManager.h"
+#include "utils/ecsUtils.h"
+
+namespace velmora::ecs::vessel {
+
+namespace {
+
+using VS = settings::VesselSettings;
+using namespace sdk_codes;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerDegreeLat = 111134.861111;
+constexpr double kMetresPerDegreeLonAtEquator = 111321.377778;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kKnotToMetresPerSecond = 0.514444;
+// Beyond this latitude a shift in metres has no meaningful longitude: it divides by cos(lat).
+constexpr double kShiftLatitudeLimit = 89.99;
+constexpr int kNoDatum = 2147483647;
+constexpr int kDatumWgs84 = 0;
+const char* const kDatumAlertName = "Different geodetic datum";
+constexpr int kDatumAlertId = 3005;
+
+bool fuzzyEqual(double a, double b)
+{
+    return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
+}
+
+// Settings passed on to the engine as they stand.
+int engineCodeOf(int setting)
+{
+    switch (setting) {
+    case VS::TURN_RADIUS: return VesselTurnRadius;
+    case VS::ECONOMIC_SPEED: return VesselEconomicSpeed;
+    case VS::DEVIATION_STBD: return VesselDeviationStbd;
+    case VS::DEVIATION_PORT: return VesselDeviationPort;
+    case VS::MAX_DRIFT_ANGLE: return VesselMaxDriftAngle;
+    default: return 0;
+    }
+}
+
+bool isHorizontalKey(int setting)
+{
+    switch (setting) {
+    case VS::VESSEL_CCRP_A:
+    case VS::VESSEL_CCRP_B:
+    case VS::VESSEL_CCRP_C:
+    case VS::VESSEL_CCRP_D:
+    case VS::BARGE_IS_EXIST:
+    case VS::BARGE_POSITION:
+    case VS::BARGE_LENGTH:
+    case VS::BARGE_WIDTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isVerticalKey(int setting)
+{
+    switch (setting) {
+    case VS::VESSEL_HEIGHT_MAX:
+    case VS::VESSEL_DRAUGHT_CURRENT:
+    case VS::VESSEL_DRAUGHT_MAX:
+    case VS::VESSEL_CLEARENCE:
+    case VS::VESSEL_DRAUGHT_DESIGNED_WATERLINE:
+    case VS::BARGE_IS_EXIST:
+    case VS::BARGE_HEIGHT_MAX:
+    case VS::BARGE_DRAUGHT_CURRENT:
+    case VS::BARGE_DRAUGHT_MAX:
+    case VS::BARGE_CLEARENCE:
+    case VS::BARGE_DRAUGHT_DESIGNED_WATERLINE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+VS* vesselSettings()
+{
+    settings::Settings* root = App::GetInstance()->GetSettings();
+    return root != nullptr ? root->vesselSettings() : nullptr;
+}
+
+double setting(VS* vessel, VS::E_VesselSettings key)
+{
+    return vessel->getSetting(key).toDouble();
+}
+
+} // namespace
+
+OwnShip::OwnShip(QObject* parent)
+    : QObject(parent)
+{
+    sensorsProc::registerSensorMetaTypes();
+}
+
+OwnShip::~OwnShip() = default;
+
+std::shared_ptr<IOwnShipObject> OwnShip::engineObject() const
+{
+    std::lock_guard<std::mutex> lock(m_engineMutex);
+    return m_engine.lock();
+}
+
+void OwnShip::initialize()
+{
+    App* app = App::GetInstance();
+    auto sdk = app->getSDKManager();
+    if (!sdk) {
+        return;
+    }
+    auto manager = sdk->getOwnShipManager();
+    if (!manager) {
+        ECS_LOG(ERROR) << "ownShipManager is nullptr";
+        return;
+    }
+    std::shared_ptr<IOwnShipObject> object;
+    manager->getOwnShip(object, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_engineMutex);
+        m_engineRaw = object.get();
+        m_engine = object;
+    }
+    if (!object) {
+        ECS_LOG(ERROR) << "sdk ownship is nullptr";
+        return;
+    }
+
+    settings::Settings* root = app->GetSettings();
+    if (VS* vessel = root != nullptr ? root->vesselSettings() : nullptr) {
+        for (int key = 0; key < VS::LENGTH; ++key) {
+            if (!isHorizontalKey(key) && !isVerticalKey(key)) {
+                onVesselSettingsChanged(key, vessel->getSetting(static_cast<VS::E_VesselSettings>(key)));
+            }
+        }
+        updateVesselDimensions();
+        updateVesselVerticalDimensions();
+        connect(vessel, &VS::settingChanged, this, &OwnShip::onVesselSettingsChanged, Qt::UniqueConnection);
+    }
+
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings are nullptr";
+    } else if (settings::CommonData* common = root->commonData()) {
+        const double lat = common->getCommonData(settings::CommonData::VESSEL_LAST_LAT).toDouble();
+        const double lon = common->getCommonData(settings::CommonData::VESSEL_LAST_LON).toDouble();
+        object->setPosition(QGeoCoordinate(lat, lon));
+        emit positionChanged(lat, lon);
+    } else {
+        ECS_LOG(ERROR) << "commonData is nullptr";
+    }
+    // The anchor-watch restore timer and the odometer start here once they exist.
+}
+
+double OwnShip::attribute(int code) const
+{
+    auto object = engineObject();
+    if (!object) {
+        return kNaN;
+    }
+    QVariant value;
+    if (!object->getAttribute(code, value) || !value.canConvert<double>()) {
+        return kNaN;
+    }
+    bool ok = false;
+    const double result = value.toDouble(&ok);
+    return ok ? result : 0.0;
+}
+
+bool OwnShip::writeAttribute(int code, double value)
+{
+    auto object = engineObject();
+    return object && object->setAttribute(code, QVariant(value));
+}
+
+double OwnShip::cog() const { return attribute(VesselCog); }
+double OwnShip::ctw() const { return attribute(VesselCtw); }
+double OwnShip::hdg() const { return attribute(VesselHdg); }
+double OwnShip::sog() const { return attribute(VesselSog); }
+double OwnShip::stw() const { return attribute(VesselStw); }
+double OwnShip::rot() const { return attribute(VesselRot); }
+double OwnShip::ccrpA() const { return attribute(VesselCcrpA); }
+double OwnShip::ccrpB() const { return attribute(VesselCcrpB); }
+double OwnShip::ccrpC() const { return attribute(VesselCcrpC); }
+double OwnShip::ccrpD() const { return attribute(VesselCcrpD); }
+double OwnShip::safetyHeight() const { return attribute(VesselSafetyHeight); }
+double OwnShip::safetyDepth() const { return attribute(VesselSafetyDepth); }
+
+QGeoCoordinate OwnShip::position() const
+{
+    QGeoCoordinate result;
+    auto object = engineObject();
+    if (!object || !object->getPosition(result)) {
+        return QGeoCoordinate();
+    }
+    return result;
+}
+
+std::shared_ptr<sensors::GnssDatumData> OwnShip::getDatumData() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_datum;
+}
+
+QString OwnShip::datumName() const
+{
+    int datum = kNoDatum;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_datum) {
+            return QString();
+        }
+        datum = m_datum->localDatum;
+    }
+    switch (datum) {
+    case 0: return QStringLiteral("WGS-84");
+    case 1: return QStringLiteral("WGS-72");
+    case 2: return QStringLiteral("SGS-85");
+    case 3: return tr("PZ-90");
+    case 4: return tr("User.");
+    case 5: return tr("SK-42");
+    default: return QString();
+    }
+}
+
+QString OwnShip::talker() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_talker;
+}
+
+void OwnShip::setCog(double value)
+{
+    if (writeAttribute(VesselCog, value)) {
+        emit cogChanged(value);
+    }
+}
+
+void OwnShip::setSog(double value)
+{
+    if (writeAttribute(VesselSog, value)) {
+        emit sogChanged(value);
+    }
+}
+
+void OwnShip::setCtw(double value)
+{
+    if (writeAttribute(VesselCtw, value)) {
+        emit ctwChanged(value);
+    }
+}
+
+void OwnShip::setRot(double value)
+{
+    if (writeAttribute(VesselRot, value)) {
+        emit rotChanged(value);
+    }
+}
+
+void OwnShip::setHdg(double value, double delta)
+{
+    if (writeAttribute(VesselHdg, value)) {
+        m_deltaHeading.store(delta);
+        emit hdgChanged(value);
+    }
+}
+
+void OwnShip::setStw(double value, double delta)
+{
+    if (writeAttribute(VesselStw, value)) {
+        m_deltaStw.store(delta);
+        emit stwChanged(value);
+    }
+}
+
+void OwnShip::setRMS(double value)
+{
+    if (fuzzyEqual(m_rms.load(), value)) {
+        return;
+    }
+    m_rms.store(value);
+    emit rmsChanged(value);
+}
+
+void OwnShip::setHdop(double value)
+{
+    if (m_hdop.load() != value) {
+        m_hdop.store(value);
+    }
+}
+
+void OwnShip::setGnssModeIndicator(sensors::GnssModeIndicator indicator)
+{
+    if (m_gnssModeIndicator.exchange(indicator) != indicator) {
+        emit gnssModeIndicatorChanged(indicator);
+    }
+}
+
+void OwnShip::setCompassModeIndicator(const sensors::GnssModeIndicator& indicator)
+{
+    if (m_compassModeIndicator.exchange(indicator) != indicator) {
+        emit compassModeIndicatorChanged(indicator);
+    }
+}
+
+void OwnShip::setIsHdgMagnetic(bool magnetic)
+{
+    if (m_isHdgMagnetic.exchange(magnetic) != magnetic) {
+        emit isHdgMagneticChanged(magnetic);
+    }
+}
+
+void OwnShip::setTalker(QString talker)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_talker == talker) {
+            return;
+        }
+        m_talker = talker;
+    }
+    emit talkerChanged(talker);
+}
+
+void OwnShip::calcCoordOffset(double& lat, double& lon, int dx, int dy) const
+{
+    const double heading = hdg();
+    if (heading > 360.0) {
+        return;
+    }
+    const double x = -dx;
+    const double y = -dy;
+    const double d = std::sqrt(x * x + y * y);
+    if (!(d > 0.0) || !(std::abs(heading) <= 360.0)) {
+        return;
+    }
+    // Near the poles the longitude of a shift in metres is meaningless; the fix stays.
+    if (!(std::abs(lat) <= kShiftLatitudeLimit)) {
+        return;
+    }
+    const double bearing = (std::atan2(y, x) * 180.0 / kPi + heading) * kPi / 180.0;
+    const double latBefore = lat;
+    lat += d * std::cos(bearing) / kMetresPerDegreeLat;
+    lon += d * std::sin(bearing) / kMetresPerDegreeLonAtEquator / std::cos(kPi * latBefore / 180.0);
+    // A shift across the antimeridian stays a valid longitude.
+    if (lon > 180.0) {
+        lon -= 360.0;
+    } else if (lon < -180.0) {
+        lon += 360.0;
+    }
+}
+
+void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, double deltaLat, double deltaLon)
+{
+    auto object = engineObject();
+    if (!object) {
+        return;
+    }
+    calcCoordOffset(lat, lon, static_cast<int>(offsetX), static_cast<int>(offsetY));
+    object->setPosition(QGeoCoordinate(lat, lon));
+    m_offsetX.store(offsetX);
+    m_offsetY.store(offsetY);
+    m_deltaLat.store(deltaLat);
+    m_deltaLon.store(deltaLon);
+    // The anchor watch checks each fix here once it exists.
+    emit positionChanged(lat, lon);
+}
+
+void OwnShip::setNoPosition()
+{
+    auto object = engineObject();
+    if (!object) {
+        return;
+    }
+    object->setPosition(QGeoCoordinate());
+    m_offsetX.store(kNoOffset);
+    m_offsetY.store(kNoOffset);
+    emit positionChanged(kNaN, kNaN);
+}
+
+void OwnShip::updateVesselDimensions()
+{
+    auto object = engineObject();
+    VS* vessel = vesselSettings();
+    if (!object || vessel == nullptr) {
+        return;
+    }
+    double a = setting(vessel, VS::VESSEL_CCRP_A);
+    double b = setting(vessel, VS::VESSEL_CCRP_B);
+    double c = setting(vessel, VS::VESSEL_CCRP_C);
+    double d = setting(vessel, VS::VESSEL_CCRP_D);
+    if (vessel->getSetting(VS::BARGE_IS_EXIST).toBool()) {
+        const double length = setting(vessel, VS::BARGE_LENGTH);
+        const double width = setting(vessel, VS::BARGE_WIDTH);
+        const int where = vessel->getSetting(VS::BARGE_POSITION).toInt();
+        if (where == 0 || where == 1) {
+            if (length > a + b) {
+                const double half = (a + b) / 2.0;
+                a = a + length / 2.0 - half;
+                b = b + length / 2.0 - half;
+            }
+            (where == 0 ? c : d) += width;
+        } else if (where == 2 || where == 3) {
+            if (width > c + d) {
+                const double half = (c + d) / 2.0;
+                c = c + width / 2.0 - half;
+                d = d + width / 2.0 - half;
+            }
+            (where == 2 ? a : b) += length;
+        }
+    }
+    object->setAttribute(VesselCcrpA, QVariant(a));
+    object->setAttribute(VesselCcrpB, QVariant(b));
+    object->setAttribute(VesselCcrpC, QVariant(c));
+    object->setAttribute(VesselCcrpD, QVariant(d));
+    emit dimensionsChanged();
+}
+
+void OwnShip::updateVesselVerticalDimensions()
+{
+    auto object = engineObject();
+    VS* vessel = vesselSettings();
+    if (!object || vessel == nullptr) {
+        return;
+    }
+    const double dc = setting(vessel, VS::VESSEL_DRAUGHT_CURRENT);
+    const double clearance = setting(vessel, VS::VESSEL_CLEARENCE);
+    double safetyDepth = dc + clearance;
+    double draught = dc;
+    double safetyHeight = setting(vessel, VS::VESSEL_HEIGHT_MAX)
+        + (setting(vessel, VS::VESSEL_DRAUGHT_DESIGNED_WATERLINE) - dc);
+    if (vessel->getSetting(VS::BARGE_IS_EXIST).toBool()) {
+        const double bdc = setting(vessel, VS::BARGE_DRAUGHT_CURRENT);
+        const double bclr = setting(vessel, VS::BARGE_CLEARENCE);
+        draught = std::max(bdc, dc);
+        safetyDepth = std::max(bdc + bclr, dc + clearance);
+        safetyHeight = std::max(safetyHeight, setting(vessel, VS::BARGE_HEIGHT_MAX)
+                                                  - (bdc - setting(vessel, VS::BARGE_DRAUGHT_DESIGNED_WATERLINE)));
+    }
+    object->setAttribute(VesselDraught, QVariant(draught));
+    object->setAttribute(VesselSafetyDepth, QVariant(safetyDepth));
+    object->setAttribute(VesselSafetyHeight, QVariant(safetyHeight));
+    emit verticalDimensionsChanged();
+}
+
+void OwnShip::onVesselSettingsChanged(int setting, QVariant value)
+{
+    if (const int code = engineCodeOf(setting)) {
+        auto object = engineObject();
+        if (!object || !object->setAttribute(code, value)) {
+            ECS_LOG(ERROR) << "failed to set ownship attribute:" << setting;
+        }
+        return;
+    }
+    if (isHorizontalKey(setting)) {
+        updateVesselDimensions();
+    }
+    if (isVerticalKey(setting)) {
+        updateVesselVerticalDimensions();
+    }
+}
+
+bool OwnShip::maneuverBasics(double& speed, double& drift, double& length, double& width, double& error,
+                             int accuracy) const
+{
+    const double courseOverGround = cog();
+    const double heading = hdg();
+    const double overGround = sog();
+    const double throughWater = stw();
+    if ((std::isnan(heading) && std::isnan(courseOverGround)) || (std::isnan(overGround) && std::isnan(throughWater))) {
+        return false;
+    }
+    speed = std::isnan(overGround) ? throughWater : overGround;
+    const double course = std::isnan(courseOverGround) ? heading : courseOverGround;
+    length = ccrpA() + ccrpB();
+    width = ccrpC() + ccrpD();
+    const double freshHeading = hdg();
+    double delta = std::isnan(freshHeading) ? 0.0 : std::abs(ecsUtils::normalizeAngle180(course - freshHeading));
+    if (std::isnan(delta)) {
+        delta = 0.0;
+    }
+    if (delta > 90.0) {
+        delta = 180.0 - delta;
+    }
+    drift = delta * kDegToRad;
+    const double rmsValue = rms();
+    error = std::sqrt(static_cast<double>(accuracy) * accuracy + rmsValue * rmsValue);
+    return true;
+}
+
+bool OwnShip::getManeurZoneWidth(int accuracy, double& width) const
+{
+    double speed = 0, drift = 0, length = 0, beam = 0, error = 0;
+    if (!maneuverBasics(speed, drift, length, beam, error, accuracy)) {
+        return false;
+    }
+    const double run = speed * 3.0 * kKnotToMetresPerSecond;
+    width = run + std::abs(beam * std::cos(drift) + length * std::sin(drift)) + error;
+    return true;
+}
+
+bool OwnShip::getManeurZoneLength(int accuracy, double& length) const
+{
+    double speed = 0, drift = 0, shipLength = 0, beam = 0, error = 0;
+    if (!maneuverBasics(speed, drift, shipLength, beam, error, accuracy)) {
+        return false;
+    }
+    const double run = speed * 3.0 * kKnotToMetresPerSecond;
+    length = shipLength * std::cos(drift) + beam * std::sin(drift) + run + error;
+    return true;
+}
+
+void OwnShip::setDatumData(std::shared_ptr<sensors::GnssDatumData> record, const std::string& sensorName)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (record == m_datum) {
+            return;
+        }
+        m_datum = record;
+        m_datumSensorName = sensorName;
+    }
+    checkDatums();
+    emit gnssDataChanged(record);
+}
+
+void OwnShip::checkDatums()
+{
+    auto alerts = App::GetInstance()->getAlertsManager();
+    if (!alerts) {
+        return;
+    }
+    std::shared_ptr<bam::IAlertKey> key;
+    std::shared_ptr<sensors::GnssDatumData> datum;
+    std::string sensorName;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        key = m_datumAlertKey;
+        datum = m_datum;
+        sensorName = m_datumSensorName;
+    }
+    if (!key) {
+        auto made = alerts->createAlertKey("", kDatumAlertName, kDatumAlertId);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_datumAlertKey) {
+            m_datumAlertKey = made;
+        }
+        key = m_datumAlertKey;
+    }
+    if (datum && datum->localDatum != kNoDatum && datum->localDatum != kDatumWgs84) {
+        const QString prefix = sensorName.empty() ? QString() : QString::fromStdString(sensorName) + QLatin1Char(' ');
+        const QString title = prefix + QStringLiteral(" different geodetic datum");
+        const QString description = prefix + QLatin1Char(' ') + tr("Datum deviation");
+        alerts->raiseAlert(key, 1, 0, L"Invaild datum", title.toStdWString(), description.toStdWString());
+        emit datumChanged(false);
+    } else {
+        alerts->rectifyAlert(key);
+        emit datumChanged(true);
+    }
+}
+
+void OwnShip::resetPastTrack()
+{
+    auto object = engineObject();
+    if (!object) {
+        return;
+    }
+    object->clearPastTrack();
+    auto sdk = App::GetInstance()->getSDKManager();
+    if (!sdk) {
+        return;
+    }
+    auto manager = sdk->getOwnShipManager();
+    if (!manager) {
+        ECS_LOG(ERROR) << "ownShipManager is nullptr";
+        return;
+    }
+    std::shared_ptr<IOwnShipObject> second;
+    if (!manager->getOwnShip(second, 1) || !second) {
+        ECS_LOG(ERROR) << "sdk second ownship is nullptr";
+        return;
+    }
+    second->clearPastTrack();
+}
+
+bool OwnShip::resetTripDistance()
+{
+    ECS_LOG(ERROR) << "odometer is nullptr";
+    return false;
+}
+
+bool OwnShip::resetTotalDistance()
+{
+    ECS_LOG(ERROR) << "odometer is nullptr";
+    return false;
+}
+
+} // namespace velmora::ecs::vessel
