@@ -103,7 +103,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 6 * sdkView.sf
         anchors.verticalCenter: parent.verticalCenter
-        width: 40 * sdkView.sf
+        width: 34 * sdkView.sf
         height: width
         sourceSize.width: 64
         sourceSize.height: 64
@@ -119,16 +119,17 @@ Rectangle {
         anchors.right: checkButton.visible ? checkButton.left : parent.right
         anchors.top: counters.bottom
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 8 * sdkView.sf
-        anchors.rightMargin: 8 * sdkView.sf
+        anchors.leftMargin: 6 * sdkView.sf
+        anchors.rightMargin: 4 * sdkView.sf
         anchors.bottomMargin: 2 * sdkView.sf
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
+        // Words too long for the line are broken rather than lost to the elision.
+        wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
         text: view.message
         color: styles.alertStripText
-        font.pixelSize: styles.fontSizeNormal * sdkView.sf
+        font.pixelSize: styles.fontSizeSmall * sdkView.sf
     }
 
     Rectangle {

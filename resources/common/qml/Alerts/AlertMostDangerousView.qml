@@ -128,7 +128,8 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 10 * sdkView.sf
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
+        // Words too long for the line are broken rather than lost to the elision.
+        wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
         text: view.message
