@@ -13,13 +13,14 @@ namespace velmora::bam {
 // most-dangerous panel shows. Holds no data and takes no properties.
 class AllUnackAlertsFilter : public IAlertFilter {
 public:
-    // A caution's read flag: the bool kept on the alert as its one program value.
-    static bool isMarkedRead(const std::shared_ptr<IAlert>& alert);
-
     bool setProperty(unsigned id, std::any value) override;
     bool getProperty(unsigned id, std::any& value) const override;
     ~AllUnackAlertsFilter() override = default;
     bool isAllowed(const std::shared_ptr<IAlert>& alert) const override;
+
+private:
+    // A caution's read flag: the bool kept on the alert as its one program value.
+    static bool isMarkedRead(const std::shared_ptr<IAlert>& alert);
 };
 
 } // namespace velmora::bam

@@ -249,6 +249,8 @@ public:
 
 TEST_F(AlertsPagesTest, AlertsRaisedInTheManagerReachTheModelThroughTheRouter)
 {
+    EXPECT_EQ(qmlEngine(window())->rootContext()->contextProperty("AlertModel").value<QObject*>(), alertModel());
+    EXPECT_FALSE(g_app->logger->contains("Failed create AlertModel"));
     raiseThree();
     ASSERT_TRUE(ecs_test::waitUntil([] { return alertModel()->rowCount() == 3; }));
     EXPECT_EQ(alertModel()->data(alertModel()->index(0, 0), AlertModel::AlertIdRole).toString(), "3035");
