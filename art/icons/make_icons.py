@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the SVG sources of the menu icons and one-touch button images, then renders them
-to the PNG files under resources/common with the small Qt renderer beside this script.
+"""Writes the SVG sources of the menu icons, the one-touch button images and the alert list
+images, then renders them to the PNG files under resources/common with the small Qt renderer
+beside this script.
 
 Usage: make_icons.py <renderer executable>
-The glyphs are drawn white on transparent; the pages tint them for the palette."""
+The menu and button glyphs are drawn white on transparent and the pages tint them for the
+palette; the alert images carry their own colours, one set per palette."""
 import os
 import subprocess
 import sys
@@ -87,6 +89,91 @@ SVG_ICONS = ['centre-on', 'centre-off', 'DR']
 PALETTES = ['Day', 'Dusk', 'Night']
 
 
+# Alert list images, one set per palette: the shape tells the priority (caution a square,
+# warning a triangle, alarm a circle, emergency a circle in a ring), a filled shape is the
+# "on" phase and an outlined one the "off" phase of the blink, and a badge at the lower right
+# tells the state (arrow: responsibility transferred, tick: rectified, struck loudspeaker:
+# silenced, struck tick: acknowledgement impossible). Normal alerts are drawn grey.
+ALERT_PALETTES = {
+    'day': {'caution': '#FFD500', 'warning': '#FFA100', 'alarm': '#FF4000', 'emergency': '#FF0000',
+            'ink': '#000000', 'normal': '#7A8693', 'badge': '#FFFFFF', 'text': '#101418'},
+    'dusk': {'caution': '#EAC718', 'warning': '#E08A00', 'alarm': '#CC0000', 'emergency': '#D00000',
+             'ink': '#000000', 'normal': '#6D7782', 'badge': '#D7DDE4', 'text': '#D7DDE4'},
+    'night': {'caution': '#B39000', 'warning': '#A86400', 'alarm': '#B40000', 'emergency': '#B40000',
+              'ink': '#140800', 'normal': '#4A3C2E', 'badge': '#8A6F52', 'text': '#8A6F52'},
+}
+ALERT_STATES = ['transf_', 'ackn_', 'rectif_', 'sil_', 'unackn_']
+
+
+def alert_shape(kind, fill, stroke):
+    paint = 'fill="%s" stroke="%s" stroke-width="4" stroke-linejoin="round"' % (fill, stroke)
+    if kind == 'caution':
+        return '<rect x="9" y="9" width="46" height="46" rx="4" %s/>' % paint
+    if kind == 'warning':
+        return '<path d="M32 5 L60 55 L4 55 Z" %s/>' % paint
+    if kind == 'alarm':
+        return '<circle cx="32" cy="32" r="25" %s/>' % paint
+    return ('<circle cx="32" cy="32" r="28" fill="none" stroke="%s" stroke-width="3"/>'
+            '<circle cx="32" cy="32" r="21" %s/>' % (stroke, paint))
+
+
+def exclamation(kind, colour):
+    top, bottom, dot = (24, 42, 48.5) if kind == 'warning' else (17, 37, 45)
+    return ('<path d="M28.5 %d L35.5 %d L34 %d L30 %d Z" fill="%s"/><circle cx="32" cy="%s" r="3.6" fill="%s"/>'
+            % (top, top, bottom, bottom, colour, dot, colour))
+
+
+def alert_badge(state, colours):
+    disc = '<circle cx="50" cy="50" r="12" fill="%s" stroke="%s" stroke-width="2"/>' % (colours['badge'], colours['ink'])
+    ink = 'fill="none" stroke="%s" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"' % colours['ink']
+    if state == 'transf_':
+        return disc + '<path d="M43 50 L57 50 M52 45 L57 50 L52 55" %s/>' % ink
+    if state == 'rectif_':
+        return disc + '<path d="M44 50 L48.5 55 L56.5 44" %s/>' % ink
+    if state == 'sil_':
+        return (disc + '<path d="M43 47 L46.5 47 L51 43 L51 57 L46.5 53 L43 53 Z" fill="%s"/>' % colours['ink']
+                + '<path d="M42 58 L58 42" %s/>' % ink)
+    if state == 'impossible':
+        return disc + '<path d="M44 50 L48.5 55 L56.5 44" %s/><path d="M43 43 L57 57" %s/>' % (ink, ink)
+    return ''
+
+
+def alert_icon(kind, colours, on=True, state='', normal=False):
+    """One alert image: the priority's shape, filled when on, outlined when off or normal."""
+    if normal:
+        body = alert_shape(kind, 'none', colours['normal']) + exclamation(kind, colours['normal'])
+    elif on:
+        body = alert_shape(kind, colours[kind], colours['ink']) + exclamation(kind, colours['ink'])
+    else:
+        body = alert_shape(kind, 'none', colours[kind]) + exclamation(kind, colours[kind])
+    return body + alert_badge(state, colours)
+
+
+def alert_images(colours):
+    """File name -> SVG body of one palette's alert images."""
+    images = {
+        'caution_normal': alert_icon('caution', colours, normal=True),
+        'caution': alert_icon('caution', colours),
+        'emergency_on': alert_icon('emergency', colours),
+        'emergency_off': alert_icon('emergency', colours, on=False),
+        'warning_ackn_impossible_on': alert_icon('warning', colours, state='impossible'),
+        'warning_ackn_impossible_off': alert_icon('warning', colours, on=False, state='impossible'),
+        'sort_up': '<path d="M32 14 L54 48 L10 48 Z" fill="%s"/>' % colours['text'],
+        'sort_down': '<path d="M32 50 L54 16 L10 16 Z" fill="%s"/>' % colours['text'],
+    }
+    for kind in ('warning', 'alarm'):
+        images[kind + '_normal'] = alert_icon(kind, colours, normal=True)
+        for state in ALERT_STATES:
+            images[kind + '_' + state + 'on'] = alert_icon(kind, colours, True, state)
+            images[kind + '_' + state + 'off'] = alert_icon(kind, colours, False, state)
+    return images
+
+
+def svg_text(body):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
+            % body)
+
+
 def svg(name):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
             % GLYPHS[name])
@@ -111,6 +198,16 @@ def main():
         for name in LEFT_IMAGES:
             jobs.append((name, os.path.join(left, name + '.png')))
         jobs.append(('Navtex', os.path.join(square, 'Navtex.png')))
+    for palette, colours in ALERT_PALETTES.items():
+        svg_dir = os.path.join(SVG_DIR, 'AlertsList', palette)
+        png_dir = os.path.join(ROOT, 'resources/common/images/AlertsList', palette)
+        os.makedirs(svg_dir, exist_ok=True)
+        os.makedirs(png_dir, exist_ok=True)
+        for name, body in sorted(alert_images(colours).items()):
+            source = os.path.join(svg_dir, name + '.svg')
+            with open(source, 'w') as out:
+                out.write(svg_text(body))
+            jobs.append((os.path.join('AlertsList', palette, name), os.path.join(png_dir, name + '.png')))
     for name, target in jobs:
         subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
     for name in SVG_ICONS:

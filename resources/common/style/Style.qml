@@ -27,6 +27,15 @@ QtObject {
     readonly property color alarmColor: isNight ? "#a01818" : "#e02020"
     readonly property color warningColor: isNight ? "#8a6a10" : "#f0b000"
     readonly property color turnOffColor: isNight ? "#8e2424" : "#d83a3a"
+    // Alerts: the counters of cautions, warnings and alarms, the strip they stand on, and the
+    // blinking background of the larger most-dangerous view.
+    readonly property color cautionCountColor: "#FFD500"
+    readonly property color warningCountColor: "#FFA100"
+    readonly property color alarmCountColor: "#FF4000"
+    readonly property color alertStripBackground: isDay ? "#2b3440" : (palette === 1 ? "#1f242b" : "#0a0a0c")
+    readonly property color alertStripText: isNight ? "#a08a70" : "#ffffff"
+    readonly property color warningBlinkColor: isDay ? "#FFD500" : (palette === 1 ? "#EAC718" : "#B39000")
+    readonly property color alarmBlinkColor: isDay ? "#FF4000" : (palette === 1 ? "#CC0000" : "#B40000")
     readonly property color dimColor: "black"
     readonly property real dimOpacity: 0.69
 

@@ -55,7 +55,8 @@ Item {
     function leavePage(name) {
         if (name === "ObjectInfo" && sdkView.objectTreeModel)
             sdkView.objectTreeModel.clearHighlight()
-        else if (name === "alertsWidget" && sdkView.alertModel)
+        else if (name === "alertsWidget" && sdkView.alertModel
+                 && typeof sdkView.alertModel.clearHighlightHazard === "function")
             sdkView.alertModel.clearHighlightHazard()
         var loader = pageLoader(name)
         if (loader)

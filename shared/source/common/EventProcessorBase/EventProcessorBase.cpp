@@ -5,6 +5,7 @@
 
 #include <typeinfo>
 
+#include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
 #include "Sensors/Sensors.h"
 #include "app/App.h"
@@ -89,6 +90,11 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(DEBUG) << "Error: alert_changed cast error";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_alertModel != nullptr) {
+            gui->m_alertModel->onAlertsChanged(info);
+        }
+        // The status model follows every change but a refresh (reason 1) once it exists.
         break;
     }
     case 12: {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
@@ -99,8 +100,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
-    // 1 SettingsModel, 2 AlertModel, 3 VirtualKeyboardModel, 4 NetworkDevicesModel,
-    // 5 NetworkConnectionsModel
+    // 1 SettingsModel
+    m_alertModel = createModel<AlertModel>("AlertModel", this);
+    // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
     // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
@@ -182,7 +184,7 @@ void GuiBase::publishModels()
     QQmlContext* context = m_engine->rootContext();
     // In publication order. Models of subsystems not built yet are null and logged missing.
     ECS_LOG(ERROR) << "Failed create logbook";
-    publish(context, "AlertModel", nullptr, "Failed create AlertModel");
+    publish(context, "AlertModel", m_alertModel, "Failed create AlertModel");
     publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
     publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");
     publish(context, "NetworkConnModel", nullptr, "Failed create network NetworkConnModel");
@@ -242,6 +244,9 @@ void GuiBase::postInitialize()
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
+    }
+    if (m_alertModel != nullptr) {
+        m_alertModel->initialize();
     }
 
     // The data server watches the window's input for the bridge watch alarm; it joins here
