@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ public:
     void clear();
 
     size_t bitCount() const { return m_bitCount; }
-    bool has(size_t offset, int width) const { return width >= 0 && offset + static_cast<size_t>(width) <= m_bitCount; }
+    bool has(size_t offset, int width) const
+    {
+        return width >= 0 && offset <= m_bitCount && static_cast<size_t>(width) <= m_bitCount - offset;
+    }
 
     bool unsignedAt(size_t offset, int width, uint32_t& out) const;    // width 1..32
     bool signedAt(size_t offset, int width, int32_t& out) const;       // two's complement, width 2..32

@@ -11,7 +11,8 @@ namespace platform::ais {
 // text character outside the six-bit set, marks the writer failed instead of being cut.
 class SixBitWriter {
 public:
-    void putUnsigned(uint32_t value, int width);
+    // Negative values and values of more than `width` bits are refused.
+    void putUnsigned(int64_t value, int width);
     void putSigned(int32_t value, int width);
     // Padded with '@' to `characters`; lower-case letters are written as capitals.
     void putText(const std::string& text, int characters);
