@@ -23,6 +23,9 @@ public:
     ~ModuleHost();
 
     static HostOptions parseArguments(const QStringList& arguments, QString* error = nullptr);
+    // Reads the scenario and the replayed log named by the options, before anything is loaded;
+    // false with the message for the console when one of them is unusable.
+    static bool checkSources(const HostOptions& options, QString* error);
     static const std::set<std::string>& moduleNames();
 
     bool load(QString* error = nullptr);
@@ -49,10 +52,13 @@ public:
     std::shared_ptr<AppSettingsStandIn> appSettings() const { return m_appSettings; }
     std::shared_ptr<IBaseInterface> module(const std::string& id) const;
     std::shared_ptr<IBaseInterface> plugin() const { return m_plugin; }
+    // The sensor-manager stand-in; null without it.
+    std::shared_ptr<IBaseInterface> sensorManager() const { return m_sensorManager; }
 
 private:
     void createStandIns();
     void installStockPresets();
+    void startSensorSources();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
 
     HostOptions m_options;
@@ -70,6 +76,7 @@ private:
     std::shared_ptr<InterfaceManagerStandIn> m_interfaceManager;
     std::shared_ptr<AppSettingsStandIn> m_appSettings;
     std::shared_ptr<IBaseInterface> m_plugin;
+    std::shared_ptr<IBaseInterface> m_sensorManager;
     std::vector<std::shared_ptr<void>> m_keepAlive;
 };
 

@@ -506,6 +506,18 @@ void SensorManagerStandIn::switchSource(int sensorType, int dataType, const std:
     enqueue(ev::SensorSwitchEvent, sd::SwitchSensor{sensorType, dataType, {}, sourceId});
 }
 
+void SensorManagerStandIn::setAntennaOffset(double forward, double starboard)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& sensor : m_sensors) {
+        if (sensor.type == sd::Position) {
+            sensor.posX = static_cast<float>(forward);
+            sensor.posY = static_cast<float>(starboard);
+            enqueue(ev::SensorConfigEvent, sensor);
+        }
+    }
+}
+
 void SensorManagerStandIn::setMasterAvailability(int dataType, bool available)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

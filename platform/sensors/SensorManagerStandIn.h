@@ -118,6 +118,9 @@ public:
     // Lines as if read from the sensors' ports, at once.
     void feedText(const std::string& text);
     void switchSource(int sensorType, int dataType, const std::string& sourceId);
+    // The antenna offset (metres forward of and to starboard of the reference point) of every
+    // position sensor, for this run only: a simulated voyage brings its own ship.
+    void setAntennaOffset(double forward, double starboard);
     void setMasterAvailability(int dataType, bool available);
     std::vector<Write> writes() const;
     // Input lines refused or dropped, by reason (lineFaultName), plus "checksum failed" for the
