@@ -38,7 +38,10 @@ std::optional<double> number(std::string_view field, bool& bad)
         ++begin;
     }
     const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+    // No field of a sentence needs more than this; beyond it a value is noise, and casting it
+    // to the records' float and int fields would not be defined.
+    constexpr double kLargest = 1e9;
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || std::fabs(value) > kLargest) {
         bad = true;
         return std::nullopt;
     }
@@ -357,6 +360,9 @@ LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, R
         }
         if (day && (*day < 1 || *day > 31)) bad = true;
         if (month && (*month < 1 || *month > 12)) bad = true;
+        if (year && (*year < 1970 || *year > 9999)) bad = true;
+        if (zoneHours && std::fabs(*zoneHours) > 13) bad = true;
+        if (zoneMinutes && std::fabs(*zoneMinutes) > 59) bad = true;
         if (const LineFault fault = result(timeOfDay >= 0 && day && month && year); fault != LineFault::None) {
             return fault;
         }
