@@ -255,7 +255,8 @@ AisOutcome AisDecoder::decodePayload(std::string_view armoured, int fillBits, Ai
 AisOutcome AisDecoder::push(std::string_view sentence, Decoded& out)
 {
     const uint64_t droppedBefore = m_assembler.droppedCount();
-    AisAssembler::Payload payload;
+    // The payload buffer is kept from sentence to sentence: no allocation on the hot path.
+    AisAssembler::Payload& payload = m_payload;
     AisOutcome outcome = m_assembler.push(sentence, payload);
     if (outcome == AisOutcome::Decoded) {
         outcome = decode(payload.bits, out.message);

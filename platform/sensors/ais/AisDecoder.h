@@ -38,6 +38,7 @@ public:
 
 private:
     AisAssembler m_assembler;
+    AisAssembler::Payload m_payload;
     std::array<uint64_t, static_cast<size_t>(AisOutcome::Count)> m_counts{};
 };
 
