@@ -19,9 +19,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Starts the stand-in host with the module; under Xvfb when no display is there.
+# Starts the stand-in host with the module; under Xvfb when no display is there. The own ship
+# sails the bundled voyage into the harbour unless RUN_ARGS says otherwise.
+RUN_ARGS ?= --scenario platform/sensors/scenarios/tarnvik-approach.json
 run: build
-	bash scripts/run-host.sh $(BUILD_DIR) $(ARGS)
+	bash scripts/run-host.sh $(BUILD_DIR) $(RUN_ARGS) $(ARGS)
 
 test:
 	$(MAKE) check BUILD_DIR=$(TEST_BUILD_DIR) CMAKE_FLAGS="$(TEST_CMAKE_FLAGS) $(CMAKE_FLAGS)"

@@ -108,6 +108,28 @@ enum VesselAttributeCode : int {
     VesselDeviationStbd = 52051,
     VesselDeviationPort = 52052,
     VesselMaxDriftAngle = 52450,
+    // Targets (AIS), with the codes they share with the own ship under names of their own.
+    TargetCog = 52002,           // double, degrees
+    TargetHeading = 52004,       // double, degrees
+    TargetSog = 52006,           // double, knots
+    TargetRot = 52010,           // double, degrees a minute
+    TargetCcrpA = 52030,         // int, metres to the bow
+    TargetCcrpB = 52031,         // int, metres to the stern
+    TargetCcrpC = 52032,         // int, metres to port
+    TargetCcrpD = 52033,         // int, metres to starboard
+    TargetDraught = 52035,       // double, metres
+    TargetName = 52043,          // string
+    TargetMmsi = 52100,          // unsigned
+    TargetAisKind = 52101,       // int: 2, 3, 9, 10, 11 vessels; 4 base station; 5 SAR aircraft; 6 SART; 7, 8 AtoN
+    TargetNavStatus = 52102,     // int
+    TargetImo = 52109,           // unsigned
+    TargetCallSign = 52110,      // string
+    TargetShipType = 52111,      // int, ship and cargo type
+    TargetEtaMonth = 52113,      // int
+    TargetEtaDay = 52114,        // int
+    TargetEtaHour = 52115,       // int
+    TargetEtaMinute = 52116,     // int
+    TargetDestination = 52117    // string
 };
 
 } // namespace sdk_codes

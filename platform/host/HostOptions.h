@@ -14,6 +14,8 @@ struct HostOptions {
     std::set<std::string> without;
     QString configRoot;       // empty: a temporary directory
     QString scenario;         // simulated voyage fed through the sensor manager
+    QString replay;           // captured NMEA log played through the sensor manager
+    double replaySpeed = 1.0; // the log's own pace times this; 0 as fast as possible
     QString screenshot;       // PNG written just before quitting
     double quitAfterSeconds = -1.0;
     QString modulePath;       // empty: the module built with the host

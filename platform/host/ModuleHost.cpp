@@ -24,6 +24,14 @@
 #include "bam/AlertManagerStandIn.h"
 #define ECS_HOST_WITH_BAM 1
 #endif
+#if defined(ECS_HOST_HAS_SENSORS) && __has_include("sensors/SensorManagerStandIn.h")
+#include <QDateTime>
+
+#include "sensors/ScenarioParser.h"
+#include "sensors/ScenarioSource.h"
+#include "sensors/SensorManagerStandIn.h"
+#define ECS_HOST_WITH_SENSORS 1
+#endif
 #if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
@@ -94,6 +102,14 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.configRoot = value();
         } else if (arg == "--scenario") {
             options.scenario = value();
+        } else if (arg == "--replay") {
+            options.replay = value();
+        } else if (arg == "--replay-speed") {
+            bool ok = false;
+            options.replaySpeed = value().toDouble(&ok);
+            if (!ok || !(options.replaySpeed >= 0)) {
+                fail("--replay-speed needs a factor of 0 or more");
+            }
         } else if (arg == "--screenshot") {
             options.screenshot = value();
         } else if (arg == "--quit-after") {
@@ -113,6 +129,39 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
         }
     }
     return options;
+}
+
+bool ModuleHost::checkSources(const HostOptions& options, QString* error)
+{
+    const auto failWith = [error](const QString& text) {
+        if (error != nullptr) {
+            *error = text;
+        }
+        return false;
+    };
+#ifdef ECS_HOST_WITH_SENSORS
+    if (!options.scenario.isEmpty()) {
+        platform::Scenario scenario;
+        std::string message;
+        if (!ScenarioParser::parseFile(options.scenario.toStdString(), scenario, message)) {
+            return failWith(QString::fromStdString(message));
+        }
+    }
+    if (!options.replay.isEmpty()) {
+        QFile file(options.replay);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return failWith("replay " + options.replay + ": " + file.errorString());
+        }
+    }
+    if ((!options.scenario.isEmpty() || !options.replay.isEmpty()) && options.without.count("sensors") != 0) {
+        return failWith("--scenario and --replay need the sensor manager (given --without sensors)");
+    }
+#else
+    if (!options.scenario.isEmpty() || !options.replay.isEmpty()) {
+        return failWith("this host has no sensor manager for --scenario or --replay");
+    }
+#endif
+    return true;
 }
 
 bool ModuleHost::load(QString* error)
@@ -188,6 +237,14 @@ void ModuleHost::createStandIns()
                                               std::make_shared<AlertManagerStandIn>(m_dispatcher));
     }
 #endif
+#ifdef ECS_HOST_WITH_SENSORS
+    if (isWanted("sensors")) {
+        auto sensors = std::make_shared<SensorManagerStandIn>(m_dispatcher, m_logger,
+                                                              m_appSettings->getApplicationPaths()[4]);
+        m_sensorManager = sensors;
+        m_interfaceManager->registerInterface(interface_ids::kSensorManager, sensors);
+    }
+#endif
 #ifdef ECS_HOST_WITH_LOGBOOK
     if (isWanted("logbook")) {
         auto logbook = std::make_shared<LogbookStandIn>(m_configRoot + "/logbook");
@@ -256,7 +313,36 @@ bool ModuleHost::start()
             m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
         }
     }
+    // Sensor data flows once the module listens.
+    startSensorSources();
     return true;
+}
+
+void ModuleHost::startSensorSources()
+{
+#ifdef ECS_HOST_WITH_SENSORS
+    auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager);
+    if (!sensors) {
+        return;
+    }
+    if (!m_options.scenario.isEmpty()) {
+        platform::Scenario scenario;
+        std::string error;
+        if (!ScenarioParser::parseFile(m_options.scenario.toStdString(), scenario, error)) {
+            hostLog(m_logger.get(), velmora::logger::ERROR, QString::fromStdString(error));
+        } else {
+            if (scenario.antennaForward != 0.0 || scenario.antennaStarboard != 0.0) {
+                sensors->setAntennaOffset(scenario.antennaForward, scenario.antennaStarboard);
+            }
+            hostLog(m_logger.get(), velmora::logger::INFO, "sailing the scenario " + m_options.scenario);
+            sensors->addSource(std::make_unique<ScenarioSource>(std::move(scenario),
+                                                                QDateTime::currentMSecsSinceEpoch()));
+        }
+    }
+    if (!m_options.replay.isEmpty()) {
+        sensors->replayFile(m_options.replay.toStdString(), 10.0, m_options.replaySpeed);
+    }
+#endif
 }
 
 void ModuleHost::stop()

@@ -25,6 +25,9 @@ public:
     ~ModuleHost();
 
     static HostOptions parseArguments(const QStringList& arguments, QString* error = nullptr);
+    // Reads the scenario and the replayed log named by the options, before anything is loaded;
+    // false with the message for the console when one of them is unusable.
+    static bool checkSources(const HostOptions& options, QString* error);
     static const std::set<std::string>& moduleNames();
 
     bool load(QString* error = nullptr);
@@ -54,10 +57,13 @@ public:
     // The exit requests (event 43) the module sent, in order. The host only records them: a
     // stand-in never reboots or powers off the machine it runs on.
     std::vector<int> exitRequests() const;
+    // The sensor-manager stand-in; null without it.
+    std::shared_ptr<IBaseInterface> sensorManager() const { return m_sensorManager; }
 
 private:
     void createStandIns();
     void installStockPresets();
+    void startSensorSources();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
 
     HostOptions m_options;
@@ -75,6 +81,7 @@ private:
     std::shared_ptr<InterfaceManagerStandIn> m_interfaceManager;
     std::shared_ptr<AppSettingsStandIn> m_appSettings;
     std::shared_ptr<IBaseInterface> m_plugin;
+    std::shared_ptr<IBaseInterface> m_sensorManager;
     std::vector<std::shared_ptr<void>> m_keepAlive;
     mutable std::mutex m_exitMutex;
     std::vector<int> m_exitRequests;

@@ -47,7 +47,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ecs-host: %s\n", qPrintable(error));
         std::fprintf(stderr,
                      "usage: ecs-host [--without <module>]... [--config-root <dir>] [--scenario <file>]\n"
+                     "                [--replay <log> [--replay-speed <factor>]]\n"
                      "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n");
+        return 2;
+    }
+    // A voyage or a log that cannot be used ends the start before the module is loaded.
+    if (!platform::ModuleHost::checkSources(options, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
 

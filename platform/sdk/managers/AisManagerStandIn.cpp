@@ -1,20 +1,213 @@
 #include "AisManagerStandIn.h"
 
+#include <QString>
+
+#include <chrono>
+#include <cmath>
+
 #include "../VariantText.h"
+#include "../scene/SdkScene.h"
+#include "AisTargetStandIn.h"
+#include "ais/AisDecoder.h"
+#include "sdk/Codes.h"
 
 namespace platform {
+
+namespace {
+
+using namespace sdk_codes;
+
+constexpr double kMinutesPerDegree = 60.0;
+
+bool validMmsi(uint32_t mmsi) { return mmsi >= 1 && mmsi <= 999999999u; }
+
+void setOrErase(std::map<int, QVariant>& attributes, int code, bool present, const QVariant& value)
+{
+    if (present) {
+        attributes[code] = value;
+    } else {
+        attributes.erase(code);
+    }
+}
+
+void setText(std::map<int, QVariant>& attributes, int code, const std::string& text)
+{
+    setOrErase(attributes, code, !text.empty(), QString::fromStdString(text));
+}
+
+// The raw rate of turn is 4.733 * sqrt(degrees a minute), signed; +-127 only says the turn is
+// faster than 5 degrees in 30 seconds, without a rate.
+bool rateOfTurn(int raw, double& degreesPerMinute)
+{
+    if (raw == ais::kRotNone || raw == 127 || raw == -127) {
+        return false;
+    }
+    const double root = raw / 4.733;
+    degreesPerMinute = raw < 0 ? -root * root : root * root;
+    return true;
+}
+
+} // namespace
 
 AisManagerStandIn::AisManagerStandIn(std::shared_ptr<SdkCallLog> log)
     : m_log(log)
     , m_attachments("AisManager", log)
+    // The decoder is only used under m_mutex, so its clock reads the offset under it too.
+    , m_decoder(std::make_unique<ais::AisDecoder>([this] { return nowMs(); }))
 {
 }
 
-void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
+AisManagerStandIn::~AisManagerStandIn() = default;
+
+int64_t AisManagerStandIn::nowMs() const
+{
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady).count() + m_clockOffsetMs;
+}
+
+void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_attachments.attach(scenes);
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    const std::weak_ptr<const SceneTargetSource> self = weak_from_this();
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (!sdkScene) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addTargetSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drawingScenes = std::move(drawing);
+}
 
 void AisManagerStandIn::processSentences(const std::vector<std::string>& sentences)
 {
     m_log->record("AisManager::processSentences(" + std::to_string(sentences.size()) + ")");
+    bool changed = false;
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& sentence : sentences) {
+            ais::AisDecoder::Decoded decoded;
+            if (m_decoder->push(sentence, decoded) != ais::AisOutcome::Decoded) {
+                continue;
+            }
+            if (decoded.ownShip || !validMmsi(ais::messageMmsi(decoded.message))) {
+                ++m_ignored;
+                continue;
+            }
+            changed = applyLocked(decoded.message) || changed;
+        }
+        if (changed) {
+            scenes = m_drawingScenes;
+        }
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
+void AisManagerStandIn::applyPosition(TargetState& state, const ais::PositionReport& p)
+{
+    auto& a = state.attributes;
+    const bool latValid = p.lat >= -90 * 600000 && p.lat <= 90 * 600000;
+    const bool lonValid = p.lon >= -180 * 600000 && p.lon <= 180 * 600000;
+    state.position = latValid && lonValid
+        ? QGeoCoordinate(p.lat / 10000.0 / kMinutesPerDegree, p.lon / 10000.0 / kMinutesPerDegree)
+        : QGeoCoordinate();
+    setOrErase(a, TargetCog, p.cog >= 0 && p.cog < 3600, p.cog / 10.0);
+    setOrErase(a, TargetHeading, p.heading >= 0 && p.heading < 360, static_cast<double>(p.heading));
+    setOrErase(a, TargetSog, p.sog >= 0 && p.sog < ais::kSogNone, p.sog / 10.0);
+    double rot = 0.0;
+    const bool hasRot = p.messageType <= 3 && rateOfTurn(p.rot, rot);
+    setOrErase(a, TargetRot, hasRot, rot);
+    if (p.messageType <= 3) {
+        a[TargetNavStatus] = p.navStatus;
+    }
+}
+
+void AisManagerStandIn::applyDimensions(TargetState& state, const ais::Dimensions& d)
+{
+    const bool known = d.toBow != 0 || d.toStern != 0 || d.toPort != 0 || d.toStarboard != 0;
+    auto& a = state.attributes;
+    setOrErase(a, TargetCcrpA, known, d.toBow);
+    setOrErase(a, TargetCcrpB, known, d.toStern);
+    setOrErase(a, TargetCcrpC, known, d.toPort);
+    setOrErase(a, TargetCcrpD, known, d.toStarboard);
+}
+
+int AisManagerStandIn::kindOf(uint32_t mmsi, const TargetState& state)
+{
+    if (mmsi / 10000000u == 98u) {
+        return 10;
+    }
+    if (state.classA || !state.classB) {
+        return state.shipType >= 40 && state.shipType <= 49 ? 11 : 2;
+    }
+    return state.carrierSense ? 3 : 9;
+}
+
+bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
+{
+    const uint32_t mmsi = ais::messageMmsi(message);
+    TargetState& state = m_states[mmsi];
+    auto& a = state.attributes;
+    auto setShipType = [&](int type) {
+        state.shipType = type;
+        setOrErase(a, TargetShipType, type > 0, type);
+    };
+    if (const auto* p = std::get_if<ais::PositionReport>(&message)) {
+        applyPosition(state, *p);
+        if (p->messageType <= 3) {
+            state.classA = true;
+        } else {
+            state.classB = true;
+            state.carrierSense = p->cs;
+        }
+    } else if (const auto* v = std::get_if<ais::StaticVoyageData>(&message)) {
+        state.classA = true;
+        setOrErase(a, TargetImo, v->imo > 0, static_cast<uint>(v->imo));
+        setText(a, TargetCallSign, v->callSign);
+        setText(a, TargetName, v->shipName);
+        setShipType(v->shipType);
+        applyDimensions(state, v->dimensions);
+        setOrErase(a, TargetDraught, v->draught > 0, v->draught / 10.0);
+        setOrErase(a, TargetEtaMonth, v->etaMonth >= 1 && v->etaMonth <= 12, v->etaMonth);
+        setOrErase(a, TargetEtaDay, v->etaDay >= 1 && v->etaDay <= 31, v->etaDay);
+        setOrErase(a, TargetEtaHour, v->etaHour >= 0 && v->etaHour <= 23, v->etaHour);
+        setOrErase(a, TargetEtaMinute, v->etaMinute >= 0 && v->etaMinute <= 59, v->etaMinute);
+        setText(a, TargetDestination, v->destination);
+    } else if (const auto* r = std::get_if<ais::StaticDataReport>(&message)) {
+        state.classB = true;
+        if (r->part == 0) {
+            setText(a, TargetName, r->shipName);
+        } else {
+            setShipType(r->shipType);
+            setText(a, TargetCallSign, r->callSign);
+            if (!r->isAuxiliary()) {
+                applyDimensions(state, r->dimensions);
+            }
+        }
+    } else if (const auto* x = std::get_if<ais::ClassBExtendedReport>(&message)) {
+        applyPosition(state, x->position);
+        state.classB = true;
+        state.carrierSense = false;
+        setText(a, TargetName, x->shipName);
+        setShipType(x->shipType);
+        applyDimensions(state, x->dimensions);
+    } else {
+        return false;
+    }
+    a[TargetMmsi] = static_cast<uint>(mmsi);
+    a[TargetAisKind] = kindOf(mmsi, state);
+    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, a);
+    return true;
 }
 
 void AisManagerStandIn::setProperty(int aisProperty, const QVariant& value)
@@ -26,16 +219,52 @@ void AisManagerStandIn::setProperty(int aisProperty, const QVariant& value)
     m_log->record("AisManager::setProperty(" + std::to_string(aisProperty) + "," + variantText(value) + ")");
 }
 
-bool AisManagerStandIn::getTargetById(uint64_t, ITargetSP& out)
+bool AisManagerStandIn::getTargetById(uint64_t id, ITargetSP& out)
 {
-    out.reset();
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_targets.find(id);
+    if (it == m_targets.end()) {
+        out.reset();
+        return false;
+    }
+    out = it->second;
+    return true;
 }
 
-bool AisManagerStandIn::getTargets(std::vector<ITargetSP>& out, const ITargetsFilter*)
+bool AisManagerStandIn::getTargets(std::vector<ITargetSP>& out, const ITargetsFilter* filter)
 {
+    std::vector<ITargetSP> all;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        all.reserve(m_targets.size());
+        for (const auto& entry : m_targets) {
+            all.push_back(entry.second);
+        }
+    }
+    // The filter is the caller's code: asked without the lock held.
     out.clear();
+    for (auto& target : all) {
+        if (!filter || !filter->isFiltered(target)) {
+            out.push_back(std::move(target));
+        }
+    }
     return true;
+}
+
+void AisManagerStandIn::targetsForScene(const ISDKScene* scene, std::vector<ITargetSP>& out) const
+{
+    const auto attached = m_attachments.scenes();
+    bool found = false;
+    for (const ISDKScene* s : attached) {
+        found = found || s == scene;
+    }
+    if (!found) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_targets) {
+        out.push_back(entry.second);
+    }
 }
 
 void AisManagerStandIn::setTargetSelected(uint64_t id, bool selected)
@@ -75,6 +304,24 @@ std::map<int, QVariant> AisManagerStandIn::properties() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_properties;
+}
+
+void AisManagerStandIn::advanceClock(int64_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clockOffsetMs += ms;
+}
+
+uint64_t AisManagerStandIn::sentenceCount(ais::AisOutcome outcome) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_decoder->count(outcome);
+}
+
+uint64_t AisManagerStandIn::ignoredCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ignored;
 }
 
 } // namespace platform

@@ -1,21 +1,56 @@
 #pragma once
 
+#include <QGeoCoordinate>
 #include <QVariant>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
+#include "../scene/SceneTargetSource.h"
+#include "ais/AisMessages.h"
 #include "sdk/IAisManager.h"
 
 namespace platform {
 
-// Records what it is told; holds no targets yet.
-class AisManagerStandIn : public IAisManager {
+namespace ais {
+class AisDecoder;
+}
+class AisTargetStandIn;
+class SdkScene;
+
+// Decodes the AIS sentences it is given (message types 1, 2, 3, 5, 18, 19 and 24, multi-part
+// messages joined) and keeps one target per MMSI, each handed out as an immutable snapshot of
+// type 0. Targets are drawn on the scenes the manager is attached to.
+//
+// Attributes a target has once a report carried them (values as the targets views read them):
+//   52002 COG (double, degrees), 52004 heading (double, degrees), 52006 SOG (double, knots),
+//   52010 rate of turn (double, degrees a minute; absent when the report has no rate),
+//   52030..52033 distances A (bow), B (stern), C (port), D (starboard) of the antenna (int, m),
+//   52035 draught (double, m), 52043 name, 52100 MMSI (uint), 52109 IMO (uint), 52110 call sign,
+//   52101 kind, 52102 navigational status (int, class A), 52111 ship and cargo type (int),
+//   52113..52116 ETA month, day, hour, minute (int, each only when given), 52117 destination.
+// Motion values and the position come from the latest report alone: one that says "not
+// available" removes the old value rather than leave it standing.
+//
+// Kinds (52101), all vessels:
+//   2  class A vessel;
+//   3  class B vessel with a carrier-sense transponder (type 18 with the CS flag, or type 24);
+//   9  class B vessel with a self-organising transponder (type 18 without the CS flag, or 19);
+//   10 auxiliary craft of a mother ship (MMSI 98xxxyyyy);
+//   11 class A high-speed craft (ship and cargo types 40 to 49).
+//
+// Own-ship sentences (VDO) make no target. Thread-safe: one mutex around the decoder and the
+// targets, never held while calling a scene or a filter.
+class AisManagerStandIn : public IAisManager,
+                          public SceneTargetSource,
+                          public std::enable_shared_from_this<AisManagerStandIn> {
 public:
     explicit AisManagerStandIn(std::shared_ptr<SdkCallLog> log);
+    ~AisManagerStandIn() override;
 
     void attachScenes(const std::vector<ISDKScene*>& scenes) override;
     void processSentences(const std::vector<std::string>& sentences) override;
@@ -29,15 +64,45 @@ public:
     bool deactivateAllTargets() override;
     bool isAtonMmsi(uint64_t mmsi, bool& isAton) override;
 
+    // SceneTargetSource
+    void targetsForScene(const ISDKScene* scene, std::vector<ITargetSP>& out) const override;
+
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
     std::map<int, QVariant> properties() const;
+    // Moves the clock that times out unfinished multi-part messages.
+    void advanceClock(int64_t ms);
+    // Sentences per decoding outcome; messages of no use to a target (VDO, a bad MMSI) are
+    // counted as `ignoredCount`.
+    uint64_t sentenceCount(ais::AisOutcome outcome) const;
+    uint64_t ignoredCount() const;
 
 private:
+    struct TargetState {
+        QGeoCoordinate position;
+        std::map<int, QVariant> attributes;
+        bool classA = false;
+        bool classB = false;
+        bool carrierSense = true;
+        int shipType = 0;
+    };
+
+    int64_t nowMs() const;
+    bool applyLocked(const ais::AisMessage& message);
+    static void applyPosition(TargetState& state, const ais::PositionReport& p);
+    static void applyDimensions(TargetState& state, const ais::Dimensions& d);
+    static int kindOf(uint32_t mmsi, const TargetState& state);
+
     const std::shared_ptr<SdkCallLog> m_log;
     SceneAttachments m_attachments;
     mutable std::mutex m_mutex;
     std::map<int, QVariant> m_properties;
+    std::unique_ptr<ais::AisDecoder> m_decoder;
+    int64_t m_clockOffsetMs = 0;
+    uint64_t m_ignored = 0;
+    std::map<uint64_t, TargetState> m_states;
+    std::map<uint64_t, std::shared_ptr<AisTargetStandIn>> m_targets;
+    std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../chart/ChartFixture.h"
+#include "TargetRenderer.h"
 #include "sdk/IChartObject.h"
 
 namespace platform {
@@ -114,6 +115,7 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     }
     paintPicture(painter, s, palette, s.layers);
     paintHazards(painter, s, palette);
+    TargetRenderer().paint(painter, s, palette);
     paintOwnShip(painter, s, palette);
     paintGraticule(painter, s, palette);
 }

@@ -10,7 +10,7 @@ class QPainter;
 namespace platform {
 
 // Draws one frame of a scene with QPainter, in item pixels: background by palette, chart
-// features, the layers' pictures, grounding-check hazards, the highlight, the own ship at
+// features, the layers' pictures, grounding-check hazards, the highlight, the targets, the own ship at
 // scene parameter 43 and a graticule. Works on any paint device (the scene item's
 // framebuffer, or an image in tests and benchmarks).
 class SceneRenderer {

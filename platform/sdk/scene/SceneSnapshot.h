@@ -9,6 +9,7 @@
 #include "../chart/ChartObjectStandIn.h"
 #include "../render/GeoPicture.h"
 #include "SceneProjection.h"
+#include "sdk/ITarget.h"
 
 namespace platform {
 
@@ -41,6 +42,8 @@ struct SceneSnapshot {
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
     std::shared_ptr<IChartObject> highlight;
+    // The targets of the managers attached to the scene (immutable snapshots).
+    std::vector<ITargetSP> targets;
 };
 
 } // namespace platform

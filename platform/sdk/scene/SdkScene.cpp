@@ -547,6 +547,7 @@ SceneSnapshot SdkScene::snapshot() const
     SceneSnapshot s;
     std::vector<SceneLayer*> layers;
     std::shared_ptr<IGroundingCheckResults> grounding;
+    std::vector<std::weak_ptr<const SceneTargetSource>> targetSources;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         s.name = m_name;
@@ -589,6 +590,7 @@ SceneSnapshot SdkScene::snapshot() const
         }
         s.highlight = m_highlight;
         grounding = m_groundingResults;
+        targetSources = m_targetSources;
     }
     for (const auto* layer : layers) {
         layer->draw(s.layers);
@@ -596,8 +598,33 @@ SceneSnapshot SdkScene::snapshot() const
     if (grounding) {
         grounding->getObjects(s.hazards);
     }
+    for (const auto& weak : targetSources) {
+        if (const auto source = weak.lock()) {
+            source->targetsForScene(this, s.targets);
+        }
+    }
     return s;
 }
+
+void SdkScene::addTargetSource(const std::weak_ptr<const SceneTargetSource>& source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_targetSources.begin(); it != m_targetSources.end();) {
+            if (it->expired()) {
+                it = m_targetSources.erase(it);
+            } else if (!it->owner_before(source) && !source.owner_before(*it)) {
+                return; // already asked
+            } else {
+                ++it;
+            }
+        }
+        m_targetSources.push_back(source);
+    }
+    requestRedraw();
+}
+
+void SdkScene::targetsChanged() const { requestRedraw(); }
 
 std::shared_ptr<const ChartFixture> SdkScene::fixture() const
 {

@@ -16,6 +16,7 @@
 #include "../chart/ChartCellStandIn.h"
 #include "SceneProjection.h"
 #include "SceneSnapshot.h"
+#include "SceneTargetSource.h"
 #include "sdk/ISDKScene.h"
 
 namespace platform {
@@ -87,6 +88,10 @@ public:
     void setViewObserver(std::function<void()> observer);
     void setFixture(std::shared_ptr<const ChartFixture> fixture);
     SceneSnapshot snapshot() const;
+    // A manager whose targets the snapshot asks for (kept weakly; once per source), and its
+    // call when they changed.
+    void addTargetSource(const std::weak_ptr<const SceneTargetSource>& source);
+    void targetsChanged() const;
 
     // Scene information, for SceneInfoStandIn (thread-safe).
     std::shared_ptr<const ChartFixture> fixture() const;
@@ -141,6 +146,7 @@ private:
     int m_updateCount = 0;
     std::function<void()> m_redrawRequest;
     std::function<void()> m_viewObserver;
+    std::vector<std::weak_ptr<const SceneTargetSource>> m_targetSources;
 };
 
 } // namespace platform

@@ -1,0 +1,802 @@
+#include "sensors/SensorManagerStandIn.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "event_dispatch/EventIds.h"
+#include "sensors/NmeaLineParser.h"
+#include "sensors/NmeaLineSplitter.h"
+#include "sensors/ReplaySource.h"
+#include "sensors/SensorConfigStore.h"
+#include "sensors/SentenceConverter.h"
+
+namespace platform {
+
+namespace sd = velmora::sensors;
+namespace ev = velmora::event_dispatch;
+using velmora::logger::LogSeverity;
+
+namespace {
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* typeName(sd::SensorType type)
+{
+    static const char* names[] = {"GPS",   "GYRO", "AIS",  "ECHO", "ARPA", "BAM", "LOG",    "BNWAS", "PELORUS",
+                                  "ROLL",  "DR",   "VDR",  "ROUTE", "USW", "NAVTEX", "WIND", "INS", "SFI"};
+    return type >= 0 && type <= sd::SfiTransmitter ? names[type] : "SENSOR";
+}
+} // namespace
+
+SensorManagerStandIn::SensorManagerStandIn(std::weak_ptr<ev::IEventDispatcher> dispatcher,
+                                           std::weak_ptr<velmora::logger::ILogger> logger,
+                                           std::string configDirectory, Clock clock)
+    : m_dispatcher(std::move(dispatcher)),
+      m_logger(std::move(logger)),
+      m_configPath(configDirectory + "/sensor_manager/sensors.json"),
+      m_clock(clock ? std::move(clock) : Clock(steadyMs))
+{
+    loadConfiguration();
+    m_thread = std::thread([this] { run(); });
+}
+
+SensorManagerStandIn::~SensorManagerStandIn()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+InterfaceInfo SensorManagerStandIn::interfaceInfo() const
+{
+    return {"sensors", kInterfaceId, "ISensorManager", "v0.0.1", "Sensor manager stand-in", {}};
+}
+
+void SensorManagerStandIn::log(int severity, const std::string& text) const
+{
+    if (auto logger = m_logger.lock()) {
+        logger->log(static_cast<LogSeverity>(severity), "[Sensors] " + text);
+    }
+}
+
+void SensorManagerStandIn::loadConfiguration()
+{
+    SensorConfigStore store(m_configPath);
+    std::vector<sd::SensorConfig> configs;
+    std::string error;
+    switch (store.load(configs, error)) {
+    case SensorConfigStore::LoadResult::Loaded:
+        m_sensors = std::move(configs);
+        return;
+    case SensorConfigStore::LoadResult::Missing:
+        m_sensors = SensorConfigStore::demonstrationSet();
+        log(LogSeverity::INFO, "no sensor configuration at " + m_configPath + ", using the demonstration set");
+        break;
+    case SensorConfigStore::LoadResult::Unreadable: {
+        m_sensors = SensorConfigStore::demonstrationSet();
+        std::string keepError;
+        if (store.keepAsBad(keepError)) {
+            log(LogSeverity::ERROR, "cannot read the sensor configuration " + m_configPath + ": " + error +
+                                        "; kept as " + m_configPath + ".bad, using the demonstration set");
+        } else {
+            // Not overwritten when it cannot be kept: the demonstration set lives in memory only.
+            log(LogSeverity::ERROR, "cannot read the sensor configuration " + m_configPath + ": " + error +
+                                        "; " + keepError + ", using the demonstration set without storing it");
+            return;
+        }
+        break;
+    }
+    }
+    if (!storeLocked(error)) {
+        log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
+    }
+}
+
+bool SensorManagerStandIn::storeLocked(std::string& error) const
+{
+    return SensorConfigStore(m_configPath).save(m_sensors, error);
+}
+
+// ---- configuration -------------------------------------------------------------------------
+
+void SensorManagerStandIn::getSerialDevices(std::vector<std::string>& out)
+{
+    out = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+}
+
+std::map<std::string, int> SensorManagerStandIn::getSentences(sd::SensorType type)
+{
+    std::map<std::string, int> result;
+    for (const auto& name : SensorConfigStore::defaultSentences(type)) {
+        result.emplace(name, 0);
+    }
+    return result;
+}
+
+void SensorManagerStandIn::getAvailableSensorTypes(std::vector<sd::SensorType>& out)
+{
+    out.clear();
+    for (int t = sd::Position; t <= sd::SfiTransmitter; ++t) {
+        out.push_back(static_cast<sd::SensorType>(t));
+    }
+}
+
+bool SensorManagerStandIn::updateSensorConfig(const sd::SensorConfig& config)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = std::find_if(m_sensors.begin(), m_sensors.end(), [&](const auto& s) { return s.id == config.id; });
+    if (it == m_sensors.end()) {
+        log(LogSeverity::ERROR, "updateSensorConfig: no sensor " + config.id);
+        return false;
+    }
+    const sd::SensorConfig previous = *it;
+    *it = config;
+    std::string error;
+    if (!storeLocked(error)) {
+        *it = previous;
+        log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
+        return false;
+    }
+    enqueue(ev::SensorConfigEvent, config);
+    return true;
+}
+
+void SensorManagerStandIn::getSensorConfigs(std::vector<sd::SensorConfig>& out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out = m_sensors;
+}
+
+bool SensorManagerStandIn::addSensor(sd::SensorType type, const std::string& defaultName)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sd::SensorConfig config;
+    config.type = type;
+    for (int n = 1;; ++n) {
+        const std::string id = typeName(type) + std::to_string(n);
+        if (sensorLocked(id) == nullptr) {
+            config.id = id;
+            break;
+        }
+    }
+    config.name = defaultName.empty() ? config.id : defaultName;
+    m_sensors.push_back(config);
+    std::string error;
+    if (!storeLocked(error)) {
+        m_sensors.pop_back();
+        log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
+        return false;
+    }
+    enqueue(ev::SensorConfigEvent, config);
+    return true;
+}
+
+bool SensorManagerStandIn::removeSensor(const std::string& sensorId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = std::find_if(m_sensors.begin(), m_sensors.end(), [&](const auto& s) { return s.id == sensorId; });
+    if (it == m_sensors.end()) {
+        log(LogSeverity::ERROR, "removeSensor: no sensor " + sensorId);
+        return false;
+    }
+    const sd::SensorConfig removed = *it;
+    const auto position = m_sensors.erase(it);
+    std::string error;
+    if (!storeLocked(error)) {
+        m_sensors.insert(position, removed);
+        log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
+        return false;
+    }
+    enqueue(ev::SensorConfigEvent, removed);
+    enqueue(ev::SensorDeleted, sd::SensorInfo{removed.id, removed.name, static_cast<int>(removed.type)});
+    return true;
+}
+
+void SensorManagerStandIn::startTrace(const std::string& sensorId, std::shared_ptr<sd::ISensorTraceCallback> cb)
+{
+    if (!cb) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    m_traces.emplace(sensorId, std::move(cb));
+}
+
+void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_ptr<sd::ISensorTraceCallback> cb)
+{
+    // Taking the trace lock waits for a callback in progress; none comes after.
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    auto range = m_traces.equal_range(sensorId);
+    for (auto it = range.first; it != range.second;) {
+        it = it->second == cb ? m_traces.erase(it) : std::next(it);
+    }
+}
+
+std::map<int, int> SensorManagerStandIn::getSfiCollisionDetection(sd::SensorType)
+{
+    return {{0, 0}, {2, 0}, {4, 0}};
+}
+
+std::map<sd::TransmissionGroup, sd::NetAddress> SensorManagerStandIn::getTransmissionGroupAddresses()
+{
+    // IEC 61162-450 multicast groups, "MISC" 0 to "RRUDP5" 38: 239.192.0.(n+1), port 60001 + n.
+    std::map<sd::TransmissionGroup, sd::NetAddress> groups;
+    for (int n = 0; n <= 38; ++n) {
+        groups[n] = {"239.192.0." + std::to_string(n + 1), static_cast<uint16_t>(60001 + n)};
+    }
+    return groups;
+}
+
+sd::NetAddress SensorManagerStandIn::getStandardIp(sd::SensorType type)
+{
+    return {"239.192.0." + std::to_string(static_cast<int>(type) + 1), static_cast<uint16_t>(60001 + type)};
+}
+
+std::vector<std::string> SensorManagerStandIn::getRegularTalkers()
+{
+    return {"AI", "AP", "EC", "GN", "GP", "HE", "II", "RA", "SD", "VW", "WI"};
+}
+
+bool SensorManagerStandIn::isPortEstablished(const std::string& portId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::any_of(m_sensors.begin(), m_sensors.end(),
+                       [&](const auto& s) { return !portId.empty() && s.portId == portId && s.enabled; });
+}
+
+std::string SensorManagerStandIn::getSensorData(int sensorType, int dataType)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_choices.find({sensorType, dataType});
+    return it != m_choices.end() ? it->second.sourceId : std::string();
+}
+
+void SensorManagerStandIn::setOwnSfi(const std::string& sfi)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownSfi = sfi;
+}
+
+std::string SensorManagerStandIn::getOwnSfi()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ownSfi;
+}
+
+void SensorManagerStandIn::setActiveInterfaces(const std::vector<std::pair<std::string, std::string>>& hwAndIpv4)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_interfaces = hwAndIpv4;
+}
+
+std::vector<std::pair<std::string, std::string>> SensorManagerStandIn::getIpInterfaces()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_interfaces;
+}
+
+std::string SensorManagerStandIn::getSensorName(const std::string& sensorId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const sd::SensorConfig* sensor = sensorLocked(sensorId);
+    return sensor != nullptr ? sensor->name : std::string();
+}
+
+uint64_t SensorManagerStandIn::writeSentence(const std::string& sensorId, const std::string& sentence)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (sensorLocked(sensorId) == nullptr) {
+        log(LogSeverity::ERROR, "writeSentence: no sensor " + sensorId);
+        return 0;
+    }
+    Write write;
+    write.messageNumber = m_nextMessageNumber++;
+    write.sensorId = sensorId;
+    write.payload = sentence;
+    m_writes.push_back(write);
+    return write.messageNumber;
+}
+
+uint64_t SensorManagerStandIn::writeFile(const std::string& sensorId, const std::string& payload,
+                                         const std::map<sd::WriteOption, std::any>& options)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (sensorLocked(sensorId) == nullptr) {
+        log(LogSeverity::ERROR, "writeFile: no sensor " + sensorId);
+        return 0;
+    }
+    Write write;
+    write.messageNumber = m_nextMessageNumber++;
+    write.sensorId = sensorId;
+    write.payload = payload;
+    write.isFile = true;
+    write.options = options;
+    m_writes.push_back(write);
+    return write.messageNumber;
+}
+
+std::pair<bool, double> SensorManagerStandIn::getManualHeading()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_manualHeading.on, m_manualHeading.heading};
+}
+
+std::pair<bool, double> SensorManagerStandIn::getManualSpeed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_manualSpeed.on, m_manualSpeed.stw};
+}
+
+void SensorManagerStandIn::setManualHeading(const sd::ManualHeading& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_manualHeading = value;
+}
+
+void SensorManagerStandIn::setManualSpeed(const sd::ManualSpeed& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_manualSpeed = value;
+}
+
+sd::ManualPosition SensorManagerStandIn::getManualPosition()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_manualPosition;
+}
+
+void SensorManagerStandIn::setManualPosition(const sd::ManualPosition& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_manualPosition = value;
+}
+
+sd::DriftData SensorManagerStandIn::getDriftData()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_drift;
+}
+
+void SensorManagerStandIn::setDriftData(const sd::DriftData& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drift = value;
+}
+
+int SensorManagerStandIn::getDriftTimeLeft()
+{
+    return INT_MIN; // no drift timer runs in the stand-in
+}
+
+bool SensorManagerStandIn::isDeadReckoningActive()
+{
+    return false;
+}
+
+void SensorManagerStandIn::getPositionCorrection(double& lat, double& lon)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    lat = m_positionCorrection[0];
+    lon = m_positionCorrection[1];
+}
+
+void SensorManagerStandIn::setPositionCorrection(double lat, double lon)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_positionCorrection[0] = lat;
+    m_positionCorrection[1] = lon;
+}
+
+void SensorManagerStandIn::getHeadingCorrection(double& deg)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    deg = m_headingCorrection;
+}
+
+void SensorManagerStandIn::setHeadingCorrection(double deg)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_headingCorrection = deg;
+}
+
+void SensorManagerStandIn::getSpeedCorrection(double& kn)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    kn = m_speedCorrection;
+}
+
+void SensorManagerStandIn::setSpeedCorrection(double kn)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_speedCorrection = kn;
+}
+
+// ---- test control --------------------------------------------------------------------------
+
+void SensorManagerStandIn::setSensors(std::vector<sd::SensorConfig> sensors)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sensors = std::move(sensors);
+    std::string error;
+    if (!storeLocked(error)) {
+        log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
+    }
+    for (const auto& sensor : m_sensors) {
+        enqueue(ev::SensorConfigEvent, sensor);
+    }
+}
+
+void SensorManagerStandIn::inject(int dataType, std::shared_ptr<sd::SensorData> record, const std::string& sensorId,
+                                  bool fromMaster)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const sd::SensorConfig* sensor = sensorLocked(sensorId);
+    if (!fromMaster && sensor != nullptr) {
+        if (sensor->enabled) {
+            std::vector<Outgoing> out;
+            offerLocked(dataType, std::move(record), *sensor, now(), out);
+            for (auto& event : out) {
+                m_outbox.push_back(std::move(event));
+            }
+            ++m_wakeRequests;
+            m_wake.notify_all();
+        }
+        return;
+    }
+    sd::SensorDataEvent event;
+    event.dataType = dataType;
+    event.data = std::move(record);
+    event.sensorId = sensorId;
+    event.fromMaster = fromMaster;
+    enqueue(ev::SensorDatumEvent, event);
+}
+
+bool SensorManagerStandIn::replayFile(const std::string& path, double rateHz, double speed)
+{
+    std::string error;
+    auto source = ReplaySource::open(path, rateHz, speed, &error);
+    if (!source) {
+        log(LogSeverity::ERROR, "replay: " + error);
+        return false;
+    }
+    log(LogSeverity::INFO, "replaying " + path + (source->timedByLog() ? ", timed by its UTC" : ", at a fixed line rate"));
+    addSource(std::move(source));
+    return true;
+}
+
+void SensorManagerStandIn::addSource(std::unique_ptr<LineSource> source)
+{
+    if (!source) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newSources.push_back({std::move(source), now()});
+    m_sourcesFinished = false;
+    ++m_wakeRequests;
+    m_wake.notify_all();
+}
+
+void SensorManagerStandIn::feedText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    NmeaLineSplitter splitter;
+    const auto keep = [this](std::string_view line) { m_pendingLines.emplace_back(line); };
+    splitter.feed(text, keep);
+    splitter.finish(keep);
+    ++m_wakeRequests;
+    m_wake.notify_all();
+}
+
+void SensorManagerStandIn::switchSource(int sensorType, int dataType, const std::string& sourceId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Choice& choice = m_choices[{sensorType, dataType}];
+    choice.sourceId = sourceId;
+    choice.lastDataMs = now();
+    enqueue(ev::SensorSwitchEvent, sd::SwitchSensor{sensorType, dataType, {}, sourceId});
+}
+
+void SensorManagerStandIn::setAntennaOffset(double forward, double starboard)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& sensor : m_sensors) {
+        if (sensor.type == sd::Position) {
+            sensor.posX = static_cast<float>(forward);
+            sensor.posY = static_cast<float>(starboard);
+            enqueue(ev::SensorConfigEvent, sensor);
+        }
+    }
+}
+
+void SensorManagerStandIn::setMasterAvailability(int dataType, bool available)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    enqueue(ev::MasterDataAvailabilityEvent, sd::SensorStatusEvent{dataType, available});
+}
+
+std::vector<SensorManagerStandIn::Write> SensorManagerStandIn::writes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writes;
+}
+
+std::map<std::string, uint64_t> SensorManagerStandIn::inputCounts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::map<std::string, uint64_t> counts;
+    for (size_t i = 1; i < m_counts.size(); ++i) {
+        if (m_counts[i] != 0) {
+            counts[lineFaultName(static_cast<LineFault>(i))] = m_counts[i];
+        }
+    }
+    if (m_crcFailed != 0) {
+        counts["checksum failed"] = m_crcFailed;
+    }
+    return counts;
+}
+
+std::map<std::string, uint64_t> SensorManagerStandIn::droppedFormatters() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_droppedFormatters;
+}
+
+bool SensorManagerStandIn::waitIdle(int timeoutMs)
+{
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t target = ++m_wakeRequests;
+    m_wake.notify_all();
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return m_passesDone >= target && !m_working; });
+}
+
+bool SensorManagerStandIn::sourcesFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sourcesFinished && m_newSources.empty();
+}
+
+// ---- the stand-in's thread -----------------------------------------------------------------
+
+void SensorManagerStandIn::enqueue(int id, std::any payload)
+{
+    m_outbox.push_back({id, std::move(payload)});
+    ++m_wakeRequests;
+    m_wake.notify_all();
+}
+
+const sd::SensorConfig* SensorManagerStandIn::sensorLocked(const std::string& id) const
+{
+    for (const auto& sensor : m_sensors) {
+        if (sensor.id == id) {
+            return &sensor;
+        }
+    }
+    return nullptr;
+}
+
+const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, const std::string& formatter) const
+{
+    // The enabled sensor that lists the formatter (or lists none: it takes all of its type),
+    // best priority first, then the manager's order.
+    const sd::SensorConfig* best = nullptr;
+    for (const auto& sensor : m_sensors) {
+        if (!sensor.enabled || sensor.type != sensorType) {
+            continue;
+        }
+        const bool takes = sensor.sentences.empty() ||
+                           std::any_of(sensor.sentences.begin(), sensor.sentences.end(),
+                                       [&](const sd::SensorSentence& s) { return s.name == formatter; });
+        if (takes && (best == nullptr || sensor.priority < best->priority)) {
+            best = &sensor;
+        }
+    }
+    return best;
+}
+
+void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorData> record,
+                                       const sd::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out)
+{
+    Choice& choice = m_choices[{static_cast<int>(sensor.type), dataType}];
+    if (choice.sourceId == "MAN") {
+        return; // the navigator's manual value stands in for every sensor
+    }
+    if (choice.sourceId != sensor.id) {
+        const sd::SensorConfig* current = choice.sourceId.empty() ? nullptr : sensorLocked(choice.sourceId);
+        const bool better = current == nullptr || !current->enabled || sensor.priority < current->priority;
+        if (!better) {
+            return;
+        }
+        choice.sourceId = sensor.id;
+        out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{static_cast<int>(sensor.type), dataType, {}, sensor.id}});
+    }
+    choice.lastDataMs = nowMs;
+    sd::SensorDataEvent event;
+    event.dataType = dataType;
+    event.data = std::move(record);
+    event.sensorId = sensor.id;
+    out.push_back({ev::SensorDatumEvent, std::move(event)});
+}
+
+void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out)
+{
+    for (auto& [key, choice] : m_choices) {
+        if (choice.sourceId.empty() || choice.sourceId == "MAN") {
+            continue;
+        }
+        const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
+        const int64_t timeout = sensor != nullptr ? sensor->timeout : 5000;
+        if (nowMs - choice.lastDataMs > timeout) {
+            log(LogSeverity::WARNING, "no data from " + choice.sourceId + " for " + std::to_string(timeout) +
+                                          " ms: data type " + std::to_string(key.second) + " has no source");
+            choice.sourceId.clear();
+            out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{key.first, key.second, {}, {}}});
+        }
+    }
+}
+
+int64_t SensorManagerStandIn::nextExpiryLocked() const
+{
+    int64_t next = LineSource::kNever;
+    for (const auto& [key, choice] : m_choices) {
+        if (choice.sourceId.empty() || choice.sourceId == "MAN") {
+            continue;
+        }
+        const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
+        const int64_t timeout = sensor != nullptr ? sensor->timeout : 5000;
+        next = std::min(next, choice.lastDataMs + timeout + 1);
+    }
+    return next;
+}
+
+void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out)
+{
+    thread_local NmeaLine line;
+    thread_local SentenceConverter::Records records;
+    const LineFault parsed = NmeaLineParser::parse(text, line);
+    if (parsed != LineFault::None) {
+        if (parsed != LineFault::Empty) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            countLocked(parsed);
+        }
+        return;
+    }
+    records.clear();
+    const LineFault converted = SentenceConverter::convert(line, sd::nowMs(), records);
+    std::string receiverId;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (converted != LineFault::None) {
+            countLocked(converted);
+            if (converted == LineFault::Unhandled) {
+                ++m_droppedFormatters[line.formatter];
+            }
+            return;
+        }
+        if (line.crcPresent && !line.crcValid) {
+            ++m_crcFailed;
+        }
+        const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.formatter);
+        if (sensor == nullptr) {
+            countLocked(LineFault::NoSensor);
+            return;
+        }
+        receiverId = sensor->id;
+        for (auto& record : records) {
+            if (auto* position = dynamic_cast<sd::GnssLatLon*>(record.get())) {
+                position->offsetX = sensor->posX;
+                position->offsetY = sensor->posY;
+            }
+            const int dataType = record->dataType();
+            offerLocked(dataType, std::move(record), *sensor, nowMs, out);
+        }
+    }
+    records.clear();
+    std::lock_guard<std::mutex> traceLock(m_traceMutex);
+    auto range = m_traces.equal_range(receiverId);
+    for (auto it = range.first; it != range.second; ++it) {
+        try {
+            it->second->formatedTrace(line.text);
+        } catch (...) {
+            log(LogSeverity::ERROR, "a trace callback of " + receiverId + " threw");
+        }
+    }
+}
+
+void SensorManagerStandIn::publish(std::vector<Outgoing>& events)
+{
+    if (events.empty()) {
+        return;
+    }
+    auto dispatcher = m_dispatcher.lock();
+    if (!dispatcher) {
+        log(LogSeverity::ERROR, "dispatcher is nullptr: " + std::to_string(events.size()) + " events not published");
+        events.clear();
+        return;
+    }
+    for (auto& event : events) {
+        dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now("sensor_manager"));
+    }
+    events.clear();
+}
+
+void SensorManagerStandIn::run()
+{
+    pthread_setname_np(pthread_self(), "Sensors");
+    std::vector<Source> sources;
+    std::vector<Outgoing> out;
+    std::deque<std::string> lines;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+        const uint64_t requestsSeen = m_wakeRequests;
+        m_working = true;
+        for (auto& source : m_newSources) {
+            sources.push_back(std::move(source));
+        }
+        m_newSources.clear();
+        lines.swap(m_pendingLines);
+        for (auto& event : m_outbox) {
+            out.push_back(std::move(event));
+        }
+        m_outbox.clear();
+        lock.unlock();
+
+        const int64_t passMs = now();
+        for (const auto& text : lines) {
+            processLine(text, passMs, out);
+        }
+        lines.clear();
+        for (auto& source : sources) {
+            while (source.lines->nextDueMs() != LineSource::kNever &&
+                   source.startedMs + source.lines->nextDueMs() <= passMs) {
+                processLine(source.lines->takeLine(), passMs, out);
+                if (out.size() >= 4096) {
+                    publish(out);
+                }
+            }
+        }
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [](const Source& s) { return s.lines->nextDueMs() == LineSource::kNever; }),
+                      sources.end());
+
+        lock.lock();
+        expireLocked(now(), out);
+        lock.unlock();
+        publish(out);
+        lock.lock();
+
+        m_passesDone = requestsSeen;
+        m_working = false;
+        m_sourcesFinished = sources.empty();
+        m_idle.notify_all();
+
+        int64_t deadline = nextExpiryLocked();
+        for (const auto& source : sources) {
+            deadline = std::min(deadline, source.startedMs + source.lines->nextDueMs());
+        }
+        const auto woken = [&] { return m_stop || m_wakeRequests != requestsSeen; };
+        if (deadline == LineSource::kNever) {
+            m_wake.wait(lock, woken);
+        } else {
+            const int64_t waitMs = std::max<int64_t>(0, deadline - now());
+            m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), woken);
+        }
+    }
+    m_working = false;
+    m_idle.notify_all();
+}
+
+} // namespace platform

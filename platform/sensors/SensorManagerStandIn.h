@@ -1,0 +1,209 @@
+#pragma once
+
+#include <any>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "event_dispatch/IEventDispatcher.h"
+#include "logger/ILogger.h"
+#include "sensors/ISensorManager.h"
+#include "sensors/LineSource.h"
+#include "sensors/NmeaLine.h"
+#include "sensors/SensorRecords.h"
+
+namespace platform {
+
+// The sensor-manager module on a small scale. Sensors are kept in
+// "<configuration directory>/sensor_manager/sensors.json". Input lines from a replayed capture,
+// a synthesised voyage or a test are parsed as NMEA 0183, turned into records, given to the
+// sensor that takes their formatter, and published as events when that sensor is the chosen
+// source of the data type. Every event leaves from the stand-in's own thread through the
+// dispatcher, never inside the call that caused it.
+//
+// Source choice per (sensor type, data type): among the enabled sensors the lowest `priority`
+// value wins; a better sensor takes over with its first datum, and a source that stays silent
+// for its `timeout` is dropped (event 13 with an empty source) so that the next sensor that
+// speaks becomes the source.
+class SensorManagerStandIn : public velmora::sensors::ISensorManager {
+public:
+    static constexpr const char* kInterfaceId = "aff4b074-7e92-11ec-a58d-0b53fe966ce3";
+    // Monotonic milliseconds; injectable so that tests drive the time-outs.
+    using Clock = std::function<int64_t()>;
+
+    struct Write {
+        uint64_t messageNumber = 0;
+        std::string sensorId;
+        std::string payload;
+        bool isFile = false;
+        std::map<velmora::sensors::WriteOption, std::any> options;
+    };
+
+    SensorManagerStandIn(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher,
+                         std::weak_ptr<velmora::logger::ILogger> logger, std::string configDirectory,
+                         Clock clock = {});
+    ~SensorManagerStandIn() override;
+    SensorManagerStandIn(const SensorManagerStandIn&) = delete;
+    SensorManagerStandIn& operator=(const SensorManagerStandIn&) = delete;
+
+    // IBaseInterface
+    InterfaceInfo interfaceInfo() const override;
+    void acceptInterfaceManager(std::shared_ptr<interface_manager::IInterfaceManager>) override {}
+    void interfaceIsRegistered(std::string) override {}
+    void allInterfacesIsRegistered() override {}
+
+    // ISensorManager
+    void getSerialDevices(std::vector<std::string>& out) override;
+    std::map<std::string, int> getSentences(velmora::sensors::SensorType type) override;
+    void getAvailableSensorTypes(std::vector<velmora::sensors::SensorType>& out) override;
+    bool updateSensorConfig(const velmora::sensors::SensorConfig& config) override;
+    void getSensorConfigs(std::vector<velmora::sensors::SensorConfig>& out) override;
+    bool addSensor(velmora::sensors::SensorType type, const std::string& defaultName) override;
+    bool removeSensor(const std::string& sensorId) override;
+    void startTrace(const std::string& sensorId, std::shared_ptr<velmora::sensors::ISensorTraceCallback> cb) override;
+    void stopTrace(const std::string& sensorId, std::shared_ptr<velmora::sensors::ISensorTraceCallback> cb) override;
+    std::map<int, int> getSfiCollisionDetection(velmora::sensors::SensorType type) override;
+    std::map<velmora::sensors::TransmissionGroup, velmora::sensors::NetAddress> getTransmissionGroupAddresses() override;
+    velmora::sensors::NetAddress getStandardIp(velmora::sensors::SensorType type) override;
+    std::vector<std::string> getRegularTalkers() override;
+    bool isPortEstablished(const std::string& portId) override;
+    std::string getSensorData(int sensorType, int dataType) override;
+    void setOwnSfi(const std::string& sfi) override;
+    std::string getOwnSfi() override;
+    void setActiveInterfaces(const std::vector<std::pair<std::string, std::string>>& hwAndIpv4) override;
+    std::vector<std::pair<std::string, std::string>> getIpInterfaces() override;
+    std::string getSensorName(const std::string& sensorId) override;
+    uint64_t writeSentence(const std::string& sensorId, const std::string& sentence) override;
+    uint64_t writeFile(const std::string& sensorId, const std::string& payload,
+                       const std::map<velmora::sensors::WriteOption, std::any>& options) override;
+    std::pair<bool, double> getManualHeading() override;
+    std::pair<bool, double> getManualSpeed() override;
+    void setManualHeading(const velmora::sensors::ManualHeading& value) override;
+    void setManualSpeed(const velmora::sensors::ManualSpeed& value) override;
+    velmora::sensors::ManualPosition getManualPosition() override;
+    void setManualPosition(const velmora::sensors::ManualPosition& value) override;
+    velmora::sensors::DriftData getDriftData() override;
+    void setDriftData(const velmora::sensors::DriftData& value) override;
+    int getDriftTimeLeft() override;
+    bool isDeadReckoningActive() override;
+    void getPositionCorrection(double& lat, double& lon) override;
+    void setPositionCorrection(double lat, double lon) override;
+    void getHeadingCorrection(double& deg) override;
+    void setHeadingCorrection(double deg) override;
+    void getSpeedCorrection(double& kn) override;
+    void setSpeedCorrection(double kn) override;
+
+    // Test control.
+    // Replaces the sensor list (stored like a change made on the sensor pages).
+    void setSensors(std::vector<velmora::sensors::SensorConfig> sensors);
+    // Publishes a datum as from that sensor; a configured sensor's datum goes through the source
+    // choice, any other (and every datum from the master) is published as given.
+    void inject(int dataType, std::shared_ptr<velmora::sensors::SensorData> record, const std::string& sensorId,
+                bool fromMaster = false);
+    // Plays a capture; false when the file cannot be read.
+    bool replayFile(const std::string& path, double rateHz = 10.0, double speed = 1.0);
+    // Any timed source of lines (a scenario, a replay made from text).
+    void addSource(std::unique_ptr<LineSource> source);
+    // Lines as if read from the sensors' ports, at once.
+    void feedText(const std::string& text);
+    void switchSource(int sensorType, int dataType, const std::string& sourceId);
+    // The antenna offset (metres forward of and to starboard of the reference point) of every
+    // position sensor, for this run only: a simulated voyage brings its own ship.
+    void setAntennaOffset(double forward, double starboard);
+    void setMasterAvailability(int dataType, bool available);
+    std::vector<Write> writes() const;
+    // Input lines refused or dropped, by reason (lineFaultName), plus "checksum failed" for the
+    // sentences published with crcValid false.
+    std::map<std::string, uint64_t> inputCounts() const;
+    // Unhandled formatters seen, with their counts.
+    std::map<std::string, uint64_t> droppedFormatters() const;
+    // Waits until every event caused so far, and every line due by now, has been handed to the
+    // dispatcher.
+    bool waitIdle(int timeoutMs = 5000);
+    std::string configPath() const { return m_configPath; }
+    bool sourcesFinished() const;
+
+private:
+    struct Outgoing {
+        int id;
+        std::any payload;
+    };
+    struct Source {
+        std::unique_ptr<LineSource> lines;
+        int64_t startedMs;
+    };
+    struct Choice {
+        std::string sourceId;
+        int64_t lastDataMs = 0;
+    };
+
+    void loadConfiguration();
+    bool storeLocked(std::string& error) const;
+    void run();
+    // Called on the stand-in's thread.
+    void processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out);
+    void publish(std::vector<Outgoing>& events);
+    // Under m_mutex.
+    const velmora::sensors::SensorConfig* sensorLocked(const std::string& id) const;
+    const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& formatter) const;
+    void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
+                     const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
+    void expireLocked(int64_t nowMs, std::vector<Outgoing>& out);
+    int64_t nextExpiryLocked() const;
+    void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
+    void enqueue(int id, std::any payload);
+    void log(int severity, const std::string& text) const;
+    int64_t now() const { return m_clock(); }
+
+    std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;
+    std::weak_ptr<velmora::logger::ILogger> m_logger;
+    const std::string m_configPath;
+    const Clock m_clock;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::vector<velmora::sensors::SensorConfig> m_sensors;
+    std::map<std::pair<int, int>, Choice> m_choices;
+    std::deque<Outgoing> m_outbox;
+    std::deque<std::string> m_pendingLines;
+    std::vector<Source> m_newSources;
+    std::array<uint64_t, static_cast<size_t>(LineFault::Count)> m_counts{};
+    uint64_t m_crcFailed = 0;
+    std::map<std::string, uint64_t> m_droppedFormatters;
+    std::vector<Write> m_writes;
+    uint64_t m_nextMessageNumber = 1;
+    velmora::sensors::ManualHeading m_manualHeading;
+    velmora::sensors::ManualSpeed m_manualSpeed;
+    velmora::sensors::ManualPosition m_manualPosition;
+    velmora::sensors::DriftData m_drift;
+    double m_positionCorrection[2] = {0.0, 0.0};
+    double m_headingCorrection = 0.0;
+    double m_speedCorrection = 0.0;
+    std::string m_ownSfi = "EC0001";
+    std::vector<std::pair<std::string, std::string>> m_interfaces;
+    uint64_t m_wakeRequests = 0;
+    uint64_t m_passesDone = 0;
+    bool m_working = false;
+    bool m_sourcesFinished = true;
+    bool m_stop = false;
+
+    // Trace callbacks are called under this lock only, so that stopTrace can promise silence.
+    mutable std::mutex m_traceMutex;
+    std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
+
+    std::thread m_thread; // last: started when everything above exists
+};
+
+} // namespace platform

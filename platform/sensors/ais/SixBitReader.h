@@ -1,0 +1,42 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ais {
+
+// The bits of an armoured AIS payload. Every read is checked against the number of bits the
+// payload holds (six per character minus the fill bits): a read past the end fails and
+// leaves the output untouched, so no field is ever made up from bits that were not sent.
+class SixBitReader {
+public:
+    // False (and an empty reader) when a character is outside the armour or the fill bits
+    // are outside 0..5 or more than the payload holds.
+    bool load(std::string_view armoured, int fillBits);
+    // As load, for the concatenated payload of several fragments.
+    bool append(std::string_view armoured);
+    bool finish(int fillBits);
+    void clear();
+
+    size_t bitCount() const { return m_bitCount; }
+    bool has(size_t offset, int width) const
+    {
+        return width >= 0 && offset <= m_bitCount && static_cast<size_t>(width) <= m_bitCount - offset;
+    }
+
+    bool unsignedAt(size_t offset, int width, uint32_t& out) const;    // width 1..32
+    bool signedAt(size_t offset, int width, int32_t& out) const;       // two's complement, width 2..32
+    bool textAt(size_t offset, int characters, std::string& out) const; // six bits a character
+
+    // 0..63 for an armour character, -1 otherwise.
+    static int dearmour(char c);
+
+private:
+    std::vector<uint8_t> m_sextets;
+    size_t m_bitCount = 0;
+};
+
+} // namespace platform::ais

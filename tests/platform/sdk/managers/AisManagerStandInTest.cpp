@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QImage>
+#include <QPainter>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "SdkCallLog.h"
+#include "ais/AisEncoder.h"
+#include "managers/AisManagerStandIn.h"
+#include "render/Palette.h"
+#include "render/SceneRenderer.h"
+#include "scene/SdkScene.h"
+#include "sdk/Codes.h"
+
+using namespace platform;
+using namespace sdk_codes;
+
+namespace {
+
+std::vector<std::string> lines(const ais::AisMessage& message, bool ownShip = false)
+{
+    std::vector<std::string> out;
+    EXPECT_TRUE(ais::AisEncoder::encodeSentences(message, out, 'A', 1, ownShip));
+    return out;
+}
+
+ais::PositionReport report(uint32_t mmsi, int type = 1)
+{
+    ais::PositionReport p;
+    p.messageType = type;
+    p.mmsi = mmsi;
+    p.navStatus = 0;
+    p.lat = static_cast<int32_t>(52.84 * 600000);
+    p.lon = static_cast<int32_t>(5.70 * 600000);
+    p.sog = 85;
+    p.cog = 2803;
+    p.heading = 279;
+    p.rot = 20;
+    return p;
+}
+
+QVariant attribute(const ITargetSP& target, int code)
+{
+    QVariant v;
+    return target && target->getAttributeValue(code, v) ? v : QVariant();
+}
+
+class AisManagerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SdkCallLog> log = std::make_shared<SdkCallLog>();
+    std::shared_ptr<AisManagerStandIn> manager = std::make_shared<AisManagerStandIn>(log);
+
+    ITargetSP target(uint64_t id)
+    {
+        ITargetSP t;
+        manager->getTargetById(id, t);
+        return t;
+    }
+};
+
+} // namespace
+
+// The capture replayed sentence by sentence: every target carries what GPSD's decoder read
+// from the last report of its MMSI.
+TEST_F(AisManagerTest, TheCaptureMakesItsTargets)
+{
+    std::ifstream chk(std::string(ECS_TESTDATA_DIR) + "/nmea/ais-nmea.log.chk");
+    std::vector<std::string> all;
+    for (std::string line; std::getline(chk, line);) {
+        all.push_back(line);
+    }
+    std::map<uint32_t, nlohmann::json> motion;
+    std::map<uint32_t, nlohmann::json> voyage;
+    std::map<uint32_t, nlohmann::json> classBStatic;
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i].rfind("!AIVDM", 0) != 0) {
+            continue;
+        }
+        manager->processSentences({all[i]});
+        if (all[i + 1].rfind("{\"class\":\"AIS\"", 0) != 0) {
+            continue;
+        }
+        const auto j = nlohmann::json::parse(all[i + 1]);
+        const int type = j.at("type");
+        const uint32_t mmsi = j.at("mmsi");
+        if (type == 1 || type == 3 || type == 18) {
+            motion[mmsi] = j;
+        } else if (type == 5) {
+            voyage[mmsi] = j;
+        } else if (type == 24) {
+            classBStatic[mmsi] = j;
+        }
+    }
+    std::vector<ITargetSP> targets;
+    ASSERT_TRUE(manager->getTargets(targets));
+    std::set<uint32_t> mmsis;
+    for (const auto* m : {&motion, &voyage, &classBStatic}) {
+        for (const auto& e : *m) {
+            mmsis.insert(e.first);
+        }
+    }
+    // Besides, a part A of a type 24 whose part B never came (GPSD prints nothing for it)
+    // makes a target with its name alone.
+    size_t nameOnly = 0;
+    for (const auto& t : targets) {
+        if (mmsis.count(attribute(t, TargetMmsi).toUInt()) == 0) {
+            QGeoCoordinate p;
+            EXPECT_FALSE(t->getPosition(p));
+            EXPECT_FALSE(attribute(t, TargetName).toString().isEmpty());
+            ++nameOnly;
+        }
+    }
+    EXPECT_EQ(targets.size(), mmsis.size() + nameOnly);
+    EXPECT_LE(nameOnly, 1u);
+    ASSERT_GT(motion.size(), 10u);
+    for (const auto& [mmsi, j] : motion) {
+        SCOPED_TRACE(j.dump());
+        const ITargetSP t = target(mmsi);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->getType(), 0);
+        EXPECT_EQ(attribute(t, TargetMmsi).toUInt(), mmsi);
+        QGeoCoordinate p;
+        if (j.at("lat").get<int>() == ais::kLatitudeNone) {
+            EXPECT_FALSE(t->getPosition(p));
+        } else {
+            ASSERT_TRUE(t->getPosition(p));
+            EXPECT_NEAR(p.latitude(), j.at("lat").get<int>() / 600000.0, 1e-9);
+            EXPECT_NEAR(p.longitude(), j.at("lon").get<int>() / 600000.0, 1e-9);
+        }
+        const int speed = j.at("speed");
+        EXPECT_EQ(attribute(t, TargetSog), speed == 1023 ? QVariant() : QVariant(speed / 10.0));
+        const int course = j.at("course");
+        EXPECT_EQ(attribute(t, TargetCog), course == 3600 ? QVariant() : QVariant(course / 10.0));
+        const int heading = j.at("heading");
+        EXPECT_EQ(attribute(t, TargetHeading), heading == 511 ? QVariant() : QVariant(double(heading)));
+        const int type = j.at("type");
+        if (type != 18) {
+            EXPECT_EQ(attribute(t, TargetNavStatus), QVariant(j.at("status").get<int>()));
+            const int turn = j.at("turn");
+            EXPECT_EQ(attribute(t, TargetRot).isValid(), std::abs(turn) < 127);
+        } else {
+            EXPECT_FALSE(attribute(t, TargetNavStatus).isValid());
+            EXPECT_EQ(attribute(t, TargetAisKind), QVariant(j.at("cs").get<bool>() ? 3 : 9));
+        }
+    }
+    ASSERT_FALSE(voyage.empty());
+    for (const auto& [mmsi, j] : voyage) {
+        SCOPED_TRACE(j.dump());
+        const ITargetSP t = target(mmsi);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(attribute(t, TargetName).toString().toStdString(), j.at("shipname").get<std::string>());
+        EXPECT_EQ(attribute(t, TargetCallSign).toString().toStdString(), j.at("callsign").get<std::string>());
+        // A value the report gives as "not available" is no attribute at all.
+        auto expectInt = [&](int code, int value, bool given) {
+            EXPECT_EQ(attribute(t, code), given ? QVariant(value) : QVariant()) << code;
+        };
+        const uint32_t imo = j.at("imo");
+        EXPECT_EQ(attribute(t, TargetImo), imo > 0 ? QVariant(uint(imo)) : QVariant());
+        const int shipType = j.at("shiptype");
+        expectInt(TargetShipType, shipType, shipType > 0);
+        EXPECT_EQ(attribute(t, TargetCcrpA).toInt(), j.at("to_bow").get<int>());
+        EXPECT_EQ(attribute(t, TargetCcrpB).toInt(), j.at("to_stern").get<int>());
+        EXPECT_EQ(attribute(t, TargetCcrpC).toInt(), j.at("to_port").get<int>());
+        EXPECT_EQ(attribute(t, TargetCcrpD).toInt(), j.at("to_starboard").get<int>());
+        const int draught = j.at("draught");
+        EXPECT_EQ(attribute(t, TargetDraught), draught > 0 ? QVariant(draught / 10.0) : QVariant());
+        EXPECT_EQ(attribute(t, TargetDestination).toString().toStdString(), j.at("destination").get<std::string>());
+        const std::string eta = j.at("eta");
+        const int month = std::stoi(eta.substr(0, 2));
+        const int day = std::stoi(eta.substr(3, 2));
+        const int hour = std::stoi(eta.substr(6, 2));
+        const int minute = std::stoi(eta.substr(9, 2));
+        expectInt(TargetEtaMonth, month, month > 0);
+        expectInt(TargetEtaDay, day, day > 0);
+        expectInt(TargetEtaHour, hour, hour < 24);
+        expectInt(TargetEtaMinute, minute, minute < 60);
+        expectInt(TargetAisKind, shipType >= 40 && shipType <= 49 ? 11 : 2, true);
+    }
+    ASSERT_FALSE(classBStatic.empty());
+    for (const auto& [mmsi, j] : classBStatic) {
+        SCOPED_TRACE(j.dump());
+        const ITargetSP t = target(mmsi);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(attribute(t, TargetName).toString().toStdString(), j.at("shipname").get<std::string>());
+        EXPECT_EQ(attribute(t, TargetCallSign).toString().toStdString(), j.at("callsign").get<std::string>());
+        EXPECT_EQ(attribute(t, TargetShipType).toInt(), j.at("shiptype").get<int>());
+        EXPECT_EQ(attribute(t, TargetCcrpA).toInt(), j.at("to_bow").get<int>());
+    }
+    EXPECT_EQ(manager->sentenceCount(ais::AisOutcome::Unsupported), 6u);
+    EXPECT_EQ(log->entriesStartingWith("AisManager::processSentences(1)").size(), 183u);
+}
+
+TEST_F(AisManagerTest, TargetsAreSnapshots)
+{
+    manager->processSentences(lines(report(244000001)));
+    const ITargetSP before = target(244000001);
+    ASSERT_TRUE(before);
+    ais::PositionReport moved = report(244000001);
+    moved.sog = ais::kSogNone;
+    moved.heading = ais::kHeadingNone;
+    moved.lat = ais::kLatitudeNone;
+    manager->processSentences(lines(moved));
+    const ITargetSP after = target(244000001);
+    ASSERT_TRUE(after);
+    // The old handle keeps what it showed; the new one drops what the report no longer has.
+    EXPECT_DOUBLE_EQ(attribute(before, TargetSog).toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(attribute(before, TargetHeading).toDouble(), 279.0);
+    QGeoCoordinate p;
+    EXPECT_TRUE(before->getPosition(p));
+    EXPECT_FALSE(attribute(after, TargetSog).isValid());
+    EXPECT_FALSE(attribute(after, TargetHeading).isValid());
+    EXPECT_FALSE(after->getPosition(p));
+    EXPECT_DOUBLE_EQ(attribute(after, TargetCog).toDouble(), 280.3);
+    EXPECT_TRUE(before->isEqual(after));
+    EXPECT_FALSE(before->isEqual(nullptr));
+    EXPECT_EQ(after->getSourceName(), "AIS");
+    EXPECT_FALSE(after->resetPastTrack());
+    // 20 raw is (20 / 4.733)^2 degrees a minute.
+    EXPECT_NEAR(attribute(before, TargetRot).toDouble(), 17.856, 0.001);
+}
+
+TEST_F(AisManagerTest, KindsFollowTheTransponder)
+{
+    ais::StaticVoyageData highSpeed;
+    highSpeed.mmsi = 244000011;
+    highSpeed.shipType = 40;
+    ais::PositionReport carrierSense = report(244000003, 18);
+    carrierSense.cs = true;
+    ais::ClassBExtendedReport extended;
+    extended.position = report(244000004, 19);
+    ais::StaticDataReport partB;
+    partB.mmsi = 982440001;
+    partB.part = 1;
+    partB.mothershipMmsi = 244000001;
+    struct Case {
+        ais::AisMessage message;
+        int kind;
+    } cases[] = {
+        {report(244000001), 2},       {report(244000002, 3), 2}, {highSpeed, 11},
+        {carrierSense, 3},            {report(244000005, 18), 9}, {extended, 9},
+        {partB, 10},
+    };
+    for (const auto& c : cases) {
+        manager->processSentences(lines(c.message));
+        EXPECT_EQ(attribute(target(ais::messageMmsi(c.message)), TargetAisKind), QVariant(c.kind))
+            << ais::messageMmsi(c.message);
+    }
+}
+
+TEST_F(AisManagerTest, IgnoresOwnShipAndInvalidMmsis)
+{
+    manager->processSentences(lines(report(244000001), true));
+    manager->processSentences(lines(report(0)));
+    std::vector<ITargetSP> targets;
+    manager->getTargets(targets);
+    EXPECT_TRUE(targets.empty());
+    EXPECT_EQ(manager->ignoredCount(), 2u);
+}
+
+TEST_F(AisManagerTest, UnfinishedMessagesTimeOut)
+{
+    ais::StaticVoyageData v;
+    v.mmsi = 244000021;
+    v.shipName = "LATE";
+    const auto parts = lines(v);
+    ASSERT_EQ(parts.size(), 2u);
+    manager->processSentences({parts[0]});
+    manager->advanceClock(6000);
+    manager->processSentences({parts[1]});
+    EXPECT_FALSE(target(244000021));
+    EXPECT_EQ(manager->sentenceCount(ais::AisOutcome::IncompleteDropped), 1u);
+    manager->processSentences(parts);
+    EXPECT_EQ(attribute(target(244000021), TargetName).toString(), "LATE");
+}
+
+namespace {
+
+// Asks the manager again from inside the filter: a lock held around the filter would hang.
+class ReentrantFilter : public ITargetsFilter {
+public:
+    explicit ReentrantFilter(AisManagerStandIn& manager)
+        : m_manager(manager)
+    {
+    }
+    bool isFiltered(const ITargetSP& target) const override
+    {
+        uint64_t id = 0;
+        ITargetSP again;
+        return !target->getId(id) || !m_manager.getTargetById(id, again) || id == 244000002;
+    }
+
+private:
+    AisManagerStandIn& m_manager;
+};
+
+} // namespace
+
+TEST_F(AisManagerTest, FilterLeavesTargetsOutWithoutTheLockHeld)
+{
+    manager->processSentences(lines(report(244000001)));
+    manager->processSentences(lines(report(244000002)));
+    ReentrantFilter filter(*manager);
+    std::vector<ITargetSP> targets{nullptr};
+    ASSERT_TRUE(manager->getTargets(targets, &filter));
+    ASSERT_EQ(targets.size(), 1u);
+    uint64_t id = 0;
+    EXPECT_TRUE(targets.front()->getId(id));
+    EXPECT_EQ(id, 244000001u);
+    ITargetSP none;
+    EXPECT_FALSE(manager->getTargetById(1, none));
+}
+
+TEST_F(AisManagerTest, SentencesAndReadersOnSeveralThreads)
+{
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            std::vector<ITargetSP> targets;
+            manager->getTargets(targets);
+            for (const auto& t : targets) {
+                QVariant v;
+                t->getAttributeValue(TargetSog, v);
+            }
+        }
+    });
+    for (uint32_t i = 0; i < 500; ++i) {
+        manager->processSentences(lines(report(244100000 + i % 50)));
+    }
+    done = true;
+    reader.join();
+    std::vector<ITargetSP> targets;
+    manager->getTargets(targets);
+    EXPECT_EQ(targets.size(), 50u);
+}
+
+TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
+{
+    auto main = SdkScene::create(nullptr);
+    main->setName("main");
+    main->setItemGeometry(QSizeF(400, 300), QPointF());
+    main->setScale(20000);
+    main->setSceneCenter(QGeoCoordinate(52.84, 5.70));
+    auto other = SdkScene::create(nullptr);
+    other->setItemGeometry(QSizeF(400, 300), QPointF());
+    int redraws = 0;
+    main->setRedrawRequest([&] { ++redraws; });
+
+    manager->attachScenes({main.get()});
+    ais::StaticDataReport name;
+    name.mmsi = 244000001;
+    name.shipName = "NAMED";
+    manager->processSentences(lines(report(244000001)));
+    manager->processSentences(lines(name));
+    EXPECT_GE(redraws, 2);
+    const SceneSnapshot snapshot = main->snapshot();
+    ASSERT_EQ(snapshot.targets.size(), 1u);
+    EXPECT_TRUE(other->snapshot().targets.empty());
+
+    auto render = [&](const SceneSnapshot& s) {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        SceneRenderer().paint(painter, s);
+        return image;
+    };
+    const QColor colour = Palette::forIndex(0).role(GeoPicture::Role::Target);
+    auto targetPixels = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - colour.red()) <= 2 && std::abs(c.green() - colour.green()) <= 2
+                    && std::abs(c.blue() - colour.blue()) <= 2;
+            }
+        }
+        return n;
+    };
+    SceneSnapshot without = snapshot;
+    without.targets.clear();
+    const QImage drawn = render(snapshot);
+    EXPECT_GT(targetPixels(drawn), 20 + targetPixels(render(without)));
+    // The heading line runs from the triangle along 279 degrees, to the west-north-west.
+    QPointF centre;
+    ASSERT_TRUE(main->convertCoordinate(5, QPointF(5.70, 52.84), centre));
+    const double a = 279.0 * M_PI / 180.0;
+    const QPointF onLine = centre + QPointF(std::sin(a), -std::cos(a)) * 25.0;
+    bool lineFound = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = drawn.pixelColor(onLine.toPoint() + QPoint(dx, dy));
+            lineFound = lineFound || (c != Qt::white);
+        }
+    }
+    EXPECT_TRUE(lineFound);
+
+    manager->attachScenes({other.get()});
+    EXPECT_TRUE(main->snapshot().targets.empty());
+    EXPECT_EQ(other->snapshot().targets.size(), 1u);
+}

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "SensorStandInFixture.h"
+#include "sensors/NmeaLineParser.h"
+#include "sensors/ScenarioParser.h"
+#include "sensors/ScenarioSource.h"
+#include "sensors/ScenarioTrack.h"
+#include "sensors/SentenceConverter.h"
+
+using platform::NmeaLine;
+using platform::NmeaLineParser;
+using platform::Scenario;
+using platform::ScenarioParser;
+using platform::ScenarioSource;
+using platform::ScenarioTrack;
+namespace sd = velmora::sensors;
+
+namespace {
+
+const std::string kBundled = std::string(ECS_SOURCE_DIR) + "/platform/sensors/scenarios/tarnvik-approach.json";
+
+double distance(double lat1, double lon1, double lat2, double lon2)
+{
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres);
+    return metres;
+}
+
+// Every line the source gives until (not including) `untilMs`.
+std::vector<std::string> linesUntil(ScenarioSource& source, int64_t untilMs)
+{
+    std::vector<std::string> lines;
+    while (source.nextDueMs() < untilMs) {
+        lines.push_back(source.takeLine());
+    }
+    return lines;
+}
+
+TEST(ScenarioParser, BundledVoyageReads)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseFile(kBundled, scenario, error)) << error;
+    EXPECT_EQ(scenario.name, "Tarnvik approach");
+    EXPECT_EQ(scenario.legs.size(), 6u);
+    ASSERT_EQ(scenario.targets.size(), 2u);
+    EXPECT_EQ(scenario.targets[0].name, "NORDLYS");
+    EXPECT_EQ(scenario.targets[1].name, "SKARV");
+    EXPECT_DOUBLE_EQ(scenario.antennaForward, 12.0);
+}
+
+TEST(ScenarioParser, TextThatIsNotJsonNamesLineAndColumn)
+{
+    const std::string text = "{\n  \"start\": {\"lat\": 59.8,\n    \"lon\" 10.7 }\n}\n";
+    Scenario scenario;
+    std::string error;
+    ASSERT_FALSE(ScenarioParser::parseText(text, "broken.json", scenario, error));
+    EXPECT_EQ(error.rfind("scenario broken.json: 3:", 0), 0u) << error;
+    // The parser's own words follow the position.
+    EXPECT_NE(error.find("syntax error while parsing object"), std::string::npos) << error;
+    EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+
+    ASSERT_FALSE(ScenarioParser::parseText("", "empty.json", scenario, error));
+    EXPECT_EQ(error.rfind("scenario empty.json: 1:1: ", 0), 0u) << error;
+}
+
+TEST(ScenarioParser, ValuesOutOfPlaceAreNamedByTheirKeys)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"legs": []})", "start: missing or not an object"},
+        {R"({"start": {"lat": 95, "lon": 10}})", "start.lat: 95 is outside -90.0 to 90.0"},
+        {R"({"start": {"lat": 59, "lon": 10}, "legs": [{"speed": 5, "duration": 10}]})", "legs[0].course: missing"},
+        {R"({"start": {"lat": 59, "lon": 10}, "legs": [{"course": 0, "speed": -1, "duration": 10}]})",
+         "legs[0].speed: -1 is outside 0.0 to 102.2"},
+        {R"({"start": {"lat": 59, "lon": 10}, "legs": [{"course": "north", "speed": 1, "duration": 10}]})",
+         "legs[0].course: not a number"},
+        {R"({"start": {"lat": 59, "lon": 10, "time": "yesterday"}})", "start.time: \"yesterday\" is not a UTC time"},
+        {R"({"start": {"lat": 59, "lon": 10}, "depth": [{"time": 10, "depth": 5}, {"time": 5, "depth": 5}]})",
+         "depth[1].time: earlier than the point before it"},
+        {R"({"start": {"lat": 59, "lon": 10}, "targets": [{"mmsi": 1, "name": "lower", "start": {"lat": 59, "lon": 10}}]})",
+         "targets[0].name: \"lower\" holds a character AIS cannot send"},
+        {R"({"start": {"lat": 59, "lon": 10}, "targets": [{"mmsi": 5, "start": {"lat": 59, "lon": 10}},
+                                                          {"mmsi": 5, "start": {"lat": 59, "lon": 10}}]})",
+         "targets[1].mmsi: 5 is used twice"},
+        {R"([1, 2])", "the file: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(ScenarioParser::parseText(c.text, "v.json", scenario, error)) << c.text;
+        EXPECT_EQ(error.rfind(std::string("scenario v.json: ") + c.message, 0), 0u) << error;
+    }
+}
+
+TEST(ScenarioTrack, DeadReckoningAlongLegsAndTurns)
+{
+    // One nautical mile due north at 10 kn in 6 minutes.
+    ScenarioTrack north(59.8, 10.7, {{0.0, 10.0, 360.0, 0.0}});
+    for (int i = 0; i < 3600; ++i) {
+        north.advance(0.1);
+    }
+    EXPECT_NEAR(distance(59.8, 10.7, north.lat(), north.lon()), 1852.0, 0.01);
+    EXPECT_NEAR(north.lon(), 10.7, 1e-9);
+    EXPECT_TRUE(north.finished());
+    EXPECT_DOUBLE_EQ(north.speedKn(), 0.0);
+    const double stoppedLat = north.lat();
+    north.advance(600.0);
+    EXPECT_DOUBLE_EQ(north.lat(), stoppedLat);
+
+    // A quarter turn to starboard at 30 degrees a minute; the course carries into the next leg.
+    ScenarioTrack turning(59.8, 10.7, {{0.0, 6.0, 180.0, 30.0}, {std::nan(""), 6.0, 60.0, 0.0}});
+    turning.advance(180.0);
+    EXPECT_NEAR(turning.course(), 90.0, 1e-9);
+    // A circle of radius v / omega: 90 degrees bring the ship r north and r east.
+    const double r = 6.0 * 1852.0 / 3600.0 / (30.0 / 60.0 * M_PI / 180.0);
+    double lat = 0;
+    double lon = 0;
+    ScenarioTrack::direct(59.8, 10.7, 45.0, r * std::sqrt(2.0), lat, lon);
+    EXPECT_NEAR(distance(turning.lat(), turning.lon(), lat, lon), 0.0, 1.0);
+    turning.advance(60.0);
+    EXPECT_NEAR(turning.course(), 90.0, 1e-9);
+}
+
+TEST(ScenarioSource, SentencesAtTheirUsualRates)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseFile(kBundled, scenario, error)) << error;
+    ScenarioSource source(scenario, 1780308000000LL);
+    std::map<std::string, int> byFormatter;
+    NmeaLine line;
+    for (const auto& text : linesUntil(source, 10000)) {
+        ASSERT_EQ(NmeaLineParser::parse(text, line), platform::LineFault::None) << text;
+        EXPECT_TRUE(line.crcValid) << text;
+        EXPECT_LE(text.size() + 2, NmeaLineParser::kMaxSentenceLength) << text;
+        platform::SentenceConverter::Records records;
+        EXPECT_EQ(platform::SentenceConverter::convert(line, 0, records), platform::LineFault::None) << text;
+        ++byFormatter[line.formatter];
+    }
+    EXPECT_EQ(byFormatter["HDT"], 100);
+    for (const char* once : {"GGA", "RMC", "VTG", "ZDA", "ROT", "VHW", "DPT"}) {
+        EXPECT_EQ(byFormatter[once], 10) << once;
+    }
+    if (ScenarioSource::canEncodeAis()) {
+        // Per target one position report and the two sentences of its static data.
+        EXPECT_EQ(byFormatter["VDM"], 2 * 3);
+    }
+}
+
+TEST(ScenarioSource, ReceiverReportsTheAntenna)
+{
+    Scenario scenario;
+    scenario.lat = 59.8;
+    scenario.lon = 10.7;
+    scenario.startUtcMs = 1780308000000LL; // 2026-06-01 10:00:00
+    scenario.antennaForward = 12.0;
+    scenario.legs = {{90.0, 0.0, 100.0, 0.0}};
+    ScenarioSource source(scenario, 0);
+    NmeaLine line;
+    bool sawFix = false;
+    for (const auto& text : linesUntil(source, 100)) {
+        ASSERT_EQ(NmeaLineParser::parse(text, line), platform::LineFault::None);
+        platform::SentenceConverter::Records records;
+        platform::SentenceConverter::convert(line, 0, records);
+        if (line.formatter == "GGA") {
+            const auto& fix = dynamic_cast<const sd::GnssLatLon&>(*records.at(0));
+            // Heading east, the antenna 12 m forward lies 12 m east of the reference point.
+            EXPECT_NEAR(distance(59.8, 10.7, fix.lat, fix.lon), 12.0, 0.05);
+            EXPECT_GT(fix.lon, 10.7);
+            sawFix = true;
+        }
+        if (line.formatter == "ZDA") {
+            EXPECT_EQ(dynamic_cast<const sd::GnssDatetime&>(*records.at(0)).utcMs, 1780308000000LL);
+        }
+    }
+    EXPECT_TRUE(sawFix);
+}
+
+class ScenarioThroughStandInTest : public SensorStandInFixture {};
+
+TEST_F(ScenarioThroughStandInTest, VoyageReachesTheDispatcherAsSensorData)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseFile(kBundled, scenario, error)) << error;
+    sensors().setAntennaOffset(scenario.antennaForward, scenario.antennaStarboard);
+    sensors().addSource(std::make_unique<ScenarioSource>(scenario, 1780308000000LL));
+    m_clockMs += 10999; // steps 0 to 109
+    settle();
+    std::map<int, int> byType;
+    std::map<int, std::string> sensorOf;
+    for (const auto& event : dataEvents()) {
+        ++byType[event.dataType];
+        sensorOf[event.dataType] = event.sensorId;
+        if (event.dataType == 0) {
+            const auto& fix = dynamic_cast<const sd::GnssLatLon&>(*event.data);
+            EXPECT_FLOAT_EQ(fix.offsetX, 12.0f);
+            EXPECT_FLOAT_EQ(fix.offsetY, 0.0f);
+        }
+    }
+    EXPECT_EQ(byType[7], 110);
+    EXPECT_EQ(byType[0], 2 * 11); // GGA and RMC
+    EXPECT_EQ(byType[3], 2 * 11); // RMC and VTG
+    EXPECT_EQ(byType[10], 11);
+    EXPECT_EQ(byType[20], 11);
+    EXPECT_EQ(byType[21], 11);
+    EXPECT_EQ(sensorOf[0], "GPS1");
+    EXPECT_EQ(sensorOf[7], "GYRO1");
+    EXPECT_EQ(sensorOf[10], "ECHO1");
+    if (ScenarioSource::canEncodeAis()) {
+        // The first target speaks at steps 5 and 105, the second at 42; each sends its static
+        // data (two sentences) with its first report.
+        EXPECT_EQ(byType[9], 4 + 3);
+        EXPECT_EQ(sensorOf[9], "AIS1");
+    }
+    EXPECT_TRUE(sensors().inputCounts().empty());
+}
+
+TEST(ScenarioAisSentences, GpsdDecodesTheSameFields)
+{
+    if (!ScenarioSource::canEncodeAis()) {
+        GTEST_SKIP() << "no AIS encoder in this build";
+    }
+    const QString gpsdecode = QStandardPaths::findExecutable("gpsdecode");
+    if (gpsdecode.isEmpty()) {
+        GTEST_SKIP() << "gpsdecode (gpsd-clients) is not installed";
+    }
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseFile(kBundled, scenario, error)) << error;
+    ScenarioSource source(scenario, 1780308000000LL);
+    std::string input;
+    for (const auto& text : linesUntil(source, 20000)) {
+        if (text.rfind("!AIVDM", 0) == 0) {
+            input += text + "\r\n";
+        }
+    }
+    const ScenarioTrack nordlys = source.targets()[0];
+
+    QProcess process;
+    process.start(gpsdecode, {"-u"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+
+    int positions = 0;
+    int statics = 0;
+    for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const auto json = nlohmann::json::parse(line.toStdString());
+        if (json.value("class", "") != "AIS") {
+            continue;
+        }
+        const uint32_t mmsi = json.at("mmsi").get<uint32_t>();
+        const size_t index = mmsi == scenario.targets[0].mmsi ? 0 : 1;
+        const auto& target = scenario.targets[index];
+        ASSERT_EQ(mmsi, target.mmsi);
+        const int type = json.at("type").get<int>();
+        if (type == 1) {
+            ++positions;
+            // The first report of each target comes before it has moved far from its start:
+            // compare the unscaled integers against the start and the leg.
+            const auto& leg = target.legs.at(0);
+            EXPECT_EQ(json.at("speed").get<int>(), static_cast<int>(std::lround(leg.speedKn * 10)));
+            EXPECT_EQ(json.at("course").get<int>(), static_cast<int>(std::lround(leg.course * 10)) % 3600);
+            EXPECT_EQ(json.at("heading").get<int>(), static_cast<int>(std::lround(leg.course)) % 360);
+            EXPECT_NEAR(json.at("lat").get<int>() / 600000.0, target.lat, 0.01);
+            EXPECT_NEAR(json.at("lon").get<int>() / 600000.0, target.lon, 0.01);
+            EXPECT_EQ(json.at("status").get<int>(), target.navStatus);
+        } else if (type == 5) {
+            ++statics;
+            EXPECT_EQ(json.at("shipname").get<std::string>(), target.name);
+            EXPECT_EQ(json.at("callsign").get<std::string>(), target.callSign);
+            EXPECT_EQ(json.at("imo").get<uint32_t>(), target.imo);
+            EXPECT_EQ(json.at("shiptype").get<int>(), target.shipType);
+            EXPECT_EQ(json.at("to_bow").get<int>(), target.toBow);
+            EXPECT_EQ(json.at("to_stern").get<int>(), target.toStern);
+            EXPECT_EQ(json.at("to_port").get<int>(), target.toPort);
+            EXPECT_EQ(json.at("to_starboard").get<int>(), target.toStarboard);
+            EXPECT_EQ(json.at("draught").get<int>(), static_cast<int>(std::lround(target.draughtM * 10)));
+            EXPECT_EQ(json.at("destination").get<std::string>(), target.destination);
+        }
+    }
+    EXPECT_EQ(positions, 4); // two targets, two reports each in 20 s
+    EXPECT_EQ(statics, 2);
+    (void)nordlys;
+}
+
+} // namespace

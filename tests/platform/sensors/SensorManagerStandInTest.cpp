@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "SensorStandInFixture.h"
+#include "sensors/NmeaLineParser.h"
+#include "sensors/SensorRecords.h"
+
+namespace sd = velmora::sensors;
+using platform::NmeaLineParser;
+
+namespace {
+
+class SensorManagerStandInTest : public SensorStandInFixture {};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SensorManagerStandInTest, DemonstrationSetIsCreatedAndStored)
+{
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    std::vector<std::string> ids;
+    std::set<std::string> enabled;
+    for (const auto& c : configs) {
+        ids.push_back(c.id);
+        if (c.enabled) {
+            enabled.insert(c.id);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"GPS1", "GYRO1", "ECHO1", "LOG1", "AIS1", "ARPA1", "WIND1", "VDR1",
+                                             "BNWAS1", "BAM1"}));
+    EXPECT_EQ(enabled, (std::set<std::string>{"GPS1", "GYRO1", "ECHO1", "LOG1", "AIS1", "ARPA1", "WIND1"}));
+    EXPECT_EQ(configs[7].type, sd::VDR);
+    EXPECT_EQ(configs[8].type, sd::BNWAS);
+    EXPECT_EQ(configs[9].type, sd::BAM);
+    EXPECT_EQ(sensors().configPath(), m_configDir + "/sensor_manager/sensors.json");
+    EXPECT_NE(readFile(sensors().configPath()).find("\"GYRO1\""), std::string::npos);
+}
+
+TEST_F(SensorManagerStandInTest, ChangesAreStoredAndReadBackByTheNextStart)
+{
+    ASSERT_TRUE(sensors().addSensor(sd::Position, "Second GPS"));
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    ASSERT_EQ(configs.size(), 11u);
+    sd::SensorConfig added = configs.back();
+    EXPECT_EQ(added.id, "GPS2");
+    EXPECT_EQ(added.name, "Second GPS");
+    added.enabled = true;
+    added.priority = 7;
+    added.posX = 1.5f;
+    ASSERT_TRUE(sensors().updateSensorConfig(added));
+    ASSERT_TRUE(sensors().removeSensor("ARPA1"));
+    EXPECT_FALSE(sensors().removeSensor("ARPA1"));
+    sd::SensorConfig unknown;
+    unknown.id = "NOPE";
+    EXPECT_FALSE(sensors().updateSensorConfig(unknown));
+    settle();
+    EXPECT_EQ(m_dispatcher->sent(20).size(), 3u);
+    ASSERT_EQ(m_dispatcher->sent(22).size(), 1u);
+    EXPECT_EQ(std::any_cast<sd::SensorInfo>(m_dispatcher->sent(22)[0].payload).id, "ARPA1");
+
+    m_sensors.reset();
+    sensors().getSensorConfigs(configs);
+    ASSERT_EQ(configs.size(), 10u);
+    EXPECT_EQ(configs.back().id, "GPS2");
+    EXPECT_TRUE(configs.back().enabled);
+    EXPECT_EQ(configs.back().priority, 7u);
+    EXPECT_FLOAT_EQ(configs.back().posX, 1.5f);
+    EXPECT_EQ(sensors().getSensorName("GPS2"), "Second GPS");
+    EXPECT_EQ(sensors().getSensorName("ARPA1"), "");
+}
+
+TEST_F(SensorManagerStandInTest, UnreadableConfigurationIsKeptAsBad)
+{
+    const std::string path = m_configDir + "/sensor_manager/sensors.json";
+    QDir().mkpath(QString::fromStdString(m_configDir + "/sensor_manager"));
+    const std::string corrupt = "{\"sensors\": [ {\"id\": \"GPS1\", ";
+    std::ofstream(path) << corrupt;
+
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    EXPECT_EQ(configs.size(), 10u);
+    EXPECT_EQ(readFile(path + ".bad"), corrupt);
+    EXPECT_NE(readFile(path).find("\"BNWAS1\""), std::string::npos);
+    bool logged = false;
+    for (const auto& line : m_logger->lines()) {
+        logged = logged || (line.text.find(path) != std::string::npos && line.text.find(".bad") != std::string::npos &&
+                            line.severity == velmora::logger::ERROR);
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(SensorManagerStandInTest, WrongTypesInTheConfigurationAreUnreadableToo)
+{
+    const std::string path = m_configDir + "/sensor_manager/sensors.json";
+    QDir().mkpath(QString::fromStdString(m_configDir + "/sensor_manager"));
+    std::ofstream(path) << R"({"sensors": [{"id": "GPS1", "type": "gps"}]})";
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    EXPECT_EQ(configs.size(), 10u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".bad")));
+}
+
+TEST_F(SensorManagerStandInTest, ManualValuesAndCorrectionsReadBack)
+{
+    EXPECT_EQ(sensors().getManualHeading(), std::make_pair(false, 0.0));
+    sensors().setManualHeading({123.5, true});
+    sensors().setManualSpeed({7.25, true});
+    sensors().setManualPosition({59.9, 10.7, true});
+    EXPECT_EQ(sensors().getManualHeading(), std::make_pair(true, 123.5));
+    EXPECT_EQ(sensors().getManualSpeed(), std::make_pair(true, 7.25));
+    EXPECT_DOUBLE_EQ(sensors().getManualPosition().lat, 59.9);
+    sensors().setHeadingCorrection(1.5);
+    double value = 0;
+    sensors().getHeadingCorrection(value);
+    EXPECT_DOUBLE_EQ(value, 1.5);
+}
+
+TEST_F(SensorManagerStandInTest, WritesAreRecordedWithFreshNumbers)
+{
+    const uint64_t first = sensors().writeSentence("BAM1", "$ECALR,1*00\r\n");
+    const uint64_t second = sensors().writeFile("VDR1", "/tmp/screen.png", {{sd::IsFile, true}});
+    EXPECT_NE(first, 0u);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(sensors().writeSentence("NOSUCH", "$ECALR,1*00\r\n"), 0u);
+    const auto writes = sensors().writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].sensorId, "BAM1");
+    EXPECT_EQ(writes[1].payload, "/tmp/screen.png");
+    EXPECT_TRUE(writes[1].isFile);
+    EXPECT_EQ(std::any_cast<bool>(writes[1].options.at(sd::IsFile)), true);
+}
+
+// ---- replays of the captures ---------------------------------------------------------------
+
+TEST_F(SensorManagerStandInTest, PlotterCaptureGivesFixesHeadingsAndTheRest)
+{
+    ASSERT_TRUE(sensors().replayFile(capture("plotter-ijsselmeer.log"), 10.0, 0.0));
+    settle();
+    std::map<int, int> byType;
+    std::map<int, std::set<std::string>> sensorsByType;
+    const sd::GnssLatLon* firstFix = nullptr;
+    const sd::CompassHeading* firstHeading = nullptr;
+    for (const auto& event : dataEvents()) {
+        ++byType[event.dataType];
+        sensorsByType[event.dataType].insert(event.sensorId);
+        ASSERT_TRUE(event.data);
+        EXPECT_EQ(event.data->dataType(), event.dataType);
+        EXPECT_FALSE(event.fromMaster);
+        if (event.dataType == 0 && firstFix == nullptr) {
+            firstFix = dynamic_cast<const sd::GnssLatLon*>(event.data.get());
+        }
+        if (event.dataType == 7 && firstHeading == nullptr) {
+            firstHeading = dynamic_cast<const sd::CompassHeading*>(event.data.get());
+        }
+    }
+    // 138 GGA + 147 GLL + 146 RMC positions; 146 RMC + 148 VTG courses; ZDA and RMC dates.
+    EXPECT_EQ(byType[0], 138 + 147 + 146);
+    EXPECT_EQ(byType[3], 146 + 148);
+    EXPECT_EQ(byType[1], 154 + 146);
+    EXPECT_EQ(byType[7], 1457);
+    EXPECT_EQ(byType[10], 149 + 148);
+    EXPECT_EQ(byType[20], 150);
+    EXPECT_EQ(byType[30], 300);
+    EXPECT_GT(byType[4], 138);
+    EXPECT_EQ(sensorsByType[0], std::set<std::string>{"GPS1"});
+    EXPECT_EQ(sensorsByType[7], std::set<std::string>{"GYRO1"});
+    EXPECT_EQ(sensorsByType[10], std::set<std::string>{"ECHO1"});
+    EXPECT_EQ(sensorsByType[20], std::set<std::string>{"LOG1"});
+    EXPECT_EQ(sensorsByType[30], std::set<std::string>{"WIND1"});
+
+    ASSERT_NE(firstFix, nullptr);
+    EXPECT_NEAR(firstFix->lat, 52.0 + 51.0094 / 60.0, 1e-9); // the capture's first GGA
+    EXPECT_NEAR(firstFix->lon, 5.0 + 18.8172 / 60.0, 1e-9);
+    EXPECT_EQ(firstFix->modeIndicator, 'A');
+    ASSERT_NE(firstHeading, nullptr);
+    EXPECT_DOUBLE_EQ(firstHeading->heading, 229.8);
+    EXPECT_TRUE(firstHeading->isMagnetic);
+    EXPECT_EQ(firstHeading->talker, "SD");
+    EXPECT_EQ(firstHeading->formatter, "HDG");
+
+    const auto dropped = sensors().droppedFormatters();
+    EXPECT_EQ(dropped.at("GSV"), 436u);
+    EXPECT_EQ(dropped.at("VLW"), 150u);
+    EXPECT_EQ(dropped.at("XDR"), 148u);
+    for (const char* route : {"RMB", "APB", "XTE", "BOD", "AAM"}) {
+        EXPECT_GT(dropped.at(route), 140u) << route;
+    }
+    const auto counts = sensors().inputCounts();
+    EXPECT_EQ(counts.at("comment"), 8u);
+    EXPECT_EQ(counts.count("checksum failed"), 0u);
+    // The MTW lines of the capture carry no temperature.
+    EXPECT_EQ(counts.at("empty fields"), 149u);
+}
+
+TEST_F(SensorManagerStandInTest, SourceIsAnnouncedBeforeItsFirstDatum)
+{
+    ASSERT_TRUE(sensors().replayFile(capture("plotter-ijsselmeer.log"), 10.0, 0.0));
+    settle();
+    std::set<std::pair<int, int>> announced;
+    for (const auto& event : m_dispatcher->sent()) {
+        if (event.id == 13) {
+            const auto s = std::any_cast<sd::SwitchSensor>(event.payload);
+            EXPECT_FALSE(s.sourceId.empty());
+            announced.insert({s.sensorType, s.dataType});
+        } else if (event.id == 14) {
+            const auto d = std::any_cast<sd::SensorDataEvent>(event.payload);
+            ASSERT_TRUE(announced.count({d.data->type(), d.dataType})) << d.dataType;
+        }
+    }
+    EXPECT_EQ(switches().size(), announced.size());
+    EXPECT_EQ(sensors().getSensorData(sd::Position, 0), "GPS1");
+    EXPECT_EQ(sensors().getSensorData(sd::Heading, 7), "GYRO1");
+}
+
+TEST_F(SensorManagerStandInTest, AutopilotCaptureGivesHeadingAndRateOfTurn)
+{
+    ASSERT_TRUE(sensors().replayFile(capture("pypilot.log"), 10.0, 0.0));
+    settle();
+    int headings = 0;
+    int turns = 0;
+    for (const auto& event : dataEvents()) {
+        EXPECT_EQ(event.data->talker, "AP");
+        EXPECT_EQ(event.sensorId, "GYRO1");
+        if (event.dataType == 7) {
+            const auto* h = dynamic_cast<const sd::CompassHeading*>(event.data.get());
+            ASSERT_NE(h, nullptr);
+            EXPECT_TRUE(h->isMagnetic);
+            EXPECT_NEAR(h->heading, 218.6, 0.2);
+            ++headings;
+        } else if (event.dataType == 21) {
+            const auto* r = dynamic_cast<const sd::RateOfTurn*>(event.data.get());
+            ASSERT_NE(r, nullptr);
+            EXPECT_LT(std::abs(r->rot), 0.1);
+            ++turns;
+        } else {
+            ADD_FAILURE() << "unexpected data type " << event.dataType;
+        }
+    }
+    EXPECT_EQ(headings, 7);
+    EXPECT_EQ(turns, 7);
+    EXPECT_EQ(sensors().droppedFormatters().at("XDR"), 15u);
+}
+
+TEST_F(SensorManagerStandInTest, AisCaptureGivesEveryTargetSentence)
+{
+    ASSERT_TRUE(sensors().replayFile(capture("ais-nmea.log"), 10.0, 0.0));
+    settle();
+    int targets = 0;
+    int positions = 0;
+    for (const auto& event : dataEvents()) {
+        if (event.dataType == 9) {
+            EXPECT_EQ(event.sensorId, "AIS1");
+            EXPECT_EQ(event.data->sentence.substr(0, 7), "!AIVDM,");
+            EXPECT_EQ(event.data->type(), sd::AIS);
+            ++targets;
+        } else if (event.dataType == 0) {
+            ++positions;
+        }
+    }
+    EXPECT_EQ(targets, 183);
+    EXPECT_EQ(positions, 164 * 3);
+}
+
+// ---- bad input -------------------------------------------------------------------------------
+
+TEST_F(SensorManagerStandInTest, BadInputIsCountedByReason)
+{
+    struct Case {
+        const char* reason;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"truncated", "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4"},
+        {"truncated", "$GPGG"},
+        {"binary", std::string("$GP\x01\x02\xfe\xff noise", 14)},
+        {"too long", "$GPGGA," + std::string(493, '9')},
+        {"no framing", "GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B"},
+        {"empty fields", NmeaLineParser::frame('$', "GPGGA,,,,,,,,,,,,,,")},
+        {"empty fields", NmeaLineParser::frame('$', "HEHDT,,T")},
+        {"missing fields", NmeaLineParser::frame('$', "GPRMC,094737,A")},
+        {"bad checksum field", "$HEHDT,123.4,T*ZZ"},
+    };
+    std::map<std::string, uint64_t> expected;
+    std::string text;
+    for (const Case& c : cases) {
+        ++expected[c.reason];
+        text += c.text + "\r\n";
+    }
+    sensors().feedText(text);
+    settle();
+    EXPECT_EQ(sensors().inputCounts(), expected);
+    EXPECT_TRUE(dataEvents().empty());
+}
+
+TEST_F(SensorManagerStandInTest, FailedChecksumIsPublishedMarked)
+{
+    sensors().feedText("$SDHDG,229.8,,,1.3,E*00\n$SDHDG,230.0,,,1.3,E*36\n");
+    settle();
+    const auto events = dataEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].data->crcPresent);
+    EXPECT_FALSE(events[0].data->crcValid);
+    EXPECT_TRUE(events[1].data->crcValid);
+    EXPECT_EQ(sensors().inputCounts().at("checksum failed"), 1u);
+}
+
+TEST_F(SensorManagerStandInTest, BareCarriageReturnEndsALine)
+{
+    const std::string hdt = NmeaLineParser::frame('$', "HEHDT,123.4,T");
+    const std::string rot = NmeaLineParser::frame('$', "HEROT,-2.5,A");
+    sensors().feedText(hdt + "\r" + rot + "\r" + hdt);
+    settle();
+    const auto events = dataEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].dataType, 7);
+    EXPECT_EQ(events[1].dataType, 21);
+    EXPECT_EQ(events[2].dataType, 7);
+    EXPECT_EQ(events[1].data->sentence, rot);
+}
+
+TEST_F(SensorManagerStandInTest, SentenceNoEnabledSensorTakesIsCounted)
+{
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    for (auto& c : configs) {
+        c.enabled = c.id != "WIND1" && c.enabled;
+    }
+    sensors().setSensors(configs);
+    sensors().feedText("$WIMWV,57.5,R,13.0,N,A*26\n");
+    settle();
+    EXPECT_TRUE(dataEvents().empty());
+    EXPECT_EQ(sensors().inputCounts().at("no sensor"), 1u);
+}
+
+// ---- source choice ---------------------------------------------------------------------------
+
+class SourceChoiceTest : public SensorStandInFixture {
+protected:
+    void SetUp() override
+    {
+        SensorStandInFixture::SetUp();
+        std::vector<sd::SensorConfig> configs;
+        for (const auto& [id, priority] : {std::make_pair("GPS1", 1), std::make_pair("GPS2", 2)}) {
+            sd::SensorConfig c;
+            c.type = sd::Position;
+            c.id = id;
+            c.name = id;
+            c.priority = priority;
+            c.timeout = 3000;
+            c.enabled = true;
+            configs.push_back(c);
+        }
+        sensors().setSensors(configs);
+    }
+    void fix(const std::string& sensorId, double lat)
+    {
+        auto record = std::make_shared<sd::GnssLatLon>();
+        record->lat = lat;
+        record->modeIndicator = 'A';
+        sensors().inject(0, record, sensorId);
+    }
+    std::vector<std::string> publishedSources()
+    {
+        std::vector<std::string> result;
+        for (const auto& event : m_dispatcher->sent()) {
+            if (event.id == 13) {
+                result.push_back("13:" + std::any_cast<sd::SwitchSensor>(event.payload).sourceId);
+            } else if (event.id == 14) {
+                result.push_back(std::any_cast<sd::SensorDataEvent>(event.payload).sensorId);
+            }
+        }
+        return result;
+    }
+};
+
+TEST_F(SourceChoiceTest, BetterPriorityWinsAndTheOtherIsHeldBack)
+{
+    fix("GPS2", 1);
+    fix("GPS1", 2);
+    fix("GPS2", 3);
+    fix("GPS1", 4);
+    settle();
+    EXPECT_EQ(publishedSources(), (std::vector<std::string>{"13:GPS2", "GPS2", "13:GPS1", "GPS1", "GPS1"}));
+    EXPECT_EQ(sensors().getSensorData(sd::Position, 0), "GPS1");
+}
+
+TEST_F(SourceChoiceTest, SilentSourceTimesOutAndTheNextOneTakesOver)
+{
+    fix("GPS1", 1);
+    settle();
+    m_clockMs += 3000; // exactly the time-out: still the source
+    settle();
+    fix("GPS2", 2);
+    settle();
+    m_clockMs += 1;
+    settle();
+    fix("GPS2", 3);
+    settle();
+    EXPECT_EQ(publishedSources(), (std::vector<std::string>{"13:GPS1", "GPS1", "13:", "13:GPS2", "GPS2"}));
+    const auto lost = switches()[1];
+    EXPECT_EQ(lost.sensorType, sd::Position);
+    EXPECT_EQ(lost.dataType, 0);
+    EXPECT_EQ(sensors().getSensorData(sd::Position, 0), "GPS2");
+}
+
+TEST_F(SourceChoiceTest, ManualSourceHoldsBackSensorData)
+{
+    sensors().switchSource(sd::Heading, 7, "MAN");
+    auto heading = std::make_shared<sd::CompassHeading>();
+    heading->heading = 10;
+    sd::SensorConfig gyro;
+    gyro.type = sd::Heading;
+    gyro.id = "GYRO1";
+    gyro.enabled = true;
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    configs.push_back(gyro);
+    sensors().setSensors(configs);
+    sensors().inject(7, heading, "GYRO1");
+    m_clockMs += 100000;
+    settle();
+    ASSERT_EQ(switches().size(), 1u);
+    EXPECT_EQ(switches()[0].sourceId, "MAN");
+    EXPECT_TRUE(dataEvents().empty());
+    EXPECT_EQ(sensors().getSensorData(sd::Heading, 7), "MAN");
+}
+
+TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)
+{
+    fix("GPS2", 1);
+    auto record = std::make_shared<sd::GnssLatLon>();
+    sensors().inject(0, record, "GPS9", false);
+    sensors().inject(0, record, "GPS2", true);
+    sensors().setMasterAvailability(0, true);
+    settle();
+    const auto events = dataEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].sensorId, "GPS9");
+    EXPECT_TRUE(events[2].fromMaster);
+    ASSERT_EQ(m_dispatcher->sent(66).size(), 1u);
+    const auto status = std::any_cast<sd::SensorStatusEvent>(m_dispatcher->sent(66)[0].payload);
+    EXPECT_EQ(status.dataType, 0);
+    EXPECT_TRUE(status.available);
+}
+
+// ---- publishing thread -----------------------------------------------------------------------
+
+// Records on which thread each event was handed over.
+class ThreadRecordingDispatcher : public velmora::event_dispatch::IEventDispatcher {
+public:
+    InterfaceInfo interfaceInfo() const override { return {}; }
+    void acceptInterfaceManager(std::shared_ptr<interface_manager::IInterfaceManager>) override {}
+    void interfaceIsRegistered(std::string) override {}
+    void allInterfacesIsRegistered() override {}
+    void subscribe(std::weak_ptr<velmora::event_dispatch::IEventHandler>, int) override {}
+    void sendEvent(int id, std::any, velmora::event_dispatch::EventIdentity) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back(id, std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, std::thread::id>> threads;
+};
+
+TEST(SensorManagerPublishing, EventsLeaveFromTheStandInsOwnThread)
+{
+    QTemporaryDir root;
+    auto dispatcher = std::make_shared<ThreadRecordingDispatcher>();
+    platform::SensorManagerStandIn sensors(dispatcher, {}, root.path().toStdString());
+    sensors.switchSource(sd::Position, 0, "GPS1");
+    sensors.setMasterAvailability(3, false);
+    sensors.inject(7, std::make_shared<sd::CompassHeading>(), "GYRO1");
+    sensors.feedText("$SDHDG,229.8,,,1.3,E*36\n");
+    ASSERT_TRUE(sensors.waitIdle());
+    std::lock_guard<std::mutex> lock(dispatcher->mutex);
+    ASSERT_GE(dispatcher->threads.size(), 4u);
+    for (const auto& [id, thread] : dispatcher->threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "event " << id;
+        EXPECT_EQ(thread, dispatcher->threads.front().second) << "event " << id;
+    }
+}
+
+} // namespace
