@@ -22,7 +22,11 @@
 #include <mutex>
 
 #include "GUI/Other/MessagesModel.h"
+#include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Settings/PasswordController.h"
+#include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
@@ -95,19 +99,23 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
-    // 1 SettingsModel, 2 AlertModel, 3 VirtualKeyboardModel, 4 NetworkDevicesModel,
+    m_settingsModel = createModel<SettingsModel>("SettingsModel", this);
+    // 2 AlertModel, 3 VirtualKeyboardModel, 4 NetworkDevicesModel,
     // 5 NetworkConnectionsModel, 6 Licenses, 7 CommonModel, 8 RoutesEditModel,
     // 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     // 21 NavigationWidgetModel, 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
-    // 25 RadarListModel, 26 PasswordController, 27 TooltipController, 28 ToolsModel,
-    // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
+    // 25 RadarListModel
+    m_passwordController = createModel<PasswordController>("PasswordController", this);
+    m_tooltipController = createModel<TooltipController>("TooltipController", this);
+    // 28 ToolsModel, 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
-    // (without a parent), 39 VncModel, 40 ShortcutsModel, 41 TableViewManager, 42 DocsModel,
-    // 43 SARModel.
+    // (without a parent), 39 VncModel, 40 ShortcutsModel
+    m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
+    // 42 DocsModel, 43 SARModel.
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
 
     // Connected before App connects the same signal to its start of the components, so the
@@ -204,8 +212,8 @@ void GuiBase::publishModels()
     publish(context, "SARModel", nullptr, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", nullptr, "Failed create RadarSensorSettings");
     publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
-    publish(context, "PasswordController", nullptr, "Failed create PasswordController");
-    publish(context, "TooltipControllerObj", nullptr, "Failed create TooltipController");
+    publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
+    publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", nullptr, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
@@ -217,8 +225,8 @@ void GuiBase::publishModels()
     publish(context, "VncModel", nullptr, "Failed create VncModel");
     publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", nullptr, "Failed create RadarRecordModel");
-    publish(context, "TableViewManager", nullptr, "Failed create TableViewManager");
-    publish(context, "SettingsModel", nullptr, "Failed create SettingsModel");
+    publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
+    publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", nullptr, "Failed create documentation model");
 }
 
@@ -232,6 +240,9 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+    if (m_settingsModel != nullptr) {
+        m_settingsModel->initialize();
+    }
 
     // The data server watches the window's input for the bridge watch alarm; it joins here
     // with the data outputs.

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "ECS/Gui.h"
+#include "GUI/Settings/TooltipController.h"
 #include "Settings/Settings.h"
 #include "logger/Log.h"
 
@@ -40,6 +41,8 @@ App::App()
 {
     qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
     qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
+    // So that pages can name the abbreviations' values.
+    qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
 App::~App() = default;
