@@ -130,9 +130,9 @@ void TableViewManager::setColumnsWidth(const QString& tableId, const QVector<int
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
     // Written whole: a drag of a column border writes on every change, and a crash then must
-    // not leave half a file.
+    // not leave half a file. Unbuffered, so that a partial write is seen before the commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() || !file.commit()) {
         ECS_LOG(ERROR) << "Не удалось открыть файл для записи:" << path.toStdString();
     }
 }

@@ -33,7 +33,10 @@ QString PasswordController::hashFilePath(const QString& hashFile)
 
 bool PasswordController::writeHashFile(QSaveFile& file, const QString& password)
 {
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that the write answers how much reached the file: a buffered write is
+    // only flushed by the commit, which then takes a partial flush (a full disk, a file size
+    // limit) for success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray digest = passwordHash(password);

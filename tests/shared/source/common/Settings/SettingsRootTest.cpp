@@ -7,12 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "AppModules.h"
+#include "ImmutableDirectory.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
@@ -28,39 +24,7 @@ namespace {
 const QStringList kSevenFiles{"common_data.json", "echo.json",    "ecs.json",   "groundingCheck.json",
                               "sensors.json",     "targets.json", "vessel.json"};
 
-// Marks a directory immutable while it lives: not even root can then move it aside. Not
-// every file system has the flag; held() tells.
-class ImmutableDirectory {
-public:
-    explicit ImmutableDirectory(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY))
-    {
-        int flags = 0;
-        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_held = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-    }
-    ~ImmutableDirectory()
-    {
-        int flags = 0;
-        if (m_held && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    ImmutableDirectory(const ImmutableDirectory&) = delete;
-    ImmutableDirectory& operator=(const ImmutableDirectory&) = delete;
-
-    bool held() const { return m_held; }
-
-private:
-    int m_fd;
-    bool m_held = false;
-};
+using ecs_test::ImmutableDirectory;
 
 class SettingsRootTest : public ::testing::Test {
 protected:
