@@ -5,6 +5,7 @@ import VLMWindow 1.0
 import SDKQMLGL 1.0
 import vlm.settings 1.3
 import HelpMethods 1.0
+import Tooltips 1.0
 import "qrc:/common/style"
 import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/qml/MessageWidgets"

@@ -10,8 +10,9 @@
 
 namespace ecs_test {
 
-// Marks a directory immutable while it lives: not even root can then move it aside. Not
-// every file system has the flag; held() tells.
+// Marks a directory immutable while it lives: not even root can then create, remove or move
+// anything in it, where a mode of 0555 stops only other users. Not every file system has the
+// flag, and setting it needs CAP_LINUX_IMMUTABLE; held() tells.
 class ImmutableDirectory {
 public:
     explicit ImmutableDirectory(const QString& path)

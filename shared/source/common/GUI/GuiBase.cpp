@@ -27,7 +27,11 @@
 #include "GUI/Other/commonmodel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
+#include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Settings/PasswordController.h"
+#include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
@@ -100,7 +104,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
-    // 1 SettingsModel
+    m_settingsModel = createModel<SettingsModel>("SettingsModel", this);
     m_alertModel = createModel<AlertModel>("AlertModel", this);
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
@@ -110,12 +114,15 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     // 21 NavigationWidgetModel, 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
-    // 25 RadarListModel, 26 PasswordController, 27 TooltipController
+    // 25 RadarListModel
+    m_passwordController = createModel<PasswordController>("PasswordController", this);
+    m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
-    // (without a parent), 39 VncModel, 40 ShortcutsModel, 41 TableViewManager
+    // (without a parent), 39 VncModel, 40 ShortcutsModel
+    m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
     // 43 SARModel.
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
@@ -214,8 +221,8 @@ void GuiBase::publishModels()
     publish(context, "SARModel", nullptr, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", nullptr, "Failed create RadarSensorSettings");
     publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
-    publish(context, "PasswordController", nullptr, "Failed create PasswordController");
-    publish(context, "TooltipControllerObj", nullptr, "Failed create TooltipController");
+    publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
+    publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
@@ -227,8 +234,8 @@ void GuiBase::publishModels()
     publish(context, "VncModel", nullptr, "Failed create VncModel");
     publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", nullptr, "Failed create RadarRecordModel");
-    publish(context, "TableViewManager", nullptr, "Failed create TableViewManager");
-    publish(context, "SettingsModel", nullptr, "Failed create SettingsModel");
+    publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
+    publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", m_docsModel, "Failed create documentation model");
 }
 
@@ -247,6 +254,9 @@ void GuiBase::postInitialize()
     }
     if (m_alertModel != nullptr) {
         m_alertModel->initialize();
+    }
+    if (m_settingsModel != nullptr) {
+        m_settingsModel->initialize();
     }
 
     // The data server watches the window's input for the bridge watch alarm; it joins here

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "ECS/Gui.h"
+#include "GUI/Settings/TooltipController.h"
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -43,6 +44,8 @@ App::App()
     qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
     sensorsProc::registerSensorMetaTypes();
     qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
+    // So that pages can name the abbreviations' values.
+    qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
 App::~App() = default;

@@ -89,6 +89,9 @@ public:
     void Shutdown(int code);
     bool setContextes();
     ApplicationType applicationType() const { return m_applicationType; }
+    // The edition is fixed by Initialize for the life of the module; tests of the pages that
+    // differ by edition set it here.
+    void setApplicationType(ApplicationType type) { m_applicationType = type; }
 
     static const QStringList& getPreinstalledDatasets();
 

@@ -1,0 +1,94 @@
+#include "GUI/Settings/PasswordController.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "Settings/Settings.h"
+#include "app/App.h"
+#include "logger/Log.h"
+
+namespace velmora::ecs::gui {
+
+const QString PasswordController::kDefaultPassword = QStringLiteral("Tuvrek=5");
+
+PasswordController::PasswordController(QObject* parent) : QObject(parent) {}
+
+QByteArray PasswordController::passwordHash(const QString& password)
+{
+    return QCryptographicHash::hash(password.toUtf8().toBase64(), QCryptographicHash::Sha256);
+}
+
+QString PasswordController::hashFilePath(const QString& hashFile)
+{
+    App* app = App::GetInstance();
+    settings::Settings* root = app != nullptr ? app->GetSettings() : nullptr;
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return {};
+    }
+    return QString::fromStdString(root->getAppPaths()[3]) + QLatin1Char('/') + hashFile;
+}
+
+bool PasswordController::writeHashFile(QSaveFile& file, const QString& password)
+{
+    // Unbuffered, so that the write answers how much reached the file: a buffered write is
+    // only flushed by the commit, which then takes a partial flush (a full disk, a file size
+    // limit) for success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return false;
+    }
+    const QByteArray digest = passwordHash(password);
+    // A short or failed write must not replace the old file: with a digest that matches no
+    // password the administrator could never change it again.
+    if (file.write(digest) != digest.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool PasswordController::writeHashFile(const QString& path, const QString& password)
+{
+    QSaveFile file(path);
+    return writeHashFile(file, password);
+}
+
+bool PasswordController::passwordChange(QString hashFile, QString passValue)
+{
+    const QString path = hashFilePath(hashFile);
+    if (path.isEmpty()) {
+        return false;
+    }
+    return writeHashFile(path, passValue);
+}
+
+int PasswordController::passwordCheck(QString hashFile, QString passValue)
+{
+    return check(hashFile, passValue, true);
+}
+
+int PasswordController::check(const QString& hashFile, const QString& passValue, bool mayCreate)
+{
+    const QString path = hashFilePath(hashFile);
+    if (path.isEmpty()) {
+        return -1;
+    }
+    if (!QFileInfo::exists(path)) {
+        // A fresh console: the default password is stored, then checked once more. A file
+        // that still cannot be read after that gives up instead of trying again.
+        if (!mayCreate || !passwordChange(hashFile, kDefaultPassword)) {
+            return -1;
+        }
+        return check(hashFile, passValue, false);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray stored = file.readAll();
+    return stored == passwordHash(passValue) ? 1 : 0;
+}
+
+} // namespace velmora::ecs::gui

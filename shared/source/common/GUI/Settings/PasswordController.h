@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSaveFile;
+
+namespace velmora::ecs::gui {
+
+// Checks and changes the administrator password that guards the service privileges. The
+// password lives only as a 32-byte SHA-256 digest (over the Base64 text of its UTF-8 bytes)
+// in a file of the password directory; every call works on that file and nothing is kept in
+// memory. GUI thread only.
+class PasswordController : public QObject {
+    Q_OBJECT
+public:
+    explicit PasswordController(QObject* parent = nullptr);
+
+    // Stored in a fresh console until the administrator changes it.
+    static const QString kDefaultPassword;
+
+    // The stored form of a password.
+    static QByteArray passwordHash(const QString& password);
+    // Replaces the file at `path` whole with the digest of `password`; false, with the old
+    // file left as it was, when the new one could not be written completely.
+    static bool writeHashFile(const QString& path, const QString& password);
+    // As writeHashFile, through the given file; a test hands in one that fails.
+    static bool writeHashFile(QSaveFile& file, const QString& password);
+
+public slots:
+    // 1 the stored password, 0 another one, -1 the file cannot be read or made.
+    int passwordCheck(QString hashFile, QString passValue);
+    // True once the new password is stored whole.
+    bool passwordChange(QString hashFile, QString passValue);
+
+private:
+    int check(const QString& hashFile, const QString& passValue, bool mayCreate);
+    // Empty when the settings root is missing.
+    static QString hashFilePath(const QString& hashFile);
+};
+
+} // namespace velmora::ecs::gui

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
+#include "Settings/CommonData.h"
+#include "Settings/Settings.h"
+#include "StartedApplication.h"
+#include "app/App.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::TableViewManager;
+using velmora::ecs::settings::CommonData;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+
+TableViewManager* manager()
+{
+    return App::GetInstance()->GetGui()->m_tableViewManager;
+}
+
+QString userDir()
+{
+    return App::GetInstance()->GetSettings()->getCurrentUserDir();
+}
+
+QString folder()
+{
+    return userDir() + "TableViewConfig/";
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything below a directory, recursively, hidden files too.
+QStringList listing(const QString& directory)
+{
+    QStringList entries;
+    QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        entries << it.next();
+    }
+    entries.sort();
+    return entries;
+}
+
+class TableViewManagerTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        g_app = new ecs_test::StartedApplication;
+        g_app->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(manager(), nullptr);
+        ASSERT_FALSE(userDir().isEmpty());
+        QDir(folder()).removeRecursively();
+        g_app->logger->clear();
+    }
+    void TearDown() override { QDir(folder()).removeRecursively(); }
+
+    static bool logged(const std::string& line) { return g_app->logger->contains(line); }
+};
+
+TEST_F(TableViewManagerTest, WidthsRoundTripThroughAnIndentedJsonFile)
+{
+    manager()->setColumnsWidth("RoutesTable", {120, 80, 200});
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), (QVector<int>{120, 80, 200}));
+    const QString path = folder() + "RoutesTable.json";
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(readFile(path), QByteArray("{\n    \"columnWidths\": [\n        120,\n        80,\n        200\n    ],\n"
+                                         "    \"version\": \"1.0\"\n}\n"));
+
+    QProcess tool;
+    tool.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    EXPECT_EQ(tool.readAllStandardOutput().trimmed(), R"({"columnWidths": [120, 80, 200], "version": "1.0"})");
+    QProcess jsonTool;
+    jsonTool.start("python3", {"-m", "json.tool", path});
+    ASSERT_TRUE(jsonTool.waitForFinished(10000));
+    EXPECT_EQ(jsonTool.exitCode(), 0);
+
+    manager()->setColumnsWidth("RoutesTable", {});
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
+    EXPECT_FALSE(logged("Файл не содержит"));
+    // Nothing is left beside the file.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"RoutesTable.json"});
+}
+
+TEST_F(TableViewManagerTest, TheReaderKeepsOnlyWholeNumbers)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    struct Case {
+        const char* contents;
+        QVector<int> widths;
+        const char* line; // the error line, or null
+    };
+    const Case cases[] = {
+        {R"({"columnWidths": [100, "x", 50.5, 70]})", {100, 0, 70}, nullptr},
+        {R"({"columnWidths": [1e12, -3e10, -5, true, null, [1], {"a": 1}, 0]})", {0, 0, -5, 0}, nullptr},
+        {R"({"version": "1.0"})", {}, "Файл не содержит данных о ширине столбцов"},
+        {R"({"columnWidths": 120})", {}, "Файл не содержит данных о ширине столбцов"},
+        {R"([120, 80])", {}, "Файл не содержит данных о ширине столбцов"},
+        {R"({"columnWidths": [120, )", {}, "Неверный JSON формат в файле:"},
+        {"", {}, "Неверный JSON формат в файле:"},
+    };
+    const QString path = folder() + "T.json";
+    for (const Case& c : cases) {
+        g_app->logger->clear();
+        writeFile(path, c.contents);
+        EXPECT_EQ(manager()->getColumnsWidth("T"), c.widths) << c.contents;
+        if (c.line != nullptr) {
+            EXPECT_TRUE(logged(c.line)) << c.contents;
+        }
+    }
+    g_app->logger->clear();
+    writeFile(path, "{,");
+    manager()->getColumnsWidth("T");
+    EXPECT_TRUE(logged(("Неверный JSON формат в файле:" + path).toStdString()));
+}
+
+TEST_F(TableViewManagerTest, WithoutTheFolderNothingIsLoggedAndAMissingFileIsNamed)
+{
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
+    EXPECT_TRUE(g_app->logger->lines().empty());
+
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
+    EXPECT_TRUE(logged(("Не удалось открыть файл для чтения:" + folder() + "RoutesTable.json").toStdString()));
+}
+
+TEST_F(TableViewManagerTest, TheEmptyIdentifierIsTheFileDotJson)
+{
+    manager()->setColumnsWidth("", {40, 300});
+    EXPECT_TRUE(QFile::exists(folder() + ".json"));
+    EXPECT_EQ(manager()->getColumnsWidth(""), (QVector<int>{40, 300}));
+}
+
+TEST_F(TableViewManagerTest, IdentifiersThatWouldLeaveTheFolderAreRefused)
+{
+    const QString outside = userDir() + "x.json";
+    QFile::remove(outside);
+    const char* const refused[] = {"../x", "a/b", "a\\b", ".", "..", ".hidden", "tab\there", "line\nbreak"};
+    for (const char* id : refused) {
+        g_app->logger->clear();
+        manager()->setColumnsWidth(QString::fromLatin1(id), {1, 2});
+        EXPECT_EQ(manager()->getColumnsWidth(QString::fromLatin1(id)), QVector<int>()) << id;
+        EXPECT_TRUE(logged("refused table identifier")) << id;
+    }
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_FALSE(QDir(folder() + "a").exists());
+    // Nothing was written in the folder either.
+    EXPECT_TRUE(listing(folder()).isEmpty()) << listing(folder()).join(' ').toStdString();
+}
+
+TEST_F(TableViewManagerTest, WithoutAUserDirectoryNothingIsWrittenAnywhere)
+{
+    CommonData* common = App::GetInstance()->GetSettings()->commonData();
+    const QVariant user = common->getCommonData(CommonData::CURRENT_USER);
+    common->setCommonData(CommonData::CURRENT_USER, "NoSuchUser");
+    ASSERT_TRUE(userDir().isEmpty());
+
+    QTemporaryDir work;
+    const QString previousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const QStringList before = listing(work.path());
+    const QStringList rootBefore = listing(g_app->root.path());
+    manager()->setColumnsWidth("RoutesTable", {120, 80, 200});
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
+    const QStringList after = listing(work.path());
+    const QStringList rootAfter = listing(g_app->root.path());
+    QDir::setCurrent(previousDir);
+    common->setCommonData(CommonData::CURRENT_USER, user);
+
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(after.isEmpty());
+    for (const QString& entry : rootAfter) {
+        EXPECT_FALSE(entry.contains("TableViewConfig")) << entry.toStdString();
+    }
+}
+
+} // namespace
