@@ -75,6 +75,15 @@ const Kind& kindFor(const QByteArray& contents)
 
 } // namespace
 
+// Qt 5.15's JSON parser leaks the first value of a duplicated key when that value is an object
+// or an array ({"a": {}, "a": {}}); the leak is Qt's own and its internal frames carry no names,
+// so the library is named. A leak of the reader's own allocations has the reader's frame on top
+// and is still reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5Core.so.5\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static int argc = 1;
