@@ -18,6 +18,16 @@ add_compile_options(-Winvalid-pch)
 # The moc file of a target that has no Q_OBJECT of its own is empty; loading a precompiled header of
 # a hundred megabytes for it costs more than it saves. The module library keeps it: its moc file
 # includes all its headers.
+# LLVM's linker links a test in a quarter of the time of the default one.
+option(ECS_USE_LLD "Link with lld when the compiler can" ON)
+if(ECS_USE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" ECS_HAVE_LLD)
+    if(ECS_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 function(ecs_moc_without_pch target)
     get_target_property(_automoc ${target} AUTOMOC)
     if(_automoc)
