@@ -102,4 +102,16 @@ std::vector<std::shared_ptr<SdkScene>> SdkEngine::scenes() const
     return out;
 }
 
+void SdkEngine::setOwnShip(std::weak_ptr<OwnShipObjectStandIn> ownShip)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownShip = std::move(ownShip);
+}
+
+std::shared_ptr<OwnShipObjectStandIn> SdkEngine::ownShip() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ownShip.lock();
+}
+
 } // namespace platform

@@ -12,6 +12,7 @@ namespace platform {
 
 class ChartFixture;
 class SdkScene;
+class OwnShipObjectStandIn;
 
 // What the parts of one chart-engine stand-in share: the call log, the chart fixture and the
 // scenes that its scene items created. Scene items are made by the QML engine without
@@ -34,11 +35,16 @@ public:
     std::shared_ptr<SdkScene> scene(const QString& name) const;
     std::vector<std::shared_ptr<SdkScene>> scenes() const;
 
+    // The own ship the scenes draw their heading from.
+    void setOwnShip(std::weak_ptr<OwnShipObjectStandIn> ownShip);
+    std::shared_ptr<OwnShipObjectStandIn> ownShip() const;
+
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     mutable std::mutex m_mutex;
     std::shared_ptr<const ChartFixture> m_fixture;
     std::vector<std::weak_ptr<SdkScene>> m_scenes;
+    std::weak_ptr<OwnShipObjectStandIn> m_ownShip;
 };
 
 } // namespace platform

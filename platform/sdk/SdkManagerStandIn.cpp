@@ -13,6 +13,7 @@
 #include "managers/ManualUpdateManagerStandIn.h"
 #include "managers/ObservationManagerStandIn.h"
 #include "managers/OwnShipManagerStandIn.h"
+#include "SdkEngine.h"
 #include "managers/RadarOverlayManagerStandIn.h"
 #include "managers/RoutesManagerStandIn.h"
 #include "managers/SencManagerStandIn.h"
@@ -67,7 +68,7 @@ double longitude180(double lon)
 
 SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
     : m_log(log)
-    , m_senc(std::make_shared<SencManagerStandIn>(log, std::move(engine)))
+    , m_senc(std::make_shared<SencManagerStandIn>(log, engine))
     , m_manualUpdate(std::make_shared<ManualUpdateManagerStandIn>(log))
     , m_ownShip(std::make_shared<OwnShipManagerStandIn>(log))
     , m_routes(std::make_shared<RoutesManagerStandIn>(log))
@@ -78,6 +79,9 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     , m_dictionaries(std::make_shared<DictionariesStandIn>())
     , m_observation(std::make_shared<ObservationManagerStandIn>())
 {
+    if (auto shared = engine.lock()) {
+        shared->setOwnShip(m_ownShip->object(0));
+    }
 }
 
 SdkManagerStandIn::~SdkManagerStandIn() = default;

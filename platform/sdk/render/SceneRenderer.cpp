@@ -351,11 +351,20 @@ void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, cons
     painter.drawEllipse(p, 5.0, 5.0);
     const double pixelsPerMetre = s.projection.pixelsPerNauticalMile() / 1852.0;
     const double length = s.ownShipLength * pixelsPerMetre;
+    const bool hasHeading = std::abs(s.ownShipHeading) <= 360.0;
+    if (hasHeading) {
+        // The heading line, from the symbol to well beyond it.
+        painter.save();
+        painter.translate(p);
+        painter.rotate(-s.projection.rotation() + s.ownShipHeading);
+        painter.drawLine(QPointF(0, -10.0), QPointF(0, -std::max(60.0, length)));
+        painter.restore();
+    }
     if (length > 20.0) {
         const double beam = length / 6.0;
         painter.save();
         painter.translate(p);
-        painter.rotate(-s.projection.rotation());
+        painter.rotate(-s.projection.rotation() + (hasHeading ? s.ownShipHeading : 0.0));
         QPainterPath hull;
         hull.moveTo(0, -length / 2);
         hull.lineTo(beam / 2, -length / 4);

@@ -38,6 +38,7 @@ struct SceneSnapshot {
     bool lightTextsShown = true;
     QGeoCoordinate ownShip;
     double ownShipLength = 0.0;
+    double ownShipHeading = 361.0; // degrees; above 360 or NaN: none
     bool radarOverlay = false;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;

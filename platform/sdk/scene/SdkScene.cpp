@@ -10,6 +10,7 @@
 #include "../chart/ChartFixture.h"
 #include "../layers/LayerFactory.h"
 #include "../layers/SceneLayer.h"
+#include "../managers/OwnShipObjectStandIn.h"
 #include "SceneInfoStandIn.h"
 #include "sdk/IGroundCheckManager.h"
 #include "sdk/ILayer.h"
@@ -601,6 +602,13 @@ SceneSnapshot SdkScene::snapshot() const
     for (const auto& weak : targetSources) {
         if (const auto source = weak.lock()) {
             source->targetsForScene(this, s.targets);
+        }
+    }
+    // The own-ship object keeps its own lock; taken after the scene's is released.
+    if (auto engine = m_engine.lock()) {
+        QVariant heading;
+        if (auto ownShip = engine->ownShip(); ownShip && ownShip->getAttribute(52004, heading)) {
+            s.ownShipHeading = heading.toDouble();
         }
     }
     return s;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "SdkWrapperStandIn.h"
+#include "managers/OwnShipManagerStandIn.h"
 #include "render/Palette.h"
 #include "render/SceneRenderer.h"
 #include "scene/SdkScene.h"
@@ -78,6 +79,37 @@ TEST_F(SceneRendererTest, OwnShipIsDrawnAtParameter43)
     EXPECT_NE(with.pixelColor(ring), without.pixelColor(ring));
     // Outside the symbol nothing changed.
     EXPECT_EQ(with.pixelColor(at + QPoint(40, 40)), without.pixelColor(at + QPoint(40, 40)));
+}
+
+// The heading line comes from the engine's own-ship object and points along the heading.
+TEST_F(SceneRendererTest, OwnShipHeadingLine)
+{
+    const QGeoCoordinate ship(59.862, 10.635);
+    const QPoint at = pixelOf(ship);
+    ASSERT_TRUE(scene->setParameter(43, QVariant::fromValue(ship)));
+    const QImage noHeading = render();
+    auto changedNear = [&](const QImage& image, QPoint p) {
+        for (int d = -1; d <= 1; ++d) {
+            for (const QPoint q : {p + QPoint(d, 0), p + QPoint(0, d)}) {
+                if (image.pixelColor(q) != noHeading.pixelColor(q)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    auto object = wrapper.sdkManager()->ownShipManager()->object(0);
+    ASSERT_TRUE(object->setAttribute(52004, 90.0));
+    const QImage east = render();
+    EXPECT_TRUE(changedNear(east, at + QPoint(40, 0)));
+    EXPECT_FALSE(changedNear(east, at + QPoint(0, -40)));
+    ASSERT_TRUE(object->setAttribute(52004, 0.0));
+    const QImage north = render();
+    EXPECT_TRUE(changedNear(north, at + QPoint(0, -40)));
+    EXPECT_FALSE(changedNear(north, at + QPoint(40, 0)));
+    // No heading (361): no line.
+    ASSERT_TRUE(object->setAttribute(52004, 361.0));
+    EXPECT_FALSE(changedNear(render(), at + QPoint(0, -40)));
 }
 
 TEST_F(SceneRendererTest, HiddenDisplayGroupsAreNotDrawn)

@@ -31,7 +31,9 @@ inline void registerSensorMetaTypes()
     qRegisterMetaType<sensors::SensorStatusEvent>("sensors::SensorStatusEvent");
     qRegisterMetaType<sensors::SensorStatusEvent>("velmora::sensors::SensorStatusEvent");
     qRegisterMetaType<std::shared_ptr<sensors::GnssDatumData>>("std::shared_ptr<sensors::GnssDatumData>");
+    qRegisterMetaType<std::shared_ptr<sensors::GnssDatumData>>("std::shared_ptr<velmora::sensors::GnssDatumData>");
     qRegisterMetaType<sensors::GnssModeIndicator>("sensors::GnssModeIndicator");
+    qRegisterMetaType<sensors::GnssModeIndicator>("velmora::sensors::GnssModeIndicator");
 }
 
 } // namespace velmora::ecs::sensorsProc

@@ -91,6 +91,12 @@ bool isVerticalKey(int setting)
     }
 }
 
+// Truncated toward zero; an offset that is no number, or beyond any ship, shifts nothing.
+int wholeMetres(float offset)
+{
+    return std::isfinite(offset) && std::abs(offset) < 100000.0f ? static_cast<int>(offset) : 0;
+}
+
 VS* vesselSettings()
 {
     settings::Settings* root = App::GetInstance()->GetSettings();
@@ -371,7 +377,7 @@ void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, 
     if (!object) {
         return;
     }
-    calcCoordOffset(lat, lon, static_cast<int>(offsetX), static_cast<int>(offsetY));
+    calcCoordOffset(lat, lon, wholeMetres(offsetX), wholeMetres(offsetY));
     object->setPosition(QGeoCoordinate(lat, lon));
     m_offsetX.store(offsetX);
     m_offsetY.store(offsetY);

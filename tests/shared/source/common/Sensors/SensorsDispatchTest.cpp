@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -597,6 +599,45 @@ TEST_F(SensorsDispatchTest, ConfigurationChangesReachTheListeners)
     ASSERT_TRUE(road->feed(20, config));
     QObject::disconnect(connection);
     EXPECT_EQ(seen, SensorType::Echo);
+}
+
+// Receivers on the GUI thread get the records queued, each with its own copy.
+TEST_F(SensorsDispatchTest, GuiThreadListenersReceiveQueuedCopies)
+{
+    QObject receiver;
+    std::vector<SensorDataEvent> data;
+    std::vector<SwitchSensor> switches;
+    std::vector<std::shared_ptr<GnssDatumData>> datums;
+    std::vector<GnssModeIndicator> modes;
+    bool offThread = false;
+    auto onGui = [&] { offThread = offThread || QThread::currentThread() != receiver.thread(); };
+    using velmora::ecs::sensorsProc::Sensors;
+    using velmora::ecs::vessel::OwnShip;
+    QObject::connect(road->sensors(), &Sensors::sensorDataReceived, &receiver,
+                     [&](const SensorDataEvent& e) { onGui(); data.push_back(e); });
+    QObject::connect(road->sensors(), &Sensors::sensorSwitched, &receiver,
+                     [&](const SwitchSensor& sw) { onGui(); switches.push_back(sw); });
+    QObject::connect(road->ownShip(), &OwnShip::gnssDataChanged, &receiver,
+                     [&](std::shared_ptr<GnssDatumData> d) { onGui(); datums.push_back(d); });
+    QObject::connect(road->ownShip(), &OwnShip::gnssModeIndicatorChanged, &receiver,
+                     [&](GnssModeIndicator m) { onGui(); modes.push_back(m); });
+
+    auto datum = std::make_shared<GnssDatumData>();
+    datum->localDatum = 3;
+    ASSERT_TRUE(road->feed(14, event(2, datum)));
+    ASSERT_TRUE(road->feed(14, event(0, latLon(52.0, 5.0, 'R'))));
+    SwitchSensor sw;
+    sw.dataType = 9;
+    sw.sourceId = "AIS2";
+    ASSERT_TRUE(road->feed(13, sw));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return data.size() == 2 && switches.size() == 1 && !datums.empty(); }));
+    EXPECT_FALSE(offThread);
+    EXPECT_EQ(data[0].data, datum);
+    EXPECT_EQ(data[1].dataType, 0);
+    EXPECT_EQ(switches[0].sourceId, "AIS2");
+    EXPECT_EQ(datums.back(), datum);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back(), 'R');
 }
 
 } // namespace

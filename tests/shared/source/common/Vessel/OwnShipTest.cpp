@@ -113,6 +113,8 @@ TEST_F(OwnShipTest, CcrpShift)
         {"5 m to starboard at heading 0 moves the fix west", 0.0, 52.0, 5.0, 0.0f, 5.0f, 5.0, -90.0},
         {"10 m astern at heading 0 moves the fix north", 0.0, -33.0, 151.0, -10.0f, 0.0f, 10.0, 0.0},
         {"near the pole the fix stays", 90.0, 89.995, 5.0, 10.0f, 0.0f, 0.0, 0.0},
+        {"an offset that is no number shifts nothing", 90.0, 52.0, 5.0, std::numeric_limits<float>::quiet_NaN(),
+         0.0f, 0.0, 0.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,7 +127,7 @@ TEST_F(OwnShipTest, CcrpShift)
         ASSERT_EQ(spy.count(), 1);
         EXPECT_EQ(spy[0][0].toDouble(), placed.latitude());
         EXPECT_EQ(spy[0][1].toDouble(), placed.longitude());
-        EXPECT_EQ(ownShip()->offsetX(), row.offsetX);
+        EXPECT_TRUE(ownShip()->offsetX() == row.offsetX || std::isnan(row.offsetX));
         EXPECT_EQ(ownShip()->offsetY(), row.offsetY);
         EXPECT_EQ(ownShip()->deltaLat(), 0.001);
         EXPECT_EQ(ownShip()->deltaLon(), -0.002);
