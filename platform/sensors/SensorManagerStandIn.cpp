@@ -210,6 +210,7 @@ void SensorManagerStandIn::startTrace(const std::string& sensorId, std::shared_p
     }
     std::lock_guard<std::mutex> lock(m_traceMutex);
     m_traces.emplace(sensorId, std::move(cb));
+    m_traceCount = m_traces.size();
 }
 
 void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_ptr<sd::ISensorTraceCallback> cb)
@@ -220,6 +221,7 @@ void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_pt
     for (auto it = range.first; it != range.second;) {
         it = it->second == cb ? m_traces.erase(it) : std::next(it);
     }
+    m_traceCount = m_traces.size();
 }
 
 std::map<int, int> SensorManagerStandIn::getSfiCollisionDetection(sd::SensorType)
@@ -705,6 +707,9 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
         }
     }
     records.clear();
+    if (m_traceCount.load() == 0) {
+        return;
+    }
     std::lock_guard<std::mutex> traceLock(m_traceMutex);
     auto range = m_traces.equal_range(receiverId);
     for (auto it = range.first; it != range.second; ++it) {

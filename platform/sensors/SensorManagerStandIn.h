@@ -202,6 +202,7 @@ private:
     // Trace callbacks are called under this lock only, so that stopTrace can promise silence.
     mutable std::mutex m_traceMutex;
     std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
+    std::atomic<size_t> m_traceCount{0}; // lets the input skip the trace lock while nobody traces
 
     std::thread m_thread; // last: started when everything above exists
 };

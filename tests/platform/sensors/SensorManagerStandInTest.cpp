@@ -455,6 +455,37 @@ TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)
     EXPECT_TRUE(status.available);
 }
 
+class RecordingTrace : public sd::ISensorTraceCallback {
+public:
+    void sortedTrace(const std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>&) override {}
+    void formatedTrace(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    void rawTrace(const std::vector<char>&) override {}
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST_F(SensorManagerStandInTest, TraceGetsTheSensorsLinesUntilStopped)
+{
+    auto trace = std::make_shared<RecordingTrace>();
+    sensors().startTrace("GYRO1", trace);
+    sensors().feedText("$SDHDG,229.8,,,1.3,E*36\n$WIMWV,57.5,R,13.0,N,A*26\n");
+    settle();
+    EXPECT_EQ(trace->taken(), std::vector<std::string>{"$SDHDG,229.8,,,1.3,E*36"});
+    sensors().stopTrace("GYRO1", trace);
+    sensors().feedText("$SDHDG,230.0,,,1.3,E*36\n");
+    settle();
+    EXPECT_EQ(trace->taken().size(), 1u);
+}
+
 // ---- publishing thread -----------------------------------------------------------------------
 
 // Records on which thread each event was handed over.
