@@ -488,6 +488,15 @@ void SensorManagerStandIn::addSource(std::unique_ptr<LineSource> source)
     m_wake.notify_all();
 }
 
+void SensorManagerStandIn::stopSources()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newSources.clear();
+    m_dropSources = true;
+    ++m_wakeRequests;
+    m_wake.notify_all();
+}
+
 void SensorManagerStandIn::feedText(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -748,6 +757,10 @@ void SensorManagerStandIn::run()
     while (!m_stop) {
         const uint64_t requestsSeen = m_wakeRequests;
         m_working = true;
+        if (m_dropSources) {
+            sources.clear();
+            m_dropSources = false;
+        }
         for (auto& source : m_newSources) {
             sources.push_back(std::move(source));
         }

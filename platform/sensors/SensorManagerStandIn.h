@@ -115,6 +115,8 @@ public:
     bool replayFile(const std::string& path, double rateHz = 10.0, double speed = 1.0);
     // Any timed source of lines (a scenario, a replay made from text).
     void addSource(std::unique_ptr<LineSource> source);
+    // Ends every replay and voyage; lines already handed over are still published.
+    void stopSources();
     // Lines as if read from the sensors' ports, at once.
     void feedText(const std::string& text);
     void switchSource(int sensorType, int dataType, const std::string& sourceId);
@@ -197,6 +199,7 @@ private:
     uint64_t m_passesDone = 0;
     bool m_working = false;
     bool m_sourcesFinished = true;
+    bool m_dropSources = false;
     bool m_stop = false;
 
     // Trace callbacks are called under this lock only, so that stopTrace can promise silence.

@@ -253,6 +253,21 @@ TEST_F(SensorManagerStandInTest, AutopilotCaptureGivesHeadingAndRateOfTurn)
     EXPECT_EQ(sensors().droppedFormatters().at("XDR"), 15u);
 }
 
+TEST_F(SensorManagerStandInTest, StoppedReplayPublishesNothingMore)
+{
+    // At its own pace the capture would run for minutes; the clock of the test stands still.
+    ASSERT_TRUE(sensors().replayFile(capture("plotter-ijsselmeer.log"), 10.0, 1.0));
+    settle();
+    const size_t early = dataEvents().size();
+    EXPECT_GT(early, 0u);
+    EXPECT_FALSE(sensors().sourcesFinished());
+    sensors().stopSources();
+    m_clockMs += 3600000;
+    settle();
+    EXPECT_TRUE(sensors().sourcesFinished());
+    EXPECT_EQ(dataEvents().size(), early);
+}
+
 TEST_F(SensorManagerStandInTest, AisCaptureGivesEveryTargetSentence)
 {
     ASSERT_TRUE(sensors().replayFile(capture("ais-nmea.log"), 10.0, 0.0));
