@@ -642,7 +642,7 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
     out.push_back({ev::SensorDatumEvent, std::move(event)});
 }
 
-void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out)
+void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes)
 {
     for (auto& [key, choice] : m_choices) {
         if (choice.sourceId.empty() || choice.sourceId == "MAN") {
@@ -651,8 +651,8 @@ void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& ou
         const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
         const int64_t timeout = sensor != nullptr ? sensor->timeout : 5000;
         if (nowMs - choice.lastDataMs > timeout) {
-            log(LogSeverity::WARNING, "no data from " + choice.sourceId + " for " + std::to_string(timeout) +
-                                          " ms: data type " + std::to_string(key.second) + " has no source");
+            notes.push_back("no data from " + choice.sourceId + " for " + std::to_string(timeout) +
+                            " ms: data type " + std::to_string(key.second) + " has no source");
             choice.sourceId.clear();
             out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{key.first, key.second, {}, {}}});
         }
@@ -753,6 +753,7 @@ void SensorManagerStandIn::run()
     std::vector<Source> sources;
     std::vector<Outgoing> out;
     std::deque<std::string> lines;
+    std::vector<std::string> notes;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         const uint64_t requestsSeen = m_wakeRequests;
@@ -791,8 +792,12 @@ void SensorManagerStandIn::run()
                       sources.end());
 
         lock.lock();
-        expireLocked(now(), out);
+        expireLocked(now(), out, notes);
         lock.unlock();
+        for (const auto& note : notes) {
+            log(LogSeverity::WARNING, note);
+        }
+        notes.clear();
         publish(out);
         lock.lock();
 

@@ -161,7 +161,8 @@ private:
     const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& formatter) const;
     void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
                      const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
-    void expireLocked(int64_t nowMs, std::vector<Outgoing>& out);
+    // Appends the time-out events, and the lines to log once the lock is released.
+    void expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes);
     int64_t nextExpiryLocked() const;
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
     void enqueue(int id, std::any payload);
