@@ -347,6 +347,13 @@ void ModuleHost::startSensorSources()
 
 void ModuleHost::stop()
 {
+#ifdef ECS_HOST_WITH_SENSORS
+    // No more sensor data once the module goes: the dispatcher can then drain.
+    if (auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager)) {
+        sensors->stopSources();
+        sensors->waitIdle(2000);
+    }
+#endif
     m_plugin.reset();
     if (m_fini != nullptr) {
         m_fini();

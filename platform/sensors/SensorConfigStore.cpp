@@ -145,6 +145,12 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         config.name = e.name;
         config.enabled = e.enabled;
         config.priority = 1;
+        // Targets report every few seconds to minutes; a radar tracks at its antenna's turn.
+        if (e.type == velmora::sensors::AIS) {
+            config.timeout = 360000;
+        } else if (e.type == velmora::sensors::ARPA) {
+            config.timeout = 30000;
+        }
         for (const auto& name : defaultSentences(e.type)) {
             config.sentences.push_back({name, true});
         }

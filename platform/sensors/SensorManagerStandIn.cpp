@@ -210,6 +210,7 @@ void SensorManagerStandIn::startTrace(const std::string& sensorId, std::shared_p
     }
     std::lock_guard<std::mutex> lock(m_traceMutex);
     m_traces.emplace(sensorId, std::move(cb));
+    m_traceCount = m_traces.size();
 }
 
 void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_ptr<sd::ISensorTraceCallback> cb)
@@ -220,6 +221,7 @@ void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_pt
     for (auto it = range.first; it != range.second;) {
         it = it->second == cb ? m_traces.erase(it) : std::next(it);
     }
+    m_traceCount = m_traces.size();
 }
 
 std::map<int, int> SensorManagerStandIn::getSfiCollisionDetection(sd::SensorType)
@@ -486,6 +488,15 @@ void SensorManagerStandIn::addSource(std::unique_ptr<LineSource> source)
     m_wake.notify_all();
 }
 
+void SensorManagerStandIn::stopSources()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newSources.clear();
+    m_dropSources = true;
+    ++m_wakeRequests;
+    m_wake.notify_all();
+}
+
 void SensorManagerStandIn::feedText(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -631,7 +642,7 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
     out.push_back({ev::SensorDatumEvent, std::move(event)});
 }
 
-void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out)
+void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes)
 {
     for (auto& [key, choice] : m_choices) {
         if (choice.sourceId.empty() || choice.sourceId == "MAN") {
@@ -640,8 +651,8 @@ void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& ou
         const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
         const int64_t timeout = sensor != nullptr ? sensor->timeout : 5000;
         if (nowMs - choice.lastDataMs > timeout) {
-            log(LogSeverity::WARNING, "no data from " + choice.sourceId + " for " + std::to_string(timeout) +
-                                          " ms: data type " + std::to_string(key.second) + " has no source");
+            notes.push_back("no data from " + choice.sourceId + " for " + std::to_string(timeout) +
+                            " ms: data type " + std::to_string(key.second) + " has no source");
             choice.sourceId.clear();
             out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{key.first, key.second, {}, {}}});
         }
@@ -705,6 +716,9 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
         }
     }
     records.clear();
+    if (m_traceCount.load() == 0) {
+        return;
+    }
     std::lock_guard<std::mutex> traceLock(m_traceMutex);
     auto range = m_traces.equal_range(receiverId);
     for (auto it = range.first; it != range.second; ++it) {
@@ -739,10 +753,15 @@ void SensorManagerStandIn::run()
     std::vector<Source> sources;
     std::vector<Outgoing> out;
     std::deque<std::string> lines;
+    std::vector<std::string> notes;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         const uint64_t requestsSeen = m_wakeRequests;
         m_working = true;
+        if (m_dropSources) {
+            sources.clear();
+            m_dropSources = false;
+        }
         for (auto& source : m_newSources) {
             sources.push_back(std::move(source));
         }
@@ -773,8 +792,12 @@ void SensorManagerStandIn::run()
                       sources.end());
 
         lock.lock();
-        expireLocked(now(), out);
+        expireLocked(now(), out, notes);
         lock.unlock();
+        for (const auto& note : notes) {
+            log(LogSeverity::WARNING, note);
+        }
+        notes.clear();
         publish(out);
         lock.lock();
 

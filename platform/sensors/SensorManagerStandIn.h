@@ -115,6 +115,8 @@ public:
     bool replayFile(const std::string& path, double rateHz = 10.0, double speed = 1.0);
     // Any timed source of lines (a scenario, a replay made from text).
     void addSource(std::unique_ptr<LineSource> source);
+    // Ends every replay and voyage; lines already handed over are still published.
+    void stopSources();
     // Lines as if read from the sensors' ports, at once.
     void feedText(const std::string& text);
     void switchSource(int sensorType, int dataType, const std::string& sourceId);
@@ -159,7 +161,8 @@ private:
     const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& formatter) const;
     void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
                      const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
-    void expireLocked(int64_t nowMs, std::vector<Outgoing>& out);
+    // Appends the time-out events, and the lines to log once the lock is released.
+    void expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes);
     int64_t nextExpiryLocked() const;
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
     void enqueue(int id, std::any payload);
@@ -197,11 +200,13 @@ private:
     uint64_t m_passesDone = 0;
     bool m_working = false;
     bool m_sourcesFinished = true;
+    bool m_dropSources = false;
     bool m_stop = false;
 
     // Trace callbacks are called under this lock only, so that stopTrace can promise silence.
     mutable std::mutex m_traceMutex;
     std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
+    std::atomic<size_t> m_traceCount{0}; // lets the input skip the trace lock while nobody traces
 
     std::thread m_thread; // last: started when everything above exists
 };

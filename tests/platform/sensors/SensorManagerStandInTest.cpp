@@ -253,6 +253,21 @@ TEST_F(SensorManagerStandInTest, AutopilotCaptureGivesHeadingAndRateOfTurn)
     EXPECT_EQ(sensors().droppedFormatters().at("XDR"), 15u);
 }
 
+TEST_F(SensorManagerStandInTest, StoppedReplayPublishesNothingMore)
+{
+    // At its own pace the capture would run for minutes; the clock of the test stands still.
+    ASSERT_TRUE(sensors().replayFile(capture("plotter-ijsselmeer.log"), 10.0, 1.0));
+    settle();
+    const size_t early = dataEvents().size();
+    EXPECT_GT(early, 0u);
+    EXPECT_FALSE(sensors().sourcesFinished());
+    sensors().stopSources();
+    m_clockMs += 3600000;
+    settle();
+    EXPECT_TRUE(sensors().sourcesFinished());
+    EXPECT_EQ(dataEvents().size(), early);
+}
+
 TEST_F(SensorManagerStandInTest, AisCaptureGivesEveryTargetSentence)
 {
     ASSERT_TRUE(sensors().replayFile(capture("ais-nmea.log"), 10.0, 0.0));
@@ -453,6 +468,37 @@ TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)
     const auto status = std::any_cast<sd::SensorStatusEvent>(m_dispatcher->sent(66)[0].payload);
     EXPECT_EQ(status.dataType, 0);
     EXPECT_TRUE(status.available);
+}
+
+class RecordingTrace : public sd::ISensorTraceCallback {
+public:
+    void sortedTrace(const std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>&) override {}
+    void formatedTrace(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    void rawTrace(const std::vector<char>&) override {}
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST_F(SensorManagerStandInTest, TraceGetsTheSensorsLinesUntilStopped)
+{
+    auto trace = std::make_shared<RecordingTrace>();
+    sensors().startTrace("GYRO1", trace);
+    sensors().feedText("$SDHDG,229.8,,,1.3,E*36\n$WIMWV,57.5,R,13.0,N,A*26\n");
+    settle();
+    EXPECT_EQ(trace->taken(), std::vector<std::string>{"$SDHDG,229.8,,,1.3,E*36"});
+    sensors().stopTrace("GYRO1", trace);
+    sensors().feedText("$SDHDG,230.0,,,1.3,E*36\n");
+    settle();
+    EXPECT_EQ(trace->taken().size(), 1u);
 }
 
 // ---- publishing thread -----------------------------------------------------------------------
