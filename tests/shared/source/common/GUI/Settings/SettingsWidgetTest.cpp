@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -11,6 +13,8 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
+#include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/SettingsNode.h"
 #include "GUI/Settings/TooltipController.h"
@@ -377,6 +381,64 @@ TEST_F(SettingsWidgetTest, ThePasswordDialogShowsIncorrectPasswordWhenTheFileCan
     screenshot("password-incorrect");
     QMetaObject::invokeMethod(dialog, "close");
     QDir().rmdir(hash);
+}
+
+// A GUI root without a window, for the publication rules alone.
+class WindowlessGui : public GuiBase {
+public:
+    bool initializeWindow(QQmlApplicationEngine*) override { return true; }
+};
+
+TEST_F(SettingsWidgetTest, TheServicesArePublishedUnderTheirNamesAndTheMenuIsBuiltOnce)
+{
+    QQmlContext* context = App::GetInstance()->getEngine()->rootContext();
+    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), gui()->m_settingsModel);
+    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), gui()->m_passwordController);
+    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), gui()->m_tooltipController);
+    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), gui()->m_tableViewManager);
+    for (QObject* service : {static_cast<QObject*>(gui()->m_settingsModel), static_cast<QObject*>(gui()->m_passwordController),
+                             static_cast<QObject*>(gui()->m_tooltipController),
+                             static_cast<QObject*>(gui()->m_tableViewManager)}) {
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->parent(), gui());
+    }
+    // Built by the post-initialisation: one root, the edition's nine tiles below it.
+    EXPECT_NE(model()->getRootNode(), nullptr);
+    EXPECT_EQ(model()->findChildren<velmora::ecs::gui::SettingsNode*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(model()->getRootNode()->getChildrenCount(), 9u);
+}
+
+TEST_F(SettingsWidgetTest, AServiceThatCannotBeCreatedIsLoggedAndLeftOut)
+{
+    struct Case {
+        const char* className;
+        const char* contextName;
+        const char* line;
+    };
+    const Case cases[] = {{"SettingsModel", "SettingsModel", "Failed create SettingsModel"},
+                          {"PasswordController", "PasswordController", "Failed create PasswordController"},
+                          {"TooltipController", "TooltipControllerObj", "Failed create TooltipController"},
+                          {"TableViewManager", "TableViewManager", "Failed create TableViewManager"}};
+    for (const Case& c : cases) {
+        const std::string refused = c.className;
+        GuiBase::setModelCreationCheck([refused](const char* className) { return refused != className; });
+        WindowlessGui root;
+        GuiBase::setModelCreationCheck({});
+        g_app->logger->clear();
+        QQmlApplicationEngine engine;
+        EXPECT_TRUE(root.initialize(&engine));
+        EXPECT_TRUE(g_app->logger->contains(c.line)) << c.line;
+        EXPECT_FALSE(engine.rootContext()->contextProperty(c.contextName).isValid()) << c.contextName;
+        // The others are there.
+        for (const Case& other : cases) {
+            if (&other != &c) {
+                EXPECT_FALSE(g_app->logger->contains(other.line)) << other.line;
+                EXPECT_TRUE(engine.rootContext()->contextProperty(other.contextName).isValid()) << other.contextName;
+            }
+        }
+        // The post-initialisation goes on without the missing one.
+        root.postInitialize();
+    }
 }
 
 } // namespace
