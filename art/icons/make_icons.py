@@ -79,6 +79,29 @@ GLYPHS = {
     'centre-off': '<circle cx="32" cy="32" r="18" %s stroke-dasharray="6 5"/><path d="M32 4 L32 18 M32 46 L32 60 M4 32 L18 32 M46 32 L60 32" %s/>'
                   % (STROKE, STROKE),
     'DR': text('DR'),
+    # Settings menu tiles
+    'settings/ENC': '<path d="M6 14 L22 8 L42 14 L58 8 L58 50 L42 56 L22 50 L6 56 Z M22 8 L22 50 M42 14 L42 56" %s/>'
+                    '<path d="M10 40 Q16 30 22 34" %s/>' % (STROKE, 'fill="none" stroke="#FFFFFF" stroke-width="2.5"'),
+    'settings/target': '<path d="M32 6 L46 50 L32 40 L18 50 Z" %s/><path d="M32 40 L32 60" %s/>'
+                       '<circle cx="32" cy="28" r="3" %s/>' % (STROKE, STROKE, FILL),
+    'settings/gc': '<path d="M10 22 C18 14 26 14 32 22 C38 30 46 30 54 22" %s/><path d="M6 52 L58 52" %s/>'
+                   '<path d="M20 52 L26 38 L32 44 L38 34 L46 52" %s/>' % (STROKE, STROKE, STROKE),
+    'settings/alert': '<path d="M32 6 L60 56 L4 56 Z" %s/><path d="M32 22 L32 40" %s/><circle cx="32" cy="48" r="3.2" %s/>'
+                      % (STROKE, STROKE, FILL),
+    'settings/message': '<path d="M8 10 L56 10 L56 42 L28 42 L16 54 L16 42 L8 42 Z" %s/>'
+                        '<path d="M16 20 L48 20 M16 30 L40 30" %s/>' % (STROKE, STROKE),
+    'settings/navtex_icon': '<path d="M32 58 L32 24 M20 58 L32 24 L44 58 M24 46 L40 46" %s/>'
+                            '<path d="M16 16 A22 22 0 0 1 48 16 M23 23 A12 12 0 0 1 41 23" %s/>'
+                            '<circle cx="32" cy="24" r="3" %s/>' % (STROKE, STROKE, FILL),
+    'settings/tools': '<circle cx="32" cy="32" r="22" %s/><path d="M32 10 L32 18 M32 46 L32 54 M10 32 L18 32 M46 32 L54 32" %s/>'
+                      '<path d="M24 42 L36 28 L40 22 L34 26 Z" %s/>' % (STROKE, STROKE, FILL),
+    'settings/echo': '<path d="M6 14 L58 14" %s/><path d="M32 14 L32 24" %s/>'
+                     '<path d="M20 30 A14 10 0 0 0 44 30 M14 38 A20 14 0 0 0 50 38" %s/>'
+                     '<path d="M4 56 L16 50 L26 54 L38 48 L48 53 L60 50" %s/>' % (STROKE, STROKE, STROKE, STROKE),
+    'settings/Ship': '<path d="M32 4 L44 18 L44 58 L20 58 L20 18 Z" %s/><path d="M26 30 L38 30 L38 42 L26 42 Z" %s/>'
+                     % (STROKE, STROKE),
+    'settings/system': '<path d="M6 10 L58 10 L58 44 L6 44 Z" %s/><path d="M24 56 L40 56 M32 44 L32 56" %s/>'
+                       '<path d="M14 34 L24 24 L32 30 L48 18" %s/>' % (STROKE, STROKE, STROKE),
 }
 
 MENU_ICONS = ['SAR', 'Alert', 'Logbook', 'Route', 'Enc', 'Radar', 'ManualUpdate', 'Marker', 'Observation', 'Help',
@@ -86,6 +109,7 @@ MENU_ICONS = ['SAR', 'Alert', 'Logbook', 'Route', 'Enc', 'Radar', 'ManualUpdate'
 LEFT_IMAGES = ['Ahead', 'TM', 'RM', 'N', 'Cup', 'Course', 'M', 'RadarMode', 'Info', 'Anchor', 'Quick_settings', 'MOB',
                'Event', 'Help', 'STD', 'Catzoc', 'TargetCross', 'Simple_menu']
 SVG_ICONS = ['centre-on', 'centre-off', 'DR']
+SETTINGS_ICONS = ['ENC', 'target', 'gc', 'alert', 'message', 'navtex_icon', 'tools', 'echo', 'Ship', 'system']
 PALETTES = ['Day', 'Dusk', 'Night']
 
 
@@ -183,7 +207,9 @@ def main():
     renderer = sys.argv[1]
     os.makedirs(SVG_DIR, exist_ok=True)
     for name in GLYPHS:
-        with open(os.path.join(SVG_DIR, name + '.svg'), 'w') as out:
+        source = os.path.join(SVG_DIR, name + '.svg')
+        os.makedirs(os.path.dirname(source), exist_ok=True)
+        with open(source, 'w') as out:
             out.write(svg(name))
     jobs = []
     menu_dir = os.path.join(ROOT, 'resources/common/icons/Menu')
@@ -213,6 +239,12 @@ def main():
     for name in SVG_ICONS:
         with open(os.path.join(menu_dir, name + '.svg'), 'w') as out:
             out.write(svg(name))
+    # The settings tiles scale with the panel, so they stay vector images.
+    settings_dir = os.path.join(ROOT, 'resources/common/icons/settings')
+    os.makedirs(settings_dir, exist_ok=True)
+    for name in SETTINGS_ICONS:
+        with open(os.path.join(settings_dir, name + '.svg'), 'w') as out:
+            out.write(svg('settings/' + name))
 
 
 if __name__ == '__main__':

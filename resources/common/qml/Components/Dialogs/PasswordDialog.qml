@@ -17,7 +17,9 @@ BaseDialog {
         confirmed = false
         info = ""
     }
-    onVisibleChanged: if (visible) { clear(); field.forceActiveFocus() }
+    // The field takes the focus after open() has given it to the dialog, so that typing
+    // goes straight into it.
+    onVisibleChanged: if (visible) { clear(); Qt.callLater(field.forceActiveFocus) }
     onApplied: if (confirmed) { dialog.close() }
 
     Rectangle {

@@ -27,8 +27,10 @@ public:
 
     Q_INVOKABLE velmora::ecs::gui::SettingsNode* getCurrentNode() const { return m_currentNode; }
     Q_INVOKABLE velmora::ecs::gui::SettingsNode* getRootNode() const { return m_rootNode; }
-    Q_INVOKABLE void changeNode(velmora::ecs::gui::SettingsNode* node);
+    // In this order: QML resolves a call with an entry to the overload declared last when it
+    // cannot rank the two, and a text still goes to the first.
     Q_INVOKABLE void changeNode(const QString& identifier);
+    Q_INVOKABLE void changeNode(velmora::ecs::gui::SettingsNode* node);
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goStart();
 

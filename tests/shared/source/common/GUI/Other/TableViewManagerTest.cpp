@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QJSValue>
 #include <QTemporaryDir>
 
 #include "GUI/GuiBase.h"
@@ -202,6 +206,67 @@ TEST_F(TableViewManagerTest, WithoutAUserDirectoryNothingIsWrittenAnywhere)
     for (const QString& entry : rootAfter) {
         EXPECT_FALSE(entry.contains("TableViewConfig")) << entry.toStdString();
     }
+}
+
+// The shared table of the pages, over the manager.
+class VlmTableViewTest : public TableViewManagerTest {
+protected:
+    // A table named `name` with three columns of 100, 110 and 130 by default.
+    std::unique_ptr<QObject> makeTable(const QString& name)
+    {
+        QQmlEngine* engine = App::GetInstance()->getEngine();
+        QQmlComponent component(engine, QUrl("qrc:/common/qml/Components/VLMTableView.qml"));
+        QVariantList columns;
+        for (const auto& [title, width] : {std::pair<const char*, int>{"Name", 100}, {"ETA", 110}, {"Length", 130}}) {
+            columns << QVariantMap{{"title", title}, {"role", QString(title).toLower()}, {"width", width}};
+        }
+        // As a page declares it: the name and the columns are there when the table completes.
+        QObject* table =
+            component.createWithInitialProperties({{"objectName", name}, {"columns", columns}}, engine->rootContext());
+        EXPECT_NE(table, nullptr) << component.errorString().toStdString();
+        return std::unique_ptr<QObject>(table);
+    }
+    static QVariantList widthsOf(QObject* table)
+    {
+        return qvariant_cast<QJSValue>(table->property("columnWidths")).toVariant().toList();
+    }
+};
+
+TEST_F(VlmTableViewTest, StoredWidthsComeBackWhenTheyFitTheColumns)
+{
+    struct Case {
+        QVector<int> stored;
+        QVariantList shown;
+    };
+    const Case cases[] = {
+        {{120, 80, 200}, {120, 80, 200}},
+        // A width below 10 leaves the column at its default.
+        {{120, 5, 200}, {120, 110, 200}},
+        // Another number of widths leaves every column at its default.
+        {{120, 80}, {100, 110, 130}},
+        {{120, 80, 200, 50}, {100, 110, 130}},
+        {{}, {100, 110, 130}},
+    };
+    for (const Case& c : cases) {
+        manager()->setColumnsWidth("RoutesTable", c.stored);
+        auto table = makeTable("RoutesTable");
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(widthsOf(table.get()), c.shown) << c.stored.size();
+    }
+}
+
+TEST_F(VlmTableViewTest, EveryWidthChangeStoresAllWidthsInColumnOrder)
+{
+    auto table = makeTable("RouteEventsTable");
+    ASSERT_NE(table, nullptr);
+    QMetaObject::invokeMethod(table.get(), "setColumnWidth", Q_ARG(QVariant, 1), Q_ARG(QVariant, 150.4));
+    EXPECT_EQ(manager()->getColumnsWidth("RouteEventsTable"), (QVector<int>{100, 150, 130}));
+    QMetaObject::invokeMethod(table.get(), "setColumnWidth", Q_ARG(QVariant, 2), Q_ARG(QVariant, 3));
+    EXPECT_EQ(manager()->getColumnsWidth("RouteEventsTable"), (QVector<int>{100, 150, 10}));
+    EXPECT_EQ(widthsOf(table.get()), (QVariantList{100, 150, 10}));
+    // A new table of that name starts where the user left it.
+    auto again = makeTable("RouteEventsTable");
+    EXPECT_EQ(widthsOf(again.get()), (QVariantList{100, 150, 10}));
 }
 
 } // namespace

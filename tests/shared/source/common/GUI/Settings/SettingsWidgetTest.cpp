@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
+#include "GUI/Settings/PasswordController.h"
+#include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/SettingsNode.h"
+#include "GUI/Settings/TooltipController.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "StartedApplication.h"
+#include "SettingsTestEnvironment.h"
+#include "TestUtils.h"
+#include "app/App.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::SettingsModel;
+using velmora::ecs::settings::EcsSettings;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+
+// Every QML or script warning printed while the suite runs.
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
+    const bool qml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
+                     message.contains(".qml") || message.contains("ReferenceError") || message.contains("TypeError");
+    if (type != QtDebugMsg && type != QtInfoMsg && qml) {
+        QMutexLocker lock(&g_warningsMutex);
+        g_warnings << message;
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    }
+}
+
+QStringList takeWarnings()
+{
+    QMutexLocker lock(&g_warningsMutex);
+    QStringList warnings = g_warnings;
+    g_warnings.clear();
+    return warnings;
+}
+
+GuiBase* gui()
+{
+    return App::GetInstance()->GetGui();
+}
+
+SettingsModel* model()
+{
+    return gui()->m_settingsModel;
+}
+
+QQuickWindow* window()
+{
+    return gui()->getQuickWindow(0);
+}
+
+// Items made by repeaters are found through the item tree, not the object tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(const QString& name)
+{
+    return findItem(window()->contentItem(), name);
+}
+
+QString currentName()
+{
+    return model()->getCurrentNode() != nullptr ? model()->getCurrentNode()->name() : QString();
+}
+
+// Whether the item and all its parents are shown.
+bool shown(const QQuickItem* it)
+{
+    return it != nullptr && it->isVisible() && it->opacity() > 0.0;
+}
+
+QPoint centreOf(QQuickItem* it)
+{
+    return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+// Waits until the item and the items above it are laid out.
+void settle(QQuickItem* it)
+{
+    for (; it != nullptr; it = it->parentItem()) {
+        QQuickTest::qWaitForItemPolished(it, 2000);
+    }
+}
+
+// Waits for a drawn frame, so that a picture shows the state the test reached.
+void drawn()
+{
+    int frames = 0;
+    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window()->update();
+    ecs_test::waitUntil([&] { return frames >= 1; }, 2000);
+    QObject::disconnect(connection);
+}
+
+// Clicks the item as the user would, once it is shown where it belongs.
+void click(const QString& name)
+{
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
+    settle(item(name));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(name)));
+    QCoreApplication::processEvents();
+}
+
+// A picture of the window for the record, when the run asks for pictures.
+void screenshot(const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        return;
+    }
+    settle(item("settingsWidget"));
+    drawn();
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+
+QStringList tileTitles()
+{
+    QStringList titles;
+    QQuickItem* menu = item("settingsMenu");
+    if (menu == nullptr) {
+        return titles;
+    }
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* it) {
+        if (it->objectName().startsWith("settingsTile_") && it->isVisible()) {
+            titles << it->property("title").toString();
+        }
+        for (QQuickItem* child : it->childItems()) {
+            collect(child);
+        }
+    };
+    collect(menu);
+    return titles;
+}
+
+class SettingsWidgetTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        g_app = new ecs_test::StartedApplication;
+        g_app->start();
+        // Keys go to the focused field of the active window, as on the console.
+        QQuickWindow* main = window();
+        if (main != nullptr) {
+            main->requestActivate();
+            ecs_test::waitUntil([main] { return main->isActive(); }, 5000);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+        qInstallMessageHandler(g_previousHandler);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(window(), nullptr);
+        ASSERT_NE(model(), nullptr);
+        takeWarnings();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = takeWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+
+    // The settings opened through the main menu, at the root of the settings menu.
+    static void openSettingsThroughTheMenu()
+    {
+        QObject* basement = item("basement");
+        if (basement->property("visible").toBool()) {
+            QMetaObject::invokeMethod(basement, "close");
+        }
+        model()->goStart();
+        click("buttonMenu");
+        // The menu slides out; its entries take clicks where they come to rest.
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("menuWidget")->opacity() >= 1.0; }));
+        click("buttonSettings");
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item("settingsMenu")); }));
+        EXPECT_EQ(basement->property("currentName").toString(), "Settings");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !item("menuWidget")->isVisible(); }));
+        // The pointer moves away over the chart, so no hover of the tiles laid out under it
+        // stays on the pictures.
+        QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() / 3));
+        QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() / 4));
+        for (const QString& tile : tileTitles()) {
+            QQuickItem* it = item("settingsTile_" + QString(tile).replace('\n', ' '));
+            for (QQuickItem* child : it->childItems()) {
+                if (child->property("containsMouse").isValid()) {
+                    EXPECT_FALSE(child->property("containsMouse").toBool()) << tile.toStdString();
+                }
+            }
+        }
+    }
+};
+
+TEST_F(SettingsWidgetTest, TheMainMenuOpensTheEditionsTiles)
+{
+    openSettingsThroughTheMenu();
+    EXPECT_EQ(tileTitles(), (QStringList{"Charts", "Targets", "Grounding Check", "Alerts", "NAVTEX", "Tools", "Echo",
+                                         "Ownship", "System"}));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Settings");
+    EXPECT_FALSE(shown(item("settingsBackButton")));
+    screenshot("settings-root");
+}
+
+TEST_F(SettingsWidgetTest, ATileOpensItsMenuAndAHeldBackButtonReturnsToTheRoot)
+{
+    openSettingsThroughTheMenu();
+    click("settingsTile_System");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return tileTitles().contains("Interface"); }));
+    EXPECT_EQ(currentName(), "System");
+    EXPECT_EQ(tileTitles(), (QStringList{"Interface", "Shortcuts", "Backup", "Remote assistant", "Settings management",
+                                         "Units", "System information", "System log", "Software licenses", "Sensors",
+                                         "Radar", "Network"}));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "System");
+    EXPECT_TRUE(shown(item("settingsBackButton")));
+    screenshot("settings-system");
+
+    click("settingsTile_Network");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return tileTitles().contains("Wi-Fi"); }));
+
+    // Held, the button goes to the start; the release then does not step back once more.
+    QQuickItem* back = item("settingsBackButton");
+    QSignalSpy changes(model(), &SettingsModel::currentNodeChanged);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, centreOf(back));
+    EXPECT_TRUE(ecs_test::waitUntil([] { return model()->getCurrentNode() == model()->getRootNode(); }, 5000));
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, centreOf(back));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model()->getCurrentNode(), model()->getRootNode());
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return tileTitles().contains("Charts"); }));
+    EXPECT_FALSE(shown(item("settingsBackButton")));
+    screenshot("settings-back-held-root");
+}
+
+TEST_F(SettingsWidgetTest, AShortPressAndBackspaceStepBackOneLevel)
+{
+    openSettingsThroughTheMenu();
+    click("settingsTile_Ownship");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return tileTitles().contains("Dimensions"); }));
+    click("settingsTile_Dimensions");
+    EXPECT_EQ(currentName(), "Dimensions");
+    click("settingsBackButton");
+    EXPECT_EQ(currentName(), "Ownship");
+
+    click("settingsTile_Registration");
+    EXPECT_EQ(currentName(), "Registration");
+    QTest::keyClick(window(), Qt::Key_Backspace);
+    EXPECT_EQ(currentName(), "Ownship");
+    QTest::keyClick(window(), Qt::Key_Backspace);
+    EXPECT_EQ(model()->getCurrentNode(), model()->getRootNode());
+}
+
+TEST_F(SettingsWidgetTest, ALeafNotBuiltYetShowsThePendingPageWithoutAWarning)
+{
+    openSettingsThroughTheMenu();
+    click("settingsTile_System");
+    click("settingsTile_Units");
+    EXPECT_EQ(currentName(), "Units");
+    QObject* widget = item("settingsWidget");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->property("pending").toBool());
+    EXPECT_FALSE(model()->hasPage(model()->getCurrentNode()->source()));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Units");
+    screenshot("settings-pending-units");
+
+    // A page opened directly by its identifier, from elsewhere in the window.
+    model()->changeNode(QStringLiteral("GcFilter"));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Alert filter");
+    EXPECT_TRUE(widget->property("pending").toBool());
+
+    // A built page is loaded instead.
+    model()->goStart();
+    click("settingsTile_System");
+    click("settingsTile_Settings management");
+    EXPECT_FALSE(widget->property("pending").toBool());
+    EXPECT_TRUE(model()->hasPage("qrc:/common/qml/Settings/ZephraSettingsPages/SettingsManage.qml"));
+    EXPECT_FALSE(model()->hasPage("file:///etc/passwd"));
+}
+
+TEST_F(SettingsWidgetTest, TheInterfacePageSwitchesTheAbbreviationTooltips)
+{
+    EcsSettings* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false);
+    openSettingsThroughTheMenu();
+    click("settingsTile_System");
+    click("settingsTile_Interface");
+    QQuickItem* box = item("abbreviationTooltipBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("text").toString(), "Abbreviation tooltip");
+    EXPECT_TRUE(box->property("checked").toBool());
+    click("abbreviationTooltipBox");
+    EXPECT_FALSE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
+    EXPECT_FALSE(gui()->m_tooltipController->enabled());
+    screenshot("settings-interface");
+    click("abbreviationTooltipBox");
+    EXPECT_TRUE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
+    EXPECT_TRUE(gui()->m_tooltipController->enabled());
+}
+
+TEST_F(SettingsWidgetTest, TheDrButtonOpensItsPageByIdentifier)
+{
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    EXPECT_EQ(basement->property("currentName").toString(), "Settings");
+    EXPECT_EQ(model()->getCurrentNode()->identifier(), "DR");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("settingsTitle")); }));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "DR/manual input");
+}
+
+TEST_F(SettingsWidgetTest, TheInfoLineShowsWhatAPageReports)
+{
+    openSettingsThroughTheMenu();
+    emit model()->showInfo(QStringLiteral("Password changed"));
+    EXPECT_EQ(item("settingsInfoLine")->property("text").toString(), "Password changed");
+    EXPECT_TRUE(shown(item("settingsInfoLine")));
+}
+
+TEST_F(SettingsWidgetTest, ThePasswordDialogShowsIncorrectPasswordWhenTheFileCannotBeRead)
+{
+    const QString hash = QString::fromStdString(App::GetInstance()->GetSettings()->getAppPaths()[3]) + "/.settingsHash";
+    QFile::remove(hash);
+    ASSERT_TRUE(QDir().mkdir(hash));
+    emit gui()->openWidget("adminPassDialog");
+    QQuickItem* dialog = item("adminPassDialog");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(dialog); }));
+    QObject* typed = dialog->findChild<QObject*>("passwordField");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return typed->property("activeFocus").toBool(); }));
+    for (char c : std::string("wrong")) {
+        QTest::keyClick(window(), c);
+    }
+    QObject* field = dialog->findChild<QObject*>("passwordField");
+    EXPECT_EQ(field->property("text").toString(), "wrong");
+    EXPECT_EQ(dialog->property("info").toString(), "Incorrect password!");
+    screenshot("password-incorrect");
+    QMetaObject::invokeMethod(dialog, "close");
+    QDir().rmdir(hash);
+}
+
+// A GUI root without a window, for the publication rules alone.
+class WindowlessGui : public GuiBase {
+public:
+    bool initializeWindow(QQmlApplicationEngine*) override { return true; }
+};
+
+TEST_F(SettingsWidgetTest, TheServicesArePublishedUnderTheirNamesAndTheMenuIsBuiltOnce)
+{
+    QQmlContext* context = App::GetInstance()->getEngine()->rootContext();
+    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), gui()->m_settingsModel);
+    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), gui()->m_passwordController);
+    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), gui()->m_tooltipController);
+    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), gui()->m_tableViewManager);
+    for (QObject* service : {static_cast<QObject*>(gui()->m_settingsModel), static_cast<QObject*>(gui()->m_passwordController),
+                             static_cast<QObject*>(gui()->m_tooltipController),
+                             static_cast<QObject*>(gui()->m_tableViewManager)}) {
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->parent(), gui());
+    }
+    // Built by the post-initialisation: one root, the edition's nine tiles below it.
+    EXPECT_NE(model()->getRootNode(), nullptr);
+    EXPECT_EQ(model()->findChildren<velmora::ecs::gui::SettingsNode*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(model()->getRootNode()->getChildrenCount(), 9u);
+}
+
+TEST_F(SettingsWidgetTest, AServiceThatCannotBeCreatedIsLoggedAndLeftOut)
+{
+    struct Case {
+        const char* className;
+        const char* contextName;
+        const char* line;
+    };
+    const Case cases[] = {{"SettingsModel", "SettingsModel", "Failed create SettingsModel"},
+                          {"PasswordController", "PasswordController", "Failed create PasswordController"},
+                          {"TooltipController", "TooltipControllerObj", "Failed create TooltipController"},
+                          {"TableViewManager", "TableViewManager", "Failed create TableViewManager"}};
+    for (const Case& c : cases) {
+        const std::string refused = c.className;
+        GuiBase::setModelCreationCheck([refused](const char* className) { return refused != className; });
+        WindowlessGui root;
+        GuiBase::setModelCreationCheck({});
+        g_app->logger->clear();
+        QQmlApplicationEngine engine;
+        EXPECT_TRUE(root.initialize(&engine));
+        EXPECT_TRUE(g_app->logger->contains(c.line)) << c.line;
+        EXPECT_FALSE(engine.rootContext()->contextProperty(c.contextName).isValid()) << c.contextName;
+        // The others are there.
+        for (const Case& other : cases) {
+            if (&other != &c) {
+                EXPECT_FALSE(g_app->logger->contains(other.line)) << other.line;
+                EXPECT_TRUE(engine.rootContext()->contextProperty(other.contextName).isValid()) << other.contextName;
+            }
+        }
+        // The post-initialisation goes on without the missing one.
+        root.postInitialize();
+    }
+}
+
+} // namespace
