@@ -65,9 +65,19 @@ Item {
         font.pixelSize: 14 * page.sf
     }
 
-    ColumnLayout {
+    // The basement may be short: the page scrolls rather than cutting its results off.
+    Flickable {
+        id: flick
         anchors.fill: parent
         anchors.margins: 12 * page.sf
+        clip: true
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    ColumnLayout {
+        id: content
+        width: flick.width
         spacing: 10 * page.sf
 
         RowLayout {
@@ -87,8 +97,13 @@ Item {
             }
         }
 
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12 * page.sf
+
         GroupBox {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             title: qsTr("Direct problem")
             font.pixelSize: 14 * page.sf
             GridLayout {
@@ -120,6 +135,7 @@ Item {
 
         GroupBox {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             title: qsTr("Inverse problem")
             font.pixelSize: 14 * page.sf
             GridLayout {
@@ -148,6 +164,7 @@ Item {
                 }
             }
         }
-        Item { Layout.fillHeight: true }
+        }
+    }
     }
 }

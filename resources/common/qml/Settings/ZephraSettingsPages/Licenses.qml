@@ -60,7 +60,7 @@ Item {
 
                 Text {
                     id: licenseText
-                    objectName: "licenseText"
+                    objectName: "licensePageText"
                     width: flick.width - 12 * page.sf
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
