@@ -241,6 +241,21 @@ TEST_F(HelpAndLicenceWindowTest, LicencePageShowsTheChosenDocument)
     host.stop();
 }
 
+TEST_F(HelpAndLicenceWindowTest, PixelsOfOneMileComeFromTheNamedScene)
+{
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(startAndWait(host));
+    QObject* common = QQmlEngine::contextForObject(mainWindow())->contextProperty("CommonModel").value<QObject*>();
+    ASSERT_NE(common, nullptr);
+    double pixels = -1;
+    QMetaObject::invokeMethod(common, "getOneNmInPixels", Q_RETURN_ARG(double, pixels), Q_ARG(QString, "main"));
+    EXPECT_GT(pixels, 0.0);
+    QMetaObject::invokeMethod(common, "getOneNmInPixels", Q_RETURN_ARG(double, pixels), Q_ARG(QString, "no such scene"));
+    EXPECT_EQ(pixels, 0.0);
+    EXPECT_TRUE(host.logger()->contains("getOneNmInPixels() scene is nullptr"));
+    host.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
