@@ -140,7 +140,6 @@ void OwnShip::initialize()
     manager->getOwnShip(object, 0);
     {
         std::lock_guard<std::mutex> lock(m_engineMutex);
-        m_engineRaw = object.get();
         m_engine = object;
     }
     if (!object) {

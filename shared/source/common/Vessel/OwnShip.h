@@ -137,7 +137,6 @@ private:
                         int accuracy) const;
 
     mutable std::mutex m_engineMutex;
-    IOwnShipObject* m_engineRaw = nullptr;
     std::weak_ptr<IOwnShipObject> m_engine;
 
     std::atomic<float> m_offsetX{kNoOffset};

@@ -124,7 +124,8 @@ TEST(SensorRoadConcurrencyTest, DispatcherFeedsWhileTheGuiReads)
         sink += p.isValid() ? p.latitude() : 0.0;
         sink += ownShip->hdg() + ownShip->cog() + ownShip->sog() + ownShip->rms() + ownShip->hdop();
         sink += ownShip->offsetX() + ownShip->offsetY() + ownShip->deltaHeading() + ownShip->deltaLat();
-        sink += ownShip->gnssModeIndicator() + ownShip->getCompassModeIndicator() + ownShip->getIsHdgMagnetic();
+        sink += static_cast<double>(ownShip->gnssModeIndicator()) + ownShip->getCompassModeIndicator()
+            + ownShip->getIsHdgMagnetic();
         sink += ownShip->datumName().size();
         if (auto d = ownShip->getDatumData()) {
             sink += d->localDatum;

@@ -448,6 +448,20 @@ TEST_F(SensorsDispatchTest, MasterConsoleFiltersAndMarksNothing)
     }
 }
 
+// The master/slave handler's isMasterChanged reaches this slot; a change of role touches no mark.
+TEST_F(SensorsDispatchTest, RoleChangesFollowTheSlot)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(road->sensors(), "setIsMaster", Q_ARG(bool, true)));
+    EXPECT_TRUE(road->sensors()->isMaster());
+    ASSERT_TRUE(road->feed(14, event(7, heading(5.0, false, 'A'), "GYRO-M", true)));
+    EXPECT_FALSE(road->sensors()->getDataFromMasetrAvaliable().at(7));
+    ASSERT_TRUE(QMetaObject::invokeMethod(road->sensors(), "setIsMaster", Q_ARG(bool, false)));
+    EXPECT_FALSE(road->sensors()->getDataFromMasetrAvaliable().at(7));
+    ASSERT_TRUE(road->feed(14, event(7, heading(6.0, false, 'A'), "GYRO-M", true)));
+    EXPECT_TRUE(road->sensors()->getDataFromMasetrAvaliable().at(7));
+    EXPECT_EQ(availability(), 1);
+}
+
 TEST_F(SensorsDispatchTest, MissingRoleHandlerLeavesTheConsoleASlave)
 {
     EXPECT_FALSE(road->sensors()->isMaster());
