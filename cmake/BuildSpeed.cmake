@@ -15,9 +15,6 @@ set(ECS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 # unit silently parses every header again.
 add_compile_options(-Winvalid-pch)
 
-# The moc file of a target that has no Q_OBJECT of its own is empty; loading a precompiled header of
-# a hundred megabytes for it costs more than it saves. The module library keeps it: its moc file
-# includes all its headers.
 # LLVM's linker links a test in a quarter of the time of the default one.
 option(ECS_USE_LLD "Link with lld when the compiler can" ON)
 if(ECS_USE_LLD)
@@ -28,6 +25,9 @@ if(ECS_USE_LLD)
     endif()
 endif()
 
+# The moc file of a target that has no Q_OBJECT of its own is empty; loading a precompiled header of
+# a hundred megabytes for it costs more than it saves. The module library keeps it: its moc file
+# includes all its headers.
 function(ecs_moc_without_pch target)
     get_target_property(_automoc ${target} AUTOMOC)
     if(_automoc)
@@ -58,11 +58,12 @@ function(ecs_add_library_pch)
         target_include_directories(ecs_library_pch SYSTEM PRIVATE
             $<TARGET_PROPERTY:Qt5::${qt_module},INTERFACE_INCLUDE_DIRECTORIES>)
     endforeach()
-    target_precompile_headers(ecs_library_pch PRIVATE
-        <QObject> <QString> <QVariant> <QVariantMap> <QList> <QVector> <QMap> <QHash> <QDebug>
-        <QJsonObject> <QJsonDocument> <QQmlEngine> <QQmlContext> <QTimer> <QThread> <QMutex>
-        <memory> <string> <vector> <map> <mutex> <atomic> <functional> <any> <sstream>)
+    target_precompile_headers(ecs_library_pch PRIVATE ${ECS_LIBRARY_PCH_HEADERS})
 endfunction()
+set(ECS_LIBRARY_PCH_HEADERS
+    <QObject> <QString> <QVariant> <QVariantMap> <QList> <QVector> <QMap> <QHash> <QDebug>
+    <QJsonObject> <QJsonDocument> <QQmlEngine> <QQmlContext> <QTimer> <QThread> <QMutex>
+    <memory> <string> <vector> <map> <mutex> <atomic> <functional> <any> <sstream>)
 
 # Uses the shared library header in `target`, unless the target has its own (PRECOMPILE_HEADERS) or
 # sets ECS_OWN_PCH.
@@ -70,7 +71,15 @@ function(ecs_use_library_pch target)
     get_target_property(_own ${target} PRECOMPILE_HEADERS)
     get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(_opt_out ${target} ECS_OWN_PCH)
-    if(NOT _own AND NOT _reuse AND NOT _opt_out)
+    if(_own OR _reuse OR _opt_out)
+        return()
+    endif()
+    # Clang refuses a header made with another default visibility (GCC takes it): there the module
+    # library, with hidden visibility, makes its own.
+    get_target_property(_visibility ${target} CXX_VISIBILITY_PRESET)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND _visibility)
+        target_precompile_headers(${target} PRIVATE ${ECS_LIBRARY_PCH_HEADERS})
+    else()
         target_precompile_headers(${target} REUSE_FROM ecs_library_pch)
     endif()
 endfunction()

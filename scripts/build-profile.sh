@@ -77,7 +77,7 @@ read -r breal bcpu <"$work/build.time"
 read -r treal tcpu <"$work/test.time"
 total=$(echo "$creal + $breal + $treal" | bc)
 lines=$((cpp_lines + qml_lines))
-printf 'total      wall %7.1f s   cpu %7.1f s   %s tests\n' "$total" "$(echo "$ccpu + $bcpu + $tcpu" | bc)" \
+printf 'total      wall %7.1f s   cpu %7.1f s   %s\n' "$total" "$(echo "$ccpu + $bcpu + $tcpu" | bc)" \
   "$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$work/test.log" || echo '?')"
 printf 'per line   wall %.2f ms   (%d lines of C++ and QML/JS)\n' "$(echo "$total * 1000 / $lines" | bc -l)" "$lines"
 
