@@ -195,7 +195,7 @@ void ScenarioSource::targetSentences(int64_t tick, int64_t utcMs, std::vector<st
             ais::PositionReport report;
             report.messageType = 1;
             report.mmsi = target.mmsi;
-            report.navStatus = track.speedKn() > 0.0 ? target.navStatus : (target.navStatus == 0 ? 5 : target.navStatus);
+            report.navStatus = target.navStatus;
             report.sog = static_cast<int>(std::min(1022L, std::lround(track.speedKn() * 10.0)));
             report.accuracy = true;
             report.lon = static_cast<int32_t>(std::lround(track.lon() * 600000.0));
