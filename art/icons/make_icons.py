@@ -169,6 +169,26 @@ def alert_images(colours):
     return images
 
 
+# Chart cursors, one set per palette: a dark glyph with a light halo so that it reads on
+# both land and water. The hot spot is the centre.
+CURSOR_PALETTES = {
+    'Day': ('#000000', '#FFFFFF'),
+    'Dusk': ('#E0E0E0', '#202020'),
+    'Night': ('#A05A2C', '#140800'),
+}
+
+
+def cursor_images(ink, halo):
+    def both(path):
+        return ('<path d="%s" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round"/>'
+                '<path d="%s" fill="none" stroke="%s" stroke-width="2.5" stroke-linecap="round"/>'
+                % (path, halo, path, ink))
+    cross = both('M32 6 L32 26 M32 38 L32 58 M6 32 L26 32 M38 32 L58 32')
+    zoom = (both('M32 6 L32 22 M32 42 L32 58 M6 32 L22 32 M42 32 L58 32')
+            + both('M24 24 L40 24 L40 40 L24 40 Z') + both('M32 28 L32 36 M28 32 L36 32'))
+    return {'cursor_cross': cross, 'cursor_zoom': zoom}
+
+
 def svg_text(body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
             % body)
@@ -208,6 +228,15 @@ def main():
             with open(source, 'w') as out:
                 out.write(svg_text(body))
             jobs.append((os.path.join('AlertsList', palette, name), os.path.join(png_dir, name + '.png')))
+    for palette, (ink, halo) in CURSOR_PALETTES.items():
+        svg_dir = os.path.join(SVG_DIR, 'CursorIcons', palette)
+        png_dir = os.path.join(ROOT, 'resources/common/images/CursorIcons', palette)
+        os.makedirs(svg_dir, exist_ok=True)
+        os.makedirs(png_dir, exist_ok=True)
+        for name, body in sorted(cursor_images(ink, halo).items()):
+            with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
+                out.write(svg_text(body))
+            jobs.append((os.path.join('CursorIcons', palette, name), os.path.join(png_dir, name + '.png')))
     for name, target in jobs:
         subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
     for name in SVG_ICONS:
