@@ -180,6 +180,20 @@ TEST_F(ChartAreaControlsTest, ShowingTheSameMarkAgainKeepsTheUsersEdits)
     EXPECT_EQ(name->property("text").toString(), QString());
 }
 
+TEST_F(ChartAreaControlsTest, TheCursorReadOutShowsPositionBearingAndDistance)
+{
+    QQuickItem* latitude = item("cursorLatitude");
+    QQuickItem* bearing = item("cursorBearing");
+    QQuickItem* distance = item("cursorDistance");
+    ASSERT_TRUE(latitude && bearing && distance);
+    emit window->cursorGeoPositionChanged(QGeoCoordinate(59.9, 10.7), 7.26, 1.0);
+    EXPECT_EQ(bearing->property("text").toString(), QStringLiteral("BRG 007.3\u00b0"));
+    EXPECT_TRUE(distance->property("text").toString().startsWith("DIST 1.0 ")) << distance->property("text").toString().toStdString();
+    EXPECT_NE(latitude->property("text").toString(), QStringLiteral("00\u00b000.000"));
+    emit window->cursorGeoPositionChanged(QGeoCoordinate(59.9, 10.7), 245.04, 12.34);
+    EXPECT_EQ(bearing->property("text").toString(), QStringLiteral("BRG 245.0\u00b0"));
+}
+
 TEST_F(ChartAreaControlsTest, ScaleStepsFollowTheList)
 {
     QQuickItem* main = item("main");
