@@ -193,6 +193,62 @@ def alert_images(colours):
     return images
 
 
+# Chart cursors, one set per palette: a dark glyph with a light halo so that it reads on
+# both land and water. The hot spot is the centre.
+CURSOR_PALETTES = {
+    'Day': ('#000000', '#FFFFFF'),
+    'Dusk': ('#E0E0E0', '#202020'),
+    'Night': ('#A05A2C', '#140800'),
+}
+
+
+def cursor_images(ink, halo):
+    def both(path):
+        return ('<path d="%s" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round"/>'
+                '<path d="%s" fill="none" stroke="%s" stroke-width="2.5" stroke-linecap="round"/>'
+                % (path, halo, path, ink))
+    cross = both('M32 6 L32 26 M32 38 L32 58 M6 32 L26 32 M38 32 L58 32')
+    zoom = (both('M32 6 L32 22 M32 42 L32 58 M6 32 L22 32 M42 32 L58 32')
+            + both('M24 24 L40 24 L40 40 L24 40 Z') + both('M32 28 L32 36 M28 32 L36 32'))
+    return {'cursor_cross': cross, 'cursor_zoom': zoom}
+
+
+# The radial state menu's buttons, one set per palette: a disc with the tool's glyph, lighter
+# while pressed.
+TOUCH_PALETTES = {
+    'Day': ('#E8ECF0', '#C8D4E0', '#1A2430'),
+    'Dusk': ('#2C343C', '#46525E', '#D7DDE4'),
+    'Night': ('#140C04', '#2A1A0A', '#A05A2C'),
+}
+TOUCH_GLYPHS = {
+    'touch_cross': 'M32 14 L32 26 M32 38 L32 50 M14 32 L26 32 M38 32 L50 32',
+    'touch_measure': 'M18 46 L46 18 M18 46 m0 0 a6 6 0 1 0 0.1 0 M30 30 L36 36',
+    'touch_zoom': 'M20 20 L44 20 L44 44 L20 44 Z M32 26 L32 38 M26 32 L38 32',
+    'touch_frame': 'M18 18 L46 18 L46 46 L18 46 Z M24 28 L40 28 M24 34 L40 34 M24 40 L34 40',
+    'touch_lens': 'M28 28 m-10 0 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 M35 35 L48 48',
+    'touch_cursor_marker': 'M32 50 C32 50 20 37 20 28 A12 12 0 0 1 44 28 C44 37 32 50 32 50 Z',
+    'touch_cursor_geo': 'M32 14 L32 50 M14 32 L50 32 M32 32 m-10 0 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0',
+    'touch_arpa': 'M32 16 L46 46 L32 38 L18 46 Z M14 14 L22 14 M14 14 L14 22 M50 50 L42 50 M50 50 L50 42',
+}
+
+
+def touch_images(face, pressed, ink):
+    images = {}
+    for name, path in TOUCH_GLYPHS.items():
+        for suffix, fill in (('', face), ('_press', pressed)):
+            images[name + suffix] = ('<circle cx="32" cy="32" r="29" fill="%s" stroke="%s" stroke-width="3"/>'
+                                     '<path d="%s" fill="none" stroke="%s" stroke-width="4" stroke-linecap="round" '
+                                     'stroke-linejoin="round"/>' % (fill, ink, path, ink))
+    return images
+
+
+# The small action icons of the chart-area editors, drawn white for the pages to tint.
+ACTION_ICONS = {
+    'check': '<path d="M12 34 L26 48 L52 18" %s/>' % STROKE,
+    'close': '<path d="M16 16 L48 48 M48 16 L16 48" %s/>' % STROKE,
+}
+
+
 def svg_text(body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
             % body)
@@ -234,8 +290,23 @@ def main():
             with open(source, 'w') as out:
                 out.write(svg_text(body))
             jobs.append((os.path.join('AlertsList', palette, name), os.path.join(png_dir, name + '.png')))
+    for palette, (ink, halo) in CURSOR_PALETTES.items():
+        svg_dir = os.path.join(SVG_DIR, 'CursorIcons', palette)
+        png_dir = os.path.join(ROOT, 'resources/common/images/CursorIcons', palette)
+        os.makedirs(svg_dir, exist_ok=True)
+        os.makedirs(png_dir, exist_ok=True)
+        images = cursor_images(ink, halo)
+        images.update(touch_images(*TOUCH_PALETTES[palette]))
+        for name, body in sorted(images.items()):
+            with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
+                out.write(svg_text(body))
+            jobs.append((os.path.join('CursorIcons', palette, name), os.path.join(png_dir, name + '.png')))
     for name, target in jobs:
         subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
+    icons_dir = os.path.join(ROOT, 'resources/common/icons')
+    for name, body in ACTION_ICONS.items():
+        with open(os.path.join(icons_dir, name + '.svg'), 'w') as out:
+            out.write(svg_text(body))
     for name in SVG_ICONS:
         with open(os.path.join(menu_dir, name + '.svg'), 'w') as out:
             out.write(svg(name))

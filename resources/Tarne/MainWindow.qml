@@ -138,7 +138,7 @@ VLMWindow {
             if (value >= 500 && value > current)
                 return value
         }
-        return current
+        return NaN
     }
     function nextSmallerScale(current) {
         for (var i = scalesModel.count - 1; i >= 0; --i) {
@@ -146,19 +146,21 @@ VLMWindow {
             if (value < current)
                 return Math.max(500, value)
         }
-        return 500
+        return NaN
     }
     function increaseScale(name) {
         var scene = sceneByName(name)
         var current = sceneScaleOf(scene)
-        if (!isNaN(current))
-            setSceneScaleOf(scene, nextLargerScale(current))
+        var next = isNaN(current) ? NaN : nextLargerScale(current)
+        if (!isNaN(next))
+            setSceneScaleOf(scene, next)
     }
     function decreaseScale(name) {
         var scene = sceneByName(name)
         var current = sceneScaleOf(scene)
-        if (!isNaN(current))
-            setSceneScaleOf(scene, nextSmallerScale(current))
+        var next = isNaN(current) ? NaN : nextSmallerScale(current)
+        if (!isNaN(next))
+            setSceneScaleOf(scene, next)
     }
     function centreOnOwnShip() {
         if (!ownShip)
@@ -226,16 +228,16 @@ VLMWindow {
         target: sdkView
         ignoreUnknownSignals: true
         function onOpenRadialMenu(pos) {
-            radialMenu.openAt(pos.x, pos.y)
+            radialMenu.openInCoords(pos.x, pos.y)
         }
         function onCloseRadialMenu() {
             radialMenu.close()
         }
         function onShowEventEditWidget(pos, number, name, text) {
-            operationalMarkEdit.openAt(pos.x, pos.y, number, name, text)
+            operationalMarkEdit.show(pos.x, pos.y, number, name, text)
         }
         function onShowObjectSelectionMenu(pos, objects) {
-            contextMenu.openAt(pos.x + 20 * sdkView.sf, pos.y, objects)
+            contextMenu.open(pos.x + 20 * sdkView.sf, pos.y, objects)
         }
         function onCloseObjectSelectionMenu() {
             contextMenu.close()
@@ -362,29 +364,23 @@ VLMWindow {
 
         OperationalMarkEdit {
             id: operationalMarkEdit
+            objectName: "operationalMarkEdit"
         }
         RadialStateMenu {
             id: radialMenu
-            readonly property var chartButtons: [
-                { type: VLMWindow.ViewingState, text: qsTr("View") },
-                { type: VLMWindow.ERBLState, text: qsTr("ERBL") },
-                { type: VLMWindow.ZoomToolState, text: qsTr("Zoom") },
-                { type: VLMWindow.ObjectinspectorState, text: qsTr("Info") },
-                { type: VLMWindow.LoupeToolState, text: qsTr("Loupe") },
-                { type: VLMWindow.ARPAState, text: qsTr("ARPA") }
-            ]
-            readonly property var radarButtons: [
-                { type: VLMWindow.ViewingState, text: qsTr("View") },
-                { type: VLMWindow.ObjectinspectorState, text: qsTr("Info") },
-                { type: VLMWindow.ERBLState, text: qsTr("ERBL") },
-                { type: VLMWindow.ARPAState, text: qsTr("ARPA") }
-            ]
+            objectName: "radialStateMenu"
+            readonly property var chartButtons: [VLMWindow.ViewingState, VLMWindow.ERBLState, VLMWindow.ZoomToolState,
+                VLMWindow.ObjectinspectorState, VLMWindow.LoupeToolState, VLMWindow.ARPAState]
+            readonly property var radarButtons: [VLMWindow.ViewingState, VLMWindow.ObjectinspectorState,
+                VLMWindow.ERBLState, VLMWindow.ARPAState]
+            maxHeight: 230 * sdkView.sf
+            paletteName: sdkView.palette === 0 ? "Day" : (sdkView.palette === 1 ? "Dusk" : "Night")
             buttons: chartButtons
-            onChosen: function(type) {
+            onSelectedState: function(selectedStateType) {
                 if (typeof sdkView.activateState === "function")
-                    sdkView.activateState(type)
-                currentType = type
-                close()
+                    sdkView.activateState(selectedStateType)
+                currentStateType = selectedStateType
+                visible = false
             }
         }
         Rectangle {
@@ -459,7 +455,8 @@ VLMWindow {
         }
         ContextMenu {
             id: contextMenu
-            onSelected: function(index) {
+            objectName: "objectSelectionMenu"
+            onItemPicked: function(index) {
                 if (typeof sdkView.objectSelectionMenuSelected === "function")
                     sdkView.objectSelectionMenuSelected(index)
             }

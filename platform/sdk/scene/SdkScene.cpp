@@ -13,6 +13,7 @@
 #include "../managers/OwnShipObjectStandIn.h"
 #include "SceneInfoStandIn.h"
 #include "sdk/IGroundCheckManager.h"
+#include "sdk/Codes.h"
 #include "sdk/ILayer.h"
 
 namespace platform {
@@ -420,8 +421,10 @@ bool SdkScene::getObjectsInRect(const QGeoCoordinate& first, const QGeoCoordinat
                             .normalized();
     std::vector<SceneLayer*> layers;
     std::vector<std::shared_ptr<ChartObjectStandIn>> features;
+    std::vector<std::weak_ptr<const SceneTargetSource>> targetSources;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        targetSources = m_targetSources;
         for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
             layers.push_back(it->second.get());
         }
@@ -432,7 +435,31 @@ bool SdkScene::getObjectsInRect(const QGeoCoordinate& first, const QGeoCoordinat
             }
         }
     }
-    // The module's layers are drawn over the chart: they come first.
+    // The targets are drawn over everything, then the module's layers over the chart: they
+    // come first, in that order. The managers are asked with no lock held.
+    for (const auto& weak : targetSources) {
+        const auto source = weak.lock();
+        if (!source) {
+            continue;
+        }
+        std::vector<ITargetSP> targets;
+        source->targetsForScene(this, targets);
+        for (const auto& target : targets) {
+            QGeoCoordinate position;
+            if (!target || !target->getPosition(position) || !position.isValid()
+                || !rect.contains(position.longitude(), position.latitude())) {
+                continue;
+            }
+            ChartObjectStandIn::Data data;
+            uint64_t id = 0;
+            target->getId(id);
+            data.identity = id;
+            data.code = sdk_codes::CodeTarget;
+            data.rings = {{position}};
+            data.target = target;
+            out.push_back(std::make_shared<ChartObjectStandIn>(std::move(data)));
+        }
+    }
     for (const auto* layer : layers) {
         layer->collectObjects(rect, out);
     }

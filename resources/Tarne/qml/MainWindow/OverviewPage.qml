@@ -22,7 +22,7 @@ Item {
     Connections {
         target: Gui
         function onScenesReady() {
-            scaleLabel.sceneScale = overviewScene.sceneScale()
+            scaleLabel.scale = overviewScene.sceneScale()
         }
     }
     Connections {
@@ -42,7 +42,7 @@ Item {
         target: overviewScene
         ignoreUnknownSignals: true
         function onSceneScaleChanged(scale) {
-            scaleLabel.sceneScale = scale
+            scaleLabel.scale = scale
             Gui.sceneScaleChanged("overview", scale)
         }
         function onSceneCenterChanged() {

@@ -4,10 +4,10 @@ import QtQuick 2.15
 Rectangle {
     id: label
 
-    property real sceneScale: 0
+    property real scale: 0
 
     function groupedDigits(value) {
-        var text = Math.round(value).toString()
+        var text = Math.floor(value).toString()
         var out = ""
         while (text.length > 3) {
             out = " " + text.slice(-3) + out
@@ -16,7 +16,7 @@ Rectangle {
         return text + out
     }
 
-    visible: sceneScale > 0
+    visible: label.scale > 0
     width: scaleText.implicitWidth + 12 * sdkView.sf
     height: 22 * sdkView.sf
     radius: 3 * sdkView.sf
@@ -26,7 +26,7 @@ Rectangle {
     Text {
         id: scaleText
         anchors.centerIn: parent
-        text: "1 : " + label.groupedDigits(label.sceneScale)
+        text: "1 : " + label.groupedDigits(label.scale)
         color: styles.textColor
         font.pixelSize: 12 * sdkView.sf
     }

@@ -1,68 +1,108 @@
 import QtQuick 2.15
 
-// The ring of chart-tool buttons that opens where the user long-presses the chart. Each
-// entry is {type, text}; choosing one emits `chosen` with its state type.
+// The ring of chart-tool buttons that opens where the user right-clicks or holds a finger on
+// the chart. `buttons` lists the state values offered; choosing one emits `selectedState`.
 Item {
     id: menu
 
     property var buttons: []
-    property int currentType: -1
-    property real radius: 78 * sdkView.sf
-    property real buttonSize: 54 * sdkView.sf
+    property real maxHeight: 230 * sdkView.sf
+    property int currentStateType: -1
+    property string paletteName: "Day"
+    readonly property var iconNames: ({
+        1: "touch_cross", 4: "touch_measure", 5: "touch_zoom", 6: "touch_frame",
+        7: "touch_lens", 8: "touch_cursor_marker", 10: "touch_cursor_geo", 14: "touch_arpa"
+    })
+    // The buttons that have an icon, in list order.
+    readonly property var shownButtons: buttons.filter(function(type) { return iconNames[type] !== undefined })
+    property bool opening: false
 
-    signal chosen(int type)
+    signal selectedState(int selectedStateType)
 
-    function openAt(x, y) {
-        menu.x = x - width / 2
-        menu.y = y - height / 2
+    function iconPath(type, pressed) {
+        return "qrc:/common/images/CursorIcons/" + paletteName + "/" + iconNames[type] + (pressed ? "_press.png" : ".png")
+    }
+    function openInCoords(x, y) {
+        closeAnimation.stop()
+        var half = maxHeight / 2
+        var w = parent ? parent.width : 0
+        var h = parent ? parent.height : 0
+        var cx = Math.max(half, Math.min(x, w - half))
+        var cy = Math.max(half, Math.min(y, h - half))
+        menu.x = cx
+        menu.y = cy
+        menu.height = 0
         menu.visible = true
+        menu.opening = true
+        openAnimation.restart()
     }
     function close() {
+        if (!visible)
+            return
+        openAnimation.stop()
+        closeAnimation.restart()
+    }
+
+    onButtonsChanged: {
+        openAnimation.stop()
+        closeAnimation.stop()
         menu.visible = false
+        menu.height = 0
     }
 
     visible: false
-    width: 2 * radius + buttonSize
-    height: width
+    width: height
+    height: 0
+    enabled: !opening
 
-    Rectangle {
-        anchors.centerIn: parent
-        width: 2 * menu.radius
-        height: width
-        radius: width / 2
-        color: "transparent"
-        border.color: styles.buttonBorder
-        border.width: 2 * sdkView.sf
-        opacity: 0.7
+    ParallelAnimation {
+        id: openAnimation
+        NumberAnimation { target: menu; property: "height"; to: menu.maxHeight; duration: 60 }
+        NumberAnimation { target: menu; property: "x"; to: menu.x - menu.maxHeight / 2; duration: 60 }
+        NumberAnimation { target: menu; property: "y"; to: menu.y - menu.maxHeight / 2; duration: 60 }
+        onFinished: menu.opening = false
+    }
+    SequentialAnimation {
+        id: closeAnimation
+        ParallelAnimation {
+            NumberAnimation { target: menu; property: "height"; to: 0; duration: 60 }
+            NumberAnimation { target: menu; property: "x"; to: menu.x + menu.maxHeight / 2; duration: 60 }
+            NumberAnimation { target: menu; property: "y"; to: menu.y + menu.maxHeight / 2; duration: 60 }
+        }
+        ScriptAction { script: { menu.visible = false; menu.opening = false } }
     }
 
-    Repeater {
-        model: menu.buttons
-
-        Rectangle {
-            readonly property real angle: (2 * Math.PI * index / Math.max(1, menu.buttons.length)) - Math.PI / 2
-            objectName: "radialButton" + modelData.type
-            x: menu.width / 2 + menu.radius * Math.cos(angle) - width / 2
-            y: menu.height / 2 + menu.radius * Math.sin(angle) - height / 2
-            width: menu.buttonSize
-            height: width
-            radius: width / 2
-            color: modelData.type === menu.currentType ? styles.buttonPressed : styles.buttonBackground
-            border.color: styles.buttonBorder
-
-            Text {
-                anchors.centerIn: parent
-                width: parent.width - 6 * sdkView.sf
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: modelData.text
-                color: styles.textColor
-                font.pixelSize: 11 * sdkView.sf
+    PathView {
+        id: ring
+        anchors.fill: parent
+        interactive: false
+        model: menu.shownButtons
+        path: Path {
+            startX: ring.width / 2
+            startY: ring.height * 2 / 12
+            PathArc {
+                x: ring.width / 2
+                y: ring.height * 10 / 12
+                radiusX: ring.width / 6
+                radiusY: ring.height / 6
+                useLargeArc: true
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: menu.chosen(modelData.type)
+            PathArc {
+                x: ring.width / 2
+                y: ring.height * 2 / 12
+                radiusX: ring.width / 6
+                radiusY: ring.height / 6
+                useLargeArc: true
             }
+        }
+        delegate: TouchButton {
+            objectName: "radialButton" + modelData
+            readonly property real side: (containsMouse ? 70 : 50) * sdkView.sf * menu.height / Math.max(1, menu.maxHeight)
+            width: side
+            height: side
+            image: menu.iconPath(modelData, false)
+            pressedImage: menu.iconPath(modelData, true)
+            onClicked: menu.selectedState(modelData)
         }
     }
 }

@@ -28,6 +28,7 @@ class PointsOfInterestsModel;
 namespace velmora::ecs {
 class ITimeSettingClient;
 class IRouteTransferClient;
+class ILogbookPickClient;
 } // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
@@ -222,6 +223,8 @@ public:
     void setTimeSettingClient(ITimeSettingClient* client) { m_timeSettingClient.store(client); }
     IRouteTransferClient* routeTransferClient() const { return m_routeTransferClient.load(); }
     void setRouteTransferClient(IRouteTransferClient* client) { m_routeTransferClient.store(client); }
+    ILogbookPickClient* logbookPickClient() const { return m_logbookPickClient.load(); }
+    void setLogbookPickClient(ILogbookPickClient* client) { m_logbookPickClient.store(client); }
 
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
@@ -271,6 +274,7 @@ private slots:
 private:
     std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
     std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
+    std::atomic<ILogbookPickClient*> m_logbookPickClient{nullptr};
 
     // The scale from the DPI, the screen factor and the touch-screen setting.
     void applyScaleFormula();

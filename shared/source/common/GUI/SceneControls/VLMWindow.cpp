@@ -5,15 +5,18 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "Dev/Methods/SceneMethods.h"
 #include "Dev/Methods/SceneServices.h"
 #include "ECS/Gui.h"
+#include "GUI/StateMachine/StateMachine.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
+#include "utils/ecsUtils.h"
 #include "logger/Log.h"
 #include "sdk/Codes.h"
 #include "sdk/IAisManager.h"
@@ -52,6 +55,7 @@ ISDKScene* engineScene(IScene* item) { return item != nullptr ? item->getSDKScen
 
 VLMWindow::VLMWindow(QWindow* parent)
     : QQuickWindow(parent)
+    , m_stateMachine(new (std::nothrow) StateMachine(this))
 {
     // Automatic connection: under a threaded render loop the start runs on the GUI thread.
     connect(this, &QQuickWindow::openglContextCreated, this, &VLMWindow::onOpenGLContextCreated);
@@ -135,6 +139,10 @@ void VLMWindow::start(QOpenGLContext* context)
         connect(m_sceneInfoTimer, &QTimer::timeout, this, &VLMWindow::startSceneInfoCollection);
         m_sceneInfoTimer->setInterval(kSceneInfoIntervalMs);
         m_sceneInfoTimer->start();
+    }
+
+    if (m_stateMachine != nullptr) {
+        m_stateMachine->initialize();
     }
 
     ECS_LOG(INFO) << "Chart scenes ready";
@@ -382,12 +390,54 @@ void VLMWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings settin
 
 void VLMWindow::activateState(int state)
 {
-    // The chart-interaction state machine comes with the interaction states.
-    Q_UNUSED(state);
-    ECS_LOG(ERROR) << "state machine nullptr";
+    if (m_stateMachine == nullptr) {
+        ECS_LOG(ERROR) << "state machine nullptr";
+        return;
+    }
+    m_stateMachine->activateState(static_cast<StateType>(state));
+    ECS_LOG(TRACE) << "ACTIVATE STATE:" << state;
 }
 
-void VLMWindow::deactivateState() { ECS_LOG(ERROR) << "state machine nullptr"; }
+void VLMWindow::activateState(StateType state)
+{
+    if (m_stateMachine == nullptr) {
+        ECS_LOG(ERROR) << "state machine nullptr";
+        return;
+    }
+    m_stateMachine->activateState(state);
+}
+
+void VLMWindow::deactivateState()
+{
+    if (m_stateMachine == nullptr) {
+        ECS_LOG(ERROR) << "state machine nullptr";
+        return;
+    }
+    m_stateMachine->deactivateState();
+}
+
+StateType VLMWindow::getCurrentStateType() const
+{
+    if (m_stateMachine == nullptr) {
+        ECS_LOG(ERROR) << "state machine nullptr";
+        return NoState;
+    }
+    return m_stateMachine->getCurrentStateType();
+}
+
+void VLMWindow::setCursorGeoPosition(const QGeoCoordinate& position)
+{
+    if (m_ownShip == nullptr) {
+        m_ownShip = App::GetInstance()->GetOwnShip();
+    }
+    if (m_ownShip == nullptr) {
+        return;
+    }
+    const QGeoCoordinate ownPosition = m_ownShip->position();
+    const double bearing = ownPosition.azimuthTo(position);
+    const double distance = ecsUtils::convertMetersToNm(ownPosition.distanceTo(position));
+    emit cursorGeoPositionChanged(position, bearing, distance);
+}
 
 int VLMWindow::nextChartOrientation(int current, bool voyageActive)
 {

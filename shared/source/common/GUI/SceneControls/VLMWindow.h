@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "GUI/StateMachine/StateType.h"
 #include "Settings/EcsSettings.h"
 
 class IScene;
@@ -16,7 +17,13 @@ class ISDKScene;
 class QOpenGLContext;
 class QTimer;
 
+namespace velmora::ecs::vessel {
+class OwnShip;
+}
+
 namespace velmora::ecs::gui {
+
+class StateMachine;
 
 // The module's one full-screen window and the root item of "qrc:/Tarne/MainWindow.qml". When
 // its OpenGL context exists it hands the context to the chart engine's "main" and "overview"
@@ -85,6 +92,11 @@ public:
 
     Q_INVOKABLE void activateState(int state);
     Q_INVOKABLE void deactivateState();
+    void activateState(StateType state);
+    StateType getCurrentStateType() const;
+    StateMachine* stateMachine() const { return m_stateMachine; }
+    // The cursor read-out: the position with its bearing and distance (NM) from own ship.
+    void setCursorGeoPosition(const QGeoCoordinate& position);
     Q_INVOKABLE void checkoutChartOrientation();
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
     Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled);
@@ -131,6 +143,8 @@ private:
     std::atomic<IScene*> m_mainScene{nullptr};
     std::atomic<IScene*> m_overviewScene{nullptr};
     QTimer* m_sceneInfoTimer = nullptr;
+    vessel::OwnShip* m_ownShip = nullptr;
+    StateMachine* m_stateMachine = nullptr;
     bool m_started = false;
 };
 

@@ -420,13 +420,27 @@ TEST_F(VLMWindowTest, FixingTheScaleTakesTheTopCellAtTheCentre)
     EXPECT_EQ(scene("main")->displaySettings().at(2).toDouble(), 0.0);
 }
 
-TEST_F(VLMWindowTest, StatesNeedTheStateMachine)
+// The window's state operations reach its state machine, which the start sequence has
+// initialised with the viewing state current.
+TEST_F(VLMWindowTest, StateOperationsForwardToTheStateMachine)
 {
     VLMWindow* window = loadBoth();
     ASSERT_NE(window, nullptr);
-    window->activateState(VLMWindow::ERBLState);
+    ASSERT_NE(window->stateMachine(), nullptr);
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ViewingStateType);
+
+    window->activateState(static_cast<int>(VLMWindow::ZoomToolState));
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ZoomToolStateType);
+    EXPECT_EQ(logger->count("ACTIVATE STATE:5"), 1);
+
     window->deactivateState();
-    EXPECT_EQ(logger->count("state machine nullptr"), 2);
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ViewingStateType);
+
+    // The typed overload writes no trace line.
+    window->activateState(velmora::ecs::gui::ZoomToolStateType);
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ZoomToolStateType);
+    EXPECT_EQ(logger->count("ACTIVATE STATE:"), 1);
+    EXPECT_EQ(logger->count("state machine nullptr"), 0);
 }
 
 TEST(VLMWindowOrientation, StepsThroughTheOrientations)

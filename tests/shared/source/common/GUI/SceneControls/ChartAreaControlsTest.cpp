@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+
+#include "GUI/GuiBase.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "StartedApplication.h"
+#include "app/App.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::VLMWindow;
+using velmora::ecs::settings::EcsSettings;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+
+// Stands in for the application-mode manager that QML follows.
+class ScriptedModeManager : public QObject {
+    Q_OBJECT
+signals:
+    void appModeChanged(int mode);
+};
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class ChartAreaControlsTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        g_app = new ecs_test::StartedApplication;
+        g_app->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        window = App::GetInstance()->GetGui()->getWindow(0);
+        ASSERT_NE(window, nullptr);
+        sf = window->property("sf").toDouble();
+        ASSERT_GT(sf, 0.0);
+    }
+    QQuickItem* item(const char* name) const { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    static QVariant call(QObject* object, const char* function, const QVariantList& args = {})
+    {
+        QVariant result;
+        QGenericArgument a[4];
+        for (int i = 0; i < args.size() && i < 4; ++i) {
+            a[i] = Q_ARG(QVariant, args[i]);
+        }
+        EXPECT_TRUE(QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2], a[3]))
+            << function;
+        return result;
+    }
+    // Saved for a look when ECS_SCREENSHOT_DIR names a directory.
+    void screenshot(const char* name) const
+    {
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(dir);
+        window->grabWindow().save(dir + "/" + name + ".png");
+    }
+
+    VLMWindow* window = nullptr;
+    double sf = 1.0;
+};
+
+TEST_F(ChartAreaControlsTest, TheContextMenuFitsItsNamesAndKeepsClearOfTheEdges)
+{
+    QQuickItem* menu = item("objectSelectionMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList ten;
+    for (int i = 0; i < 10; ++i) {
+        ten << QStringLiteral("AIS target %1").arg(244000000 + i);
+    }
+    call(menu, "open", {100, 100, ten});
+    EXPECT_DOUBLE_EQ(menu->height(), 200 * sf);
+    auto* list = findItem(menu, "contextMenuList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->property("contentHeight").toDouble(), menu->height()) << "ten rows scroll";
+
+    call(menu, "open", {100, 100, QStringList{"AIS target 1", "Event Buoy", "POI 4"}});
+    EXPECT_DOUBLE_EQ(menu->height(), 90 * sf);
+    EXPECT_DOUBLE_EQ(menu->x(), 100);
+
+    const double w = menu->property("parentWidth").toDouble();
+    const double h = menu->property("parentHeight").toDouble();
+    call(menu, "open", {w - 5, h - 5, QStringList{"AIS target 1", "Event Buoy"}});
+    EXPECT_DOUBLE_EQ(menu->x() + menu->width(), w - 10 * sf);
+    EXPECT_DOUBLE_EQ(menu->y() + menu->height(), h - 10 * sf);
+    call(menu, "open", {200, 150, QStringList{"AIS target 244660274", "Event Buoy"}});
+    screenshot("object_selection_menu");
+    call(menu, "close");
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ChartAreaControlsTest, TheRadialMenuOpensClearOfTheEdgeAndSwitchesWithTheMode)
+{
+    QQuickItem* menu = item("radialStateMenu");
+    ASSERT_NE(menu, nullptr);
+    const double maxHeight = menu->property("maxHeight").toDouble();
+    EXPECT_DOUBLE_EQ(maxHeight, 230 * sf);
+    EXPECT_EQ(menu->property("currentStateType").toInt(), -1);
+
+    emit window->openRadialMenu(QPointF(10, 300));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !menu->property("opening").toBool(); }, 5000));
+    EXPECT_DOUBLE_EQ(menu->height(), maxHeight);
+    EXPECT_DOUBLE_EQ(menu->x() + menu->width() / 2, maxHeight / 2);
+    EXPECT_DOUBLE_EQ(menu->y() + menu->height() / 2, 300);
+    const QVariantList chart{1, 4, 5, 6, 7, 14};
+    EXPECT_EQ(menu->property("buttons").toList(), chart);
+    screenshot("radial_menu_day");
+
+    auto* settings = App::GetInstance()->GetSettings()->ecsSettings();
+    settings->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 2, false);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return menu->property("paletteName").toString() == "Night"; }, 2000));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return window->grabWindow().pixelColor(10, 10).isValid(); }, 2000));
+    screenshot("radial_menu_night");
+    settings->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+
+    // A scripted switch to radar mode replaces the buttons and closes the menu.
+    ScriptedModeManager modes;
+    QQmlContext* context = qmlEngine(window)->rootContext();
+    context->setContextProperty("AppModeManager", &modes);
+    emit modes.appModeChanged(1);
+    EXPECT_EQ(menu->property("buttons").toList(), QVariantList({1, 6, 4, 14}));
+    EXPECT_FALSE(menu->isVisible());
+    emit modes.appModeChanged(0);
+    EXPECT_EQ(menu->property("buttons").toList(), chart);
+    context->setContextProperty("AppModeManager", QVariant());
+}
+
+TEST_F(ChartAreaControlsTest, ShowingTheSameMarkAgainKeepsTheUsersEdits)
+{
+    QQuickItem* editor = item("operationalMarkEdit");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->property("number").toInt(), -1);
+    emit window->showEventEditWidget(QPointF(120, 80), 3, "Buoy", "Checked");
+    ASSERT_TRUE(editor->isVisible());
+    QQuickItem* name = findItem(editor, "markNameField");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "Buoy");
+    name->setProperty("text", "Buoy 2");
+    emit window->showEventEditWidget(QPointF(300, 200), 3, "Buoy", "Checked");
+    EXPECT_EQ(name->property("text").toString(), "Buoy 2");
+    EXPECT_DOUBLE_EQ(editor->x(), 120);
+    call(editor, "hide");
+    EXPECT_EQ(editor->property("number").toInt(), -1);
+    EXPECT_EQ(name->property("text").toString(), QString());
+}
+
+TEST_F(ChartAreaControlsTest, TheCursorReadOutShowsPositionBearingAndDistance)
+{
+    QQuickItem* latitude = item("cursorLatitude");
+    QQuickItem* bearing = item("cursorBearing");
+    QQuickItem* distance = item("cursorDistance");
+    ASSERT_TRUE(latitude && bearing && distance);
+    emit window->cursorGeoPositionChanged(QGeoCoordinate(59.9, 10.7), 7.26, 1.0);
+    EXPECT_EQ(bearing->property("text").toString(), QStringLiteral("BRG 007.3\u00b0"));
+    EXPECT_TRUE(distance->property("text").toString().startsWith("DIST 1.0 ")) << distance->property("text").toString().toStdString();
+    EXPECT_NE(latitude->property("text").toString(), QStringLiteral("00\u00b000.000"));
+    emit window->cursorGeoPositionChanged(QGeoCoordinate(59.9, 10.7), 245.04, 12.34);
+    EXPECT_EQ(bearing->property("text").toString(), QStringLiteral("BRG 245.0\u00b0"));
+}
+
+TEST_F(ChartAreaControlsTest, ScaleStepsFollowTheList)
+{
+    QQuickItem* main = item("main");
+    ASSERT_NE(main, nullptr);
+    auto scaleOf = [&] {
+        double scale = 0;
+        QMetaObject::invokeMethod(main, "sceneScale", Q_RETURN_ARG(double, scale));
+        return scale;
+    };
+    struct Case {
+        double start;
+        bool larger;
+        double expected;
+    };
+    const Case cases[] = {
+        {600, false, 500},        {500, false, 500},       {300, false, 500},          {22000, false, 12000},
+        {22000, true, 25000},     {500, true, 1000},       {300, true, 500},           {100000000, true, 100000000},
+    };
+    for (const Case& c : cases) {
+        QMetaObject::invokeMethod(main, "setSceneScale", Q_ARG(double, c.start));
+        ASSERT_NEAR(scaleOf(), c.start, 1e-6 * c.start);
+        if (c.larger) {
+            emit window->increaseSceneScale("main");
+        } else {
+            emit window->decreaseSceneScale("main");
+        }
+        EXPECT_NEAR(scaleOf(), c.expected, 1e-6 * c.expected) << c.start << (c.larger ? " larger" : " smaller");
+    }
+}
+
+} // namespace
+
+#include "ChartAreaControlsTest.moc"
