@@ -21,6 +21,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Other/MessagesModel.h"
@@ -259,9 +260,15 @@ void GuiBase::postInitialize()
         m_settingsModel->initialize();
     }
 
-    // The data server watches the window's input for the bridge watch alarm; it joins here
-    // with the data outputs.
-    ECS_LOG(ERROR) << "Dataserver is nullptr";
+    // The data server watches the window's input for the bridge watch alarm.
+    App* app = App::GetInstance();
+    DataServer* dataServer = app != nullptr ? app->GetDataServer() : nullptr;
+    VLMWindow* window = getWindow(0);
+    if (dataServer == nullptr) {
+        ECS_LOG(ERROR) << "Dataserver is nullptr";
+    } else if (window != nullptr) {
+        window->installEventFilter(dataServer);
+    }
 
     if (m_licenses != nullptr) {
         const QString licensesPath = systemPath(QStringLiteral("/opt/velmora/zephra/share/licenses/") +
