@@ -8,6 +8,7 @@
 #include "GUI/SceneControls/VLMWindow.h"
 #include "SentenceChecker.h"
 #include "Settings/VesselSettings.h"
+#include "sdk/Codes.h"
 
 using namespace velmora::sensors;
 using ecs_test::checkSentences;
@@ -206,4 +207,21 @@ TEST_F(DataServerSentenceTest, TalkerChangeReachesEverySentence)
         EXPECT_EQ(write.payload.substr(1, 2), "II") << write.payload;
     }
     EXPECT_EQ(checkSentences(sent[1].payload)[0][8], "II");
+}
+
+TEST_F(DataServerSentenceTest, ReferencePointDistancesAreRoundedUp)
+{
+    standIn->setSensors({sensor(SensorType::AIS, "AIS1")});
+    auto engine = road->engineOwnShip();
+    ASSERT_NE(engine, nullptr);
+    engine->setAttribute(sdk_codes::VesselCcrpA, QVariant(12.3));
+    engine->setAttribute(sdk_codes::VesselCcrpB, QVariant(40.0));
+    engine->setAttribute(sdk_codes::VesselCcrpC, QVariant(0.2));
+    engine->setAttribute(sdk_codes::VesselCcrpD, QVariant(4.9));
+    ASSERT_TRUE(server()->sendDataToAis());
+    const auto sent = sentences();
+    ASSERT_EQ(sent.size(), 2u);
+    const auto ssd = checkSentences(sent[1].payload)[0];
+    EXPECT_EQ(std::vector<std::string>(ssd.begin() + 3, ssd.begin() + 7),
+              (std::vector<std::string>{"13", "40", "1", "5"}));
 }
