@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "AisMessagesModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "SentenceChecker.h"
@@ -224,4 +225,39 @@ TEST_F(DataServerSentenceTest, ReferencePointDistancesAreRoundedUp)
     const auto ssd = checkSentences(sent[1].payload)[0];
     EXPECT_EQ(std::vector<std::string>(ssd.begin() + 3, ssd.begin() + 7),
               (std::vector<std::string>{"13", "40", "1", "5"}));
+}
+
+TEST_F(DataServerSentenceTest, AisMessagesReachTheModelAndItsSendingReachesTheAis)
+{
+    AisMessagesModel* model = velmora::ecs::App::GetInstance()->GetGui()->m_aisMessagesModel;
+    ASSERT_NE(model, nullptr);
+    const int rows = model->rowCount();
+    auto message = std::make_shared<AisTextMessage>();
+    message->sourceMmsi = 211000001;
+    message->destinationMmsi = 316123456;
+    message->text = "GOOD WATCH";
+    SensorDataEvent event;
+    event.dataType = 27;
+    event.data = message;
+    event.sensorId = "AIS1";
+    ASSERT_TRUE(road->feed(14, event));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return model->rowCount() == rows + 1; }));
+    EXPECT_EQ(model->data(model->index(rows), AisMessagesModel::TextRole).toString(), "GOOD WATCH");
+
+    standIn->setSensors({sensor(SensorType::AIS, "AIS1")});
+    ASSERT_TRUE(model->sendMessage("AIS1", 2, false, false, true, 211000001, "ROGER"));
+    const auto sent = sentences();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(formatter(sent[0].payload), "ABM");
+    const int sequence = model->data(model->index(rows + 1), AisMessagesModel::SequenceIdRole).toInt();
+
+    auto ack = std::make_shared<AisTextMessageAck>();
+    ack->destinationMmsi = 211000001;
+    ack->sequenceId = static_cast<uint8_t>(sequence);
+    ack->ackType = 0;
+    event.dataType = 28;
+    event.data = ack;
+    ASSERT_TRUE(road->feed(14, event));
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [&] { return model->data(model->index(rows + 1), AisMessagesModel::AckStateRole).toInt() == 0; }));
 }
