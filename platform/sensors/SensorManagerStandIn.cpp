@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 
 #include "event_dispatch/EventIds.h"
 #include "sensors/NmeaLineParser.h"
@@ -323,8 +324,44 @@ uint64_t SensorManagerStandIn::writeFile(const std::string& sensorId, const std:
     write.payload = payload;
     write.isFile = true;
     write.options = options;
+    // The recorder reads the file after writeFile has returned, and the caller deletes it when
+    // the status comes: the copy is taken now, so it is there before any status goes out.
+    const std::filesystem::path copyDirectory =
+        std::filesystem::path(m_configPath).parent_path() / "written";
+    std::error_code error;
+    std::filesystem::create_directories(copyDirectory, error);
+    const std::filesystem::path copy =
+        copyDirectory / (std::to_string(write.messageNumber) + "-" + std::filesystem::path(payload).filename().string());
+    const bool copied = !error && std::filesystem::copy_file(payload, copy,
+                                                             std::filesystem::copy_options::overwrite_existing, error);
+    if (copied) {
+        write.copy = copy.string();
+    } else {
+        log(LogSeverity::ERROR, "writeFile: cannot read " + payload);
+    }
+    if (m_writeOutcome != WriteOutcome::Never) {
+        sd::SensorWriteStatus status;
+        status.messageNumber = write.messageNumber;
+        status.success = copied && m_writeOutcome == WriteOutcome::Success;
+        m_dueStatuses.emplace(now() + m_writeDelayMs, status);
+        ++m_wakeRequests;
+        m_wake.notify_all();
+    }
     m_writes.push_back(write);
     return write.messageNumber;
+}
+
+void SensorManagerStandIn::setWriteOutcome(WriteOutcome outcome, int delayMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeOutcome = outcome;
+    m_writeDelayMs = std::max(0, delayMs);
+}
+
+void SensorManagerStandIn::emitBamSentence(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    enqueue(ev::BamSentenceEvent, text);
 }
 
 std::pair<bool, double> SensorManagerStandIn::getManualHeading()
@@ -793,6 +830,11 @@ void SensorManagerStandIn::run()
 
         lock.lock();
         expireLocked(now(), out, notes);
+        const int64_t statusTime = now();
+        while (!m_dueStatuses.empty() && m_dueStatuses.begin()->first <= statusTime) {
+            out.push_back({ev::SensorWriteStatusEvent, m_dueStatuses.begin()->second});
+            m_dueStatuses.erase(m_dueStatuses.begin());
+        }
         lock.unlock();
         for (const auto& note : notes) {
             log(LogSeverity::WARNING, note);
@@ -807,6 +849,9 @@ void SensorManagerStandIn::run()
         m_idle.notify_all();
 
         int64_t deadline = nextExpiryLocked();
+        if (!m_dueStatuses.empty()) {
+            deadline = std::min(deadline, m_dueStatuses.begin()->first);
+        }
         for (const auto& source : sources) {
             deadline = std::min(deadline, source.startedMs + source.lines->nextDueMs());
         }

@@ -48,7 +48,11 @@ public:
         std::string payload;
         bool isFile = false;
         std::map<velmora::sensors::WriteOption, std::any> options;
+        // Where the file was copied when it was handed over; empty for sentences.
+        std::string copy;
     };
+    // What the recorder answers to every later file write: event 18 after delayMs, or nothing.
+    enum class WriteOutcome { Success, Failure, Never };
 
     SensorManagerStandIn(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher,
                          std::weak_ptr<velmora::logger::ILogger> logger, std::string configDirectory,
@@ -125,6 +129,9 @@ public:
     void setAntennaOffset(double forward, double starboard);
     void setMasterAvailability(int dataType, bool available);
     std::vector<Write> writes() const;
+    void setWriteOutcome(WriteOutcome outcome, int delayMs = 0);
+    // Event 12, a ready alert sentence for the alert management.
+    void emitBamSentence(const std::string& text);
     // Input lines refused or dropped, by reason (lineFaultName), plus "checksum failed" for the
     // sentences published with crcValid false.
     std::map<std::string, uint64_t> inputCounts() const;
@@ -186,6 +193,10 @@ private:
     uint64_t m_crcFailed = 0;
     std::map<std::string, uint64_t> m_droppedFormatters;
     std::vector<Write> m_writes;
+    WriteOutcome m_writeOutcome = WriteOutcome::Success;
+    int m_writeDelayMs = 0;
+    // Write statuses by the time they are due.
+    std::multimap<int64_t, velmora::sensors::SensorWriteStatus> m_dueStatuses;
     uint64_t m_nextMessageNumber = 1;
     velmora::sensors::ManualHeading m_manualHeading;
     velmora::sensors::ManualSpeed m_manualSpeed;

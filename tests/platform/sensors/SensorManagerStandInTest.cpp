@@ -142,6 +142,59 @@ TEST_F(SensorManagerStandInTest, WritesAreRecordedWithFreshNumbers)
     EXPECT_EQ(std::any_cast<bool>(writes[1].options.at(sd::IsFile)), true);
 }
 
+TEST_F(SensorManagerStandInTest, FileWritesAnswerWithTheChosenOutcomeAfterTheCopy)
+{
+    using Outcome = platform::SensorManagerStandIn::WriteOutcome;
+    struct Case {
+        Outcome outcome;
+        int delayMs;
+        size_t statuses;
+        bool success;
+    };
+    const Case cases[] = {{Outcome::Success, 0, 1, true}, {Outcome::Failure, 0, 1, false},
+                          {Outcome::Never, 0, 0, false}, {Outcome::Success, 5000, 1, true}};
+    for (const Case& c : cases) {
+        m_dispatcher->clearSent();
+        sensors().setWriteOutcome(c.outcome, c.delayMs);
+        const std::string file = m_root.path().toStdString() + "/shot.png";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "picture";
+        }
+        const uint64_t number = sensors().writeFile("VDR1", file, {{sd::IsFile, true}});
+        ASSERT_NE(number, 0u);
+        // The caller may delete its file once writeFile has returned.
+        std::remove(file.c_str());
+        settle();
+        if (c.delayMs > 0) {
+            EXPECT_TRUE(m_dispatcher->sent(18).empty());
+            m_clockMs += c.delayMs;
+            sensors().feedText("");
+            settle();
+        }
+        const auto sent = m_dispatcher->sent(18);
+        ASSERT_EQ(sent.size(), c.statuses);
+        if (c.statuses == 1) {
+            const auto status = std::any_cast<sd::SensorWriteStatus>(sent[0].payload);
+            EXPECT_EQ(status.messageNumber, number);
+            EXPECT_EQ(status.success, c.success);
+        }
+        const auto writes = sensors().writes();
+        std::ifstream copy(writes.back().copy, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "picture");
+    }
+}
+
+TEST_F(SensorManagerStandInTest, BamSentenceIsPublishedAsEvent12)
+{
+    sensors().emitBamSentence("$BAALF,1,1,0,,W,A,M,BAM,1,1,0,0,TEST*00\r\n");
+    settle();
+    const auto sent = m_dispatcher->sent(12);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::any_cast<std::string>(sent[0].payload), "$BAALF,1,1,0,,W,A,M,BAM,1,1,0,0,TEST*00\r\n");
+}
+
 // ---- replays of the captures ---------------------------------------------------------------
 
 TEST_F(SensorManagerStandInTest, PlotterCaptureGivesFixesHeadingsAndTheRest)

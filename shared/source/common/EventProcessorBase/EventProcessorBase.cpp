@@ -5,6 +5,7 @@
 
 #include <typeinfo>
 
+#include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
 #include "Sensors/Sensors.h"
@@ -103,6 +104,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error";
             return;
         }
+        if (DataServer* const dataServer = app != nullptr ? app->GetDataServer() : nullptr) {
+            dataServer->sendDataToBam(sentence);
+        }
         break;
     }
     case 13: {
@@ -152,6 +156,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, status)) {
             ECS_LOG(ERROR) << "failed to cast event to SensorWriteStatus";
             return;
+        }
+        if (DataServer* const dataServer = app != nullptr ? app->GetDataServer() : nullptr) {
+            dataServer->setSensorsWriteStatus(status);
         }
         break;
     }

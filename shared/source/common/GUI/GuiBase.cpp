@@ -21,6 +21,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "AisMessagesModel.h"
+#include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Other/MessagesModel.h"
@@ -124,6 +126,21 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // (without a parent), 39 VncModel, 40 ShortcutsModel
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
+    m_aisMessagesModel = createAisMessagesModel(this);
+    if (m_aisMessagesModel != nullptr) {
+        m_aisMessagesModel->setSender([](const std::string& sensorId, int channel, bool broadcast, bool safety,
+                                         bool ack, unsigned mmsi, const std::string& text, unsigned long& number,
+                                         unsigned char& sequence) {
+            App* app = App::GetInstance();
+            DataServer* dataServer = app != nullptr ? app->GetDataServer() : nullptr;
+            if (dataServer == nullptr) {
+                ECS_LOG(ERROR) << "Dataserver is nullptr";
+                return false;
+            }
+            return dataServer->sendAisTextMessage(sensorId, static_cast<AISChannel>(channel), broadcast, safety, ack,
+                                                  mmsi, text, number, sequence);
+        });
+    }
     // 43 SARModel.
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
 
@@ -237,6 +254,7 @@ void GuiBase::publishModels()
     publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
     publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", m_docsModel, "Failed create documentation model");
+    publish(context, "AisMessagesModel", m_aisMessagesModel, "Failed create AisMessagesModel");
 }
 
 void GuiBase::postInitialize()
@@ -259,9 +277,15 @@ void GuiBase::postInitialize()
         m_settingsModel->initialize();
     }
 
-    // The data server watches the window's input for the bridge watch alarm; it joins here
-    // with the data outputs.
-    ECS_LOG(ERROR) << "Dataserver is nullptr";
+    // The data server watches the window's input for the bridge watch alarm.
+    App* app = App::GetInstance();
+    DataServer* dataServer = app != nullptr ? app->GetDataServer() : nullptr;
+    VLMWindow* window = getWindow(0);
+    if (dataServer == nullptr) {
+        ECS_LOG(ERROR) << "Dataserver is nullptr";
+    } else if (window != nullptr) {
+        window->installEventFilter(dataServer);
+    }
 
     if (m_licenses != nullptr) {
         const QString licensesPath = systemPath(QStringLiteral("/opt/velmora/zephra/share/licenses/") +

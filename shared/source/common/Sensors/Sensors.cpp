@@ -1,5 +1,6 @@
 #include "Sensors/Sensors.h"
 
+#include "AisMessagesModel.h"
 #include "Clients/IMasterSlaveClient.h"
 #include "Clients/IRouteTransferClient.h"
 #include "Clients/ITimeSettingClient.h"
@@ -280,9 +281,30 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         }
         return;
     }
+    case dt::AisTextMessage:
+    case dt::AisTextMessageAck: {
+        gui::GuiBase* gui = app->GetGui();
+        if (gui == nullptr) {
+            ECS_LOG(ERROR) << "gui is nullptr";
+            return;
+        }
+        AisMessagesModel* messages = gui->m_aisMessagesModel;
+        if (messages == nullptr) {
+            ECS_LOG(ERROR) << "aisMes is nullptr";
+            return;
+        }
+        if (event.dataType == dt::AisTextMessage) {
+            if (const auto* r = recordOf<sensors::AisTextMessage>(event)) {
+                messages->addNewMessage(*r);
+            }
+        } else if (const auto* r = recordOf<sensors::AisTextMessageAck>(event)) {
+            messages->setMessageReceiveStatus(*r);
+        }
+        return;
+    }
     default:
-        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies; the echo sounder, the
-        // distress handler and the AIS messages are handed their types by their own code.
+        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies; the echo sounder and
+        // the distress handler are handed their types by their own code.
         return;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "ECS/Gui.h"
 #include "GUI/Settings/TooltipController.h"
+#include "DataServer/DataServer.h"
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -157,10 +158,18 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create Sensors";
     }
+    if (auto* dataServer = new (std::nothrow) DataServer(this)) {
+        m_dataServer = dataServer;
+    } else {
+        ECS_LOG(ERROR) << "Failed create DataServer";
+    }
 }
 
 void App::shutdownComponents()
 {
+    if (DataServer* dataServer = m_dataServer.load()) {
+        dataServer->cleanup();
+    }
     if (gui::Gui* gui = m_gui.load()) {
         gui->shutdown();
     }

@@ -23,7 +23,6 @@ class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
 class Routes;
-class DataServer;
 class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
@@ -66,6 +65,7 @@ namespace sensorsProc {
 class Sensors;
 }
 class IMasterSlaveClient;
+class DataServer;
 } // namespace ecs
 } // namespace velmora
 
@@ -105,7 +105,7 @@ public:
     gui::GuiBase* GetGui() const;
     sensorsProc::Sensors* GetSensors() const { return m_sensors; }
     Routes* GetRoutes() const { return m_routes; }
-    DataServer* GetDataServer() const { return m_dataServer; }
+    DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
     UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
@@ -173,7 +173,8 @@ private:
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     Routes* m_routes = nullptr;
-    DataServer* m_dataServer = nullptr;
+    // The router reads it on the dispatcher thread (events 12 and 18).
+    std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
     UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
