@@ -7,6 +7,7 @@
 
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Navigation/NavigationWidgetModel.h"
 #include "Sensors/Sensors.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
@@ -197,6 +198,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "failed to cast event to sensors_status_added";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_navigationWidgetModel != nullptr) {
+            gui->m_navigationWidgetModel->sensorStatusAdded(trouble);
+        }
         break;
     }
     case 24: {
@@ -204,6 +209,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, trouble)) {
             ECS_LOG(ERROR) << "failed to cast event to sensors_status_removed";
             return;
+        }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_navigationWidgetModel != nullptr) {
+            gui->m_navigationWidgetModel->sensorStatusRemoved(trouble);
         }
         break;
     }
