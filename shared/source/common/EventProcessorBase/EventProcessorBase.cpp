@@ -8,6 +8,7 @@
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Navigation/NavigationWidgetModel.h"
 #include "Sensors/Sensors.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
@@ -204,6 +205,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "failed to cast event to sensors_status_added";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_navigationWidgetModel != nullptr) {
+            gui->m_navigationWidgetModel->sensorStatusAdded(trouble);
+        }
         break;
     }
     case 24: {
@@ -211,6 +216,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, trouble)) {
             ECS_LOG(ERROR) << "failed to cast event to sensors_status_removed";
             return;
+        }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_navigationWidgetModel != nullptr) {
+            gui->m_navigationWidgetModel->sensorStatusRemoved(trouble);
         }
         break;
     }

@@ -25,6 +25,7 @@
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Help/DocsModel.h"
+#include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
 #include "GUI/Settings/Licenses.h"
@@ -115,7 +116,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
-    // 21 NavigationWidgetModel, 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
+    m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
+    // 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
     // 25 RadarListModel
     m_passwordController = createModel<PasswordController>("PasswordController", this);
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
@@ -230,7 +232,7 @@ void GuiBase::publishModels()
     publish(context, "AisModel", nullptr, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", nullptr, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
-    publish(context, "NavigationWidgetModel", nullptr, "Failed create Navigation widget model");
+    publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
     publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
     publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
@@ -272,6 +274,9 @@ void GuiBase::postInitialize()
     }
     if (m_alertModel != nullptr) {
         m_alertModel->initialize();
+    }
+    if (m_navigationWidgetModel != nullptr) {
+        m_navigationWidgetModel->initialize();
     }
     if (m_settingsModel != nullptr) {
         m_settingsModel->initialize();

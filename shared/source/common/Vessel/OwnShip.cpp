@@ -3,17 +3,24 @@
 #include <QMetaEnum>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
+#include "GUI/GuiBase.h"
+#include "Vessel/Odometer.h"
 #include "app/App.h"
 #include "bam/IAlertsManager.h"
 #include "logger/Log.h"
 #include "sdk/Codes.h"
 #include "sdk/IOwnShipManager.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
+#include "utils/TimeSource.h"
+#include "utils/Timer.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::vessel {
@@ -35,6 +42,54 @@ constexpr int kNoDatum = 2147483647;
 constexpr int kDatumWgs84 = 0;
 const char* const kDatumAlertName = "Different geodetic datum";
 constexpr int kDatumAlertId = 3005;
+
+const char* const kAnchorWatchAlertName = "Anchor watch";
+constexpr int kAnchorWatchAlarmId = 3032;
+constexpr int kAnchorWatchEscalationId = 3031;
+constexpr int64_t kAnchorWatchEscalationMs = 120000;
+constexpr int kAnchorWatchRestoreMs = 5000;
+constexpr unsigned kAnchorParamReset = 1061;
+constexpr unsigned kAnchorParamRadius = 1042;
+constexpr unsigned kAnchorParamLat = 1044;
+constexpr unsigned kAnchorParamLon = 1043;
+constexpr unsigned kAnchorParamOn = 1041;
+
+// Finds an active anchor-watch alert, the alarm or its escalation.
+class AnchorWatchAlertFilter : public bam::IAlertFilter {
+public:
+    AnchorWatchAlertFilter(std::shared_ptr<bam::IAlertKey> alarm, std::shared_ptr<bam::IAlertKey> escalation)
+        : m_keys{std::move(alarm), std::move(escalation)}
+    {
+    }
+    bool setProperty(unsigned, std::any) override { return true; }
+    bool getProperty(unsigned, std::any&) const override { return true; }
+    bool isAllowed(const std::shared_ptr<bam::IAlert>& alert) const override
+    {
+        if (!alert || !alert->isActive()) {
+            return false;
+        }
+        const auto key = alert->key();
+        if (!key) {
+            return false;
+        }
+        for (const auto& own : m_keys) {
+            if (own && key->isEqual(own)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::deque<std::shared_ptr<bam::IAlertKey>> m_keys;
+};
+
+// An anchor offset in whole metres toward zero; one that is no number, or beyond any ship,
+// moves nothing.
+int anchorMetres(double offset)
+{
+    return std::isfinite(offset) && std::abs(offset) < 100000.0 ? static_cast<int>(offset) : 0;
+}
 
 bool fuzzyEqual(double a, double b)
 {
@@ -112,11 +167,18 @@ double setting(VS* vessel, VS::E_VesselSettings key)
 
 OwnShip::OwnShip(QObject* parent)
     : QObject(parent)
+    , m_odometer(new Odometer(this))
 {
     sensorsProc::registerSensorMetaTypes();
 }
 
 OwnShip::~OwnShip() = default;
+
+void OwnShip::setTimeSource(utils::TimeSource* time)
+{
+    m_anchorRestoreTimer.reset();
+    m_timeSource = time;
+}
 
 std::shared_ptr<IOwnShipObject> OwnShip::engineObject() const
 {
@@ -169,7 +231,15 @@ void OwnShip::initialize()
     } else {
         ECS_LOG(ERROR) << "commonData is nullptr";
     }
-    // The anchor-watch restore timer and the odometer start here once they exist.
+
+    // The main scene takes a circle only once the chart is up; the timer is the own ship's,
+    // so it cannot fire on a dead object.
+    utils::TimeSource& time = m_timeSource != nullptr ? *m_timeSource : utils::TimeSource::system();
+    m_anchorRestoreTimer = time.createTimer();
+    m_anchorRestoreTimer->setTimeout([this] { restoreAnchorWatch(); });
+    m_anchorRestoreTimer->start(kAnchorWatchRestoreMs);
+
+    m_odometer->initialize(this);
 }
 
 double OwnShip::attribute(int code) const
@@ -382,7 +452,7 @@ void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, 
     m_offsetY.store(offsetY);
     m_deltaLat.store(deltaLat);
     m_deltaLon.store(deltaLon);
-    // The anchor watch checks each fix here once it exists.
+    processAnchorWatch();
     emit positionChanged(lat, lon);
 }
 
@@ -605,14 +675,172 @@ void OwnShip::resetPastTrack()
 
 bool OwnShip::resetTripDistance()
 {
-    ECS_LOG(ERROR) << "odometer is nullptr";
-    return false;
+    return m_odometer->resetTripDistance();
 }
 
 bool OwnShip::resetTotalDistance()
 {
-    ECS_LOG(ERROR) << "odometer is nullptr";
-    return false;
+    return m_odometer->resetTotalDistance();
+}
+
+bool OwnShip::activateAnchorWatch(double radius)
+{
+    if (std::isnan(hdg())) {
+        return false;
+    }
+    VS* vessel = vesselSettings();
+    if (vessel == nullptr) {
+        return false;
+    }
+    const QGeoCoordinate here = position();
+    // Without a fix there is no anchor position; a circle around NaN would never alarm.
+    if (!here.isValid()) {
+        ECS_LOG(ERROR) << "ownship coordinates is invalid";
+        return false;
+    }
+    double lat = here.latitude();
+    double lon = here.longitude();
+    calcCoordOffset(lat, lon, -anchorMetres(setting(vessel, VS::ANCHOR_X)),
+                    -anchorMetres(setting(vessel, VS::ANCHOR_Y)));
+    vessel->setSetting(VS::ANCHOR_WATCH_LAT, lat);
+    vessel->setSetting(VS::ANCHOR_WATCH_LON, lon);
+    vessel->setSetting(VS::ANCHOR_WATCH_RADIUS, radius);
+    const bool started = startAnchorWatch(lat, lon, radius);
+    if (started) {
+        vessel->setSetting(VS::ANCHOR_WATCH_ENABLED, true);
+        emit anchorWatchEnabledChanged(true, true);
+    }
+    return started;
+}
+
+bool OwnShip::startAnchorWatch(double lat, double lon, double radius)
+{
+    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return false;
+    }
+    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
+    ISDKScene* sdkScene = scene != nullptr ? scene->getSDKScene() : nullptr;
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return false;
+    }
+    sdkScene->setParameter(kAnchorParamReset, false);
+    sdkScene->setParameter(kAnchorParamRadius, radius);
+    sdkScene->setParameter(kAnchorParamLat, lat);
+    sdkScene->setParameter(kAnchorParamLon, lon);
+    sdkScene->setParameter(kAnchorParamOn, true);
+    sdkScene->update();
+    return true;
+}
+
+void OwnShip::restoreAnchorWatch()
+{
+    VS* vessel = vesselSettings();
+    if (vessel == nullptr || !vessel->getSetting(VS::ANCHOR_WATCH_ENABLED).toBool()) {
+        return;
+    }
+    const bool started = startAnchorWatch(setting(vessel, VS::ANCHOR_WATCH_LAT), setting(vessel, VS::ANCHOR_WATCH_LON),
+                                          setting(vessel, VS::ANCHOR_WATCH_RADIUS));
+    vessel->setSetting(VS::ANCHOR_WATCH_ENABLED, started);
+}
+
+bool OwnShip::deactivateAnchorWatch()
+{
+    App* app = App::GetInstance();
+    if (app == nullptr || !app->getSDKManager()) {
+        return false;
+    }
+    settings::Settings* root = app->GetSettings();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings is nullptr";
+        return false;
+    }
+    VS* vessel = root->vesselSettings();
+    if (vessel == nullptr) {
+        ECS_LOG(ERROR) << "vessel setting is nullptr";
+        return false;
+    }
+    gui::GuiBase* gui = app->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return false;
+    }
+    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
+    ISDKScene* sdkScene = scene != nullptr ? scene->getSDKScene() : nullptr;
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return false;
+    }
+    vessel->setSetting(VS::ANCHOR_WATCH_ENABLED, false);
+    sdkScene->setParameter(kAnchorParamOn, false);
+    sdkScene->update();
+    if (auto alerts = app->getAlertsManager()) {
+        std::shared_ptr<bam::IAlertKey> alarm;
+        std::shared_ptr<bam::IAlertKey> escalation;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            alarm = m_anchorAlarmKey;
+            escalation = m_anchorEscalationKey;
+        }
+        if (alarm) {
+            alerts->removeAlert(alarm);
+        }
+        if (escalation) {
+            alerts->removeAlert(escalation);
+        }
+    }
+    emit anchorWatchEnabledChanged(false, false);
+    return true;
+}
+
+void OwnShip::processAnchorWatch()
+{
+    auto object = engineObject();
+    auto alerts = App::GetInstance()->getAlertsManager();
+    if (!object || !alerts) {
+        return;
+    }
+    std::shared_ptr<bam::IAlertKey> alarm;
+    std::shared_ptr<bam::IAlertKey> escalation;
+    std::shared_ptr<bam::IAlertFilter> filter;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        alarm = m_anchorAlarmKey;
+        escalation = m_anchorEscalationKey;
+        filter = m_anchorAlertFilter;
+    }
+    if (!alarm || !escalation || !filter) {
+        // Made outside the lock: the alert manager is called with none held.
+        if (!alarm) {
+            alarm = alerts->createAlertKey("", kAnchorWatchAlertName, kAnchorWatchAlarmId);
+        }
+        if (!escalation) {
+            escalation = alerts->createAlertKey("", kAnchorWatchAlertName, kAnchorWatchEscalationId);
+        }
+        if (!alarm || !escalation) {
+            ECS_LOG(ERROR) << "failed to create anchor watch alert key";
+            return;
+        }
+        filter = std::make_shared<AnchorWatchAlertFilter>(alarm, escalation);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_anchorAlarmKey = alarm;
+        m_anchorEscalationKey = escalation;
+        m_anchorAlertFilter = filter;
+    }
+    if (object->isAnchorWatchAlarm()) {
+        if (!alerts->getAlerts(filter).empty()) {
+            return;
+        }
+        alerts->removeAlert(escalation);
+        const std::wstring text = L"Anchor watch";
+        alerts->raiseAlertWithEscalation(alarm, 1, 0, text, text, tr("Anchor watch").toStdWString(), 0,
+                                         kAnchorWatchEscalationMs, escalation);
+    } else {
+        alerts->rectifyAlert(alarm);
+        alerts->rectifyAlert(escalation);
+    }
 }
 
 } // namespace velmora::ecs::vessel

@@ -15,8 +15,14 @@
 class IOwnShipObject;
 
 namespace velmora::bam {
+class IAlertFilter;
 class IAlertKey;
-}
+} // namespace velmora::bam
+
+namespace velmora::ecs::utils {
+class TimeSource;
+class Timer;
+} // namespace velmora::ecs::utils
 
 namespace velmora::ecs::vessel {
 
@@ -69,8 +75,8 @@ public:
     Q_INVOKABLE bool getIsHdgMagnetic() const { return m_isHdgMagnetic.load(); }
     sensors::GnssModeIndicator gnssModeIndicator() const { return m_gnssModeIndicator.load(); }
     sensors::GnssModeIndicator getCompassModeIndicator() const { return m_compassModeIndicator.load(); }
-    // The odometer comes with its own component; none yet.
-    Odometer* odometer() const { return nullptr; }
+    // The own ship's child; never null.
+    Odometer* odometer() const { return m_odometer; }
     std::shared_ptr<sensors::GnssDatumData> getDatumData() const;
     QString datumName() const;
     QString talker() const;
@@ -104,6 +110,16 @@ public:
     Q_INVOKABLE void resetPastTrack();
     Q_INVOKABLE bool resetTripDistance();
     Q_INVOKABLE bool resetTotalDistance();
+
+    // The anchor watch: a safety circle around the anchor, drawn and judged by the main scene.
+    Q_INVOKABLE bool activateAnchorWatch(double radius);
+    Q_INVOKABLE bool deactivateAnchorWatch();
+    bool startAnchorWatch(double lat, double lon, double radius);
+    // Raises or ends the anchor-watch alarm; run on every fix.
+    void processAnchorWatch();
+    // Where the start-up restore of the anchor watch takes its timer; null: the system's.
+    // Must outlive the own ship, or be replaced before it goes.
+    void setTimeSource(utils::TimeSource* time);
 
 public slots:
     void onVesselSettingsChanged(int setting, QVariant value);
@@ -151,7 +167,17 @@ private:
     std::atomic<int> m_compassModeIndicator{2147483647};
     std::atomic<bool> m_isHdgMagnetic{false};
 
+    void restoreAnchorWatch();
+
+    Odometer* m_odometer = nullptr;
+    utils::TimeSource* m_timeSource = nullptr;
+    std::unique_ptr<utils::Timer> m_anchorRestoreTimer;
+
     mutable std::mutex m_mutex;
+    // Made by the first check on the dispatcher's thread, read by deactivation on the GUI thread.
+    std::shared_ptr<bam::IAlertKey> m_anchorAlarmKey;
+    std::shared_ptr<bam::IAlertKey> m_anchorEscalationKey;
+    std::shared_ptr<bam::IAlertFilter> m_anchorAlertFilter;
     QString m_talker;
     std::shared_ptr<sensors::GnssDatumData> m_datum;
     std::string m_datumSensorName;

@@ -12,6 +12,7 @@
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
+#include "Vessel/Odometer.h"
 #include "sdk/Codes.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -391,10 +392,14 @@ TEST_F(OwnShipTest, PastTrackAndDistances)
     EXPECT_EQ(manager->object(0)->pastTrackClears(), first + 1);
     EXPECT_EQ(manager->object(1)->pastTrackClears(), second + 1);
 
-    const size_t before = logged("odometer is nullptr");
-    EXPECT_FALSE(ownShip()->resetTripDistance());
-    EXPECT_FALSE(ownShip()->resetTotalDistance());
-    EXPECT_EQ(logged("odometer is nullptr"), before + 2);
+    // The resets reach the own ship's odometer.
+    ASSERT_NE(ownShip()->odometer(), nullptr);
+    QSignalSpy distances(ownShip()->odometer(), &velmora::ecs::vessel::Odometer::distanceChanged);
+    EXPECT_TRUE(ownShip()->resetTripDistance());
+    EXPECT_TRUE(ownShip()->resetTotalDistance());
+    EXPECT_EQ(distances.count(), 2);
+    EXPECT_EQ(ownShip()->odometer()->tripDistance(), 0.0);
+    EXPECT_EQ(ownShip()->odometer()->totalDistance(), 0.0);
 }
 
 TEST_F(OwnShipTest, IndicatorsAndRmsSignalOnChangeOnly)

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/ISceneInfo.h"
+#include "sensors/SensorConfig.h"
+#include "sensors/SensorData.h"
+
+namespace velmora::ecs::gui {
+
+// The navigation-data panel's judge: for every sensor datum it decides the state of the row's
+// value (normal, warning, error), the state and name of the row's sensor label and the short
+// info after the value (GNSS mode, "MAG", drift). Beside that it keeps the water area and
+// distance mark under the own ship, whether the HDOP is good, the RMS state, the odometer's
+// distances and the list of sensor troubles.
+//
+// Threads: everything it holds is touched on the GUI thread only. The sensor signals arrive
+// queued; the trouble events (dispatcher's thread) and the area name and distance mark (the
+// scene-information job on the pool) are handed over to the GUI thread with a copy.
+class NavigationWidgetModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isHdopGood READ isHdopGood WRITE setIsHdopGood NOTIFY isHdopGoodChanged)
+
+public:
+    enum E_NavDataRoles {
+        COG_ROLE = 0,
+        HDG_ROLE = 1,
+        SOG_ROLE = 2,
+        STW_ROLE = 3,
+        DPT_ROLE = 4,
+        POS_ROLE = 5,
+        ROT_ROLE = 6,
+        WL_ROLE = 7,
+        RIV_ROLE = 8,
+        WIND_ROLE = 9
+    };
+    Q_ENUM(E_NavDataRoles)
+
+    enum E_DataTypeState { DataState_Normal = 0, DataState_Warning = 1, DataState_Error = 2 };
+    Q_ENUM(E_DataTypeState)
+
+    struct NavDataInfo {
+        E_DataTypeState state = DataState_Normal;
+    };
+
+    explicit NavigationWidgetModel(QObject* parent = nullptr);
+    ~NavigationWidgetModel() override;
+
+    void initialize();
+
+    bool isHdopGood() const { return m_isHdopGood; }
+    // The row's last stored value state.
+    E_DataTypeState dataState(E_NavDataRoles role) const;
+
+    Q_INVOKABLE QString areaName() const { return m_areaName; }
+    Q_INVOKABLE QString distanceMark() const { return m_distanceMark; }
+    Q_INVOKABLE QString getActiveSensorName(velmora::ecs::gui::NavigationWidgetModel::E_NavDataRoles role) const;
+    Q_INVOKABLE double getTripDistance() const;
+    Q_INVOKABLE double getTotalDistance() const;
+    Q_INVOKABLE QStringList sensorsStatusList() const;
+    QString translateSensorDatatype(sensors::SensorDatatype dataType) const;
+
+    // From any thread; the value reaches the model on the GUI thread.
+    void setAreaName(const QString& name);
+    void setDistMark(const DistanceMarkInfo& info);
+    void sensorStatusAdded(const sensors::SensorTrouble& trouble);
+    void sensorStatusRemoved(const sensors::SensorTrouble& trouble);
+
+public slots:
+    void saveNavDataOrderAndVisible(QVariantList navData);
+    void setSKP(double skp, bool from_sensor);
+    void setIsHdopGood(bool good);
+    void onSensorDataReceived(velmora::sensors::SensorDataEvent event);
+    void onSensorSwitched(velmora::sensors::SwitchSensor switchInfo);
+    void onSensorConfigChanged(velmora::sensors::SensorConfig config);
+
+signals:
+    void dataTypeDataChanged(velmora::ecs::gui::NavigationWidgetModel::E_NavDataRoles role,
+                             velmora::ecs::gui::NavigationWidgetModel::E_DataTypeState status, QString info);
+    void dataTypeSensorChanged(velmora::ecs::gui::NavigationWidgetModel::E_NavDataRoles role,
+                               velmora::ecs::gui::NavigationWidgetModel::E_DataTypeState status, QString name);
+    void skpStateChanged(velmora::ecs::gui::NavigationWidgetModel::E_DataTypeState state);
+    void isHdopGoodChanged(bool isHdopGood);
+    void areaNameChanged(QString name);
+    void distanceMarkChanged(QString mark);
+    void odometerDistanceChanged(double tripDistance, double totalDistance);
+    void sensorsStatusChanged();
+
+private:
+    bool isCRCValid(const sensors::SensorDataEvent& event) const;
+    QString getSensorName(const sensors::SensorDataEvent& event) const;
+    void processPos(const sensors::SensorDataEvent& event);
+    void processCogSog(const sensors::SensorDataEvent& event);
+    void processHdg(const sensors::SensorDataEvent& event);
+    void processStw(const sensors::SensorDataEvent& event);
+    void processWind(const sensors::SensorDataEvent& event);
+    void processHdop(const sensors::SensorDataEvent& event);
+    void processSkp(const sensors::SensorDataEvent& event);
+    void processByTable(const sensors::SensorDataEvent& event);
+    void processSensor(E_NavDataRoles role, bool keepDataState);
+    void checksumInvalid(E_NavDataRoles role);
+    void storeState(E_NavDataRoles role, E_DataTypeState state);
+    void runOnGuiThread(std::function<void()> call);
+
+    QMap<E_NavDataRoles, NavDataInfo> m_info;
+    QString m_areaName;
+    QString m_distanceMark;
+    bool m_isHdopGood = true;
+    std::vector<sensors::SensorTrouble> m_troubles;
+};
+
+} // namespace velmora::ecs::gui
