@@ -81,5 +81,7 @@ function(ecs_use_library_pch target)
         target_precompile_headers(${target} PRIVATE ${ECS_LIBRARY_PCH_HEADERS})
     else()
         target_precompile_headers(${target} REUSE_FROM ecs_library_pch)
+        # Qt Core's macros make the header valid in a target that would not link Qt otherwise.
+        target_link_libraries(${target} PRIVATE Qt5::Core)
     endif()
 endfunction()
