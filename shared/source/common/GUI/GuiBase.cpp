@@ -650,7 +650,7 @@ bool GuiBase::saveGeometry()
     const QString path = systemPath(settings::Settings::kGraphicFilePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ECS_LOG(ERROR) << "Failed to open " << path.toStdString() << ": " << file.errorString().toStdString();
         return false;
     }
@@ -828,7 +828,7 @@ bool GuiBase::shootScreen(const QString& fileName)
     }
     const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ECS_LOG(ERROR) << "Failed to open " << fileName.toStdString();
         return false;
     }

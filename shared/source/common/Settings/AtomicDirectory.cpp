@@ -179,7 +179,7 @@ bool copyDurably(const QString& source, const QString& destination)
         return false;
     }
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(contents) != contents.size()) {
         out.cancelWriting();
         return false;
     }

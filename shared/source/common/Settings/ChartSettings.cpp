@@ -480,7 +480,7 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
         QDir().mkdir(m_userPresetsDirectory);
     }
     QSaveFile file(m_userPresetsDirectory + name + QStringLiteral(".json"));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ECS_LOG(ERROR) << "Failed to open file to save chart Settings";
         return false;
     }

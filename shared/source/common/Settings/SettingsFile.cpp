@@ -204,7 +204,7 @@ bool SettingsFile::createFromDefault(const QString& path)
     resource.close();
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     if (file.write(contents) != contents.size()) {
@@ -424,7 +424,9 @@ void SettingsFile::writeFileLocked()
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // Unbuffered: a buffered save file takes a cut write (a full disk, a file-size limit) for
+    // a whole one at commit, so every write must answer how much reached the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         ECS_LOG(ERROR) << m_texts.saveCannotOpen;
         return;
     }

@@ -196,7 +196,7 @@ void Odometer::saveDistances() const
     // Written aside and moved over the old file only when whole: a crash or a full disk
     // leaves the last counters on disk instead of none.
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ECS_LOG(ERROR) << "failed to create data file";
         return;
     }

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "ForkedChild.h"
+
 #include <climits>
 #include <thread>
 
@@ -327,6 +333,30 @@ TEST_F(ChartSettingsTest, SavedPresetsHoldVersionModeAndGroups)
     EXPECT_TRUE(bytes.indexOf("\"display_groups\"") < bytes.indexOf("\"display_mode\""));
     EXPECT_TRUE(bytes.indexOf("\"display_mode\"") < bytes.indexOf("\"version\""));
     EXPECT_TRUE(bytes.contains("\n    \"display_groups\""));
+}
+
+// A write cut short (a full disk, here a file-size limit in a child process) is a failed save
+// that leaves the preset as it was, never a shorter file taken for a whole one.
+TEST_F(ChartSettingsTest, ACutPresetWriteFailsAndKeepsThePreviousPreset)
+{
+    ASSERT_TRUE(chart->loadSettings());
+    ASSERT_TRUE(chart->savePreset("mine"));
+    const QString path = chart->userPresetsDirectory() + "mine.json";
+    const QByteArray before = ecs_test::SettingsTestEnvironment::readPath(path);
+    ASSERT_GT(before.size(), 64);
+
+    const ecs_test::ChildEnd end = ecs_test::runInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = 64;
+        limit.rlim_max = RLIM_INFINITY;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 3;
+        }
+        return chart->savePreset("mine") ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exitedWith(1)) << end.describe() << " (0: the cut write was taken for a whole one)";
+    EXPECT_EQ(ecs_test::SettingsTestEnvironment::readPath(path), before);
 }
 
 TEST_F(ChartSettingsTest, PresetNamesNeverLeaveTheUserPresetsDirectory)
