@@ -14,7 +14,10 @@
 #include "GUI/SceneControls/VLMWindow.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/EcsSettings.h"
+#include "layers/ZoomToolLayerStandIn.h"
 #include "scene/SdkScene.h"
+#include "Vessel/OwnShip.h"
+#include <QSignalSpy>
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
 #include "app/App.h"
@@ -242,6 +245,46 @@ TEST_F(ChartAreaControlsTest, TheScaleSelectorSetsBestFixedAndListedScales)
                   velmora::ecs::settings::ChartSettings::FIX_CHART_SCALE).toDouble() != 0.0);
     window->setChartFixScaleEnabled(false);
     EXPECT_FALSE(combo->property("fixed").toBool());
+}
+
+TEST_F(ChartAreaControlsTest, HoveringTheChartReadsOutPositionBearingAndDistance)
+{
+    QQuickItem* main = item("main");
+    ASSERT_NE(main, nullptr);
+    auto* ownShip = App::GetInstance()->GetOwnShip();
+    ASSERT_NE(ownShip, nullptr);
+    QSignalSpy readOut(window, &VLMWindow::cursorGeoPositionChanged);
+    const QPointF local(300, 200);
+    QTest::mouseMove(window, main->mapToScene(local).toPoint());
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return readOut.count() > 0; }, 5000));
+    const auto last = readOut.takeLast();
+    const QGeoCoordinate position = last.at(0).value<QGeoCoordinate>();
+    QPointF expected;
+    ASSERT_TRUE(g_app->sdk->scene("main")->convertCoordinate(4, local, expected));
+    EXPECT_NEAR(position.longitude(), expected.x(), 1e-9);
+    EXPECT_NEAR(position.latitude(), expected.y(), 1e-9);
+    EXPECT_DOUBLE_EQ(last.at(1).toDouble(), ownShip->position().azimuthTo(position));
+    EXPECT_DOUBLE_EQ(last.at(2).toDouble(), ownShip->position().distanceTo(position) / 1852.0);
+}
+
+TEST_F(ChartAreaControlsTest, TheZoomRectangleIsDrawnWhileDragging)
+{
+    QQuickItem* main = item("main");
+    ASSERT_NE(main, nullptr);
+    window->activateState(velmora::ecs::gui::ZoomToolStateType);
+    const QPoint from = main->mapToScene(QPointF(300, 200)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(150, 100));
+    QTest::mouseMove(window, from + QPoint(320, 180));
+    auto* layer = dynamic_cast<platform::ZoomToolLayerStandIn*>(g_app->sdk->scene("main")->layer(VLMWindow::ZoomToolLayer));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->rectangle().size(), 4u);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !window->grabWindow().isNull(); }, 2000));
+    screenshot("zoom_rectangle");
+    // Too small to zoom: the release leaves the scale, and the tool hands back.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(20, 10));
+    window->deactivateState();
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ViewingStateType);
 }
 
 TEST_F(ChartAreaControlsTest, ScaleStepsFollowTheList)
