@@ -242,10 +242,13 @@ def touch_images(face, pressed, ink):
     return images
 
 
-# The small action icons of the chart-area editors, drawn white for the pages to tint.
+# The small action icons of the chart-area controls, in a mid grey that reads on every palette.
+ACTION_STROKE = 'fill="none" stroke="#6E7A86" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"'
 ACTION_ICONS = {
-    'check': '<path d="M12 34 L26 48 L52 18" %s/>' % STROKE,
-    'close': '<path d="M16 16 L48 48 M48 16 L16 48" %s/>' % STROKE,
+    'check': '<path d="M12 34 L26 48 L52 18" %s/>' % ACTION_STROKE,
+    'close': '<path d="M16 16 L48 48 M48 16 L16 48" %s/>' % ACTION_STROKE,
+    'plus': '<path d="M32 12 L32 52 M12 32 L52 32" %s/>' % ACTION_STROKE,
+    'minus': '<path d="M12 32 L52 32" %s/>' % ACTION_STROKE,
 }
 
 

@@ -388,8 +388,8 @@ VLMWindow {
             objectName: "customButton"
             property string text: qsTr("Delete")
             visible: false
-            width: customText.implicitWidth + 24 * sdkView.sf
-            height: 40 * sdkView.sf
+            width: (customText.implicitWidth + 10) * sdkView.sf
+            height: 35 * sdkView.sf
             radius: 4 * sdkView.sf
             color: customArea.pressed ? styles.buttonPressed : styles.buttonBackground
             border.color: styles.buttonBorder

@@ -64,9 +64,10 @@ Item {
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 4 * sdkView.sf
-        width: 70 * sdkView.sf
-        height: 28 * sdkView.sf
+        width: 100 * sdkView.sf
+        height: 60 * sdkView.sf
         radius: 3 * sdkView.sf
+        opacity: 0.8
         color: page.sosBlinkOn ? styles.alarmColor : styles.panelBackground
         Text {
             anchors.centerIn: parent
@@ -94,20 +95,19 @@ Item {
         anchors.margins: 4 * sdkView.sf
         spacing: 4 * sdkView.sf
 
-        OverviewButton {
+        ButtonOverviewTrack {
             objectName: "overviewTracking"
-            iconSource: page.trackingEnabled ? "qrc:/common/icons/Menu/centre-on.svg" : "qrc:/common/icons/Menu/centre-off.svg"
-            checked: page.trackingEnabled
+            source: page.trackingEnabled ? "qrc:/common/icons/Menu/centre-on.svg" : "qrc:/common/icons/Menu/centre-off.svg"
             onClicked: sdkView.setEcsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED, !page.trackingEnabled)
         }
-        OverviewButton {
+        ButtonOverviewScale {
             objectName: "overviewPlus"
-            label: "+"
+            source: "qrc:/common/icons/plus.svg"
             onClicked: sdkView.decreaseScale("overview")
         }
-        OverviewButton {
+        ButtonOverviewScale {
             objectName: "overviewMinus"
-            label: "\u2212"
+            source: "qrc:/common/icons/minus.svg"
             onClicked: sdkView.increaseScale("overview")
         }
     }

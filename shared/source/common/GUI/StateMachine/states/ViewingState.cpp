@@ -172,7 +172,11 @@ bool ViewingState::initialize()
             });
     const GuiBase* gui = SceneServices::gui();
     const double scaleFactor = gui != nullptr ? gui->scaleFactor() : 1.0;
-    m_pickHalfSize = static_cast<unsigned>(kPickHalfSize * scaleFactor);
+    // A factor that is no size at all would make the square meaningless (and its conversion
+    // to unsigned undefined): such a factor leaves the unscaled square.
+    m_pickHalfSize = std::isfinite(scaleFactor) && scaleFactor > 0.0
+                         ? static_cast<unsigned>(kPickHalfSize * scaleFactor)
+                         : kPickHalfSize;
     return true;
 }
 

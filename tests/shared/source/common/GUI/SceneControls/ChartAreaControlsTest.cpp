@@ -12,7 +12,12 @@
 
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "Settings/ChartSettings.h"
 #include "Settings/EcsSettings.h"
+#include "layers/ZoomToolLayerStandIn.h"
+#include "scene/SdkScene.h"
+#include "Vessel/OwnShip.h"
+#include <QSignalSpy>
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
 #include "app/App.h"
@@ -192,6 +197,94 @@ TEST_F(ChartAreaControlsTest, TheCursorReadOutShowsPositionBearingAndDistance)
     EXPECT_NE(latitude->property("text").toString(), QStringLiteral("00\u00b000.000"));
     emit window->cursorGeoPositionChanged(QGeoCoordinate(59.9, 10.7), 245.04, 12.34);
     EXPECT_EQ(bearing->property("text").toString(), QStringLiteral("BRG 245.0\u00b0"));
+}
+
+TEST_F(ChartAreaControlsTest, TheScaleSelectorSetsBestFixedAndListedScales)
+{
+    QQuickItem* combo = item("comboboxScale");
+    QQuickItem* main = item("main");
+    ASSERT_TRUE(combo && main);
+    auto scaleOf = [&] {
+        double scale = 0;
+        QMetaObject::invokeMethod(main, "sceneScale", Q_RETURN_ARG(double, scale));
+        return scale;
+    };
+    QMetaObject::invokeMethod(main, "setSceneScale", Q_ARG(double, 22000.0));
+    // The item reports its scale with the next frame.
+    QQuickItem* text = findItem(combo, "scaleText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return text->property("text").toString() == "1 : 22 000"; }, 5000))
+        << text->property("text").toString().toStdString();
+
+    call(combo, "openList");
+    QQuickItem* list = findItem(combo, "scaleList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 21);
+    EXPECT_DOUBLE_EQ(list->height(), 9 * 30 * sf);
+    screenshot("scale_selector_list");
+
+    call(combo, "choose", {5});
+    EXPECT_DOUBLE_EQ(scaleOf(), 4000);
+    EXPECT_FALSE(list->isVisible());
+
+    // Far from every chart the window has no best scale: the scale stays.
+    auto* sdkMain = g_app->sdk->scene("main").get();
+    QGeoCoordinate centre;
+    ASSERT_TRUE(sdkMain->getSceneCenter(centre));
+    sdkMain->setSceneCenter(QGeoCoordinate(-40.0, -150.0));
+    ASSERT_TRUE(std::isnan(window->getSceneBestScale(main)));
+    call(combo, "choose", {0});
+    EXPECT_DOUBLE_EQ(scaleOf(), 4000);
+    sdkMain->setSceneCenter(centre);
+
+    // "Fix Scale" follows the fixed display scale.
+    EXPECT_FALSE(combo->property("fixed").toBool());
+    call(combo, "choose", {1});
+    EXPECT_EQ(combo->property("fixed").toBool(),
+              App::GetInstance()->GetSettings()->chartSettings()->getSetting(
+                  velmora::ecs::settings::ChartSettings::FIX_CHART_SCALE).toDouble() != 0.0);
+    window->setChartFixScaleEnabled(false);
+    EXPECT_FALSE(combo->property("fixed").toBool());
+}
+
+TEST_F(ChartAreaControlsTest, HoveringTheChartReadsOutPositionBearingAndDistance)
+{
+    QQuickItem* main = item("main");
+    ASSERT_NE(main, nullptr);
+    auto* ownShip = App::GetInstance()->GetOwnShip();
+    ASSERT_NE(ownShip, nullptr);
+    QSignalSpy readOut(window, &VLMWindow::cursorGeoPositionChanged);
+    const QPointF local(300, 200);
+    QTest::mouseMove(window, main->mapToScene(local).toPoint());
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return readOut.count() > 0; }, 5000));
+    const auto last = readOut.takeLast();
+    const QGeoCoordinate position = last.at(0).value<QGeoCoordinate>();
+    QPointF expected;
+    ASSERT_TRUE(g_app->sdk->scene("main")->convertCoordinate(4, local, expected));
+    EXPECT_NEAR(position.longitude(), expected.x(), 1e-9);
+    EXPECT_NEAR(position.latitude(), expected.y(), 1e-9);
+    EXPECT_DOUBLE_EQ(last.at(1).toDouble(), ownShip->position().azimuthTo(position));
+    EXPECT_DOUBLE_EQ(last.at(2).toDouble(), ownShip->position().distanceTo(position) / 1852.0);
+}
+
+TEST_F(ChartAreaControlsTest, TheZoomRectangleIsDrawnWhileDragging)
+{
+    QQuickItem* main = item("main");
+    ASSERT_NE(main, nullptr);
+    window->activateState(velmora::ecs::gui::ZoomToolStateType);
+    const QPoint from = main->mapToScene(QPointF(300, 200)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(150, 100));
+    QTest::mouseMove(window, from + QPoint(320, 180));
+    auto* layer = dynamic_cast<platform::ZoomToolLayerStandIn*>(g_app->sdk->scene("main")->layer(VLMWindow::ZoomToolLayer));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->rectangle().size(), 4u);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !window->grabWindow().isNull(); }, 2000));
+    screenshot("zoom_rectangle");
+    // Too small to zoom: the release leaves the scale, and the tool hands back.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(20, 10));
+    window->deactivateState();
+    EXPECT_EQ(window->getCurrentStateType(), velmora::ecs::gui::ViewingStateType);
 }
 
 TEST_F(ChartAreaControlsTest, ScaleStepsFollowTheList)
