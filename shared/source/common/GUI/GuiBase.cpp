@@ -28,6 +28,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
@@ -123,7 +124,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
-    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel, 35 DeadReconingModel,
+    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
+    m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
     // (without a parent), 39 VncModel, 40 ShortcutsModel
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
@@ -248,7 +250,7 @@ void GuiBase::publishModels()
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
     publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
-    publish(context, "DeadReconingModel", nullptr, "Failed create DeadReconingModel");
+    publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
     publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
@@ -277,6 +279,9 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_deadReconingModel != nullptr) {
+        m_deadReconingModel->initialize();
     }
     if (m_settingsModel != nullptr) {
         m_settingsModel->initialize();

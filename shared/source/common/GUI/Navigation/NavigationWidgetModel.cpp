@@ -493,6 +493,10 @@ QString NavigationWidgetModel::getActiveSensorName(E_NavDataRoles role) const
         return QString();
     }
     const std::string id = manager->getSensorData(source->sensorType, source->dataType);
+    // No source now: no name to ask for.
+    if (id.empty()) {
+        return QString();
+    }
     return QString::fromStdString(manager->getSensorName(id));
 }
 
