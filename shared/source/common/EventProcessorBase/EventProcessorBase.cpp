@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "DataServer/DataServer.h"
+#include "Devices/ExternalDevices.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
 #include "Sensors/Sensors.h"
@@ -295,6 +296,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, button)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        if (devices::ExternalDevices* const watcher = app != nullptr ? app->GetExternalDevices() : nullptr) {
+            watcher->onReceivedSignalFromExternalButton(QString::fromStdString(button));
         }
         break;
     }

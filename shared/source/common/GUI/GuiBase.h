@@ -28,6 +28,7 @@ class PointsOfInterestsModel;
 namespace velmora::ecs {
 class ITimeSettingClient;
 class IRouteTransferClient;
+class ISensorsListClient;
 } // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
@@ -222,6 +223,8 @@ public:
     void setTimeSettingClient(ITimeSettingClient* client) { m_timeSettingClient.store(client); }
     IRouteTransferClient* routeTransferClient() const { return m_routeTransferClient.load(); }
     void setRouteTransferClient(IRouteTransferClient* client) { m_routeTransferClient.store(client); }
+    ISensorsListClient* sensorsListClient() const { return m_sensorsListClient.load(); }
+    void setSensorsListClient(ISensorsListClient* client) { m_sensorsListClient.store(client); }
 
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
@@ -270,6 +273,7 @@ private slots:
 
 private:
     std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
+    std::atomic<ISensorsListClient*> m_sensorsListClient{nullptr};
     std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
 
     // The scale from the DPI, the screen factor and the touch-screen setting.
