@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "DataServer/DataServer.h"
+#include "Devices/ExternalDevices.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
@@ -304,6 +305,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, button)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        if (devices::ExternalDevices* const watcher = app != nullptr ? app->GetExternalDevices() : nullptr) {
+            watcher->onReceivedSignalFromExternalButton(QString::fromStdString(button));
         }
         break;
     }

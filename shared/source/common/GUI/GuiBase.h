@@ -29,6 +29,7 @@ namespace velmora::ecs {
 class ITimeSettingClient;
 class IRouteTransferClient;
 class ILogbookPickClient;
+class ISensorsListClient;
 } // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
@@ -225,6 +226,8 @@ public:
     void setRouteTransferClient(IRouteTransferClient* client) { m_routeTransferClient.store(client); }
     ILogbookPickClient* logbookPickClient() const { return m_logbookPickClient.load(); }
     void setLogbookPickClient(ILogbookPickClient* client) { m_logbookPickClient.store(client); }
+    ISensorsListClient* sensorsListClient() const { return m_sensorsListClient.load(); }
+    void setSensorsListClient(ISensorsListClient* client) { m_sensorsListClient.store(client); }
 
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
@@ -273,6 +276,7 @@ private slots:
 
 private:
     std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
+    std::atomic<ISensorsListClient*> m_sensorsListClient{nullptr};
     std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
     std::atomic<ILogbookPickClient*> m_logbookPickClient{nullptr};
 

@@ -14,6 +14,7 @@
 #include "ECS/Gui.h"
 #include "GUI/Settings/TooltipController.h"
 #include "DataServer/DataServer.h"
+#include "Devices/ExternalDevices.h"
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -153,6 +154,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create OwnShip";
     }
+    if (auto* externalDevices = new (std::nothrow) devices::ExternalDevices(this)) {
+        m_externalDevices = externalDevices;
+    } else {
+        ECS_LOG(ERROR) << "Failed create ExternalDevices";
+    }
     if (auto* sensors = new (std::nothrow) sensorsProc::Sensors(this)) {
         m_sensors = sensors;
     } else {
@@ -192,7 +198,7 @@ bool App::setContextes()
         return false;
     }
     // A component that was not created is published as null, so pages can test for it.
-    context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(m_externalDevices.load()));
     context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(m_ownShip.load()));
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
     context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
@@ -229,7 +235,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "AlertsManager in APP is nullptr";
     }
-    if (m_externalDevices == nullptr) {
+    if (devices::ExternalDevices* externalDevices = m_externalDevices.load()) {
+        externalDevices->initialize();
+    } else {
         ECS_LOG(ERROR) << "Ext Devices is nullptr";
     }
     if (m_settings != nullptr) {

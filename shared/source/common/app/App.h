@@ -98,7 +98,7 @@ public:
     // Components: null until created, or when creation failed.
     vessel::OwnShip* GetOwnShip() const { return m_ownShip; }
     vessel::Targets* GetTargets() const { return m_targets; }
-    devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices; }
+    devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices.load(); }
     voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
     settings::Settings* GetSettings() const { return m_settings; }
     // The GUI root; null before Initialize has created it.
@@ -165,7 +165,8 @@ private:
     // The sensor path reads these two on the dispatcher's thread while the start creates them.
     std::atomic<vessel::OwnShip*> m_ownShip{nullptr};
     vessel::Targets* m_targets = nullptr;
-    devices::ExternalDevices* m_externalDevices = nullptr;
+    // The router hands it the button texts on the dispatcher thread (event 60).
+    std::atomic<devices::ExternalDevices*> m_externalDevices{nullptr};
     voyage::VoyageProcessor* m_voyageProcessor = nullptr;
     settings::Settings* m_settings = nullptr;
     // Set on the GUI thread at the start; the router reads it on the dispatcher thread.

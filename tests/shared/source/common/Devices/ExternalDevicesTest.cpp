@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <thread>
+
+#include "Clients/ISensorsListClient.h"
+#include "Devices/ExternalDevices.h"
+#include "GUI/GuiBase.h"
+#include "SensorRoad.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+
+using velmora::ecs::App;
+using velmora::ecs::devices::ExternalDevices;
+using velmora::ecs::settings::EcsSettings;
+using namespace velmora::sensors;
+
+namespace {
+
+class ScriptedSensorsList : public velmora::ecs::ISensorsListClient {
+public:
+    const std::vector<SensorConfig>& getSensors() const override { return sensors; }
+    std::vector<SensorConfig> sensors;
+};
+
+SensorConfig sensor(SensorType type, bool enabled = true)
+{
+    SensorConfig config;
+    config.type = type;
+    config.id = "S" + std::to_string(static_cast<int>(type));
+    config.enabled = enabled;
+    return config;
+}
+
+} // namespace
+
+class ExternalDevicesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("PATH", QByteArray(ECS_FAKEBIN_DIR) + ":" + qgetenv("PATH"));
+        road = new ecs_test::SensorRoad;
+        road->app.start([] { return App::GetInstance()->GetExternalDevices() != nullptr; });
+        const QString bin = road->app.systemRoot() + "/opt/velmora/zephra/bin";
+        QDir().mkpath(bin);
+        QFile::copy(QStringLiteral(ECS_FAKEBIN_DIR "/vlm-maintenance"), bin + "/vlm-maintenance");
+        QFile(bin + "/vlm-maintenance").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    }
+    static void TearDownTestSuite()
+    {
+        delete road;
+        road = nullptr;
+    }
+    void SetUp() override
+    {
+        App::GetInstance()->GetGui()->setSensorsListClient(&list);
+        App::GetInstance()->setMasterSlaveClient(nullptr);
+    }
+    void TearDown() override
+    {
+        App::GetInstance()->GetGui()->setSensorsListClient(nullptr);
+        App::GetInstance()->setMasterSlaveClient(nullptr);
+    }
+    static ExternalDevices* devices() { return App::GetInstance()->GetExternalDevices(); }
+    static EcsSettings* ecs() { return App::GetInstance()->GetSettings()->ecsSettings(); }
+    static QString maintenance() { return road->app.systemRoot() + "/opt/velmora/zephra/bin/vlm-maintenance"; }
+    // A button text through the dispatcher's thread and the router, applied on the GUI thread.
+    static void press(const std::string& text)
+    {
+        ASSERT_TRUE(road->feed(60, text));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static inline ecs_test::SensorRoad* road = nullptr;
+    ScriptedSensorsList list;
+};
+
+TEST_F(ExternalDevicesTest, BrightnessButtonsStepWithinTheirRange)
+{
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 1);
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK, 0.5);
+    for (int i = 0; i < 4; ++i) {
+        press("BRIGHT_DOWN");
+    }
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(), 0.5 - 0.1 - 0.1 - 0.1);
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(), 0.20000000000000004);
+
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0);
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 1.0);
+    for (int i = 0; i < 10; ++i) {
+        press("BRIGHT_UP");
+    }
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble(), 1.9000000000000008);
+
+    // Another palette, and texts that are not buttons, change nothing.
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 3);
+    press("BRIGHT_UP");
+    ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 2);
+    const double night = ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble();
+    press("bright_up");
+    press("BRIGHT");
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble(), 1.9000000000000008);
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(), 0.20000000000000004);
+    EXPECT_EQ(ecs()->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble(), night);
+}
+
+TEST_F(ExternalDevicesTest, PowerButtonOpensTheOffDialog)
+{
+    QSignalSpy opened(App::GetInstance()->GetGui(), &velmora::ecs::gui::GuiBase::openWidget);
+    press("PWR_PRESSED");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return opened.count() == 1; }));
+    EXPECT_EQ(opened.at(0).at(0).toString(), "OffDialog");
+}
+
+TEST_F(ExternalDevicesTest, ConnectionsAreAnnouncedFirstOpenedAndLastClosed)
+{
+    QSignalSpy opened(devices(), &ExternalDevices::externalNetworkConnectionOpened);
+    QSignalSpy closed(devices(), &ExternalDevices::externalNetworkConnectionClosed);
+    devices()->externalConnectionOpened("VNC");
+    // From the dispatcher's thread too, re-posted to the watcher's.
+    std::thread other([] { devices()->externalConnectionOpened("VNC"); });
+    other.join();
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        QCoreApplication::processEvents();
+        return true;
+    }));
+    EXPECT_EQ(opened.count(), 1);
+    devices()->externalConnectionOpened("SSH");
+    devices()->externalConnectionClosed("VNC");
+    EXPECT_EQ(closed.count(), 0);
+    devices()->externalConnectionClosed("SSH");
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), "SSH");
+    devices()->externalConnectionClosed("FW");
+    ASSERT_EQ(closed.count(), 2);
+    EXPECT_EQ(closed.at(1).at(0).toString(), "FW");
+    EXPECT_TRUE(devices()->openExternalConnections().isEmpty());
+}
+
+TEST_F(ExternalDevicesTest, AvailabilityFromTheSensorListAndOnASlaveFromTheMaster)
+{
+    list.sensors = {sensor(SensorType::AIS), sensor(SensorType::Echo, false), sensor(SensorType::Heading),
+                    sensor(SensorType::Weather)};
+    devices()->checkSensors();
+    EXPECT_TRUE(devices()->isAisAvailable());
+    EXPECT_FALSE(devices()->isEchoAvailable());
+    EXPECT_FALSE(devices()->isArpaAvailable());
+    EXPECT_TRUE(devices()->isCompasAvailable());
+    EXPECT_FALSE(devices()->isUswStationAvailable());
+    EXPECT_TRUE(devices()->isWeatherDeviceAvailable());
+
+    ecs_test::ScriptedMasterSlaveClient slave(false);
+    App::GetInstance()->setMasterSlaveClient(&slave);
+    list.sensors = {};
+    ASSERT_TRUE(road->feed(66, SensorStatusEvent{16, true}));
+    ASSERT_TRUE(road->feed(66, SensorStatusEvent{1, true}));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return devices()->isArpaAvailable(); }));
+    EXPECT_FALSE(devices()->isCompasAvailable());
+    EXPECT_FALSE(devices()->isAisAvailable());
+    ASSERT_TRUE(road->feed(66, SensorStatusEvent{16, false}));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !devices()->isArpaAvailable(); }));
+}
+
+TEST_F(ExternalDevicesTest, UpdateCheckEndsWithTheToolsAnswer)
+{
+    struct Case {
+        const char* outcome;
+        int exitCode;
+        int exitStatus;
+    };
+    const Case cases[] = {{"0", 0, 0}, {"1", 1, 0}, {"2", 2, 0}, {"3", 3, 0}, {"crash", -1, 1}};
+    for (const Case& c : cases) {
+        QFile exitFile(maintenance() + ".exit");
+        ASSERT_TRUE(exitFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        exitFile.write(c.outcome);
+        exitFile.close();
+        QSignalSpy finished(devices(), &ExternalDevices::checkUpdatesFinished);
+        devices()->checkUpdates();
+        ASSERT_TRUE(finished.wait(10000)) << c.outcome;
+        ASSERT_EQ(finished.count(), 1);
+        if (c.exitStatus == 0) {
+            EXPECT_EQ(finished.at(0).at(0).toInt(), c.exitCode) << c.outcome;
+        }
+        EXPECT_EQ(finished.at(0).at(1).toInt(), c.exitStatus) << c.outcome;
+    }
+    // The tool missing: sudo's own failure, read by the page as an error of the check.
+    ASSERT_TRUE(QFile::rename(maintenance(), maintenance() + ".away"));
+    QSignalSpy missing(devices(), &ExternalDevices::checkUpdatesFinished);
+    devices()->checkUpdates();
+    ASSERT_TRUE(missing.wait(10000));
+    EXPECT_GT(missing.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(missing.at(0).at(1).toInt(), 0);
+    ASSERT_TRUE(QFile::rename(maintenance() + ".away", maintenance()));
+
+    QFile calls(maintenance() + ".calls");
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(calls.readAll().startsWith("check_updates\n"));
+    EXPECT_TRUE(devices()->findChildren<QProcess*>().isEmpty() ||
+                ecs_test::waitUntil([] { return devices()->findChildren<QProcess*>().isEmpty(); }));
+}
+
+TEST_F(ExternalDevicesTest, UpdateCheckThatCannotStartStillEnds)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    QSignalSpy finished(devices(), &ExternalDevices::checkUpdatesFinished);
+    devices()->checkUpdates();
+    qputenv("PATH", path);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(1).toInt(), 1); // shown as "Update checker error"
+}
