@@ -18,6 +18,9 @@ class QTimer;
 
 namespace velmora::ecs::gui {
 
+class MainSceneMotionModeStrategy;
+class OverviewSceneMotionModeStrategy;
+
 // The module's one full-screen window and the root item of "qrc:/Tarne/MainWindow.qml". When
 // its OpenGL context exists it hands the context to the chart engine's "main" and "overview"
 // scene items, hooks their rendering into its render passes, creates the module's custom
@@ -75,6 +78,9 @@ public:
     IScene* mainSceneItem() const { return m_mainScene; }
     IScene* overviewSceneItem() const { return m_overviewScene; }
     QTimer* sceneInfoTimer() const { return m_sceneInfoTimer; }
+    // The motion-mode strategies of the two scenes; null until the start has made them.
+    MainSceneMotionModeStrategy* mainSceneStrategy() const { return m_mainStrategy; }
+    OverviewSceneMotionModeStrategy* overviewSceneStrategy() const { return m_overviewStrategy; }
     // Whether the start sequence has run (it runs once per window).
     bool isStarted() const { return m_started; }
 
@@ -120,6 +126,7 @@ signals:
 private:
     void start(QOpenGLContext* context);
     void attachScenesToManagers(ISDKScene* main, ISDKScene* overview);
+    void createMotionModeStrategies(ISDKScene* main, ISDKScene* overview);
     void onMainSceneBeforeRendering();
     void onMainSceneAfterRendering();
     void onOverviewSceneBeforeRendering();
@@ -131,6 +138,8 @@ private:
     std::atomic<IScene*> m_mainScene{nullptr};
     std::atomic<IScene*> m_overviewScene{nullptr};
     QTimer* m_sceneInfoTimer = nullptr;
+    MainSceneMotionModeStrategy* m_mainStrategy = nullptr;
+    OverviewSceneMotionModeStrategy* m_overviewStrategy = nullptr;
     bool m_started = false;
 };
 
