@@ -6,17 +6,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "Clients/IVoyageProcessorClient.h"
 #include "Dev/Methods/SceneServices.h"
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "ScriptedVoyageProcessorClient.h"
 #include "SdkWrapperStandIn.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -27,7 +29,6 @@
 #include "logger/LoggerStandIn.h"
 #include "routes/RouteRecords.h"
 #include "scene/SdkScene.h"
-#include "sdk/IVoyageParameters.h"
 #include "support/TestUtils.h"
 
 using velmora::ecs::App;
@@ -60,30 +61,7 @@ VLMWindow {
 }
 )";
 
-class ScriptedVoyageParameters : public IVoyageParameters {
-public:
-    bool getParameter(int id, QVariant& value) const override
-    {
-        if (id != 0 || !activeIndex.isValid()) {
-            return false;
-        }
-        value = activeIndex;
-        return true;
-    }
-    bool getTimeToWaypoint(int, int64_t&) const override { return false; }
-    void getActiveEventMarks(std::vector<uint64_t>&) const override {}
-    QVariant activeIndex;
-};
-
-class ScriptedVoyageProcessor : public velmora::ecs::IVoyageProcessorClient {
-public:
-    bool isVoyageActivated() const override { return active; }
-    std::shared_ptr<Route> getVoyage() const override { return route; }
-    std::shared_ptr<IVoyageParameters> lastVoyageParameters() const override { return parameters; }
-    bool active = true;
-    std::shared_ptr<Route> route;
-    std::shared_ptr<ScriptedVoyageParameters> parameters = std::make_shared<ScriptedVoyageParameters>();
-};
+using ScriptedVoyageProcessor = ecs_test::ScriptedVoyageProcessorClient;
 
 // The window with a 1000 x 800 main scene and a 300 x 400 overview, its own strategies made
 // by the start, and an own ship of the test's that the strategies follow.
@@ -431,6 +409,24 @@ TEST_F(MotionModeStrategyTest, UnknownStoredValuesKeepTheRoutine)
     EXPECT_DOUBLE_EQ(main()->getRotation(), -60);
     ownShip->setHdg(61, 0.0);
     EXPECT_EQ(main()->getRotation(), 0.0);
+}
+
+TEST_F(MotionModeStrategyTest, SignalsFromTheDispatchersThreadRunTheRoutineOnTheGuiThread)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    placeShipAt(500, 400);
+    select(0, 2);
+    set(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, true);
+    main()->setRotation(0.0);
+    std::thread dispatcher([this] {
+        ownShip->setHdg(33.0, 0.0);
+        ownShip->setCog(35.0);
+    });
+    dispatcher.join();
+    // Queued: nothing ran on the other thread.
+    EXPECT_EQ(main()->getRotation(), 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return main()->getRotation() == -33.0; }));
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return overview()->getRotation() == -35.0; }));
 }
 
 // ------------------------------------------------------------------------------------------
