@@ -219,6 +219,19 @@ TEST_F(MotionModeStrategyTest, TheResetRectangleDecidesWhenTrueMotionRecentres)
     }
 }
 
+TEST_F(MotionModeStrategyTest, TheResetRectangleFollowsTheMainItemsSize)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    auto* item = window->findChild<QQuickItem*>(QStringLiteral("main"));
+    ASSERT_NE(item, nullptr);
+    item->setWidth(500);
+    EXPECT_EQ(strategy()->resetDisplayRect(), QRectF(50, 80, 400, 640));
+    item->setHeight(400);
+    EXPECT_EQ(strategy()->resetDisplayRect(), QRectF(50, 40, 400, 320));
+    set(EcsSettings::RESET_DISPLAY_EDGE_PERCENT, 20);
+    EXPECT_EQ(strategy()->resetDisplayRect(), QRectF(100, 80, 300, 240));
+}
+
 TEST_F(MotionModeStrategyTest, AtHalfEveryRunRecentresAndBeyondHalfTheLinesSwap)
 {
     ASSERT_NO_FATAL_FAILURE(load());
