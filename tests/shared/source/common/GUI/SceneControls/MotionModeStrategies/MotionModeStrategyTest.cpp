@@ -442,6 +442,47 @@ TEST_F(MotionModeStrategyTest, SignalsFromTheDispatchersThreadRunTheRoutineOnThe
     EXPECT_TRUE(ecs_test::waitUntil([&] { return overview()->getRotation() == -35.0; }));
 }
 
+TEST_F(MotionModeStrategyTest, MissingCollaboratorsAreLoggedAndNothingRuns)
+{
+    auto scene = platform::SdkScene::create(nullptr);
+    {
+        // No settings: no connections and no routine.
+        SceneServices::replace([] { return nullptr; }, [] { return nullptr; });
+        MainSceneMotionModeStrategy strategy(scene.get(), nullptr);
+        EXPECT_EQ(logger->count("settings is nullptr"), 1);
+        strategy.exec();
+        EXPECT_EQ(logger->count("Failed execution motion mode strategy, current strategy is nullptr"), 1);
+    }
+    {
+        // No GUI root: the reset rectangle stays empty; no own ship: no routine either.
+        SceneServices::replace([] { return nullptr; }, [this] { return settings.get(); });
+        SceneServices::replaceOwnShip([] { return nullptr; });
+        MainSceneMotionModeStrategy strategy(scene.get(), nullptr);
+        EXPECT_EQ(logger->count("gui is nullptr"), 1);
+        EXPECT_EQ(logger->count("failed to create reset display rect"), 1);
+        EXPECT_EQ(logger->count("ownship is nullptr"), 1);
+        EXPECT_EQ(strategy.resetDisplayRect(), QRectF(0, 0, 0, 0));
+        // The settings handler is connected: a routine can be selected, and it stops without
+        // an own ship.
+        set(EcsSettings::OWNSHIP_TRACKING_ENABLED, true);
+        strategy.exec();
+        EXPECT_EQ(logger->count("ownship is nullptr"), 2);
+    }
+    {
+        MainSceneMotionModeStrategy strategy(nullptr, nullptr);
+        EXPECT_FALSE(strategy.selectStrategy());
+        strategy.exec();
+        EXPECT_EQ(logger->count("Failed execution motion mode strategy, scene is nullptr"), 1);
+        OverviewSceneMotionModeStrategy overview(nullptr, nullptr);
+        EXPECT_EQ(logger->count("gui is nullptr"), 3);
+        // Nothing to run is not worth a line.
+        overview.exec();
+        EXPECT_EQ(logger->count("Failed execution motion mode strategy, scene is nullptr"), 1);
+        overview.resetOverview();
+        EXPECT_EQ(logger->count("Failed execution motion mode strategy, scene is nullptr"), 2);
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // The overview
 
