@@ -356,7 +356,7 @@ void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, cons
         // The heading line, from the symbol to well beyond it.
         painter.save();
         painter.translate(p);
-        painter.rotate(-s.projection.rotation() + s.ownShipHeading);
+        painter.rotate(s.ownShipHeading + s.projection.rotation());
         painter.drawLine(QPointF(0, -10.0), QPointF(0, -std::max(60.0, length)));
         painter.restore();
     }
@@ -364,7 +364,7 @@ void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, cons
         const double beam = length / 6.0;
         painter.save();
         painter.translate(p);
-        painter.rotate(-s.projection.rotation() + (hasHeading ? s.ownShipHeading : 0.0));
+        painter.rotate((hasHeading ? s.ownShipHeading : 0.0) + s.projection.rotation());
         QPainterPath hull;
         hull.moveTo(0, -length / 2);
         hull.lineTo(beam / 2, -length / 4);

@@ -42,8 +42,8 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
         const bool hasDirection = hasHeading || finiteAttribute(*target, sdk_codes::TargetCog, direction);
         painter.save();
         painter.translate(p);
-        // North up in the item turns with the scene's rotation.
-        painter.rotate((hasDirection ? direction : 0.0) - s.projection.rotation());
+        // A bearing b shows at b + rotation on screen: with rotation -h, bearing h points up.
+        painter.rotate((hasDirection ? direction : 0.0) + s.projection.rotation());
         QPainterPath triangle;
         triangle.moveTo(0, -kHalfLength);
         triangle.lineTo(kHalfBeam, kHalfLength);

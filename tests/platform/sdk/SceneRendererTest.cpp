@@ -112,6 +112,29 @@ TEST_F(SceneRendererTest, OwnShipHeadingLine)
     EXPECT_FALSE(changedNear(render(), at + QPoint(0, -40)));
 }
 
+// Course-up: with the scene turned by -h, heading h points up on the screen.
+TEST_F(SceneRendererTest, OwnShipHeadingLineTurnsWithTheScene)
+{
+    const QGeoCoordinate ship(59.862, 10.635);
+    ASSERT_TRUE(scene->setParameter(43, QVariant::fromValue(ship)));
+    auto object = wrapper.sdkManager()->ownShipManager()->object(0);
+    ASSERT_TRUE(object->setAttribute(52004, 361.0));
+    scene->setRotation(-90.0);
+    const QPoint at = pixelOf(ship);
+    const QImage noHeading = render();
+    auto changedAt = [&](const QImage& image, QPoint p) { return image.pixelColor(p) != noHeading.pixelColor(p); };
+    ASSERT_TRUE(object->setAttribute(52004, 90.0));
+    const QImage courseUp = render();
+    EXPECT_TRUE(changedAt(courseUp, at + QPoint(0, -40)));
+    EXPECT_FALSE(changedAt(courseUp, at + QPoint(40, 0)));
+    EXPECT_FALSE(changedAt(courseUp, at + QPoint(0, 40)));
+    // Heading north on that chart points left.
+    ASSERT_TRUE(object->setAttribute(52004, 0.0));
+    const QImage north = render();
+    EXPECT_TRUE(changedAt(north, at + QPoint(-40, 0)));
+    EXPECT_FALSE(changedAt(north, at + QPoint(0, -40)));
+}
+
 TEST_F(SceneRendererTest, HiddenDisplayGroupsAreNotDrawn)
 {
     const QPoint land = pixelOf(QGeoCoordinate(59.86, 10.605));

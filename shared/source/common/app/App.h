@@ -66,6 +66,7 @@ class Sensors;
 }
 class IMasterSlaveClient;
 class DataServer;
+class IVoyageProcessorClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -119,6 +120,8 @@ public:
     // Clients of components built later; null until their owner exists and installs itself.
     IMasterSlaveClient* masterSlaveClient() const { return m_masterSlaveClient.load(); }
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
+    IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
+    void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -173,6 +176,7 @@ private:
     std::atomic<gui::Gui*> m_gui{nullptr};
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
+    std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
     Routes* m_routes = nullptr;
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};

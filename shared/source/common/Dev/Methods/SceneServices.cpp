@@ -19,6 +19,12 @@ std::function<settings::Settings*()>& settingsOverride()
     return provider;
 }
 
+std::function<vessel::OwnShip*()>& ownShipOverride()
+{
+    static std::function<vessel::OwnShip*()> provider;
+    return provider;
+}
+
 } // namespace
 
 gui::GuiBase* SceneServices::gui()
@@ -45,6 +51,21 @@ void SceneServices::replace(std::function<gui::GuiBase*()> gui, std::function<se
     settingsOverride() = std::move(settings);
 }
 
-void SceneServices::restore() { replace({}, {}); }
+vessel::OwnShip* SceneServices::ownShip()
+{
+    if (ownShipOverride()) {
+        return ownShipOverride()();
+    }
+    App* app = App::GetInstance();
+    return app != nullptr ? app->GetOwnShip() : nullptr;
+}
+
+void SceneServices::replaceOwnShip(std::function<vessel::OwnShip*()> ownShip) { ownShipOverride() = std::move(ownShip); }
+
+void SceneServices::restore()
+{
+    replace({}, {});
+    replaceOwnShip({});
+}
 
 } // namespace velmora::ecs

@@ -1,6 +1,7 @@
 #include "GUI/SceneControls/VLMWindow.h"
 
 #include <QOpenGLContext>
+#include <QQuickItem>
 #include <QTimer>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include "Dev/Methods/SceneServices.h"
 #include "ECS/Gui.h"
 #include "GUI/StateMachine/StateMachine.h"
+#include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
+#include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -126,6 +129,7 @@ void VLMWindow::start(QOpenGLContext* context)
     if (App::GetInstance()->getSDKManager() == nullptr) {
         ECS_LOG(ERROR) << "sdk is nullptr";
     } else {
+        createMotionModeStrategies(main, overview);
         attachScenesToManagers(main, overview);
         for (ISDKScene* scene : {main, overview}) {
             if (scene != nullptr) {
@@ -147,6 +151,26 @@ void VLMWindow::start(QOpenGLContext* context)
 
     ECS_LOG(INFO) << "Chart scenes ready";
     emit gui->scenesReady();
+}
+
+void VLMWindow::createMotionModeStrategies(ISDKScene* main, ISDKScene* overview)
+{
+    if (main != nullptr) {
+        m_mainStrategy = new MainSceneMotionModeStrategy(main, this);
+        if (auto* item = dynamic_cast<QQuickItem*>(m_mainScene.load())) {
+            connect(item, &QQuickItem::widthChanged, m_mainStrategy, &MainSceneMotionModeStrategy::sceneResized);
+            connect(item, &QQuickItem::heightChanged, m_mainStrategy, &MainSceneMotionModeStrategy::sceneResized);
+        }
+    }
+    if (overview != nullptr) {
+        m_overviewStrategy = new OverviewSceneMotionModeStrategy(overview, this);
+        if (auto* item = dynamic_cast<QQuickItem*>(m_overviewScene.load())) {
+            connect(item, &QQuickItem::widthChanged, m_overviewStrategy,
+                    &OverviewSceneMotionModeStrategy::sceneResized);
+            connect(item, &QQuickItem::heightChanged, m_overviewStrategy,
+                    &OverviewSceneMotionModeStrategy::sceneResized);
+        }
+    }
 }
 
 void VLMWindow::attachScenesToManagers(ISDKScene* main, ISDKScene* overview)

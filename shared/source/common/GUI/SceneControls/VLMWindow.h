@@ -24,6 +24,8 @@ class OwnShip;
 namespace velmora::ecs::gui {
 
 class StateMachine;
+class MainSceneMotionModeStrategy;
+class OverviewSceneMotionModeStrategy;
 
 // The module's one full-screen window and the root item of "qrc:/Tarne/MainWindow.qml". When
 // its OpenGL context exists it hands the context to the chart engine's "main" and "overview"
@@ -82,6 +84,9 @@ public:
     IScene* mainSceneItem() const { return m_mainScene; }
     IScene* overviewSceneItem() const { return m_overviewScene; }
     QTimer* sceneInfoTimer() const { return m_sceneInfoTimer; }
+    // The motion-mode strategies of the two scenes; null until the start has made them.
+    MainSceneMotionModeStrategy* mainSceneStrategy() const { return m_mainStrategy; }
+    OverviewSceneMotionModeStrategy* overviewSceneStrategy() const { return m_overviewStrategy; }
     // Whether the start sequence has run (it runs once per window).
     bool isStarted() const { return m_started; }
 
@@ -132,6 +137,7 @@ signals:
 private:
     void start(QOpenGLContext* context);
     void attachScenesToManagers(ISDKScene* main, ISDKScene* overview);
+    void createMotionModeStrategies(ISDKScene* main, ISDKScene* overview);
     void onMainSceneBeforeRendering();
     void onMainSceneAfterRendering();
     void onOverviewSceneBeforeRendering();
@@ -145,6 +151,8 @@ private:
     QTimer* m_sceneInfoTimer = nullptr;
     vessel::OwnShip* m_ownShip = nullptr;
     StateMachine* m_stateMachine = nullptr;
+    MainSceneMotionModeStrategy* m_mainStrategy = nullptr;
+    OverviewSceneMotionModeStrategy* m_overviewStrategy = nullptr;
     bool m_started = false;
 };
 
