@@ -445,6 +445,8 @@ TEST_F(MotionModeStrategyTest, SignalsFromTheDispatchersThreadRunTheRoutineOnThe
 TEST_F(MotionModeStrategyTest, MissingCollaboratorsAreLoggedAndNothingRuns)
 {
     auto scene = platform::SdkScene::create(nullptr);
+    // Only the strategies' own lines count: the fixture's start logs its own.
+    logger->clear();
     {
         // No settings: no connections and no routine.
         SceneServices::replace([] { return nullptr; }, [] { return nullptr; });
