@@ -15,6 +15,7 @@
 #include "host/ModuleHost.h"
 #include "item/SdkQmlTypes.h"
 #include "HostedWindow.h"
+#include "QmlWarnings.h"
 #include "TestUtils.h"
 
 namespace {
@@ -23,37 +24,6 @@ using ecs_test::mainWindow;
 using ecs_test::startAndWait;
 using ecs_test::windowObject;
 
-// Every QML or script warning that Qt prints while the test runs.
-QMutex g_warningsMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-bool isQmlWarning(const QMessageLogContext& context, const QString& message)
-{
-    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
-    return category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
-           message.contains(".qml") || message.startsWith("QML ") || message.contains("ReferenceError") ||
-           message.contains("TypeError");
-}
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && isQmlWarning(context, message)) {
-        QMutexLocker lock(&g_warningsMutex);
-        g_warnings << message;
-    }
-    if (g_previousHandler != nullptr) {
-        g_previousHandler(type, context, message);
-    }
-}
-
-QStringList takeWarnings()
-{
-    QMutexLocker lock(&g_warningsMutex);
-    QStringList warnings = g_warnings;
-    g_warnings.clear();
-    return warnings;
-}
 
 platform::HostOptions optionsFor(const QTemporaryDir& root)
 {
@@ -71,10 +41,10 @@ protected:
         qunsetenv("ECS_SYSTEM_ROOT");
         // The chart engine's QML module, as the engine registers it in the console's process.
         platform::registerSdkQmlTypes();
-        takeWarnings();
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        ecs_test::QmlWarnings::take();
+        ecs_test::QmlWarnings::install();
     }
-    void TearDown() override { qInstallMessageHandler(g_previousHandler); }
+    void TearDown() override { ecs_test::QmlWarnings::remove(); }
 };
 
 TEST_F(MainWindowStartupTest, StartsFullScreenWithoutAnyQmlWarning)
@@ -110,7 +80,7 @@ TEST_F(MainWindowStartupTest, StartsFullScreenWithoutAnyQmlWarning)
     QMetaObject::invokeMethod(menu, "close");
     ecs_test::waitUntil([&] { return !menu->property("visible").toBool(); }, 2000);
 
-    const QStringList warnings = takeWarnings();
+    const QStringList warnings = ecs_test::QmlWarnings::take();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
@@ -153,7 +123,7 @@ TEST_F(MainWindowStartupTest, BasementPageAndHeightSurviveARestart)
         EXPECT_DOUBLE_EQ(basement->property("height").toDouble(), 321.0);
         host.stop();
     }
-    const QStringList warnings = takeWarnings();
+    const QStringList warnings = ecs_test::QmlWarnings::take();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

@@ -70,8 +70,8 @@ settings::Settings* settingsRoot()
 
 EcsSettings* ecsSettings()
 {
-    settings::Settings* root = settingsRoot();
-    return root != nullptr ? root->ecsSettings() : nullptr;
+    App* app = App::GetInstance();
+    return app != nullptr ? app->ecsSettings() : nullptr;
 }
 
 // The common data, or nullptr with the missing link logged: the settings root, or the common

@@ -52,6 +52,12 @@ App::App()
 
 App::~App() = default;
 
+settings::EcsSettings* App::ecsSettings() const
+{
+    settings::Settings* root = m_settings;
+    return root != nullptr ? root->ecsSettings() : nullptr;
+}
+
 App* App::GetInstance()
 {
     App* instance = g_instance.load();

@@ -56,6 +56,7 @@ class VoyageProcessor;
 }
 namespace settings {
 class Settings;
+class EcsSettings;
 }
 namespace gui {
 class GuiBase;
@@ -102,6 +103,8 @@ public:
     devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices.load(); }
     voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
     settings::Settings* GetSettings() const { return m_settings; }
+    // The application settings of the settings root, or nullptr while there is none.
+    settings::EcsSettings* ecsSettings() const;
     // The GUI root; null before Initialize has created it.
     gui::GuiBase* GetGui() const;
     sensorsProc::Sensors* GetSensors() const { return m_sensors; }

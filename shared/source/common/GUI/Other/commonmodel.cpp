@@ -25,8 +25,7 @@ namespace {
 EcsSettings* ecsSettings()
 {
     App* app = App::GetInstance();
-    settings::Settings* root = app != nullptr ? app->GetSettings() : nullptr;
-    return root != nullptr ? root->ecsSettings() : nullptr;
+    return app != nullptr ? app->ecsSettings() : nullptr;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
+#include "QmlWarnings.h"
 #include "TestUtils.h"
 #include "app/App.h"
 #include "bam/AlertsManagerStandIn.h"
@@ -31,32 +32,6 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-// Every QML or script warning that Qt prints while the suite runs.
-QMutex g_warningsMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
-                     message.contains("TypeError") || message.contains("ReferenceError");
-    if (type != QtDebugMsg && type != QtInfoMsg && qml) {
-        QMutexLocker lock(&g_warningsMutex);
-        g_warnings << message;
-    }
-    if (g_previousHandler != nullptr) {
-        g_previousHandler(type, context, message);
-    }
-}
-
-QStringList takeWarnings()
-{
-    QMutexLocker lock(&g_warningsMutex);
-    QStringList warnings = g_warnings;
-    g_warnings.clear();
-    return warnings;
-}
 
 // The module's event router behind the dispatcher, as the plug-in subscribes it.
 class RouterHandler : public velmora::event_dispatch::IEventHandler {
@@ -186,7 +161,7 @@ class AlertsPagesTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        ecs_test::QmlWarnings::install();
         g_app = new ecs_test::StartedApplication;
         g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_app->dispatcher);
         App::GetInstance()->setAlertManager(g_alerts);
@@ -204,7 +179,7 @@ public:
         g_app = nullptr;
         g_router.reset();
         g_alerts.reset();
-        qInstallMessageHandler(g_previousHandler);
+        ecs_test::QmlWarnings::remove();
     }
 
     void SetUp() override
@@ -219,7 +194,7 @@ public:
             g_alerts->removeAlert(g_alerts->createAlertKey("", alert.name, alert.alertId));
         }
         settle();
-        EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
+        EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
     }
 
     // Every change published, routed and shown.

@@ -22,6 +22,7 @@
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
 #include "SettingsTestEnvironment.h"
+#include "QmlWarnings.h"
 #include "TestUtils.h"
 #include "app/App.h"
 
@@ -34,32 +35,6 @@ namespace {
 
 ecs_test::StartedApplication* g_app = nullptr;
 
-// Every QML or script warning printed while the suite runs.
-QMutex g_warningsMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
-                     message.contains(".qml") || message.contains("ReferenceError") || message.contains("TypeError");
-    if (type != QtDebugMsg && type != QtInfoMsg && qml) {
-        QMutexLocker lock(&g_warningsMutex);
-        g_warnings << message;
-    }
-    if (g_previousHandler != nullptr) {
-        g_previousHandler(type, context, message);
-    }
-}
-
-QStringList takeWarnings()
-{
-    QMutexLocker lock(&g_warningsMutex);
-    QStringList warnings = g_warnings;
-    g_warnings.clear();
-    return warnings;
-}
 
 GuiBase* gui()
 {
@@ -177,7 +152,7 @@ class SettingsWidgetTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        ecs_test::QmlWarnings::install();
         g_app = new ecs_test::StartedApplication;
         g_app->start();
         // Keys go to the focused field of the active window, as on the console.
@@ -191,17 +166,17 @@ public:
     {
         delete g_app;
         g_app = nullptr;
-        qInstallMessageHandler(g_previousHandler);
+        ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
     {
         ASSERT_NE(window(), nullptr);
         ASSERT_NE(model(), nullptr);
-        takeWarnings();
+        ecs_test::QmlWarnings::take();
     }
     void TearDown() override
     {
-        const QStringList warnings = takeWarnings();
+        const QStringList warnings = ecs_test::QmlWarnings::take();
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
     }
 
