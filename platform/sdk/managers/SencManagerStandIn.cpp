@@ -3,6 +3,12 @@
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <chrono>
+
 namespace platform {
 
 SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
@@ -27,10 +33,78 @@ bool SencManagerStandIn::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>
     return true;
 }
 
-bool SencManagerStandIn::getMediaInfo(const std::wstring&, std::shared_ptr<IMediaInfo>& out)
+namespace {
+
+class MediaInfo : public IMediaInfo {
+public:
+    MediaInfo(int type, int encryption) : m_type(type), m_encryption(encryption) {}
+    int getType() const override { return m_type; }
+    int getEncryption() const override { return m_encryption; }
+
+private:
+    const int m_type;
+    const int m_encryption;
+};
+
+} // namespace
+
+void SencManagerStandIn::setMediaInfoOverride(const std::wstring& directory, int type, int encryption)
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_mediaOverrides[directory] = {type, encryption};
+}
+
+void SencManagerStandIn::holdMediaInfo()
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_mediaHeld = true;
+}
+
+void SencManagerStandIn::releaseMediaInfo()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mediaMutex);
+        m_mediaHeld = false;
+    }
+    m_mediaCondition.notify_all();
+}
+
+bool SencManagerStandIn::waitForMediaInfoHeld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mediaMutex);
+    return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_mediaWaiting > 0; });
+}
+
+bool SencManagerStandIn::getMediaInfo(const std::wstring& directory, std::shared_ptr<IMediaInfo>& out)
 {
     out.reset();
-    return false;
+    std::pair<int, int> scripted{-1, -1};
+    {
+        std::unique_lock<std::mutex> lock(m_mediaMutex);
+        if (m_mediaHeld) {
+            ++m_mediaWaiting;
+            m_mediaCondition.notify_all();
+            m_mediaCondition.wait(lock, [this] { return !m_mediaHeld; });
+            --m_mediaWaiting;
+        }
+        const auto it = m_mediaOverrides.find(directory);
+        if (it != m_mediaOverrides.end()) {
+            scripted = it->second;
+        }
+    }
+    if (scripted.first >= 0) {
+        out = std::make_shared<MediaInfo>(scripted.first, scripted.second);
+        return true;
+    }
+    // Cheap: called for every directory a search walks. An exchange set is recognised by
+    // its catalogue; a set whose cells are protected carries the scheme's SERIAL.ENC.
+    const QDir dir(QString::fromStdWString(directory));
+    if (!QFile::exists(dir.filePath(QStringLiteral("CATALOG.031")))) {
+        return false;
+    }
+    const int encryption = QFile::exists(dir.filePath(QStringLiteral("SERIAL.ENC"))) ? 2 : 1;
+    out = std::make_shared<MediaInfo>(1, encryption);
+    return true;
 }
 
 bool SencManagerStandIn::installCharts(const std::wstring&, const std::wstring&, ChartInstallationResults& r)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
@@ -41,11 +45,24 @@ public:
 
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
+    // Scripts what getMediaInfo answers for one directory (any type and encryption).
+    void setMediaInfoOverride(const std::wstring& directory, int type, int encryption);
+    // While held, getMediaInfo waits inside its call until released; waitForMediaInfoHeld
+    // answers once a call waits there.
+    void holdMediaInfo();
+    void releaseMediaInfo();
+    bool waitForMediaInfoHeld(int timeoutMs);
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
+
+    std::mutex m_mediaMutex;
+    std::condition_variable m_mediaCondition;
+    std::map<std::wstring, std::pair<int, int>> m_mediaOverrides;
+    bool m_mediaHeld = false;
+    int m_mediaWaiting = 0;
 };
 
 } // namespace platform
