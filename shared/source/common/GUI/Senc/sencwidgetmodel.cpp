@@ -54,6 +54,34 @@ std::vector<std::wstring> listArchive(const QString& path)
 
 SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent)
 {
+    // The S-63 data protection messages SSE 01 to SSE 27, as the standard words them.
+    m_messages.insert(0, tr("SSE 01 - Self Signed Key is invalid."));
+    m_messages.insert(1, tr("SSE 02 - Format of Self Signed Key file is incorrect."));
+    m_messages.insert(2, tr("SSE 03 - SA Signed Data Server Certificate is invalid."));
+    m_messages.insert(3, tr("SSE 04 - Format of SA Signed Data Server Certificate is incorrect."));
+    m_messages.insert(4, tr("SSE 05 - SA Digital Certificate (X509) file is not available. A valid certificate can be obtained from the IHO website or your data supplier."));
+    m_messages.insert(5, tr("SSE 06 - SA Digital Certificate (X509) is invalid. The SA may have issued a new public key. A new SA public key can be obtained from the IHO website or your data supplier."));
+    m_messages.insert(6, tr("SSE 07 - Format of SA Digital Certificate (X509) file is incorrect. A valid certificate can be obtained from the IHO website or your data supplier."));
+    m_messages.insert(7, tr("SSE 08 - ENC Signature is invalid."));
+    m_messages.insert(8, tr("SSE 09 - ENC Permit not found. Contact your data supplier to obtain a valid permit."));
+    m_messages.insert(9, tr("SSE 10 - Permits not available for this data provider. Contact your data supplier to obtain the correct permits."));
+    m_messages.insert(10, tr("SSE 11 - Cell permit not found. Load the permit file provided by the data supplier."));
+    m_messages.insert(11, tr("SSE 12 - Cell permit format is incorrect. Contact your data supplier and obtain a new permit file."));
+    m_messages.insert(12, tr("SSE 13 - Cell permit is invalid (checksum is incorrect) or the Cell Permit is for a different system. Contact your data supplier and obtain a new permit file."));
+    m_messages.insert(13, tr("SSE 14 - Incorrect system date, check that the computer clock (if accessible) is set correctly or contact your system supplier."));
+    m_messages.insert(14, tr("SSE 15 - Subscription service has expired. Please contact your data supplier to renew the subscription licence."));
+    m_messages.insert(15, tr("SSE 16 - ENC CRC value is incorrect. Contact your data supplier as ENC(s) may be corrupted or missing data."));
+    m_messages.insert(16, tr("SSE 17 - User Permit is invalid. Contact your data supplier to obtain a valid user permit."));
+    m_messages.insert(17, tr("SSE 18 - HW_ID is incorrect format."));
+    m_messages.insert(18, tr("SSE 19 - Permits are not valid for this system. Contact your data supplier to obtain the correct permits."));
+    m_messages.insert(19, tr("SSE 20 - Subscription service will expire in less than 30 days. Please contact your data supplier to renew the subscription licence."));
+    m_messages.insert(20, tr("SSE 21 - Decryption failed no valid cell permit found. Permits may be for another system or new permits may be required, please contact your supplier to obtain a new licence."));
+    m_messages.insert(21, tr("SSE 22 - SA Digital Certificate (X509) has expired. A new SA public key can be obtained from the IHO website or your data supplier."));
+    m_messages.insert(22, tr("SSE 23 - Non sequential update, previous update(s) missing try reloading from the base media. If the problem persists contact your data supplier."));
+    m_messages.insert(23, tr("SSE 24 - ENC Signature format incorrect, contact your data supplier."));
+    m_messages.insert(24, tr("SSE 25 - The permit for ENC %1 has expired. This cell may be out of date and MUST NOT be used for NAVIGATION."));
+    m_messages.insert(25, tr("SSE 26 - This ENC is not authenticated by the IHO acting as the Scheme Administrator."));
+    m_messages.insert(26, tr("SSE 27 - ENC %1 is not up to date. A new edition, re-issue or update for this cell is missing and therefore MUST NOT be used for NAVIGATION."));
     m_messages.insert(32, tr("Cell has been cancelled and may not be up to date. Do not use for primary navigation."));
     m_messages.insert(33, tr("Cell already installed"));
     m_messages.insert(35, tr("An internal error occurred while installing permits."));
@@ -387,6 +415,7 @@ void SencWidgetModel::installPermit(const QString& path)
         std::vector<Permit> permits;
         senc->getPermits(permits);
     }
+    processPermitsInstallResult(results, InstallPermits);
 }
 
 bool SencWidgetModel::installCertificate(const QString& path)
@@ -409,6 +438,7 @@ bool SencWidgetModel::installCertificate(const QString& path)
         std::vector<SACertificate> certificates;
         senc->getCertificates(certificates);
     }
+    processCertificateInstallResult(results, InstallCertificate);
     return installed;
 }
 
@@ -522,10 +552,15 @@ QString SencWidgetModel::getInstallationMessageText(bool warnings, bool errors) 
     return tr("The installation was successful.");
 }
 
-QString SencWidgetModel::messageOf(InstallationResult result) const
+QString SencWidgetModel::messageOf(InstallationResult result, const QString& name) const
 {
     const auto it = m_messages.constFind(result);
-    return it != m_messages.constEnd() ? QLatin1Char(' ') + it.value() : QString();
+    if (it == m_messages.constEnd()) {
+        return QString();
+    }
+    // Two texts name the ENC; left unfilled they would show a bare "%1" to the navigator.
+    const QString& text = it.value();
+    return QLatin1Char(' ') + (text.contains(QLatin1String("%1")) ? text.arg(name) : text);
 }
 
 QString SencWidgetModel::dateFormat() const
@@ -565,10 +600,10 @@ void SencWidgetModel::processChartInstallResult(const QString& dsName, const Cha
     bool errors = false;
     if (r.result != 27) {
         if (isInstallationResultError(r.result)) {
-            lines << tr("An error occurred while installing dataset %1.").arg(dsName) + messageOf(r.result);
+            lines << tr("An error occurred while installing dataset %1.").arg(dsName) + messageOf(r.result, dsName);
             errors = true;
         } else {
-            lines << tr("A warning occurred while installing dataset %1.").arg(dsName) + messageOf(r.result);
+            lines << tr("A warning occurred while installing dataset %1.").arg(dsName) + messageOf(r.result, dsName);
             warnings = true;
         }
     }
@@ -618,13 +653,92 @@ void SencWidgetModel::processChartInstallResult(const QString& dsName, const Cha
             head = tr("Cell %1 edition %2 update %3 not installed.").arg(name, edition, update);
             errors = true;
         }
-        lines << head + detail + messageOf(cell.result);
+        lines << head + detail + messageOf(cell.result, name);
     }
     for (const std::string& message : r.messages) {
         lines << QString::fromStdString(message);
     }
     emit showInfo(getInstallationMessageText(warnings, errors));
     writeInstallationResultToLogbook(action, lines);
+}
+
+void SencWidgetModel::processPermitsInstallResult(const PermitInstallationResults& r, InstallActions action)
+{
+    const QString format = dateFormat();
+    QStringList lines;
+    if (action == InstallPermits) {
+        bool warnings = false;
+        bool errors = false;
+        if (r.result != 34) {
+            lines << tr("An error occurred while installing permits.") + messageOf(r.result, QString());
+            errors = true;
+        }
+        for (const auto& [permit, result] : r.permits) {
+            const QString cell = QString::fromStdWString(permit.cell);
+            if (result == 34) {
+                lines << tr("Cell Permit %1 Source %2 has been successfully installed. Expires at %3")
+                             .arg(cell, QString::fromStdWString(permit.source),
+                                  QDateTime::fromMSecsSinceEpoch(permit.expiry).toLocalTime().toString(format));
+                continue;
+            }
+            if (isInstallationResultError(result)) {
+                errors = true;
+            } else {
+                warnings = true;
+            }
+            const QString message = messageOf(result, cell);
+            lines << tr("Cell Permit %1 installation:").arg(cell) +
+                         (m_messages.contains(result) ? message : QLatin1Char(' ') + tr("unknown error."));
+        }
+        writeInstallationResultToLogbook(action, lines);
+        emit showInfo(getInstallationMessageText(warnings, errors));
+    } else if (action == DeletePermits) {
+        if (r.result != 39) {
+            lines << tr("An error occurred while permits deletion.") + messageOf(r.result, QString());
+        }
+        for (const auto& [permit, result] : r.permits) {
+            const QString cell = QString::fromStdWString(permit.cell);
+            const QString source = QString::fromStdWString(permit.source);
+            lines << (result == 39 ? tr("Cell Permit %1 Source %2 has been successfully deleted.").arg(cell, source)
+                                   : tr("Cell Permit %1 Source %2 has not been deleted.").arg(cell, source));
+        }
+        writeInstallationResultToLogbook(action, lines);
+    }
+}
+
+void SencWidgetModel::processCertificateInstallResult(const SACertInstallationResults& r, InstallActions action)
+{
+    const QString format = dateFormat();
+    const SACertificate& certificate = r.certificate;
+    const QString name = QString::fromStdWString(certificate.name);
+    const QString start = QDateTime::fromMSecsSinceEpoch(certificate.start).toLocalTime().toString(format);
+    const QString end = QDateTime::fromMSecsSinceEpoch(certificate.end).toLocalTime().toString(format);
+    if (action == InstallCertificate) {
+        bool warnings = false;
+        bool errors = false;
+        QString line;
+        if (r.result == 40) {
+            line = tr("SA Certificate %1 start: %2 end: %3 successfully installed.").arg(name, start, end);
+            if (!certificate.isIHO) {
+                line += messageOf(25, name);
+                warnings = true;
+            }
+        } else if (isInstallationResultError(r.result)) {
+            line = tr("An error occurred while installing SA certificate.") + messageOf(r.result, name);
+            errors = true;
+        } else {
+            line = tr("A warning occurred while installing SA certificate.") + messageOf(r.result, name);
+            warnings = true;
+        }
+        emit showInfo(getInstallationMessageText(warnings, errors));
+        writeInstallationResultToLogbook(action, {line});
+    } else if (action == DeleteCertificate) {
+        const QString line =
+            r.result == 44 ? tr("SA Certificate %1 start: %2 end: %3 %4 successfully deleted.")
+                                 .arg(name, start, end, certificate.isIHO ? tr("IHO") : tr("Non IHO"))
+                           : tr("An error occurred while SA certificate deletion.") + messageOf(r.result, name);
+        writeInstallationResultToLogbook(action, {line});
+    }
 }
 
 void SencWidgetModel::writeInstallationResultToLogbook(InstallActions action, const QStringList& lines)

@@ -70,6 +70,8 @@ public:
     static bool isInstallationResultError(InstallationResult result);
     QString getInstallationMessageText(bool warnings, bool errors) const;
     void processChartInstallResult(const QString& dsName, const ChartInstallationResults& r, InstallActions action);
+    void processPermitsInstallResult(const PermitInstallationResults& r, InstallActions action);
+    void processCertificateInstallResult(const SACertInstallationResults& r, InstallActions action);
     void writeInstallationResultToLogbook(InstallActions action, const QStringList& lines);
 
     // The datasets last read from the chart engine, on the GUI thread.
@@ -97,7 +99,9 @@ private:
     void lowerFlag(std::atomic<bool>& flag, void (SencWidgetModel::*changed)());
     void raiseNotice(void (SencWidgetModel::*changed)());
     QString dateFormat() const;
-    QString messageOf(InstallationResult result) const;
+    // The table text of a code with a leading blank, its ENC placeholder filled with `name`;
+    // empty for a code the table does not hold.
+    QString messageOf(InstallationResult result, const QString& name) const;
     void sendInstallationNotice(bool finished) const;
 
     // Tasks on the global pool are counted so that the model outlives every one of them.
