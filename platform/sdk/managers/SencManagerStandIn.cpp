@@ -3,7 +3,10 @@
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSslCertificate>
+#include <QStringList>
 #include <QFile>
 #include <QString>
 
@@ -138,28 +141,97 @@ bool SencManagerStandIn::deletePermits(const std::vector<Permit>&, PermitInstall
     return false;
 }
 
-bool SencManagerStandIn::installCertificate(const std::wstring&, SACertInstallationResults& r)
+bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate& out)
+{
+    out = SACertificate{};
+    const QString file = QString::fromStdWString(path);
+    QFile input(file);
+    // A certificate is a few kilobytes; anything far larger is not one.
+    constexpr qint64 kMaxCertificateBytes = 1 << 20;
+    if (!input.open(QIODevice::ReadOnly)) {
+        m_log->record("SencManager: " + file.toStdString() + ": cannot be read");
+        return false;
+    }
+    if (input.size() > kMaxCertificateBytes) {
+        m_log->record("SencManager: " + file.toStdString() + ": too large for a certificate");
+        return false;
+    }
+    const QByteArray bytes = input.readAll();
+    QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        certificates = QSslCertificate::fromData(bytes, QSsl::Der);
+    }
+    if (certificates.isEmpty() || certificates.first().isNull()) {
+        m_log->record("SencManager: " + file.toStdString() + ": not an X.509 certificate in PEM or DER");
+        return false;
+    }
+    const QSslCertificate& certificate = certificates.first();
+    QStringList name = certificate.subjectInfo(QSslCertificate::CommonName);
+    const QStringList organisation = certificate.subjectInfo(QSslCertificate::Organization);
+    if (name.isEmpty()) {
+        name = organisation;
+    }
+    out.name = name.isEmpty() ? std::wstring() : name.first().toStdWString();
+    out.start = certificate.effectiveDate().toMSecsSinceEpoch();
+    out.end = certificate.expiryDate().toMSecsSinceEpoch();
+    out.engineBytes1 = certificate.toDer();
+    out.engineBytes2 = certificate.digest(QCryptographicHash::Sha256);
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out.isIHO = organisation.contains(QStringLiteral("IHO")) || m_ihoFingerprints.count(out.engineBytes2.toHex()) != 0;
+    return true;
+}
+
+bool SencManagerStandIn::installCertificate(const std::wstring& path, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
-    return false;
+    if (!readCertificate(path, r.certificate)) {
+        r.result = 41;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (const SACertificate& installed : m_certificates) {
+        if (installed.engineBytes1 == r.certificate.engineBytes1) {
+            r.result = 42;
+            return false;
+        }
+    }
+    m_certificates.push_back(r.certificate);
+    r.result = 40;
+    return true;
 }
 
 bool SencManagerStandIn::getCertificates(std::vector<SACertificate>& out)
 {
-    out.clear();
-    return false;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out = m_certificates;
+    return true;
 }
 
-bool SencManagerStandIn::deleteCertificate(const SACertificate&, SACertInstallationResults& r)
+bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
+    r.certificate = cert;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (auto it = m_certificates.begin(); it != m_certificates.end(); ++it) {
+        if (*it == cert) {
+            m_certificates.erase(it);
+            r.result = 44;
+            return true;
+        }
+    }
+    r.result = 41;
     return false;
 }
 
-bool SencManagerStandIn::getCertificateInfo(const std::wstring&, SACertificate& out)
+bool SencManagerStandIn::getCertificateInfo(const std::wstring& path, SACertificate& out)
 {
-    out = SACertificate{};
-    return false;
+    return readCertificate(path, out);
+}
+
+void SencManagerStandIn::setIhoFingerprints(const std::set<QByteArray>& sha256Hex)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_ihoFingerprints = sha256Hex;
 }
 
 bool SencManagerStandIn::getChartReport(int, const std::vector<std::wstring>&, ChartReport& out)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "../SceneAttachments.h"
@@ -52,11 +55,23 @@ public:
     void holdMediaInfo();
     void releaseMediaInfo();
     bool waitForMediaInfoHeld(int timeoutMs);
+    // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own.
+    void setIhoFingerprints(const std::set<QByteArray>& sha256Hex);
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
+
+    // Reads an X.509 certificate in PEM or DER; the call log names the file and the reason
+    // when it is none.
+    bool readCertificate(const std::wstring& path, SACertificate& out);
+
+    // Guards the installed certificates and the fingerprints; nothing is called back while
+    // it is held.
+    std::mutex m_storeMutex;
+    std::vector<SACertificate> m_certificates;
+    std::set<QByteArray> m_ihoFingerprints;
 
     std::mutex m_mediaMutex;
     std::condition_variable m_mediaCondition;

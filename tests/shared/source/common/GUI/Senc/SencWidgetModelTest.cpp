@@ -353,4 +353,73 @@ TEST_F(SencWidgetModelTest, MissingCollaboratorLines)
     }
 }
 
+// Certificates made by openssl, read by the engine stand-in through Qt Network.
+TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
+{
+    const QString dir = media + "/STICK";
+    QDir().mkpath(dir);
+    const auto makeCertificate = [&dir](const QString& file, const QString& subject) {
+        return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/" + file + ".key",
+                               "-out", dir + "/" + file, "-days", "30", "-subj", subject},
+                   dir);
+    };
+    ASSERT_TRUE(makeCertificate("IHO.CRT", "/O=IHO/CN=IHO"));
+    ASSERT_TRUE(makeCertificate("OTHER.PEM", "/O=ACME/CN=Acme SA"));
+    ASSERT_TRUE(run("openssl", {"x509", "-in", dir + "/OTHER.PEM", "-outform", "DER", "-out", dir + "/OTHER.CRT"}, dir));
+    writeFile(dir + "/TEXT.CRT", "not a certificate\n");
+    QFile der(dir + "/OTHER.CRT");
+    ASSERT_TRUE(der.open(QIODevice::ReadOnly));
+    writeFile(dir + "/CUT.CRT", der.readAll().left(100));
+
+    // The validity agrees with what openssl prints.
+    QProcess dates;
+    dates.start("openssl", {"x509", "-in", dir + "/IHO.CRT", "-noout", "-dates"});
+    ASSERT_TRUE(dates.waitForFinished(10000));
+    const QStringList printed = QString::fromUtf8(dates.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(printed.size(), 2);
+    const auto parse = [](QString text) {
+        text = text.section('=', 1).simplified();
+        QDateTime time = QDateTime::fromString(text, "MMM d HH:mm:ss yyyy 'GMT'");
+        time.setTimeSpec(Qt::UTC);
+        return time.toMSecsSinceEpoch();
+    };
+    SACertificate read;
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/IHO.CRT").toStdWString(), read));
+    EXPECT_EQ(read.start, parse(printed[0]));
+    EXPECT_EQ(read.end, parse(printed[1]));
+    EXPECT_TRUE(read.isIHO);
+    EXPECT_EQ(read.name, L"IHO");
+
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    QVariantMap info = model.getCertificateInfo(dir + "/IHO.CRT");
+    EXPECT_EQ(info.value("name").toString(), "IHO");
+    EXPECT_EQ(info.value("start").toString(),
+              QDateTime::fromMSecsSinceEpoch(read.start).toLocalTime().toString("dd.MM.yyyy"));
+    EXPECT_EQ(info.value("end").toString(), QDateTime::fromMSecsSinceEpoch(read.end).toLocalTime().toString("dd.MM.yyyy"));
+    EXPECT_TRUE(info.value("isIHO").toBool());
+    EXPECT_FALSE(info.value("isInstalled").toBool());
+    EXPECT_FALSE(info.value("isExpired").toBool());
+
+    EXPECT_TRUE(model.installCertificate(dir + "/IHO.CRT"));
+    EXPECT_EQ(infos.last(), "The installation was successful.");
+    EXPECT_TRUE(model.getCertificateInfo(dir + "/IHO.CRT").value("isInstalled").toBool());
+    EXPECT_FALSE(model.installCertificate(dir + "/IHO.CRT"));
+    EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+
+    EXPECT_FALSE(model.getCertificateInfo(dir + "/OTHER.CRT").value("isIHO").toBool());
+    EXPECT_TRUE(model.installCertificate(dir + "/OTHER.CRT"));
+    EXPECT_EQ(infos.last(), "The installation passed with warnings (see installation log).");
+
+    for (const char* file : {"/TEXT.CRT", "/CUT.CRT"}) {
+        EXPECT_TRUE(model.getCertificateInfo(dir + file).isEmpty()) << file;
+        EXPECT_FALSE(model.installCertificate(dir + file)) << file;
+        EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).") << file;
+    }
+    std::vector<SACertificate> installed;
+    ASSERT_TRUE(senc().getCertificates(installed));
+    EXPECT_EQ(installed.size(), 2u);
+}
+
 } // namespace
