@@ -2,6 +2,8 @@
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
+#include "MediumFile.h"
+#include "PermitFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
@@ -123,40 +126,84 @@ bool SencManagerStandIn::deleteCharts(const std::shared_ptr<IChartDataSet>&, con
     return false;
 }
 
-bool SencManagerStandIn::installPermits(const std::wstring&, PermitInstallationResults& r)
+bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstallationResults& r)
 {
     r = PermitInstallationResults{};
-    return false;
+    const QString file = QString::fromStdWString(path);
+    QByteArray content;
+    std::string error;
+    constexpr qint64 kMaxPermitFileBytes = 4 << 20;
+    const MediumFile::Result read = MediumFile::read(file, kMaxPermitFileBytes, content, error);
+    if (read != MediumFile::Read) {
+        m_log->record("SencManager: " + file.toStdString() + ": " + error);
+        r.result = read == MediumFile::ArchiveUnreadable ? 36 : 35;
+        return false;
+    }
+    std::vector<std::pair<Permit, InstallationResult>> parsed;
+    if (!PermitFile::parse(content, parsed)) {
+        m_log->record("SencManager: " + file.toStdString() + ": no :DATE, :VERSION and :ENC header");
+        r.result = 35;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        for (const auto& [permit, result] : parsed) {
+            if (result != 34) {
+                continue;
+            }
+            // A newer permit of a cell from the same source replaces the older one.
+            auto same = std::find_if(m_permits.begin(), m_permits.end(), [&permit](const Permit& installed) {
+                return installed.cell == permit.cell && installed.source == permit.source;
+            });
+            if (same != m_permits.end()) {
+                *same = permit;
+            } else {
+                m_permits.push_back(permit);
+            }
+        }
+    }
+    r.permits = std::move(parsed);
+    r.result = 34;
+    return true;
 }
 
 bool SencManagerStandIn::getPermits(std::vector<Permit>& out)
 {
-    out.clear();
-    return false;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out = m_permits;
+    return true;
 }
 
-bool SencManagerStandIn::deletePermits(const std::vector<Permit>&, PermitInstallationResults& r)
+bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, PermitInstallationResults& r)
 {
     r = PermitInstallationResults{};
-    return false;
+    r.result = 39;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (const Permit& permit : permits) {
+        const auto it = std::find(m_permits.begin(), m_permits.end(), permit);
+        if (it != m_permits.end()) {
+            m_permits.erase(it);
+            r.permits.emplace_back(permit, 39);
+        } else {
+            r.permits.emplace_back(permit, 35);
+            r.result = 35;
+        }
+    }
+    return r.result == 39;
 }
 
 bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate& out)
 {
     out = SACertificate{};
     const QString file = QString::fromStdWString(path);
-    QFile input(file);
     // A certificate is a few kilobytes; anything far larger is not one.
     constexpr qint64 kMaxCertificateBytes = 1 << 20;
-    if (!input.open(QIODevice::ReadOnly)) {
-        m_log->record("SencManager: " + file.toStdString() + ": cannot be read");
+    QByteArray bytes;
+    std::string error;
+    if (MediumFile::read(file, kMaxCertificateBytes, bytes, error) != MediumFile::Read) {
+        m_log->record("SencManager: " + file.toStdString() + ": " + error);
         return false;
     }
-    if (input.size() > kMaxCertificateBytes) {
-        m_log->record("SencManager: " + file.toStdString() + ": too large for a certificate");
-        return false;
-    }
-    const QByteArray bytes = input.readAll();
     QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
     if (certificates.isEmpty()) {
         certificates = QSslCertificate::fromData(bytes, QSsl::Der);

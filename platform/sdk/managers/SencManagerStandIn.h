@@ -67,10 +67,11 @@ private:
     // when it is none.
     bool readCertificate(const std::wstring& path, SACertificate& out);
 
-    // Guards the installed certificates and the fingerprints; nothing is called back while
+    // Guards the installed certificates, permits and the fingerprints; nothing is called back while
     // it is held.
     std::mutex m_storeMutex;
     std::vector<SACertificate> m_certificates;
+    std::vector<Permit> m_permits;
     std::set<QByteArray> m_ihoFingerprints;
 
     std::mutex m_mediaMutex;

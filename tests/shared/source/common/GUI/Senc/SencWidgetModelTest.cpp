@@ -422,4 +422,82 @@ TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
     EXPECT_EQ(installed.size(), 2u);
 }
 
+TEST_F(SencWidgetModelTest, PermitFilesInstallTheirGoodLines)
+{
+    const QString dir = media + "/STICK";
+    const QByteArray header = ":DATE 20250101 10:00\n:VERSION 2\n:ENC\n";
+    const QByteArray keys = "0123456789ABCDEF0123456789abcdef00FF00FF00FF00FF";
+    writeFile(dir + "/PERMIT.TXT", header + "VL30000120300101" + keys + ",0,3,PR,first\n" + "VL40000120200101" + keys +
+                                       ",0,1,PR,already expired\n" + "VL4000012030010" + keys + ",0,1,PR,short\n" +
+                                       "VL50000120300101" + keys.left(47) + "G,0,1,PR,not hex\n" +
+                                       "VL60000120241332" + keys + ",0,1,PR,no such date\n" + "VL70000120300101" + keys +
+                                       ",0,1\n" + ":ECS\n" + "VL80000120300101" + keys + ",0,1,PR,after ECS\n");
+    writeFile(dir + "/NOHEADER/PERMIT.TXT", "VL30000120300101" + keys + ",0,3,PR,first\n");
+
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+
+    PermitInstallationResults r;
+    ASSERT_TRUE(senc().installPermits((dir + "/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 34);
+    const int64_t endOf2030 = QDateTime(QDate(2030, 1, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - 1;
+    const int64_t endOf2020 = QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - 1;
+    const std::vector<std::pair<std::wstring, InstallationResult>> expected{
+        {L"VL300001", 34}, {L"VL400001", 34}, {L"VL400001", 11}, {L"VL500001", 11}, {L"VL600001", 11}, {L"VL700001", 11}};
+    ASSERT_EQ(r.permits.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.permits[i].first.cell, expected[i].first) << i;
+        EXPECT_EQ(r.permits[i].second, expected[i].second) << i;
+    }
+    std::vector<Permit> installed;
+    ASSERT_TRUE(senc().getPermits(installed));
+    EXPECT_EQ(installed, (std::vector<Permit>{{L"VL300001", L"PR", endOf2030}, {L"VL400001", L"PR", endOf2020}}));
+
+    // Installing the same file again replaces, and does not add.
+    model.installPermit(dir + "/PERMIT.TXT");
+    ASSERT_TRUE(senc().getPermits(installed));
+    EXPECT_EQ(installed.size(), 2u);
+    EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+
+    ASSERT_FALSE(senc().installPermits((dir + "/NOHEADER/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 35);
+    EXPECT_TRUE(r.permits.empty());
+
+    // From inside an archive, and from one that is broken.
+    const QString src = root.path() + "/src";
+    writeFile(src + "/X/PERMIT.TXT", header + "VL90000120300101" + keys + ",0,3,PR2,zip\n");
+    ASSERT_TRUE(run("python3",
+                    {"-c", "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z: z.write('X/PERMIT.TXT')\n",
+                     dir + "/keys.zip"},
+                    src));
+    ASSERT_TRUE(senc().installPermits((dir + "/keys.zip/X/PERMIT.TXT").toStdWString(), r));
+    ASSERT_EQ(r.permits.size(), 1u);
+    EXPECT_EQ(r.permits[0].first.source, L"PR2");
+    writeFile(dir + "/broken.zip", "PK not really");
+    ASSERT_FALSE(senc().installPermits((dir + "/broken.zip/X/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 36);
+
+    // A name that is not valid UTF-8: under a UTF-8 locale it cannot be named back to the
+    // engine and fails; under a byte-preserving one it installs its own permit. Either way
+    // nothing else is read or changed.
+    const QByteArray odd = QFile::encodeName(dir) + "/\xff\xfePERMIT.TXT";
+    {
+        QFile file(QFile::decodeName(odd));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header + "VLA0000120300101" + keys + ",0,3,PR,odd\n");
+    }
+    ASSERT_TRUE(senc().getPermits(installed));
+    const size_t before = installed.size();
+    model.installPermit(QFile::decodeName(odd));
+    ASSERT_TRUE(senc().getPermits(installed));
+    if (QFile::exists(QFile::decodeName(odd))) {
+        ASSERT_EQ(installed.size(), before + 1);
+        EXPECT_EQ(installed.back().cell, L"VLA00001");
+    } else {
+        EXPECT_EQ(installed.size(), before);
+        EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+    }
+}
+
 } // namespace
