@@ -2,6 +2,18 @@
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
+#include "MediumFile.h"
+#include "PermitFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSslCertificate>
+#include <QStringList>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
 
 namespace platform {
 
@@ -27,10 +39,78 @@ bool SencManagerStandIn::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>
     return true;
 }
 
-bool SencManagerStandIn::getMediaInfo(const std::wstring&, std::shared_ptr<IMediaInfo>& out)
+namespace {
+
+class MediaInfo : public IMediaInfo {
+public:
+    MediaInfo(int type, int encryption) : m_type(type), m_encryption(encryption) {}
+    int getType() const override { return m_type; }
+    int getEncryption() const override { return m_encryption; }
+
+private:
+    const int m_type;
+    const int m_encryption;
+};
+
+} // namespace
+
+void SencManagerStandIn::setMediaInfoOverride(const std::wstring& directory, int type, int encryption)
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_mediaOverrides[directory] = {type, encryption};
+}
+
+void SencManagerStandIn::holdMediaInfo()
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_mediaHeld = true;
+}
+
+void SencManagerStandIn::releaseMediaInfo()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mediaMutex);
+        m_mediaHeld = false;
+    }
+    m_mediaCondition.notify_all();
+}
+
+bool SencManagerStandIn::waitForMediaInfoHeld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mediaMutex);
+    return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_mediaWaiting > 0; });
+}
+
+bool SencManagerStandIn::getMediaInfo(const std::wstring& directory, std::shared_ptr<IMediaInfo>& out)
 {
     out.reset();
-    return false;
+    std::pair<int, int> scripted{-1, -1};
+    {
+        std::unique_lock<std::mutex> lock(m_mediaMutex);
+        if (m_mediaHeld) {
+            ++m_mediaWaiting;
+            m_mediaCondition.notify_all();
+            m_mediaCondition.wait(lock, [this] { return !m_mediaHeld; });
+            --m_mediaWaiting;
+        }
+        const auto it = m_mediaOverrides.find(directory);
+        if (it != m_mediaOverrides.end()) {
+            scripted = it->second;
+        }
+    }
+    if (scripted.first >= 0) {
+        out = std::make_shared<MediaInfo>(scripted.first, scripted.second);
+        return true;
+    }
+    // Cheap: called for every directory a search walks. An exchange set is recognised by
+    // its catalogue; a set whose cells are protected carries the scheme's SERIAL.ENC.
+    const QDir dir(QString::fromStdWString(directory));
+    if (!QFile::exists(dir.filePath(QStringLiteral("CATALOG.031")))) {
+        return false;
+    }
+    const int encryption = QFile::exists(dir.filePath(QStringLiteral("SERIAL.ENC"))) ? 2 : 1;
+    out = std::make_shared<MediaInfo>(1, encryption);
+    return true;
 }
 
 bool SencManagerStandIn::installCharts(const std::wstring&, const std::wstring&, ChartInstallationResults& r)
@@ -46,46 +126,159 @@ bool SencManagerStandIn::deleteCharts(const std::shared_ptr<IChartDataSet>&, con
     return false;
 }
 
-bool SencManagerStandIn::installPermits(const std::wstring&, PermitInstallationResults& r)
+bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstallationResults& r)
 {
     r = PermitInstallationResults{};
-    return false;
+    const QString file = QString::fromStdWString(path);
+    QByteArray content;
+    std::string error;
+    constexpr qint64 kMaxPermitFileBytes = 4 << 20;
+    const MediumFile::Result read = MediumFile::read(file, kMaxPermitFileBytes, content, error);
+    if (read != MediumFile::Read) {
+        m_log->record("SencManager: " + file.toStdString() + ": " + error);
+        r.result = read == MediumFile::ArchiveUnreadable ? 36 : 35;
+        return false;
+    }
+    std::vector<std::pair<Permit, InstallationResult>> parsed;
+    if (!PermitFile::parse(content, parsed)) {
+        m_log->record("SencManager: " + file.toStdString() + ": no :DATE, :VERSION and :ENC header");
+        r.result = 35;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        for (const auto& [permit, result] : parsed) {
+            if (result != 34) {
+                continue;
+            }
+            // A newer permit of a cell from the same source replaces the older one.
+            auto same = std::find_if(m_permits.begin(), m_permits.end(), [&permit](const Permit& installed) {
+                return installed.cell == permit.cell && installed.source == permit.source;
+            });
+            if (same != m_permits.end()) {
+                *same = permit;
+            } else {
+                m_permits.push_back(permit);
+            }
+        }
+    }
+    r.permits = std::move(parsed);
+    r.result = 34;
+    return true;
 }
 
 bool SencManagerStandIn::getPermits(std::vector<Permit>& out)
 {
-    out.clear();
-    return false;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out = m_permits;
+    return true;
 }
 
-bool SencManagerStandIn::deletePermits(const std::vector<Permit>&, PermitInstallationResults& r)
+bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, PermitInstallationResults& r)
 {
     r = PermitInstallationResults{};
-    return false;
+    r.result = 39;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (const Permit& permit : permits) {
+        const auto it = std::find(m_permits.begin(), m_permits.end(), permit);
+        if (it != m_permits.end()) {
+            m_permits.erase(it);
+            r.permits.emplace_back(permit, 39);
+        } else {
+            r.permits.emplace_back(permit, 35);
+            r.result = 35;
+        }
+    }
+    return r.result == 39;
 }
 
-bool SencManagerStandIn::installCertificate(const std::wstring&, SACertInstallationResults& r)
+bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate& out)
+{
+    out = SACertificate{};
+    const QString file = QString::fromStdWString(path);
+    // A certificate is a few kilobytes; anything far larger is not one.
+    constexpr qint64 kMaxCertificateBytes = 1 << 20;
+    QByteArray bytes;
+    std::string error;
+    if (MediumFile::read(file, kMaxCertificateBytes, bytes, error) != MediumFile::Read) {
+        m_log->record("SencManager: " + file.toStdString() + ": " + error);
+        return false;
+    }
+    QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        certificates = QSslCertificate::fromData(bytes, QSsl::Der);
+    }
+    if (certificates.isEmpty() || certificates.first().isNull()) {
+        m_log->record("SencManager: " + file.toStdString() + ": not an X.509 certificate in PEM or DER");
+        return false;
+    }
+    const QSslCertificate& certificate = certificates.first();
+    QStringList name = certificate.subjectInfo(QSslCertificate::CommonName);
+    const QStringList organisation = certificate.subjectInfo(QSslCertificate::Organization);
+    if (name.isEmpty()) {
+        name = organisation;
+    }
+    out.name = name.isEmpty() ? std::wstring() : name.first().toStdWString();
+    out.start = certificate.effectiveDate().toMSecsSinceEpoch();
+    out.end = certificate.expiryDate().toMSecsSinceEpoch();
+    out.engineBytes1 = certificate.toDer();
+    out.engineBytes2 = certificate.digest(QCryptographicHash::Sha256);
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out.isIHO = organisation.contains(QStringLiteral("IHO")) || m_ihoFingerprints.count(out.engineBytes2.toHex()) != 0;
+    return true;
+}
+
+bool SencManagerStandIn::installCertificate(const std::wstring& path, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
-    return false;
+    if (!readCertificate(path, r.certificate)) {
+        r.result = 41;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (const SACertificate& installed : m_certificates) {
+        if (installed.engineBytes1 == r.certificate.engineBytes1) {
+            r.result = 42;
+            return false;
+        }
+    }
+    m_certificates.push_back(r.certificate);
+    r.result = 40;
+    return true;
 }
 
 bool SencManagerStandIn::getCertificates(std::vector<SACertificate>& out)
 {
-    out.clear();
-    return false;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    out = m_certificates;
+    return true;
 }
 
-bool SencManagerStandIn::deleteCertificate(const SACertificate&, SACertInstallationResults& r)
+bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
+    r.certificate = cert;
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (auto it = m_certificates.begin(); it != m_certificates.end(); ++it) {
+        if (*it == cert) {
+            m_certificates.erase(it);
+            r.result = 44;
+            return true;
+        }
+    }
+    r.result = 41;
     return false;
 }
 
-bool SencManagerStandIn::getCertificateInfo(const std::wstring&, SACertificate& out)
+bool SencManagerStandIn::getCertificateInfo(const std::wstring& path, SACertificate& out)
 {
-    out = SACertificate{};
-    return false;
+    return readCertificate(path, out);
+}
+
+void SencManagerStandIn::setIhoFingerprints(const std::set<QByteArray>& sha256Hex)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_ihoFingerprints = sha256Hex;
 }
 
 bool SencManagerStandIn::getChartReport(int, const std::vector<std::wstring>&, ChartReport& out)

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
@@ -41,11 +48,37 @@ public:
 
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
+    // Scripts what getMediaInfo answers for one directory (any type and encryption).
+    void setMediaInfoOverride(const std::wstring& directory, int type, int encryption);
+    // While held, getMediaInfo waits inside its call until released; waitForMediaInfoHeld
+    // answers once a call waits there.
+    void holdMediaInfo();
+    void releaseMediaInfo();
+    bool waitForMediaInfoHeld(int timeoutMs);
+    // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own.
+    void setIhoFingerprints(const std::set<QByteArray>& sha256Hex);
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
+
+    // Reads an X.509 certificate in PEM or DER; the call log names the file and the reason
+    // when it is none.
+    bool readCertificate(const std::wstring& path, SACertificate& out);
+
+    // Guards the installed certificates, permits and the fingerprints; nothing is called back while
+    // it is held.
+    std::mutex m_storeMutex;
+    std::vector<SACertificate> m_certificates;
+    std::vector<Permit> m_permits;
+    std::set<QByteArray> m_ihoFingerprints;
+
+    std::mutex m_mediaMutex;
+    std::condition_variable m_mediaCondition;
+    std::map<std::wstring, std::pair<int, int>> m_mediaOverrides;
+    bool m_mediaHeld = false;
+    int m_mediaWaiting = 0;
 };
 
 } // namespace platform

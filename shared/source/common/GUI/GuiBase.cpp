@@ -33,6 +33,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/TooltipController.h"
@@ -113,7 +114,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
+    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
+    m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
@@ -226,7 +228,7 @@ void GuiBase::publishModels()
     publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
-    publish(context, "SencModel", nullptr, "Failed create SencModel");
+    publish(context, "SencModel", m_sencWidgetModel, "Failed create SencModel");
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
@@ -276,6 +278,9 @@ void GuiBase::postInitialize()
     }
     if (m_alertModel != nullptr) {
         m_alertModel->initialize();
+    }
+    if (m_sencWidgetModel != nullptr) {
+        m_sencWidgetModel->initialize();
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();

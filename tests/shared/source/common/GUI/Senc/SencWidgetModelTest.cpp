@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <utility>
+
+#include "AppModules.h"
+#include "GUI/Senc/sencwidgetmodel.h"
+#include "SdkManagerStandIn.h"
+#include "TestUtils.h"
+#include "event_dispatch/EventIds.h"
+#include "logger/Log.h"
+#include "logger/LoggerStandIn.h"
+#include "managers/SencManagerStandIn.h"
+
+using velmora::ecs::gui::SencWidgetModel;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+bool run(const QString& program, const QStringList& arguments, const QString& workDir)
+{
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    return process.waitForStarted(5000) && process.waitForFinished(30000) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The hits of one search, gathered on the GUI thread until the search reports its end.
+struct Hits {
+    QStringList charts, permits, certificates;
+};
+
+class SencWidgetModelTest : public ::testing::Test {
+protected:
+    SencWidgetModelTest()
+    {
+        velmora::logger::LOG::setLogger(logger);
+        qputenv("ECS_SYSTEM_ROOT", root.path().toUtf8());
+        media = root.path() + "/media";
+        QDir().mkpath(media);
+    }
+    ~SencWidgetModelTest() override
+    {
+        qunsetenv("ECS_SYSTEM_ROOT");
+        velmora::logger::LOG::setLogger({});
+    }
+
+    platform::SencManagerStandIn& senc() { return *modules.sdk->sdkManager()->sencManager(); }
+
+    // Connects before the request, so that nothing emitted by the task is missed.
+    void collect(SencWidgetModel& model, Hits& hits, bool& ended)
+    {
+        QObject::connect(&model, &SencWidgetModel::fileFounded, &model, [&hits](int type, const QString& info) {
+            (type == 0 ? hits.charts : type == 1 ? hits.permits : hits.certificates) << info;
+        });
+        QObject::connect(&model, &SencWidgetModel::isSearchingChanged, &model,
+                         [&model, &ended] { ended = ended || !model.isSearching(); });
+    }
+
+    Hits search(void (SencWidgetModel::*request)())
+    {
+        SencWidgetModel model;
+        Hits hits;
+        bool ended = false;
+        collect(model, hits, ended);
+        (model.*request)();
+        EXPECT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+        return hits;
+    }
+
+    bool errorLogged(const std::string& text) const
+    {
+        for (const auto& line : logger->lines()) {
+            if (line.severity == velmora::logger::LogSeverity::ERROR && line.text.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QTemporaryDir root;
+    QString media;
+    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
+    ecs_test::AppModules modules;
+};
+
+TEST_F(SencWidgetModelTest, ChartSearchOverAMediumTree)
+{
+    const QString stick = media + "/STICK";
+    writeFile(stick + "/SET_A/ENC_ROOT/CATALOG.031");
+    writeFile(stick + "/SET_B/ENC_ROOT/CATALOG.031");
+    writeFile(stick + "/SET_B/ENC_ROOT/SERIAL.ENC");
+    writeFile(stick + "/.hidden/ENC_ROOT/CATALOG.031");
+    // A link to a directory outside the medium whose set lies one level below it: the link
+    // is handed over as a directory, but the walk does not follow it.
+    writeFile(root.path() + "/outside/SET/CATALOG.031");
+    ASSERT_TRUE(QFile::link(root.path() + "/outside", stick + "/link"));
+
+    const QString src = root.path() + "/src";
+    writeFile(src + "/ENC_ROOT/CATALOG.031");
+    writeFile(src + "/data/senc/x");
+    writeFile(src + "/catalog.031");
+    writeFile(src + "/SENC/x");
+    ASSERT_TRUE(run("tar", {"-czf", stick + "/charts.tar.gz", "ENC_ROOT/CATALOG.031"}, src));
+    ASSERT_TRUE(run("tar", {"-czf", stick + "/charts.tgz", "ENC_ROOT/CATALOG.031"}, src));
+    ASSERT_TRUE(run("tar", {"-cf", stick + "/lower.tar", "catalog.031", "SENC/x"}, src));
+    ASSERT_TRUE(run("python3",
+                    {"-c",
+                     "import zipfile,sys\n"
+                     "with zipfile.ZipFile(sys.argv[1],'w') as z: z.write('data/senc/x')\n",
+                     stick + "/SET.ZIP"},
+                    src));
+
+    for (const auto& [name, type, encryption] : std::vector<std::tuple<QString, int, int>>{
+             {"K0", 0, 1}, {"K9", 9, 1}, {"K15", 15, 2}, {"K17", 17, 0}, {"K16", 16, 3}, {"K7", 7, 2}}) {
+        QDir().mkpath(stick + "/" + name);
+        senc().setMediaInfoOverride((stick + "/" + name).toStdWString(), type, encryption);
+    }
+
+    Hits hits = search(&SencWidgetModel::btnScanEncsClicked);
+    hits.charts.sort();
+    QStringList expected{
+        stick + "/SET_A/ENC_ROOT,ENC,Unencrypted",
+        stick + "/SET_B/ENC_ROOT,ENC,Encrypted",
+        stick + "/charts.tar.gz,Archive,Unknown",
+        stick + "/SET.ZIP,Archive,Unknown",
+        stick + "/K9,,Unencrypted",
+        stick + "/K15,,Encrypted",
+        stick + "/K17,,Unknown",
+        stick + "/K16,AML v.3,",
+        stick + "/K7,ENC AIO SENC,Encrypted",
+    };
+    expected.sort();
+    EXPECT_EQ(hits.charts, expected);
+    EXPECT_TRUE(hits.permits.isEmpty());
+}
+
+TEST_F(SencWidgetModelTest, KindAndEncryptionTexts)
+{
+    const std::vector<std::pair<int, QString>> kinds{{0, ""},        {1, "ENC"},          {2, "AIO"},
+                                                     {3, "ENC AIO"}, {4, "SENC"},         {5, "ENC SENC"},
+                                                     {6, "AIO SENC"}, {7, "ENC AIO SENC"}, {8, "AML v.2"},
+                                                     {9, ""},        {15, ""},            {16, "AML v.3"},
+                                                     {17, ""},       {-1, ""}};
+    for (const auto& [type, text] : kinds) {
+        EXPECT_EQ(SencWidgetModel::mediaKindText(type), text) << type;
+    }
+    const std::vector<std::pair<int, QString>> encryptions{
+        {0, "Unknown"}, {1, "Unencrypted"}, {2, "Encrypted"}, {3, ""}, {-1, ""}};
+    for (const auto& [value, text] : encryptions) {
+        EXPECT_EQ(SencWidgetModel::encryptionText(value), text) << value;
+    }
+}
+
+TEST_F(SencWidgetModelTest, PermitAndCertificateSearchesMatchNamesCaseSensitively)
+{
+    const QString stick = media + "/STICK";
+    writeFile(stick + "/PERMIT.TXT");
+    writeFile(stick + "/a/OLD_PERMIT.TXT.bak");
+    writeFile(stick + "/b/permit.txt");
+    writeFile(stick + "/IHO.CRT");
+    writeFile(stick + "/IHO.crt");
+    writeFile(stick + "/.hidden/PERMIT.TXT");
+    writeFile(root.path() + "/src/X/PERMIT.TXT");
+    writeFile(root.path() + "/src/X/SA.CRT");
+    ASSERT_TRUE(run("python3",
+                    {"-c",
+                     "import zipfile,sys\n"
+                     "with zipfile.ZipFile(sys.argv[1],'w') as z: z.write('X/PERMIT.TXT'); z.write('X/SA.CRT')\n",
+                     stick + "/keys.zip"},
+                    root.path() + "/src"));
+    // A name that is not valid UTF-8 is still listed.
+    const QByteArray odd = QFile::encodeName(stick) + "/\xff\xfePERMIT.TXT";
+    {
+        QFile file(QFile::decodeName(odd));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    Hits permits = search(&SencWidgetModel::btnScanPermitsClicked);
+    permits.permits.sort();
+    QStringList expected{stick + "/PERMIT.TXT", stick + "/a/OLD_PERMIT.TXT.bak", stick + "/keys.zip/X/PERMIT.TXT",
+                         QFile::decodeName(odd)};
+    expected.sort();
+    EXPECT_EQ(permits.permits, expected);
+
+    Hits certificates = search(&SencWidgetModel::btnScanCertsClicked);
+    certificates.certificates.sort();
+    EXPECT_EQ(certificates.certificates, (QStringList{stick + "/IHO.CRT", stick + "/keys.zip/X/SA.CRT"}));
+}
+
+TEST_F(SencWidgetModelTest, TruncatedArchiveIsSearchedInTheEntriesReadBeforeTheCut)
+{
+    const QString src = root.path() + "/src";
+    writeFile(src + "/ENC_ROOT/CATALOG.031");
+    writeFile(src + "/ENC_ROOT/BIG.000", QByteArray(200000, 'b'));
+    const QString whole = root.path() + "/whole.tar";
+    ASSERT_TRUE(run("tar", {"-cf", whole, "ENC_ROOT/CATALOG.031", "ENC_ROOT/BIG.000"}, src));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    writeFile(media + "/cut.tar", file.readAll().left(5000));
+
+    const Hits hits = search(&SencWidgetModel::btnScanEncsClicked);
+    EXPECT_EQ(hits.charts, QStringList{media + "/cut.tar,Archive,Unknown"});
+}
+
+// The cancel lands while the engine looks at a directory: nothing more is reported, the
+// search ends, and a second page's request made meanwhile starts nothing.
+TEST_F(SencWidgetModelTest, CancelAtTheMediaInfoHoldStopsTheSearch)
+{
+    writeFile(media + "/STICK/SET_A/CATALOG.031");
+    writeFile(media + "/STICK/PERMIT.TXT");
+    senc().holdMediaInfo();
+    SencWidgetModel model;
+    Hits hits;
+    bool ended = false;
+    collect(model, hits, ended);
+    model.btnScanEncsClicked();
+    ASSERT_TRUE(senc().waitForMediaInfoHeld(5000));
+    EXPECT_TRUE(model.isSearching());
+    model.btnScanPermitsClicked();
+    model.cancelSearch();
+    senc().releaseMediaInfo();
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+    EXPECT_FALSE(model.isSearching());
+    EXPECT_TRUE(hits.charts.isEmpty());
+    EXPECT_TRUE(hits.permits.isEmpty());
+}
+
+TEST_F(SencWidgetModelTest, InstallationIsBracketedByEvent67AlsoWhenTheEngineRefuses)
+{
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    bool ended = false;
+    QObject::connect(&model, &SencWidgetModel::isInstallingChanged, &model,
+                     [&model, &ended] { ended = ended || !model.isInstalling(); });
+    ASSERT_TRUE(model.installCharts(media + "/SET", "Harbour_2"));
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+
+    const auto sent = modules.dispatcher->sent(velmora::event_dispatch::ChartInstallationNotice);
+    ASSERT_EQ(sent.size(), 2u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const auto payload = std::any_cast<std::pair<uint64_t, bool>>(sent[i].payload);
+        EXPECT_EQ(payload.first, 1u);
+        EXPECT_EQ(payload.second, i == 1);
+        EXPECT_EQ(sent[i].sender.value, 0u);
+        EXPECT_TRUE(sent[i].sender.name.empty());
+        EXPECT_GT(sent[i].sender.timestamp, 0u);
+    }
+    ASSERT_GE(infos.size(), 2);
+    EXPECT_EQ(infos[0], "Installation failed (see installation log).");
+    EXPECT_EQ(infos[1], "The installation passed with errors (see installation log).");
+    EXPECT_FALSE(model.datasets().empty());
+}
+
+TEST_F(SencWidgetModelTest, InstallationWithoutTheChartDataServiceSendsNoEvent)
+{
+    modules.sdk->sdkManager()->setManagerAvailable("SencManager", false);
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    bool ended = false;
+    QObject::connect(&model, &SencWidgetModel::isInstallingChanged, &model,
+                     [&model, &ended] { ended = ended || !model.isInstalling(); });
+    ASSERT_TRUE(model.installCharts(media + "/SET", "Harbour_2"));
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+    EXPECT_EQ(infos, QStringList{"Installation failed, internal error."});
+    EXPECT_TRUE(errorLogged("Senc manager nullptr"));
+    EXPECT_TRUE(modules.dispatcher->sent(velmora::event_dispatch::ChartInstallationNotice).empty());
+}
+
+TEST_F(SencWidgetModelTest, InstallationWithoutTheDispatcherStillRuns)
+{
+    modules.App()->setEventDispatcher({});
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    bool ended = false;
+    QObject::connect(&model, &SencWidgetModel::isInstallingChanged, &model,
+                     [&model, &ended] { ended = ended || !model.isInstalling(); });
+    ASSERT_TRUE(model.installCharts(media + "/SET", "Harbour_2"));
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+    EXPECT_TRUE(infos.contains("Installation failed (see installation log)."));
+    EXPECT_TRUE(modules.dispatcher->sent(velmora::event_dispatch::ChartInstallationNotice).empty());
+}
+
+TEST_F(SencWidgetModelTest, MissingCollaboratorLines)
+{
+    const struct {
+        bool engine;
+        const char* installation;
+        const char* others;
+        const char* search;
+    } rows[] = {
+        {false, "Sdk manager nullptr", "sdkManager is nullptr", "searchCharts: sdk is nullptr"},
+        {true, "Senc manager nullptr", "sencManager is nullptr", "searchCharts: senc manager is nullptr"},
+    };
+    for (const auto& row : rows) {
+        logger->clear();
+        if (row.engine) {
+            modules.App()->setSdkManager(modules.sdk->getSdkManager());
+            modules.sdk->sdkManager()->setManagerAvailable("SencManager", false);
+        } else {
+            modules.App()->setSdkManager({});
+        }
+        SencWidgetModel model;
+        model.installPermit(media + "/PERMIT.TXT");
+        EXPECT_TRUE(errorLogged(row.others)) << row.others;
+        logger->clear();
+        EXPECT_FALSE(model.installCertificate(media + "/IHO.CRT"));
+        EXPECT_TRUE(errorLogged(row.others)) << row.others;
+        logger->clear();
+        EXPECT_TRUE(model.getCertificateInfo(media + "/IHO.CRT").isEmpty());
+        EXPECT_TRUE(errorLogged(row.others)) << row.others;
+        logger->clear();
+        model.loadDatasets();
+        EXPECT_TRUE(errorLogged(row.others)) << row.others;
+        logger->clear();
+        // An archive path is answered without asking the engine at all.
+        EXPECT_TRUE(model.getCertificateInfo(media + "/keys.zip/IHO.CRT").isEmpty());
+        EXPECT_TRUE(model.getCertificateInfo(media + "/keys.tar.gz/IHO.CRT").isEmpty());
+        EXPECT_FALSE(errorLogged(row.others));
+
+        bool ended = false;
+        QObject::connect(&model, &SencWidgetModel::isInstallingChanged, &model,
+                         [&model, &ended] { ended = ended || !model.isInstalling(); });
+        ASSERT_TRUE(model.installCharts(media + "/SET", "X"));
+        ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+        EXPECT_TRUE(errorLogged(row.installation)) << row.installation;
+
+        Hits hits;
+        bool searched = false;
+        collect(model, hits, searched);
+        writeFile(media + "/SET/CATALOG.031");
+        model.btnScanEncsClicked();
+        ASSERT_TRUE(ecs_test::waitUntil([&searched] { return searched; }));
+        EXPECT_TRUE(hits.charts.isEmpty());
+        EXPECT_TRUE(errorLogged(row.search)) << row.search;
+    }
+}
+
+// Certificates made by openssl, read by the engine stand-in through Qt Network.
+TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
+{
+    const QString dir = media + "/STICK";
+    QDir().mkpath(dir);
+    const auto makeCertificate = [&dir](const QString& file, const QString& subject) {
+        return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/" + file + ".key",
+                               "-out", dir + "/" + file, "-days", "30", "-subj", subject},
+                   dir);
+    };
+    ASSERT_TRUE(makeCertificate("IHO.CRT", "/O=IHO/CN=IHO"));
+    ASSERT_TRUE(makeCertificate("OTHER.PEM", "/O=ACME/CN=Acme SA"));
+    ASSERT_TRUE(run("openssl", {"x509", "-in", dir + "/OTHER.PEM", "-outform", "DER", "-out", dir + "/OTHER.CRT"}, dir));
+    writeFile(dir + "/TEXT.CRT", "not a certificate\n");
+    QFile der(dir + "/OTHER.CRT");
+    ASSERT_TRUE(der.open(QIODevice::ReadOnly));
+    writeFile(dir + "/CUT.CRT", der.readAll().left(100));
+
+    // The validity agrees with what openssl prints.
+    QProcess dates;
+    dates.start("openssl", {"x509", "-in", dir + "/IHO.CRT", "-noout", "-dates"});
+    ASSERT_TRUE(dates.waitForFinished(10000));
+    const QStringList printed = QString::fromUtf8(dates.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(printed.size(), 2);
+    const auto parse = [](QString text) {
+        text = text.section('=', 1).simplified();
+        QDateTime time = QDateTime::fromString(text, "MMM d HH:mm:ss yyyy 'GMT'");
+        time.setTimeSpec(Qt::UTC);
+        return time.toMSecsSinceEpoch();
+    };
+    SACertificate read;
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/IHO.CRT").toStdWString(), read));
+    EXPECT_EQ(read.start, parse(printed[0]));
+    EXPECT_EQ(read.end, parse(printed[1]));
+    EXPECT_TRUE(read.isIHO);
+    EXPECT_EQ(read.name, L"IHO");
+
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    QVariantMap info = model.getCertificateInfo(dir + "/IHO.CRT");
+    EXPECT_EQ(info.value("name").toString(), "IHO");
+    EXPECT_EQ(info.value("start").toString(),
+              QDateTime::fromMSecsSinceEpoch(read.start).toLocalTime().toString("dd.MM.yyyy"));
+    EXPECT_EQ(info.value("end").toString(), QDateTime::fromMSecsSinceEpoch(read.end).toLocalTime().toString("dd.MM.yyyy"));
+    EXPECT_TRUE(info.value("isIHO").toBool());
+    EXPECT_FALSE(info.value("isInstalled").toBool());
+    EXPECT_FALSE(info.value("isExpired").toBool());
+
+    EXPECT_TRUE(model.installCertificate(dir + "/IHO.CRT"));
+    EXPECT_EQ(infos.last(), "The installation was successful.");
+    EXPECT_TRUE(model.getCertificateInfo(dir + "/IHO.CRT").value("isInstalled").toBool());
+    EXPECT_FALSE(model.installCertificate(dir + "/IHO.CRT"));
+    EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+
+    EXPECT_FALSE(model.getCertificateInfo(dir + "/OTHER.CRT").value("isIHO").toBool());
+    EXPECT_TRUE(model.installCertificate(dir + "/OTHER.CRT"));
+    EXPECT_EQ(infos.last(), "The installation passed with warnings (see installation log).");
+
+    for (const char* file : {"/TEXT.CRT", "/CUT.CRT"}) {
+        EXPECT_TRUE(model.getCertificateInfo(dir + file).isEmpty()) << file;
+        EXPECT_FALSE(model.installCertificate(dir + file)) << file;
+        EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).") << file;
+    }
+    std::vector<SACertificate> installed;
+    ASSERT_TRUE(senc().getCertificates(installed));
+    EXPECT_EQ(installed.size(), 2u);
+}
+
+TEST_F(SencWidgetModelTest, PermitFilesInstallTheirGoodLines)
+{
+    const QString dir = media + "/STICK";
+    const QByteArray header = ":DATE 20250101 10:00\n:VERSION 2\n:ENC\n";
+    const QByteArray keys = "0123456789ABCDEF0123456789abcdef00FF00FF00FF00FF";
+    writeFile(dir + "/PERMIT.TXT", header + "VL30000120300101" + keys + ",0,3,PR,first\n" + "VL40000120200101" + keys +
+                                       ",0,1,PR,already expired\n" + "VL4000012030010" + keys + ",0,1,PR,short\n" +
+                                       "VL50000120300101" + keys.left(47) + "G,0,1,PR,not hex\n" +
+                                       "VL60000120241332" + keys + ",0,1,PR,no such date\n" + "VL70000120300101" + keys +
+                                       ",0,1\n" + ":ECS\n" + "VL80000120300101" + keys + ",0,1,PR,after ECS\n");
+    writeFile(dir + "/NOHEADER/PERMIT.TXT", "VL30000120300101" + keys + ",0,3,PR,first\n");
+
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+
+    PermitInstallationResults r;
+    ASSERT_TRUE(senc().installPermits((dir + "/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 34);
+    const int64_t endOf2030 = QDateTime(QDate(2030, 1, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - 1;
+    const int64_t endOf2020 = QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - 1;
+    const std::vector<std::pair<std::wstring, InstallationResult>> expected{
+        {L"VL300001", 34}, {L"VL400001", 34}, {L"VL400001", 11}, {L"VL500001", 11}, {L"VL600001", 11}, {L"VL700001", 11}};
+    ASSERT_EQ(r.permits.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.permits[i].first.cell, expected[i].first) << i;
+        EXPECT_EQ(r.permits[i].second, expected[i].second) << i;
+    }
+    std::vector<Permit> installed;
+    ASSERT_TRUE(senc().getPermits(installed));
+    EXPECT_EQ(installed, (std::vector<Permit>{{L"VL300001", L"PR", endOf2030}, {L"VL400001", L"PR", endOf2020}}));
+
+    // Installing the same file again replaces, and does not add.
+    model.installPermit(dir + "/PERMIT.TXT");
+    ASSERT_TRUE(senc().getPermits(installed));
+    EXPECT_EQ(installed.size(), 2u);
+    EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+
+    ASSERT_FALSE(senc().installPermits((dir + "/NOHEADER/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 35);
+    EXPECT_TRUE(r.permits.empty());
+
+    // From inside an archive, and from one that is broken.
+    const QString src = root.path() + "/src";
+    writeFile(src + "/X/PERMIT.TXT", header + "VL90000120300101" + keys + ",0,3,PR2,zip\n");
+    ASSERT_TRUE(run("python3",
+                    {"-c", "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z: z.write('X/PERMIT.TXT')\n",
+                     dir + "/keys.zip"},
+                    src));
+    ASSERT_TRUE(senc().installPermits((dir + "/keys.zip/X/PERMIT.TXT").toStdWString(), r));
+    ASSERT_EQ(r.permits.size(), 1u);
+    EXPECT_EQ(r.permits[0].first.source, L"PR2");
+    writeFile(dir + "/broken.zip", "PK not really");
+    ASSERT_FALSE(senc().installPermits((dir + "/broken.zip/X/PERMIT.TXT").toStdWString(), r));
+    EXPECT_EQ(r.result, 36);
+
+    // A name that is not valid UTF-8: under a UTF-8 locale it cannot be named back to the
+    // engine and fails; under a byte-preserving one it installs its own permit. Either way
+    // nothing else is read or changed.
+    const QByteArray odd = QFile::encodeName(dir) + "/\xff\xfePERMIT.TXT";
+    {
+        QFile file(QFile::decodeName(odd));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header + "VLA0000120300101" + keys + ",0,3,PR,odd\n");
+    }
+    ASSERT_TRUE(senc().getPermits(installed));
+    const size_t before = installed.size();
+    model.installPermit(QFile::decodeName(odd));
+    ASSERT_TRUE(senc().getPermits(installed));
+    if (QFile::exists(QFile::decodeName(odd))) {
+        ASSERT_EQ(installed.size(), before + 1);
+        EXPECT_EQ(installed.back().cell, L"VLA00001");
+    } else {
+        EXPECT_EQ(installed.size(), before);
+        EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
+    }
+}
+
+} // namespace
