@@ -313,9 +313,44 @@ bool ModuleHost::start()
             m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
         }
     }
-    // Sensor data flows once the module listens.
-    startSensorSources();
+    startSensorSourcesWhenReady();
     return true;
+}
+
+void ModuleHost::startSensorSourcesWhenReady()
+{
+    // The module starts its components when its chart scenes are ready, some frames after it
+    // subscribed; a replay at full speed sent before then would reach no own ship. Without a
+    // window to wait for (no chart engine, no GUI) the data flows at once.
+    if (!isWanted("chart-engine") || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        startSensorSources();
+        return;
+    }
+    constexpr int kPollMs = 50;
+    constexpr int kFramesBeforeData = 3;
+    constexpr int kGiveUpMs = 30000;
+    m_sourcesTimer = std::make_unique<QTimer>();
+    m_sourcesTimer->setInterval(kPollMs);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(m_sourcesTimer.get(), &QTimer::timeout, [this, waited] {
+        *waited += kPollMs;
+        QQuickWindow* window = nullptr;
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->objectName() == QLatin1String("EcsWindow")) {
+                window = qobject_cast<QQuickWindow*>(candidate);
+            }
+        }
+        if (window != nullptr && !m_framesConnection) {
+            // Frames are swapped on the render thread.
+            m_framesConnection = QObject::connect(window, &QQuickWindow::frameSwapped, [this] { ++m_framesDrawn; });
+        }
+        if (m_framesDrawn.load() >= kFramesBeforeData || *waited >= kGiveUpMs) {
+            m_sourcesTimer->stop();
+            QObject::disconnect(m_framesConnection);
+            startSensorSources();
+        }
+    });
+    m_sourcesTimer->start();
 }
 
 void ModuleHost::startSensorSources()
@@ -347,6 +382,10 @@ void ModuleHost::startSensorSources()
 
 void ModuleHost::stop()
 {
+    if (m_sourcesTimer) {
+        m_sourcesTimer->stop();
+        QObject::disconnect(m_framesConnection);
+    }
 #ifdef ECS_HOST_WITH_SENSORS
     // No more sensor data once the module goes: the dispatcher can then drain.
     if (auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager)) {

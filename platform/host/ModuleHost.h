@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QLibrary>
+#include <QMetaObject>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
 
 #include <memory>
 #include <mutex>
@@ -64,6 +68,8 @@ private:
     void createStandIns();
     void installStockPresets();
     void startSensorSources();
+    // Starts them once the module's window has drawn, so that its components are up.
+    void startSensorSourcesWhenReady();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
 
     HostOptions m_options;
@@ -83,6 +89,9 @@ private:
     std::shared_ptr<IBaseInterface> m_plugin;
     std::shared_ptr<IBaseInterface> m_sensorManager;
     std::vector<std::shared_ptr<void>> m_keepAlive;
+    std::unique_ptr<QTimer> m_sourcesTimer;
+    QMetaObject::Connection m_framesConnection;
+    std::atomic<int> m_framesDrawn{0};
     mutable std::mutex m_exitMutex;
     std::vector<int> m_exitRequests;
 };
