@@ -1,5 +1,7 @@
 #include "Settings/SettingsFile.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -335,6 +337,20 @@ bool SettingsFile::loadSettings()
         return false;
     }
 
+    // The defaults are parsed once for the load, not again for every missing key.
+    std::optional<QJsonObject> defaults;
+    const auto readDefault = [this, &defaults](const QString& name, QVariant& value) {
+        if (!defaults) {
+            bool ok = false;
+            const QJsonObject parsed = readDefaultObject(ok);
+            defaults = ok ? parsed : QJsonObject();
+        }
+        if (!defaults->contains(name)) {
+            return false;
+        }
+        value = toVariant(defaults->value(name));
+        return true;
+    };
     for (int key = 0; key < m_keyCount; ++key) {
         const QString name = keyName(key);
         const bool absent = isAbsentOrNull(object, name);
@@ -344,7 +360,7 @@ bool SettingsFile::loadSettings()
         if (absent) {
             ECS_LOG(TRACE) << "setting is null or not existing: " << name.toStdString();
             QVariant fallback;
-            const bool found = readThisSettingFromDefault(name, fallback);
+            const bool found = readDefault(name, fallback);
             QVariant held;
             bool keep = true;
             {
