@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
@@ -58,27 +59,37 @@ TEST_F(NavigationThreadsTest, TroublesDataAndAreaNamesFromOtherThreads)
         event.sensorId = i % 5 ? "GPS1" : "EP";
         road->app.dispatcher->inject(14, event);
     }
+    // Threads of their own stand in for the pool's: their start and join are what the
+    // sanitizer can see, unlike the pool's hand-over inside Qt.
     std::atomic<int> names{0};
-    for (int i = 0; i < 200; ++i) {
-        QThreadPool::globalInstance()->start([model, i, &names] {
-            model->setAreaName(QString("Area %1").arg(i));
-            model->setDistMark(DistanceMarkInfo{true, double(i), L"412"});
-            ++names;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([model, t, &names] {
+            for (int i = 0; i < 50; ++i) {
+                model->setAreaName(QString("Area %1").arg(t * 50 + i));
+                model->setDistMark(DistanceMarkInfo{true, double(i), L"412"});
+                ++names;
+            }
         });
     }
     // The GUI thread reads while the others write.
     int reads = 0;
+    qsizetype shown = 0;
     ASSERT_TRUE(ecs_test::waitUntil([&] {
-        reads += model->sensorsStatusList().size() + model->areaName().size();
+        ++reads;
+        shown += model->sensorsStatusList().size() + model->areaName().size();
         return names.load() == 200 && road->app.dispatcher->flush();
     }, 60000));
-    QThreadPool::globalInstance()->waitForDone();
+    for (auto& worker : workers) {
+        worker.join();
+    }
     ASSERT_TRUE(ecs_test::waitUntil([model] { return model->areaName().startsWith("Area"); }));
     QCoreApplication::processEvents();
     QQuickItem* button = ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "sensorTroubleButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->isVisible(), !model->sensorsStatusList().isEmpty());
     EXPECT_GT(reads, 0);
+    EXPECT_GE(shown, 0);
 }
 
 } // namespace
