@@ -428,6 +428,34 @@ void SensorManagerStandIn::troubleLocked(const sd::SensorTrouble& trouble, bool 
     }
 }
 
+void SensorManagerStandIn::applyCorrectionsLocked(sd::SensorData& record) const
+{
+    // The navigator's corrections are added to what the sensors measure, and told as deltas.
+    if (auto* position = dynamic_cast<sd::GnssLatLon*>(&record)) {
+        if (m_positionCorrection[0] != 0.0 || m_positionCorrection[1] != 0.0) {
+            position->lat = std::clamp(position->lat + m_positionCorrection[0], -90.0, 90.0);
+            position->lon += m_positionCorrection[1];
+            if (position->lon > 180.0) {
+                position->lon -= 360.0;
+            } else if (position->lon < -180.0) {
+                position->lon += 360.0;
+            }
+            position->deltaLat = m_positionCorrection[0];
+            position->deltaLon = m_positionCorrection[1];
+        }
+    } else if (auto* heading = dynamic_cast<sd::CompassHeading*>(&record)) {
+        if (m_headingCorrection != 0.0 && heading->heading <= 360.0) {
+            heading->heading = std::fmod(heading->heading + m_headingCorrection + 360.0, 360.0);
+            heading->deltaHeading = m_headingCorrection;
+        }
+    } else if (auto* speed = dynamic_cast<sd::SpeedTroughWater*>(&record)) {
+        if (m_speedCorrection != 0.0) {
+            speed->speed = std::max(0.0, speed->speed + m_speedCorrection);
+            speed->deltaSpeed = m_speedCorrection;
+        }
+    }
+}
+
 void SensorManagerStandIn::deadReckonLocked(int64_t nowMs, std::vector<Outgoing>& out)
 {
     if (!deadReckoningLocked() || nowMs < m_nextDeadReckoningMs) {
@@ -729,6 +757,7 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
     }
     choice.lastDataMs = nowMs;
     troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    applyCorrectionsLocked(*record);
     if (dataType == 0 && sensor.type == sd::Position) {
         if (const auto* position = dynamic_cast<const sd::GnssLatLon*>(record.get())) {
             m_haveFix = true;

@@ -44,7 +44,8 @@ namespace platform {
 // source is lost and a manual heading and speed are given, a position (data type 0) and a
 // course and speed (3) are published every second from the manual position, else reckoned on
 // from the last fix, as source "DR", or "EP" while a drift is on. The drift's time counts on
-// the injected clock.
+// the injected clock. The position, heading and speed corrections are added to what is
+// published, and carried as the records' deltas.
 class SensorManagerStandIn : public velmora::sensors::ISensorManager {
 public:
     static constexpr const char* kInterfaceId = "aff4b074-7e92-11ec-a58d-0b53fe966ce3";
@@ -178,6 +179,7 @@ private:
     // While no GNSS position arrives: one dead-reckoned position and course a second.
     void deadReckonLocked(int64_t nowMs, std::vector<Outgoing>& out);
     bool deadReckoningLocked() const;
+    void applyCorrectionsLocked(velmora::sensors::SensorData& record) const;
     void troubleLocked(const velmora::sensors::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out);
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
     void enqueue(int id, std::any payload);

@@ -160,4 +160,20 @@ TEST_F(DeadReckoningStandInTest, EmitTroubleIsPublished)
     EXPECT_EQ(troubles(), (std::vector<std::string>{"23 AIS1 9 9 ", "24 AIS1 9 9 "}));
 }
 
+TEST_F(DeadReckoningStandInTest, CorrectionsAreAppliedToWhatIsPublished)
+{
+    useGpsOnly();
+    sensors().setPositionCorrection(0.001, -0.002);
+    fix(52.0, 179.9995);
+    settle();
+    const auto events = dataEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const auto* position = dynamic_cast<const sd::GnssLatLon*>(events[0].data.get());
+    ASSERT_NE(position, nullptr);
+    EXPECT_DOUBLE_EQ(position->lat, 52.001);
+    EXPECT_NEAR(position->lon, 179.9975, 1e-9);
+    EXPECT_EQ(position->deltaLat, 0.001);
+    EXPECT_EQ(position->deltaLon, -0.002);
+}
+
 } // namespace
