@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "event_dispatch/EventIds.h"
 #include "sensors/NmeaLineParser.h"
@@ -380,12 +382,18 @@ void SensorManagerStandIn::setManualHeading(const sd::ManualHeading& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_manualHeading = value;
+    // Dead reckoning may start or stop with it.
+    ++m_wakeRequests;
+    m_wake.notify_all();
 }
 
 void SensorManagerStandIn::setManualSpeed(const sd::ManualSpeed& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_manualSpeed = value;
+    // Dead reckoning may start or stop with it.
+    ++m_wakeRequests;
+    m_wake.notify_all();
 }
 
 sd::ManualPosition SensorManagerStandIn::getManualPosition()
@@ -398,6 +406,9 @@ void SensorManagerStandIn::setManualPosition(const sd::ManualPosition& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_manualPosition = value;
+    // Dead reckoning may start or stop with it.
+    ++m_wakeRequests;
+    m_wake.notify_all();
 }
 
 sd::DriftData SensorManagerStandIn::getDriftData()
@@ -409,17 +420,127 @@ sd::DriftData SensorManagerStandIn::getDriftData()
 void SensorManagerStandIn::setDriftData(const sd::DriftData& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A drift switched on, or given a new time, counts its time from now.
+    if (value.on && (!m_drift.on || value.timeH != m_drift.timeH)) {
+        m_driftStartMs = now();
+    }
     m_drift = value;
 }
 
 int SensorManagerStandIn::getDriftTimeLeft()
 {
-    return INT_MIN; // no drift timer runs in the stand-in
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_drift.on || !(m_drift.timeH > 0.0)) {
+        return INT_MIN;
+    }
+    const int64_t leftMs = static_cast<int64_t>(m_drift.timeH * 3600000.0) - (now() - m_driftStartMs);
+    if (leftMs > 0) {
+        return -static_cast<int>((leftMs + 999) / 1000);
+    }
+    return static_cast<int>(-leftMs / 1000);
 }
 
 bool SensorManagerStandIn::isDeadReckoningActive()
 {
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return deadReckoningLocked();
+}
+
+bool SensorManagerStandIn::deadReckoningLocked() const
+{
+    return m_positionLost && m_manualHeading.on && m_manualSpeed.on;
+}
+
+void SensorManagerStandIn::emitTrouble(const sd::SensorTrouble& trouble, bool begins)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    enqueue(begins ? ev::SensorTroubleAdded : ev::SensorTroubleRemoved, trouble);
+}
+
+void SensorManagerStandIn::troubleLocked(const sd::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out)
+{
+    const auto key = std::make_tuple(trouble.sensorName, trouble.kind, trouble.dataType, trouble.sentence);
+    if (begins ? m_troubles.insert(key).second : m_troubles.erase(key) != 0) {
+        out.push_back({begins ? ev::SensorTroubleAdded : ev::SensorTroubleRemoved, trouble});
+    }
+}
+
+void SensorManagerStandIn::applyCorrectionsLocked(sd::SensorData& record) const
+{
+    // The navigator's corrections are added to what the sensors measure, and told as deltas.
+    if (auto* position = dynamic_cast<sd::GnssLatLon*>(&record)) {
+        if (m_positionCorrection[0] != 0.0 || m_positionCorrection[1] != 0.0) {
+            position->lat = std::clamp(position->lat + m_positionCorrection[0], -90.0, 90.0);
+            position->lon += m_positionCorrection[1];
+            if (position->lon > 180.0) {
+                position->lon -= 360.0;
+            } else if (position->lon < -180.0) {
+                position->lon += 360.0;
+            }
+            position->deltaLat = m_positionCorrection[0];
+            position->deltaLon = m_positionCorrection[1];
+        }
+    } else if (auto* heading = dynamic_cast<sd::CompassHeading*>(&record)) {
+        if (m_headingCorrection != 0.0 && heading->heading <= 360.0) {
+            heading->heading = std::fmod(heading->heading + m_headingCorrection + 360.0, 360.0);
+            heading->deltaHeading = m_headingCorrection;
+        }
+    } else if (auto* speed = dynamic_cast<sd::SpeedTroughWater*>(&record)) {
+        if (m_speedCorrection != 0.0) {
+            speed->speed = std::max(0.0, speed->speed + m_speedCorrection);
+            speed->deltaSpeed = m_speedCorrection;
+        }
+    }
+}
+
+void SensorManagerStandIn::deadReckonLocked(int64_t nowMs, std::vector<Outgoing>& out)
+{
+    if (!deadReckoningLocked() || nowMs < m_nextDeadReckoningMs) {
+        return;
+    }
+    const double seconds = m_haveFix ? 1.0 : 0.0;
+    m_nextDeadReckoningMs = m_nextDeadReckoningMs + 1000 > nowMs ? m_nextDeadReckoningMs + 1000 : nowMs + 1000;
+    double lat = m_manualPosition.on ? m_manualPosition.lat : m_fixLat;
+    double lon = m_manualPosition.on ? m_manualPosition.lon : m_fixLon;
+    if (!m_manualPosition.on && !m_haveFix) {
+        return; // nothing to reckon from
+    }
+    const double heading = m_manualHeading.on ? m_manualHeading.heading : 0.0;
+    const double speedKn = m_manualSpeed.on ? m_manualSpeed.stw : 0.0;
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    constexpr double kMetresPerDegree = 111120.0;
+    double north = speedKn * 1852.0 / 3600.0 * seconds * std::cos(heading * kRad);
+    double east = speedKn * 1852.0 / 3600.0 * seconds * std::sin(heading * kRad);
+    if (m_drift.on) {
+        north += m_drift.speedKn * 1852.0 / 3600.0 * seconds * std::cos(m_drift.course * kRad);
+        east += m_drift.speedKn * 1852.0 / 3600.0 * seconds * std::sin(m_drift.course * kRad);
+    }
+    if (!m_manualPosition.on) {
+        lat += north / kMetresPerDegree;
+        lon += east / (kMetresPerDegree * std::max(0.01, std::cos(lat * kRad)));
+        m_fixLat = lat;
+        m_fixLon = lon;
+    }
+    const std::string source = m_drift.on ? "EP" : "DR";
+    auto position = std::make_shared<sd::GnssLatLon>();
+    position->lat = lat;
+    position->lon = lon;
+    position->modeIndicator = 'E';
+    sd::SensorDataEvent fix;
+    fix.dataType = 0;
+    fix.data = position;
+    fix.sensorId = source;
+    out.push_back({ev::SensorDatumEvent, std::move(fix)});
+    auto motion = std::make_shared<sd::GnssCogSog>();
+    motion->cog = static_cast<float>(heading);
+    motion->sog = static_cast<float>(speedKn);
+    motion->valid = true;
+    motion->modeIndicator = 'E';
+    sd::SensorDataEvent course;
+    course.dataType = 3;
+    course.data = motion;
+    course.sensorId = source;
+    out.push_back({ev::SensorDatumEvent, std::move(course)});
 }
 
 void SensorManagerStandIn::getPositionCorrection(double& lat, double& lon)
@@ -672,6 +793,16 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
         out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{static_cast<int>(sensor.type), dataType, {}, sensor.id}});
     }
     choice.lastDataMs = nowMs;
+    troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    applyCorrectionsLocked(*record);
+    if (dataType == 0 && sensor.type == sd::Position) {
+        if (const auto* position = dynamic_cast<const sd::GnssLatLon*>(record.get())) {
+            m_haveFix = true;
+            m_fixLat = position->lat;
+            m_fixLon = position->lon;
+            m_positionLost = false;
+        }
+    }
     sd::SensorDataEvent event;
     event.dataType = dataType;
     event.data = std::move(record);
@@ -690,10 +821,17 @@ void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& ou
         if (nowMs - choice.lastDataMs > timeout) {
             notes.push_back("no data from " + choice.sourceId + " for " + std::to_string(timeout) +
                             " ms: data type " + std::to_string(key.second) + " has no source");
+            troubleLocked(sd::SensorTrouble{sensor != nullptr ? sensor->name : choice.sourceId, 0, key.second, {}},
+                          true, out);
             choice.sourceId.clear();
             out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{key.first, key.second, {}, {}}});
+            if (key == std::make_pair(static_cast<int>(sd::Position), 0)) {
+                m_positionLost = true;
+                m_nextDeadReckoningMs = nowMs;
+            }
         }
     }
+    deadReckonLocked(nowMs, out);
 }
 
 int64_t SensorManagerStandIn::nextExpiryLocked() const
@@ -706,6 +844,9 @@ int64_t SensorManagerStandIn::nextExpiryLocked() const
         const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
         const int64_t timeout = sensor != nullptr ? sensor->timeout : 5000;
         next = std::min(next, choice.lastDataMs + timeout + 1);
+    }
+    if (deadReckoningLocked()) {
+        next = std::min(next, m_nextDeadReckoningMs);
     }
     return next;
 }
@@ -743,6 +884,10 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
             return;
         }
         receiverId = sensor->id;
+        if (line.crcPresent) {
+            const int dataType = records.empty() ? 33 : records.front()->dataType();
+            troubleLocked(sd::SensorTrouble{sensor->name, 1, dataType, line.formatter}, !line.crcValid, out);
+        }
         for (auto& record : records) {
             if (auto* position = dynamic_cast<sd::GnssLatLon*>(record.get())) {
                 position->offsetX = sensor->posX;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +37,15 @@ namespace platform {
 // value wins; a better sensor takes over with its first datum, and a source that stays silent
 // for its `timeout` is dropped (event 13 with an empty source) so that the next sensor that
 // speaks becomes the source.
+//
+// Troubles: a source that times out is reported lost (event 23, kind 0) until it speaks again
+// (event 24); a sentence with a failed checksum begins a checksum trouble (kind 1) that the
+// next good one of the same sensor and formatter ends. Dead reckoning: once the GNSS position
+// source is lost and a manual heading and speed are given, a position (data type 0) and a
+// course and speed (3) are published every second from the manual position, else reckoned on
+// from the last fix, as source "DR", or "EP" while a drift is on. The drift's time counts on
+// the injected clock. The position, heading and speed corrections are added to what is
+// published, and carried as the records' deltas.
 class SensorManagerStandIn : public velmora::sensors::ISensorManager {
 public:
     static constexpr const char* kInterfaceId = "aff4b074-7e92-11ec-a58d-0b53fe966ce3";
@@ -128,6 +138,8 @@ public:
     // position sensor, for this run only: a simulated voyage brings its own ship.
     void setAntennaOffset(double forward, double starboard);
     void setMasterAvailability(int dataType, bool available);
+    // Reports a trouble of a sensor as it begins (event 23) or ends (event 24).
+    void emitTrouble(const velmora::sensors::SensorTrouble& trouble, bool begins);
     std::vector<Write> writes() const;
     void setWriteOutcome(WriteOutcome outcome, int delayMs = 0);
     // Event 12, a ready alert sentence for the alert management.
@@ -171,6 +183,11 @@ private:
     // Appends the time-out events, and the lines to log once the lock is released.
     void expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes);
     int64_t nextExpiryLocked() const;
+    // While no GNSS position arrives: one dead-reckoned position and course a second.
+    void deadReckonLocked(int64_t nowMs, std::vector<Outgoing>& out);
+    bool deadReckoningLocked() const;
+    void applyCorrectionsLocked(velmora::sensors::SensorData& record) const;
+    void troubleLocked(const velmora::sensors::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out);
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
     void enqueue(int id, std::any payload);
     void log(int severity, const std::string& text) const;
@@ -202,6 +219,16 @@ private:
     velmora::sensors::ManualSpeed m_manualSpeed;
     velmora::sensors::ManualPosition m_manualPosition;
     velmora::sensors::DriftData m_drift;
+    int64_t m_driftStartMs = 0;
+    // Dead reckoning runs while the position source is lost (until the next GNSS position) and
+    // the navigator has given a manual heading and speed to reckon with.
+    bool m_positionLost = false;
+    int64_t m_nextDeadReckoningMs = 0;
+    bool m_haveFix = false;
+    double m_fixLat = 0.0;
+    double m_fixLon = 0.0;
+    // Troubles begun and not yet ended: (sensor id, kind, data type, sentence).
+    std::set<std::tuple<std::string, int, int, std::string>> m_troubles;
     double m_positionCorrection[2] = {0.0, 0.0};
     double m_headingCorrection = 0.0;
     double m_speedCorrection = 0.0;

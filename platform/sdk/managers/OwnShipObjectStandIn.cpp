@@ -1,5 +1,9 @@
 #include "OwnShipObjectStandIn.h"
 
+#include <GeographicLib/Geodesic.hpp>
+
+#include <cmath>
+
 namespace platform {
 
 void OwnShipObjectStandIn::setPosition(const QGeoCoordinate& p)
@@ -45,7 +49,25 @@ void OwnShipObjectStandIn::clearPastTrack()
 bool OwnShipObjectStandIn::isAnchorWatchAlarm() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_forcedAnchorAlarm.value_or(false);
+    if (m_forcedAnchorAlarm) {
+        return *m_forcedAnchorAlarm;
+    }
+    if (!m_anchorOn || !m_position.isValid() || !(std::abs(m_anchorLat) <= 90.0) || !(std::abs(m_anchorLon) <= 180.0)) {
+        return false;
+    }
+    double metres = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(m_anchorLat, m_anchorLon, m_position.latitude(), m_position.longitude(),
+                                             metres);
+    return metres > m_anchorRadiusM;
+}
+
+void OwnShipObjectStandIn::setAnchorCircle(bool on, double lat, double lon, double radiusM)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anchorOn = on;
+    m_anchorLat = lat;
+    m_anchorLon = lon;
+    m_anchorRadiusM = radiusM;
 }
 
 void OwnShipObjectStandIn::refuseAttribute(int code, bool refuse)

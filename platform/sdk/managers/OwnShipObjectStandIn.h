@@ -23,6 +23,10 @@ public:
     void clearPastTrack() override;
     bool isAnchorWatchAlarm() const override;
 
+    // The anchor circle as the main scene holds it (its parameters 1041 to 1044): the alarm is
+    // the position more than `radiusM` from the centre while the watch is on.
+    void setAnchorCircle(bool on, double lat, double lon, double radiusM);
+
     // Test control.
     void refuseAttribute(int code, bool refuse);
     void forceAnchorWatchAlarm(std::optional<bool> alarm);
@@ -34,6 +38,10 @@ private:
     std::map<int, QVariant> m_attributes;
     std::set<int> m_refused;
     std::optional<bool> m_forcedAnchorAlarm;
+    bool m_anchorOn = false;
+    double m_anchorLat = 0.0;
+    double m_anchorLon = 0.0;
+    double m_anchorRadiusM = 0.0;
     int m_pastTrackClears = 0;
 };
 

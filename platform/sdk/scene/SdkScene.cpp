@@ -247,8 +247,34 @@ bool SdkScene::setParameter(unsigned id, const QVariant& value)
         }
         m_parameters[id] = value;
     }
+    if (id >= 1041 && id <= 1044) {
+        passAnchorCircle();
+    }
     requestRedraw();
     return true;
+}
+
+void SdkScene::passAnchorCircle() const
+{
+    auto engine = m_engine.lock();
+    auto ownShip = engine ? engine->ownShip() : nullptr;
+    if (!ownShip || name() != QLatin1String("main")) {
+        return;
+    }
+    bool on = false;
+    double lat = 0.0, lon = 0.0, radius = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto value = [this](unsigned id) {
+            const auto it = m_parameters.find(id);
+            return it != m_parameters.end() ? it->second : QVariant();
+        };
+        on = value(1041).toBool();
+        radius = value(1042).toDouble();
+        lon = value(1043).toDouble();
+        lat = value(1044).toDouble();
+    }
+    ownShip->setAnchorCircle(on, lat, lon, radius);
 }
 
 bool SdkScene::getParameter(unsigned id, QVariant& value) const

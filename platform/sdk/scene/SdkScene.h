@@ -117,6 +117,8 @@ public:
 private:
     explicit SdkScene(std::shared_ptr<SdkEngine> engine);
     void requestRedraw() const;
+    // The main scene's anchor circle to the engine's own ship, which judges the alarm.
+    void passAnchorCircle() const;
     void viewChanged() const;
     void recordLocked(Call call);
     bool featureShownLocked(const ChartObjectStandIn& feature) const;

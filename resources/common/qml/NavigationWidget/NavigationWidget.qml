@@ -21,12 +21,11 @@ Rectangle {
                                        NavigationData.ROT_ROLE, NavigationData.RIV_ROLE, NavigationData.WIND_ROLE, -1]
     readonly property var labels: [qsTr("COG"), qsTr("HDG"), qsTr("SOG"), qsTr("STW"), qsTr("DPT"), qsTr("POS"),
                                    qsTr("ROT"), qsTr("WATER AREA"), qsTr("WIND"), qsTr("DISTANCE")]
-    // Per page row: value state, sensor state, sensor name, info text.
-    property var valueStates: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
-    property var sensorStates: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
-    property var sensorNames: ["", "", "", "", "", "", "", "", "", ""]
-    property var infos: ["", "", "", "", "", "", "", "", "", ""]
-    property var values: ["N/D", "N/D", "N/D", "N/D", "N/D", "N/D", "N/D", "N/D", "N/D", "N/D"]
+    // One element per shown row, in panel order, with its value, info and the two states; a
+    // verdict changes only its own row's roles, so the other rows re-evaluate nothing.
+    ListModel { id: rowsModel }
+    // Page row -> index in rowsModel.
+    property var rowIndex: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
     property var order: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
     property var visibleRows: [true, true, true, true, true, true, true, true, true, true]
     property int rmsState: 0
@@ -40,10 +39,12 @@ Rectangle {
     function pageRow(role) {
         return modelRoles.indexOf(role)
     }
-    function setAt(list, index, value) {
-        var copy = list.slice()
-        copy[index] = value
-        return copy
+    function setRow(row, name, value) {
+        if (row >= 0 && row < rowsModel.count)
+            rowsModel.setProperty(rowIndex[row], name, value)
+    }
+    function rowValue(row, name) {
+        return row >= 0 && row < rowsModel.count ? rowsModel.get(rowIndex[row])[name] : undefined
     }
     function stateColor(state) {
         return state === 2 ? styles.alarmBlinkColor : (state === 1 ? styles.warningBlinkColor : "transparent")
@@ -69,26 +70,24 @@ Rectangle {
     function refreshValues() {
         if (!ownShip)
             return
-        var v = values.slice()
         var hdg = ownShip.hdg()
-        v[0] = number(ownShip.cog(), 1, "°")
-        v[1] = hdg > 360 ? qsTr("N/D") : number(hdg, 1, "°")
-        v[2] = number(ownShip.sog(), 1, " " + qsTr("kn"))
-        v[3] = number(ownShip.stw(), 1, " " + qsTr("kn"))
-        v[6] = number(ownShip.rot(), 1, "°/" + qsTr("min"))
-        v[5] = (isNaN(lat) || isNaN(lon)) ? qsTr("N/D") : latText(lat) + "\n" + lonText(lon)
-        values = v
+        setRow(0, "value", number(ownShip.cog(), 1, "°"))
+        setRow(1, "value", hdg > 360 ? qsTr("N/D") : number(hdg, 1, "°"))
+        setRow(2, "value", number(ownShip.sog(), 1, " " + qsTr("kn")))
+        setRow(3, "value", number(ownShip.stw(), 1, " " + qsTr("kn")))
+        setRow(6, "value", number(ownShip.rot(), 1, "°/" + qsTr("min")))
+        setRow(5, "value", (isNaN(lat) || isNaN(lon)) ? qsTr("N/D") : latText(lat) + "\n" + lonText(lon))
     }
     function refreshArea() {
         if (!model)
             return
         var mark = model.distanceMark()
         var area = model.areaName()
-        values = setAt(values, 7, (mark.length ? mark : qsTr("N/D")) + "\n" + (area.length ? area : qsTr("N/D")))
+        setRow(7, "value", (mark.length ? mark : qsTr("N/D")) + "\n" + (area.length ? area : qsTr("N/D")))
     }
     function showDistances(trip, total) {
-        values = setAt(values, 9, (trip < 0 || total < 0) ? qsTr("N/D")
-                                                          : trip.toFixed(1) + " / " + total.toFixed(1) + " " + qsTr("NM"))
+        setRow(9, "value", (trip < 0 || total < 0) ? qsTr("N/D")
+                                                   : trip.toFixed(1) + " / " + total.toFixed(1) + " " + qsTr("NM"))
     }
     function applyOrder() {
         var list = sdkView.ecsValue(EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE)
@@ -109,19 +108,38 @@ Rectangle {
                 rows.push(r)
         order = rows
         visibleRows = shown
+        rebuildRows()
+    }
+    // Rows made again in the new order, keeping what each row shows.
+    function rebuildRows() {
+        var kept = []
+        for (var r = 0; r < 10; ++r)
+            kept.push(rowsModel.count === 10 ? rowsModel.get(rowIndex[r]) : null)
+        var saved = []
+        for (r = 0; r < 10; ++r)
+            saved.push(kept[r] ? { row: r, valueState: kept[r].valueState, sensorState: kept[r].sensorState,
+                                   sensorName: kept[r].sensorName, info: kept[r].info, value: kept[r].value }
+                               : { row: r, valueState: 0, sensorState: 0, sensorName: "", info: "",
+                                   value: qsTr("N/D") })
+        rowsModel.clear()
+        var index = rowIndex.slice()
+        for (var i = 0; i < order.length; ++i) {
+            rowsModel.append(saved[order[i]])
+            index[order[i]] = i
+        }
+        rowIndex = index
     }
 
     Component.onCompleted: {
+        rebuildRows()
         applyOrder()
         refreshValues()
         refreshArea()
         if (model) {
             showDistances(model.getTripDistance(), model.getTotalDistance())
-            var names = sensorNames.slice()
             for (var i = 0; i < 10; ++i)
                 if (modelRoles[i] >= 0)
-                    names[i] = model.getActiveSensorName(modelRoles[i])
-            sensorNames = names
+                    setRow(i, "sensorName", model.getActiveSensorName(modelRoles[i]))
             troubles = model.sensorsStatusList()
         }
     }
@@ -133,16 +151,16 @@ Rectangle {
             var row = panel.pageRow(role)
             if (row < 0)
                 return
-            panel.valueStates = panel.setAt(panel.valueStates, row, status)
+            panel.setRow(row, "valueState", status)
             if (info !== "999")
-                panel.infos = panel.setAt(panel.infos, row, info)
+                panel.setRow(row, "info", info)
         }
         function onDataTypeSensorChanged(role, status, name) {
             var row = panel.pageRow(role)
             if (row < 0)
                 return
-            panel.sensorStates = panel.setAt(panel.sensorStates, row, status)
-            panel.sensorNames = panel.setAt(panel.sensorNames, row, name)
+            panel.setRow(row, "sensorState", status)
+            panel.setRow(row, "sensorName", name)
         }
         function onSkpStateChanged(state) { panel.rmsState = state }
         function onAreaNameChanged() { panel.refreshArea() }
@@ -181,12 +199,12 @@ Rectangle {
         anchors.margins: 4 * panel.sf
 
         Repeater {
-            model: panel.order
+            model: rowsModel
             delegate: Item {
-                readonly property int row: modelData
+                readonly property int row: model.row
                 // The position row shows a normal value as a warning while the HDOP is poor.
-                readonly property int valueState: (row === 5 && panel.valueStates[row] === 0 && !panel.hdopGood)
-                                                  ? 1 : panel.valueStates[row]
+                readonly property int shownValueState: (row === 5 && model.valueState === 0 && !panel.hdopGood)
+                                                       ? 1 : model.valueState
                 objectName: "navRow" + row
                 width: column.width
                 height: visible ? (row === 7 || row === 5 ? 44 : 34) * panel.sf : 0
@@ -196,7 +214,7 @@ Rectangle {
                     id: labelCell
                     width: Math.round(parent.width * 0.36)
                     height: parent.height - 2 * panel.sf
-                    color: panel.stateColor(panel.sensorStates[row])
+                    color: panel.stateColor(model.sensorState)
                     Text {
                         y: 2 * panel.sf
                         x: 2 * panel.sf
@@ -214,7 +232,7 @@ Rectangle {
                         width: parent.width - 4 * panel.sf
                         elide: Text.ElideRight
                         visible: text.length > 0
-                        text: panel.sensorNames[row]
+                        text: model.sensorName
                         color: styles.textColor
                         font.pixelSize: 10 * panel.sf
                     }
@@ -223,13 +241,13 @@ Rectangle {
                     anchors.left: labelCell.right
                     anchors.right: parent.right
                     height: labelCell.height
-                    color: panel.stateColor(valueState)
+                    color: panel.stateColor(shownValueState)
                     Text {
                         id: valueText
                         objectName: "value"
                         anchors.verticalCenter: parent.verticalCenter
                         x: 4 * panel.sf
-                        text: panel.values[row]
+                        text: model.value
                         color: styles.textColor
                         font.pixelSize: (row === 5 || row === 7 || row === 9 ? 12 : 16) * panel.sf
                     }
@@ -240,7 +258,7 @@ Rectangle {
                         anchors.right: parent.right
                         elide: Text.ElideRight
                         anchors.baseline: valueText.baseline
-                        text: panel.infos[row]
+                        text: model.info
                         color: styles.textColor
                         font.pixelSize: 10 * panel.sf
                     }

@@ -55,10 +55,10 @@ public:
     Q_INVOKABLE double sog() const;
     Q_INVOKABLE double stw() const;
     Q_INVOKABLE double rot() const;
-    double ccrpA() const;
-    double ccrpB() const;
-    double ccrpC() const;
-    double ccrpD() const;
+    Q_INVOKABLE double ccrpA() const;
+    Q_INVOKABLE double ccrpB() const;
+    Q_INVOKABLE double ccrpC() const;
+    Q_INVOKABLE double ccrpD() const;
     Q_INVOKABLE double safetyHeight() const;
     Q_INVOKABLE double safetyDepth() const;
     // Invalid without a position.

@@ -26,23 +26,23 @@ namespace velmora::ecs::gui {
 
 namespace {
 
-using Model = NavigationWidgetModel;
+using NavModel = NavigationWidgetModel;
 
 struct NavRoleSource {
-    Model::E_NavDataRoles role;
+    NavModel::E_NavDataRoles role;
     int sensorType;
     int dataType;
 };
 
 // The rows fed by a sensor, in row order.
 const NavRoleSource kNavRoleSources[] = {
-    {Model::COG_ROLE, sensors::Position, 3},  {Model::HDG_ROLE, sensors::Heading, 7},
-    {Model::SOG_ROLE, sensors::Position, 3},  {Model::STW_ROLE, sensors::SpeedLog, 20},
-    {Model::DPT_ROLE, sensors::Echo, 10},     {Model::POS_ROLE, sensors::Position, 0},
-    {Model::ROT_ROLE, sensors::Heading, 21},  {Model::WIND_ROLE, sensors::Weather, 30},
+    {NavModel::COG_ROLE, sensors::Position, 3},  {NavModel::HDG_ROLE, sensors::Heading, 7},
+    {NavModel::SOG_ROLE, sensors::Position, 3},  {NavModel::STW_ROLE, sensors::SpeedLog, 20},
+    {NavModel::DPT_ROLE, sensors::Echo, 10},     {NavModel::POS_ROLE, sensors::Position, 0},
+    {NavModel::ROT_ROLE, sensors::Heading, 21},  {NavModel::WIND_ROLE, sensors::Weather, 30},
 };
 
-const NavRoleSource* navRoleSource(Model::E_NavDataRoles role)
+const NavRoleSource* navRoleSource(NavModel::E_NavDataRoles role)
 {
     for (const auto& source : kNavRoleSources) {
         if (source.role == role) {
@@ -59,27 +59,27 @@ QHash<int, QString>& gnssModeTexts()
     return texts;
 }
 
-bool isHighAccuracyMode(int mode)
+bool navIsHighAccuracyMode(int mode)
 {
     return mode == 'D' || mode == 'F' || mode == 'P' || mode == 'R';
 }
 
-bool isInvalidMode(int mode)
+bool navIsInvalidMode(int mode)
 {
     return mode == 'V' || mode == 'N';
 }
 
-bool isEstimatedMode(int mode)
+bool navIsEstimatedMode(int mode)
 {
     return mode == 'E' || mode == 'M' || mode == 'S';
 }
 
-bool isSpecialSource(const std::string& id)
+bool navIsSpecialSource(const std::string& id)
 {
     return id == "DR" || id == "EP" || id == "MAN";
 }
 
-QString shortestNumber(double value)
+QString navShortestNumber(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -217,7 +217,7 @@ void NavigationWidgetModel::processByTable(const sensors::SensorDataEvent& event
             checksumInvalid(source.role);
             return;
         }
-        const E_DataTypeState state = isSpecialSource(event.sensorId) || !event.data->isValid()
+        const E_DataTypeState state = navIsSpecialSource(event.sensorId) || !event.data->isValid()
             ? DataState_Warning
             : DataState_Normal;
         emit dataTypeDataChanged(source.role, state, QString());
@@ -237,7 +237,7 @@ void NavigationWidgetModel::processPos(const sensors::SensorDataEvent& event)
         return;
     }
     const int mode = record->modeIndicator;
-    const bool special = isSpecialSource(event.sensorId);
+    const bool special = navIsSpecialSource(event.sensorId);
     E_DataTypeState sensorState = DataState_Normal;
     E_DataTypeState valueState = DataState_Normal;
     if (special) {
@@ -248,8 +248,8 @@ void NavigationWidgetModel::processPos(const sensors::SensorDataEvent& event)
     } else if (record->insIntegrity == 'D' || record->insIntegrity == 'F') {
         valueState = DataState_Warning;
     } else {
-        valueState = record->highAccuracyRequired && !isHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
-        if (isInvalidMode(mode)) {
+        valueState = record->highAccuracyRequired && !navIsHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
+        if (navIsInvalidMode(mode)) {
             valueState = DataState_Error;
         }
     }
@@ -282,8 +282,8 @@ void NavigationWidgetModel::processCogSog(const sensors::SensorDataEvent& event)
     if (event.sensorId == "EP" || event.sensorId == "MAN" || !record->valid) {
         state = DataState_Warning;
     } else if (event.sensorId != "DR") {
-        state = record->highAccuracyRequired && !isHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
-        if (isInvalidMode(mode)) {
+        state = record->highAccuracyRequired && !navIsHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
+        if (navIsInvalidMode(mode)) {
             state = DataState_Error;
         }
     }
@@ -292,8 +292,8 @@ void NavigationWidgetModel::processCogSog(const sensors::SensorDataEvent& event)
     if (event.sensorId == "EP") {
         if (auto manager = App::GetInstance()->getSensorManager()) {
             const sensors::DriftData drift = manager->getDriftData();
-            cogInfo = tr("Drift %1°").arg(shortestNumber(drift.course));
-            sogInfo = tr("Drift %1 kn").arg(shortestNumber(drift.speedKn));
+            cogInfo = tr("Drift %1°").arg(navShortestNumber(drift.course));
+            sogInfo = tr("Drift %1 kn").arg(navShortestNumber(drift.speedKn));
         }
     } else {
         const auto& modes = gnssModeTexts();
@@ -322,13 +322,13 @@ void NavigationWidgetModel::processHdg(const sensors::SensorDataEvent& event)
     const int mode = record->modeIndicator;
     E_DataTypeState state = DataState_Normal;
     QString info;
-    if (isEstimatedMode(mode)) {
+    if (navIsEstimatedMode(mode)) {
         state = DataState_Warning;
-        if (!isSpecialSource(event.sensorId)) {
+        if (!navIsSpecialSource(event.sensorId)) {
             info = gnssModeTexts().value(mode);
         }
     }
-    if (isInvalidMode(mode)) {
+    if (navIsInvalidMode(mode)) {
         state = DataState_Error;
     }
     if (record->isMagnetic) {
@@ -347,7 +347,7 @@ void NavigationWidgetModel::processStw(const sensors::SensorDataEvent& event)
         return;
     }
     const E_DataTypeState state =
-        isSpecialSource(event.sensorId) || !event.data->isValid() ? DataState_Warning : DataState_Normal;
+        navIsSpecialSource(event.sensorId) || !event.data->isValid() ? DataState_Warning : DataState_Normal;
     QString info;
     if (event.data->modeChar == 'E') {
         info = tr("Estim");

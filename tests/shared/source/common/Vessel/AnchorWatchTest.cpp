@@ -286,4 +286,29 @@ TEST_F(AnchorWatchTest, RestartRestoresTheStoredCircleAfterFiveSeconds)
     }
 }
 
+TEST_F(AnchorWatchTest, TheEngineJudgesTheCircleItWasGiven)
+{
+    road->engineOwnShip()->forceAnchorWatchAlarm(std::nullopt);
+    ownShip()->SetPosition(52.0, 5.0, 0.0f, 0.0f, 0.0, 0.0);
+    ASSERT_TRUE(ownShip()->activateAnchorWatch(100.0));
+    const auto at = [](double northMetres) {
+        double lat = 0, lon = 0;
+        GeographicLib::Geodesic::WGS84().Direct(52.0, 5.0, 0.0, northMetres, lat, lon);
+        return std::make_pair(lat, lon);
+    };
+    size_t mark = road->alerts->calls().size();
+    const auto inside = at(99.0);
+    ownShip()->SetPosition(inside.first, inside.second, 0.0f, 0.0f, 0.0, 0.0);
+    EXPECT_EQ(alertCalls(mark), (std::vector<std::string>{"rectify 3032", "rectify 3031"}));
+    mark = road->alerts->calls().size();
+    const auto outside = at(101.0);
+    ownShip()->SetPosition(outside.first, outside.second, 0.0f, 0.0f, 0.0, 0.0);
+    EXPECT_EQ(alertCalls(mark), (std::vector<std::string>{"remove 3031", "raise 3032"}));
+    // Switched off, the engine reports no alarm wherever the ship is.
+    ASSERT_TRUE(ownShip()->deactivateAnchorWatch());
+    mark = road->alerts->calls().size();
+    ownShip()->SetPosition(outside.first, outside.second, 0.0f, 0.0f, 0.0, 0.0);
+    EXPECT_EQ(alertCalls(mark), (std::vector<std::string>{"rectify 3032", "rectify 3031"}));
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "HostedWindow.h"
+#include "Settings/Settings.h"
+#include "Settings/VesselSettings.h"
 #include "SensorRoad.h"
 #include "TestUtils.h"
 #include "sensors/SensorRecords.h"
@@ -128,6 +130,38 @@ TEST_F(NavigationPanelTest, ShowsTheValuesWithTheirVerdictsAndTroubles)
 
     std::lock_guard<std::mutex> lock(g_warningsMutex);
     EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();
+}
+
+TEST_F(NavigationPanelTest, AnchorWatchDialogOffersTheCircleAndActivates)
+{
+    auto* vessel = App::GetInstance()->GetSettings()->vesselSettings();
+    using VS = velmora::ecs::settings::VesselSettings;
+    vessel->setSetting(VS::ANCHOR_WATCH_RADIUS, 5.0, false);
+    vessel->setSetting(VS::ANCHOR_WATCH_ENABLED, false, false);
+    QQuickItem* dialog = ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "anchorWatchDialog");
+    ASSERT_NE(dialog, nullptr);
+
+    road->ownShip()->setHdg(361.0, 0.0);
+    QMetaObject::invokeMethod(dialog, "open");
+    EXPECT_TRUE(dialog->isVisible());
+    QQuickItem* activate = ecs_test::findItem(dialog, "anchorWatchActivate");
+    ASSERT_NE(activate, nullptr);
+    EXPECT_FALSE(activate->isVisible());
+    screenshot("anchor_watch_no_heading");
+    QMetaObject::invokeMethod(dialog, "close");
+
+    road->ownShip()->setHdg(40.0, 0.0);
+    road->ownShip()->SetPosition(52.6, 5.3, 0.0f, 0.0f, 0.0, 0.0);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(activate->isVisible());
+    // A stored radius below the ship's length starts at the length (10 + 10 m).
+    EXPECT_EQ(ecs_test::findItem(dialog, "anchorWatchRadius")->property("text").toString(), "20 m.");
+    screenshot("anchor_watch_dialog");
+    QMetaObject::invokeMethod(activate, "clicked");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(vessel->getSetting(VS::ANCHOR_WATCH_ENABLED).toBool());
+    EXPECT_EQ(vessel->getSetting(VS::ANCHOR_WATCH_RADIUS).toDouble(), 20.0);
+    road->ownShip()->deactivateAnchorWatch();
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "SettingsTestEnvironment.h"
 #include "QmlWarnings.h"
 #include "TestUtils.h"
+#include "Vessel/Odometer.h"
+#include "Vessel/OwnShip.h"
 #include "app/App.h"
 
 using velmora::ecs::App;
@@ -414,6 +416,33 @@ TEST_F(SettingsWidgetTest, AServiceThatCannotBeCreatedIsLoggedAndLeftOut)
         // The post-initialisation goes on without the missing one.
         root.postInitialize();
     }
+}
+
+TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesAreBuilt)
+{
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    QObject* widget = item("settingsWidget");
+    ASSERT_NE(widget, nullptr);
+    model()->changeNode(QStringLiteral("Odometer"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("odometerPage") != nullptr; }));
+    EXPECT_FALSE(widget->property("pending").toBool());
+    const double trip = App::GetInstance()->GetOwnShip()->odometer()->tripDistance();
+    EXPECT_EQ(item("odometerTrip")->property("text").toString(), QString::number(trip, 'f', 1) + " NM");
+    // The total is reset only with service privileges.
+    EXPECT_EQ(item("odometerResetTotal")->property("enabled").toBool(), gui()->isAdminPrivilegesEnabled());
+    screenshot("settings-odometer");
+
+    model()->changeNode(QStringLiteral("DR"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    EXPECT_FALSE(widget->property("pending").toBool());
+    // Without a master/slave handler the page does not block.
+    EXPECT_FALSE(item("drNotMaster")->isVisible());
+    screenshot("settings-dead-reckoning");
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <atomic>
+#include <memory>
+
+#include "GUI/GuiBase.h"
+#include "HostedWindow.h"
+#include "SensorRoad.h"
+#include "TestUtils.h"
+#include "sensors/SensorManagerStandIn.h"
+
+using velmora::ecs::App;
+
+namespace {
+
+QString textOf(const QString& row, const QString& part)
+{
+    QQuickItem* item = ecs_test::findItem(ecs_test::findItem(ecs_test::mainWindow()->contentItem(), row), part);
+    return item != nullptr ? item->property("text").toString() : QString("<missing>");
+}
+
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    EXPECT_TRUE(ecs_test::mainWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
+// A sailing yacht's plotter capture played by the sensor-manager stand-in (its demonstration
+// sensors) into the started application: the panel fills from it.
+class PlotterReplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        road = new ecs_test::SensorRoad;
+        road->app.start([] { return App::GetInstance()->GetOwnShip() != nullptr; });
+        manager = std::make_shared<platform::SensorManagerStandIn>(
+            road->app.dispatcher, road->app.logger, road->app.configDir().toStdString(),
+            [] { return clockMs.load(); });
+        App::GetInstance()->setSensorManager(manager);
+    }
+    static void TearDownTestSuite()
+    {
+        manager->stopSources();
+        App::GetInstance()->setSensorManager(road->sensorManager);
+        manager.reset();
+        delete road;
+        road = nullptr;
+    }
+
+    static inline std::atomic<int64_t> clockMs{1000000};
+    static inline std::shared_ptr<platform::SensorManagerStandIn> manager;
+    static ecs_test::SensorRoad* road;
+};
+
+ecs_test::SensorRoad* PlotterReplayTest::road = nullptr;
+
+TEST_F(PlotterReplayTest, FillsThePanel)
+{
+    ASSERT_TRUE(manager->replayFile(ECS_TESTDATA_DIR "/nmea/plotter-ijsselmeer.log", 10.0, 1.0));
+    for (int second = 0; second < 30; ++second) {
+        clockMs += 1000;
+        ASSERT_TRUE(manager->waitIdle());
+        ASSERT_TRUE(road->app.dispatcher->flush());
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("navRow1", "info") == "MAG"; }))
+        << textOf("navRow1", "info").toStdString();
+    for (const char* row : {"navRow0", "navRow1", "navRow2", "navRow3", "navRow5"}) {
+        SCOPED_TRACE(row);
+        EXPECT_NE(textOf(row, "value"), "N/D");
+        EXPECT_FALSE(textOf(row, "sensorLabel").isEmpty());
+    }
+    EXPECT_TRUE(textOf("navRow5", "value").contains("52°5")) << textOf("navRow5", "value").toStdString();
+    // The depth row names its sounder once the depth is judged.
+    EXPECT_FALSE(textOf("navRow4", "sensorLabel").isEmpty());
+    screenshot("navigation_panel_replay");
+}
+
+} // namespace
