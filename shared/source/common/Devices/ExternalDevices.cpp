@@ -1,6 +1,8 @@
 #include "Devices/ExternalDevices.h"
 
 #include <QThread>
+#include <QTime>
+#include <QTimer>
 
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "logger/Log.h"
 #include "sensors/SensorConfig.h"
 #include "sensors/SensorType.h"
+#include "upower/UPower.h"
+#include "upower/UPowerDevice.h"
 #include "utils/SystemPaths.h"
 
 namespace velmora::ecs::devices {
@@ -28,7 +32,12 @@ constexpr double kBrightnessHigh = 2.0;
 
 ExternalDevices::ExternalDevices(QObject* parent) : QObject(parent), m_info(tr("Battery is not available")) {}
 
-ExternalDevices::~ExternalDevices() = default;
+ExternalDevices::~ExternalDevices()
+{
+    if (m_batteryTimer != nullptr) {
+        m_batteryTimer->stop();
+    }
+}
 
 bool ExternalDevices::onOwnThread() const
 {
@@ -37,12 +46,105 @@ bool ExternalDevices::onOwnThread() const
 
 bool ExternalDevices::initialize()
 {
+    startPowerControl();
     App* app = App::GetInstance();
     if (sensorsProc::Sensors* sensors = app != nullptr ? app->GetSensors() : nullptr) {
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this, &ExternalDevices::checkSensors);
     }
     checkSensors();
     return true;
+}
+
+void ExternalDevices::startPowerControl()
+{
+    if (m_power != nullptr) {
+        return;
+    }
+    m_power = new upower::UPower(this);
+    connect(m_power, &upower::UPower::deviceAdded, this, &ExternalDevices::onUPowerDeviceAdded);
+    connect(m_power, &upower::UPower::deviceRemoved, this, &ExternalDevices::onUPowerDeviceRemoved);
+    m_power->start();
+    m_batteryTimer = new QTimer(this);
+    m_batteryTimer->setInterval(1000);
+    connect(m_batteryTimer, &QTimer::timeout, this, &ExternalDevices::updateBatteryInfo);
+    m_batteryTimer->start();
+}
+
+void ExternalDevices::onUPowerDeviceAdded(upower::UPowerDevice* device)
+{
+    if (device != nullptr && device->type() == upower::UPowerDevice::TypeBattery && m_battery == nullptr) {
+        m_battery = device;
+    }
+}
+
+void ExternalDevices::onUPowerDeviceRemoved(upower::UPowerDevice* device)
+{
+    if (device == m_battery) {
+        m_battery = nullptr;
+    }
+}
+
+void ExternalDevices::updateBatteryInfo()
+{
+    if (m_power == nullptr) {
+        return;
+    }
+    const bool available = m_power->available();
+    bool changed = false;
+    if (available == m_serviceAvailable) {
+        if (!available) {
+            return;
+        }
+    } else {
+        m_serviceAvailable = available;
+        if (!available) {
+            m_info = tr("Service is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+        changed = true;
+    }
+    m_power->update();
+    if (m_power->onBattery() != m_onBattery) {
+        m_onBattery = m_power->onBattery();
+        changed = true;
+        if (m_battery == nullptr) {
+            m_info = tr("Battery is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+    } else if (m_battery == nullptr) {
+        if (changed) {
+            emit batteryInfoChanged();
+        }
+        return;
+    }
+    m_battery->update();
+    if (static_cast<int>(m_battery->state()) != m_state) {
+        m_state = static_cast<int>(m_battery->state());
+        changed = true;
+    }
+    if (m_battery->percentage() != m_percentage) {
+        m_percentage = m_battery->percentage();
+        changed = true;
+    }
+    const auto duration = [](qint64 seconds) {
+        return QTime(0, 0).addSecs(static_cast<int>(seconds % 86400)).toString(QStringLiteral("hh. mm."));
+    };
+    QString suffix;
+    if (m_state == upower::UPowerDevice::StateCharging) {
+        suffix = tr(", time to full charge: ") + duration(m_battery->timeToFull());
+    } else if (m_state == upower::UPowerDevice::StateDischarging) {
+        suffix = tr(", left: ") + duration(m_battery->timeToEmpty());
+    }
+    const QString text = QString::number(m_percentage) + suffix;
+    if (text != m_info) {
+        m_info = text;
+        changed = true;
+    }
+    if (changed) {
+        emit batteryInfoChanged();
+    }
 }
 
 QVariantMap ExternalDevices::getBatteryInfoQML() const
