@@ -75,6 +75,19 @@ public:
         }
         return raw;
     }
+    // A mock service with one object and interface and nothing on it.
+    QProcess* startService(const QString& service, const QString& path, const QString& interface)
+    {
+        auto mock = std::make_unique<QProcess>();
+        mock->start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), service, path, interface});
+        QProcess* raw = mock.get();
+        m_mocks.push_back(std::move(mock));
+        if (!raw->waitForStarted() || !waitUntil([&service] { return hasService(service); }, 15000)) {
+            return nullptr;
+        }
+        return raw;
+    }
     static void stop(QProcess* mock)
     {
         if (mock != nullptr) {
