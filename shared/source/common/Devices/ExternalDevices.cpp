@@ -1,6 +1,13 @@
 #include "Devices/ExternalDevices.h"
 
 #include <QThread>
+
+#include <NetworkManagerQt/ActiveConnection>
+#include <NetworkManagerQt/Connection>
+#include <NetworkManagerQt/ConnectionSettings>
+#include <NetworkManagerQt/Device>
+#include <NetworkManagerQt/Manager>
+#include <NetworkManagerQt/WirelessSetting>
 #include <QTime>
 #include <QTimer>
 
@@ -47,6 +54,7 @@ bool ExternalDevices::onOwnThread() const
 bool ExternalDevices::initialize()
 {
     startPowerControl();
+    initializeWifiWatching();
     App* app = App::GetInstance();
     if (sensorsProc::Sensors* sensors = app != nullptr ? app->GetSensors() : nullptr) {
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this, &ExternalDevices::checkSensors);
@@ -145,6 +153,94 @@ void ExternalDevices::updateBatteryInfo()
     if (changed) {
         emit batteryInfoChanged();
     }
+}
+
+void ExternalDevices::initializeWifiWatching()
+{
+    ECS_LOG(TRACE) << "";
+    setIsWifiEnabled(NetworkManager::isWirelessHardwareEnabled());
+    onNetworkDeviceAction(QString());
+    onNetworkConnectionAction(QString());
+    if (NetworkManager::Notifier* notifier = NetworkManager::notifier()) {
+        connect(notifier, &NetworkManager::Notifier::wirelessEnabledChanged, this,
+                &ExternalDevices::onWirelessEnabledChanged);
+        connect(notifier, &NetworkManager::Notifier::wirelessHardwareEnabledChanged, this,
+                &ExternalDevices::onWirelessEnabledChanged);
+        connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &ExternalDevices::onNetworkDeviceAction);
+        connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &ExternalDevices::onNetworkDeviceAction);
+        connect(notifier, &NetworkManager::Notifier::activeConnectionAdded, this,
+                &ExternalDevices::onNetworkConnectionAction);
+        connect(notifier, &NetworkManager::Notifier::activeConnectionRemoved, this,
+                &ExternalDevices::onNetworkConnectionAction);
+    }
+}
+
+void ExternalDevices::onWirelessEnabledChanged(bool state)
+{
+    ECS_LOG(TRACE) << (state ? 1 : 0);
+    setIsWifiEnabled(state);
+}
+
+void ExternalDevices::onNetworkDeviceAction(QString uni)
+{
+    ECS_LOG(TRACE) << uni.toStdString();
+    setIsWifiExist(checkWifiDeviceExistence());
+}
+
+bool ExternalDevices::checkWifiDeviceExistence() const
+{
+    ECS_LOG(TRACE) << "";
+    for (const NetworkManager::Device::Ptr& device : NetworkManager::networkInterfaces()) {
+        if (device && device->type() == NetworkManager::Device::Wifi) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExternalDevices::onNetworkConnectionAction(QString path)
+{
+    ECS_LOG(TRACE) << path.toStdString();
+    QString info;
+    setIsWifiConnected(checkWifiDeviceConnection(info));
+    setWifiInfo(info);
+}
+
+bool ExternalDevices::checkWifiDeviceConnection(QString& info) const
+{
+    ECS_LOG(TRACE) << "";
+    for (const NetworkManager::ActiveConnection::Ptr& active : NetworkManager::activeConnections()) {
+        if (!active || active->type() != NetworkManager::ConnectionSettings::Wireless) {
+            continue;
+        }
+        if (NetworkManager::Connection::Ptr connection = active->connection()) {
+            if (NetworkManager::ConnectionSettings::Ptr settings = connection->settings()) {
+                const auto wireless = settings->setting(NetworkManager::Setting::Wireless)
+                                          .dynamicCast<NetworkManager::WirelessSetting>();
+                if (wireless) {
+                    const QByteArray ssid = wireless->ssid();
+                    const int end = ssid.indexOf('\0');
+                    info = QString::fromUtf8(end < 0 ? ssid : ssid.left(end));
+                    if (info.isEmpty()) {
+                        info = tr("Hidden SSID");
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    info = tr("Not connected");
+    return false;
+}
+
+void ExternalDevices::setNetworkingEnabled(bool enabled) const
+{
+    NetworkManager::setNetworkingEnabled(enabled);
+}
+
+void ExternalDevices::setWirelessEnabled(bool enabled) const
+{
+    NetworkManager::setWirelessEnabled(enabled);
 }
 
 QVariantMap ExternalDevices::getBatteryInfoQML() const

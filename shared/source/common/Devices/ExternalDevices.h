@@ -39,6 +39,11 @@ public:
 
     bool initialize();
     void startPowerControl();
+    void initializeWifiWatching();
+    bool checkWifiDeviceExistence() const;
+    bool checkWifiDeviceConnection(QString& info) const;
+    void setNetworkingEnabled(bool enabled) const;
+    void setWirelessEnabled(bool enabled) const;
     // One tick of the battery timer: the power client's and the battery's state into the text
     // the status bar shows.
     void updateBatteryInfo();
@@ -90,6 +95,9 @@ public slots:
     void checkSensors();
     void externalConnectionOpened(QString source);
     void externalConnectionClosed(QString source);
+    void onWirelessEnabledChanged(bool state);
+    void onNetworkDeviceAction(QString uni);
+    void onNetworkConnectionAction(QString path);
 
 private:
     bool onOwnThread() const;

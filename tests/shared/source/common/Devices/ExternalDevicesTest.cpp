@@ -49,6 +49,15 @@ protected:
         upowerService = bus->startTemplate("upower", "org.freedesktop.UPower");
         ASSERT_NE(upowerService, nullptr);
         ASSERT_FALSE(addBattery("AddChargingBattery", "BAT0", 40, 3600).isEmpty());
+        ASSERT_NE(bus->startTemplate("networkmanager", "org.freedesktop.NetworkManager"), nullptr);
+        wifiDevice = network("AddWiFiDevice", {"mock_WiFi0", "wlan0", 100u});
+        ASSERT_FALSE(wifiDevice.isEmpty());
+        const QString ap = network("AddAccessPoint", {wifiDevice, "Mock_AP1", "Tarnvik", "00:23:F8:7E:12:BB", 2u,
+                                                      2425u, 5400u, QVariant::fromValue<uchar>(82), 0x100u});
+        const QString connection = network("AddWiFiConnection", {wifiDevice, "Mock_Con1", "Tarnvik", "wpa-psk"});
+        activeConnection = network("AddActiveConnection",
+                                   {QStringList{wifiDevice}, connection, ap, "Mock_Active1", 2u});
+        ASSERT_FALSE(activeConnection.isEmpty());
         road = new ecs_test::SensorRoad;
         road->app.start([] { return App::GetInstance()->GetExternalDevices() != nullptr; });
         const QString bin = road->app.systemRoot() + "/opt/velmora/zephra/bin";
@@ -62,6 +71,13 @@ protected:
         road = nullptr;
         delete bus;
         bus = nullptr;
+    }
+    static QString network(const char* method, const QVariantList& arguments)
+    {
+        QDBusInterface control("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+                               "org.freedesktop.DBus.Mock", QDBusConnection::systemBus());
+        const QDBusMessage reply = control.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), arguments);
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
     }
     static QString addBattery(const char* method, const QString& name, double percentage, qint64 seconds)
     {
@@ -95,6 +111,8 @@ protected:
     static inline ecs_test::SensorRoad* road = nullptr;
     static inline ecs_test::PrivateSystemBus* bus = nullptr;
     static inline QProcess* upowerService = nullptr;
+    static inline QString wifiDevice;
+    static inline QString activeConnection;
     ScriptedSensorsList list;
 };
 
@@ -268,4 +286,20 @@ TEST_F(ExternalDevicesTest, BatteryTextFollowsTheFirstBatteryAndTheService)
         devices()->updateBatteryInfo();
         return devices()->getBatteryInfoQML().value("info").toString() == "57, left: 01. 30.";
     }));
+}
+
+TEST_F(ExternalDevicesTest, WifiShowsTheActiveNetworkAndThenNotConnected)
+{
+    EXPECT_TRUE(devices()->isWifiExist());
+    // NetworkManagerQt may announce the connections it found at start a moment later.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return devices()->isWifiConnected(); }));
+    EXPECT_EQ(devices()->wifiInfo(), "Tarnvik");
+    network("RemoveActiveConnection", {wifiDevice, activeConnection});
+    // The mock's removal does not reach NetworkManagerQt's notifier; the watcher is asked as
+    // the notifier would ask it.
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        devices()->onNetworkConnectionAction(QString());
+        return !devices()->isWifiConnected();
+    }));
+    EXPECT_EQ(devices()->wifiInfo(), "Not connected");
 }
