@@ -1,5 +1,8 @@
 #include "DataServer/DataServer.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -75,6 +78,26 @@ DataServer::DataServer(QObject* parent) : QObject(parent), m_clock(std::make_sha
     lastOperatorAction = lastChartsUsedTime;
     lastAisOutput = lastChartsUsedTime;
     timerId = startTimer(1000, Qt::CoarseTimer);
+
+    const QString gpio = QStringLiteral("com.velmora.GPIO");
+    QDBusConnection bus = QDBusConnection::systemBus();
+    gpioWatcher = new QDBusServiceWatcher(
+        gpio, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this, &DataServer::onGpioServiceRegistered);
+    connect(gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this, &DataServer::onGpioServiceUnregistered);
+    gpioInterface = new QDBusInterface(gpio, QStringLiteral("/"), QStringLiteral("com.velmora.GPIO.Manager"), bus, this);
+    gpioInterface->setTimeout(1000);
+    m_gpioAvailable = gpioInterface->isValid();
+}
+
+void DataServer::onGpioServiceRegistered()
+{
+    m_gpioAvailable = true;
+}
+
+void DataServer::onGpioServiceUnregistered()
+{
+    m_gpioAvailable = false;
 }
 
 DataServer::~DataServer()

@@ -11,6 +11,8 @@
 
 #include "DataServer/DataServerClock.h"
 
+class QDBusInterface;
+class QDBusServiceWatcher;
 class QEvent;
 class QTimerEvent;
 
@@ -53,6 +55,8 @@ public:
     void setClock(std::shared_ptr<DataServerClock> clock);
     // The files handed over whose status has not come back.
     std::map<uint64_t, std::string> pendingFileList() const;
+    // The GPIO service is on the system bus.
+    bool gpioAvailable() const { return m_gpioAvailable; }
 
     // This console's talker in every sentence sent; changed by the system information page.
     std::string talker = "EC";
@@ -62,6 +66,10 @@ signals:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+
+private slots:
+    void onGpioServiceRegistered();
+    void onGpioServiceUnregistered();
 
 private:
     struct PendingFile {
@@ -101,6 +109,9 @@ private:
     std::string eveTag = "ECDIS";
     std::string eveDescription = "OPERATOR ACTION";
     std::chrono::steady_clock::time_point lastAisOutput;
+    QDBusServiceWatcher* gpioWatcher = nullptr;
+    QDBusInterface* gpioInterface = nullptr;
+    bool m_gpioAvailable = false;
 };
 
 } // namespace velmora::ecs

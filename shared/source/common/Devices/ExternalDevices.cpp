@@ -2,6 +2,15 @@
 
 #include <QThread>
 
+#include <NetworkManagerQt/ActiveConnection>
+#include <NetworkManagerQt/Connection>
+#include <NetworkManagerQt/ConnectionSettings>
+#include <NetworkManagerQt/Device>
+#include <NetworkManagerQt/Manager>
+#include <NetworkManagerQt/WirelessSetting>
+#include <QTime>
+#include <QTimer>
+
 #include <vector>
 
 #include "Clients/IMasterSlaveClient.h"
@@ -14,6 +23,8 @@
 #include "logger/Log.h"
 #include "sensors/SensorConfig.h"
 #include "sensors/SensorType.h"
+#include "upower/UPower.h"
+#include "upower/UPowerDevice.h"
 #include "utils/SystemPaths.h"
 
 namespace velmora::ecs::devices {
@@ -28,7 +39,12 @@ constexpr double kBrightnessHigh = 2.0;
 
 ExternalDevices::ExternalDevices(QObject* parent) : QObject(parent), m_info(tr("Battery is not available")) {}
 
-ExternalDevices::~ExternalDevices() = default;
+ExternalDevices::~ExternalDevices()
+{
+    if (m_batteryTimer != nullptr) {
+        m_batteryTimer->stop();
+    }
+}
 
 bool ExternalDevices::onOwnThread() const
 {
@@ -37,12 +53,194 @@ bool ExternalDevices::onOwnThread() const
 
 bool ExternalDevices::initialize()
 {
+    startPowerControl();
+    initializeWifiWatching();
     App* app = App::GetInstance();
     if (sensorsProc::Sensors* sensors = app != nullptr ? app->GetSensors() : nullptr) {
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this, &ExternalDevices::checkSensors);
     }
     checkSensors();
     return true;
+}
+
+void ExternalDevices::startPowerControl()
+{
+    if (m_power != nullptr) {
+        return;
+    }
+    m_power = new upower::UPower(this);
+    connect(m_power, &upower::UPower::deviceAdded, this, &ExternalDevices::onUPowerDeviceAdded);
+    connect(m_power, &upower::UPower::deviceRemoved, this, &ExternalDevices::onUPowerDeviceRemoved);
+    m_power->start();
+    m_batteryTimer = new QTimer(this);
+    m_batteryTimer->setInterval(1000);
+    connect(m_batteryTimer, &QTimer::timeout, this, &ExternalDevices::updateBatteryInfo);
+    m_batteryTimer->start();
+}
+
+void ExternalDevices::onUPowerDeviceAdded(upower::UPowerDevice* device)
+{
+    if (device != nullptr && device->type() == upower::UPowerDevice::TypeBattery && m_battery == nullptr) {
+        m_battery = device;
+    }
+}
+
+void ExternalDevices::onUPowerDeviceRemoved(upower::UPowerDevice* device)
+{
+    if (device == m_battery) {
+        m_battery = nullptr;
+    }
+}
+
+void ExternalDevices::updateBatteryInfo()
+{
+    if (m_power == nullptr) {
+        return;
+    }
+    const bool available = m_power->available();
+    bool changed = false;
+    if (available == m_serviceAvailable) {
+        if (!available) {
+            return;
+        }
+    } else {
+        m_serviceAvailable = available;
+        if (!available) {
+            m_info = tr("Service is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+        changed = true;
+    }
+    m_power->update();
+    if (m_power->onBattery() != m_onBattery) {
+        m_onBattery = m_power->onBattery();
+        changed = true;
+        if (m_battery == nullptr) {
+            m_info = tr("Battery is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+    } else if (m_battery == nullptr) {
+        if (changed) {
+            emit batteryInfoChanged();
+        }
+        return;
+    }
+    m_battery->update();
+    if (static_cast<int>(m_battery->state()) != m_state) {
+        m_state = static_cast<int>(m_battery->state());
+        changed = true;
+    }
+    if (m_battery->percentage() != m_percentage) {
+        m_percentage = m_battery->percentage();
+        changed = true;
+    }
+    const auto duration = [](qint64 seconds) {
+        return QTime(0, 0).addSecs(static_cast<int>(seconds % 86400)).toString(QStringLiteral("hh. mm."));
+    };
+    QString suffix;
+    if (m_state == upower::UPowerDevice::StateCharging) {
+        suffix = tr(", time to full charge: ") + duration(m_battery->timeToFull());
+    } else if (m_state == upower::UPowerDevice::StateDischarging) {
+        suffix = tr(", left: ") + duration(m_battery->timeToEmpty());
+    }
+    const QString text = QString::number(m_percentage) + suffix;
+    if (text != m_info) {
+        m_info = text;
+        changed = true;
+    }
+    if (changed) {
+        emit batteryInfoChanged();
+    }
+}
+
+void ExternalDevices::initializeWifiWatching()
+{
+    ECS_LOG(TRACE) << "";
+    setIsWifiEnabled(NetworkManager::isWirelessHardwareEnabled());
+    onNetworkDeviceAction(QString());
+    onNetworkConnectionAction(QString());
+    if (NetworkManager::Notifier* notifier = NetworkManager::notifier()) {
+        connect(notifier, &NetworkManager::Notifier::wirelessEnabledChanged, this,
+                &ExternalDevices::onWirelessEnabledChanged);
+        connect(notifier, &NetworkManager::Notifier::wirelessHardwareEnabledChanged, this,
+                &ExternalDevices::onWirelessEnabledChanged);
+        connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &ExternalDevices::onNetworkDeviceAction);
+        connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &ExternalDevices::onNetworkDeviceAction);
+        connect(notifier, &NetworkManager::Notifier::activeConnectionAdded, this,
+                &ExternalDevices::onNetworkConnectionAction);
+        connect(notifier, &NetworkManager::Notifier::activeConnectionRemoved, this,
+                &ExternalDevices::onNetworkConnectionAction);
+    }
+}
+
+void ExternalDevices::onWirelessEnabledChanged(bool state)
+{
+    ECS_LOG(TRACE) << (state ? 1 : 0);
+    setIsWifiEnabled(state);
+}
+
+void ExternalDevices::onNetworkDeviceAction(QString uni)
+{
+    ECS_LOG(TRACE) << uni.toStdString();
+    setIsWifiExist(checkWifiDeviceExistence());
+}
+
+bool ExternalDevices::checkWifiDeviceExistence() const
+{
+    ECS_LOG(TRACE) << "";
+    for (const NetworkManager::Device::Ptr& device : NetworkManager::networkInterfaces()) {
+        if (device && device->type() == NetworkManager::Device::Wifi) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExternalDevices::onNetworkConnectionAction(QString path)
+{
+    ECS_LOG(TRACE) << path.toStdString();
+    QString info;
+    setIsWifiConnected(checkWifiDeviceConnection(info));
+    setWifiInfo(info);
+}
+
+bool ExternalDevices::checkWifiDeviceConnection(QString& info) const
+{
+    ECS_LOG(TRACE) << "";
+    for (const NetworkManager::ActiveConnection::Ptr& active : NetworkManager::activeConnections()) {
+        if (!active || active->type() != NetworkManager::ConnectionSettings::Wireless) {
+            continue;
+        }
+        if (NetworkManager::Connection::Ptr connection = active->connection()) {
+            if (NetworkManager::ConnectionSettings::Ptr settings = connection->settings()) {
+                const auto wireless = settings->setting(NetworkManager::Setting::Wireless)
+                                          .dynamicCast<NetworkManager::WirelessSetting>();
+                if (wireless) {
+                    const QByteArray ssid = wireless->ssid();
+                    const int end = ssid.indexOf('\0');
+                    info = QString::fromUtf8(end < 0 ? ssid : ssid.left(end));
+                    if (info.isEmpty()) {
+                        info = tr("Hidden SSID");
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    info = tr("Not connected");
+    return false;
+}
+
+void ExternalDevices::setNetworkingEnabled(bool enabled) const
+{
+    NetworkManager::setNetworkingEnabled(enabled);
+}
+
+void ExternalDevices::setWirelessEnabled(bool enabled) const
+{
+    NetworkManager::setWirelessEnabled(enabled);
 }
 
 QVariantMap ExternalDevices::getBatteryInfoQML() const

@@ -6,6 +6,13 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QTimer;
+
+namespace velmora::ecs::upower {
+class UPower;
+class UPowerDevice;
+} // namespace velmora::ecs::upower
+
 namespace velmora::ecs::devices {
 
 // The console's own peripherals as the pages see them: the battery, Wi-Fi, the hardware
@@ -31,6 +38,15 @@ public:
     ~ExternalDevices() override;
 
     bool initialize();
+    void startPowerControl();
+    void initializeWifiWatching();
+    bool checkWifiDeviceExistence() const;
+    bool checkWifiDeviceConnection(QString& info) const;
+    void setNetworkingEnabled(bool enabled) const;
+    void setWirelessEnabled(bool enabled) const;
+    // One tick of the battery timer: the power client's and the battery's state into the text
+    // the status bar shows.
+    void updateBatteryInfo();
     // Event 60, on the dispatcher's thread: "PWR_PRESSED", "BRIGHT_UP", "BRIGHT_DOWN".
     void onReceivedSignalFromExternalButton(const QString& msg);
 
@@ -79,9 +95,14 @@ public slots:
     void checkSensors();
     void externalConnectionOpened(QString source);
     void externalConnectionClosed(QString source);
+    void onWirelessEnabledChanged(bool state);
+    void onNetworkDeviceAction(QString uni);
+    void onNetworkConnectionAction(QString path);
 
 private:
     bool onOwnThread() const;
+    void onUPowerDeviceAdded(upower::UPowerDevice* device);
+    void onUPowerDeviceRemoved(upower::UPowerDevice* device);
     void applyButton(const QString& msg);
 
     bool m_isCompasAvailable = false;
@@ -102,6 +123,9 @@ private:
     QString m_info;
     int m_state = 0;
     int m_percentage = 0;
+    upower::UPower* m_power = nullptr;
+    upower::UPowerDevice* m_battery = nullptr;
+    QTimer* m_batteryTimer = nullptr;
 };
 
 } // namespace velmora::ecs::devices

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DataServer/DataServer.h"
+#include "PrivateSystemBus.h"
 #include "SensorRoad.h"
 #include "Settings/SensorSettings.h"
 #include "Settings/Settings.h"
@@ -58,6 +59,10 @@ class DataServerFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Before the first use of the system bus in the process, and one for the process: Qt
+        // keeps its system-bus connection to the end.
+        static PrivateSystemBus processBus;
+        bus = &processBus;
         road = new SensorRoad;
         road->app.start([] { return velmora::ecs::App::GetInstance()->GetDataServer() != nullptr; });
         standIn = std::make_shared<platform::SensorManagerStandIn>(road->app.dispatcher, road->app.logger,
@@ -137,6 +142,7 @@ protected:
         return n;
     }
 
+    static inline PrivateSystemBus* bus = nullptr;
     static inline SensorRoad* road = nullptr;
     static inline std::shared_ptr<platform::SensorManagerStandIn> standIn;
     std::shared_ptr<ManualDataServerClock> clock;

@@ -261,3 +261,14 @@ TEST_F(DataServerSentenceTest, AisMessagesReachTheModelAndItsSendingReachesTheAi
     ASSERT_TRUE(ecs_test::waitUntil(
         [&] { return model->data(model->index(rows + 1), AisMessagesModel::AckStateRole).toInt() == 0; }));
 }
+
+TEST_F(DataServerSentenceTest, GpioServiceIsFollowedOnTheSystemBus)
+{
+    ASSERT_TRUE(bus->running());
+    EXPECT_FALSE(server()->gpioAvailable());
+    QProcess* gpio = bus->startService("com.velmora.GPIO", "/", "com.velmora.GPIO.Manager");
+    ASSERT_NE(gpio, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return server()->gpioAvailable(); }));
+    ecs_test::PrivateSystemBus::stop(gpio);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !server()->gpioAvailable(); }));
+}

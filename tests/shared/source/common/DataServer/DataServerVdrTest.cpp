@@ -289,3 +289,21 @@ TEST_F(DataServerVdrTest, ChartsUsedTextComesMoreThanTwoSecondsApartAndAgainAfte
     EXPECT_EQ((lines - 2) % 3, 0u);
     EXPECT_EQ(header(texts[1]).find("Active:"), std::string::npos);
 }
+
+TEST_F(DataServerVdrTest, StatusesOnTheDispatchersThreadDuringCycles)
+{
+    standIn->setSensors({sensor(SensorType::VDR, "VDR1")});
+    sensorSettings()->setSetting(SensorSettings::VDR_ACTIVE_INTERVAL, 1);
+    sensorSettings()->setSetting(SensorSettings::VDR_START_SHIFT, 0);
+    standIn->setWriteOutcome(Outcome::Success);
+    // No waiting between the cycles: the statuses come back while the next ones run.
+    for (int i = 0; i < 30; ++i) {
+        clock->advance(1000);
+        server()->tick();
+    }
+    settle();
+    EXPECT_GE(fileWrites("image/png").size(), 30u);
+    EXPECT_TRUE(server()->pendingFileList().empty());
+    const QDir screenshots(QString::fromUtf8(qgetenv("ECS_SYSTEM_ROOT")) + "/opt/velmora/zephra/var/screenshots");
+    EXPECT_TRUE(screenshots.entryList(QDir::Files).isEmpty());
+}

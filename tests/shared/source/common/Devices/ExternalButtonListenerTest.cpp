@@ -30,11 +30,12 @@ void sendWithSocat(const QByteArray& bytes, uint16_t port)
 
 TEST(ExternalButtonListenerTest, DatagramsBecomeSignalsInOrderCutToTwentyBytes)
 {
-    ExternalButtonListener listener(nullptr, 0);
-    ASSERT_NE(listener.localPort(), 0);
+    // Made before the listener's thread starts, so that the thread sees them made.
     std::mutex mutex;
     QStringList texts;
     std::thread::id emitter;
+    ExternalButtonListener listener(nullptr, 0);
+    ASSERT_NE(listener.localPort(), 0);
     QObject::connect(&listener, &ExternalButtonListener::receivedSignal, &listener,
                      [&](const QString& text) {
                          std::lock_guard<std::mutex> lock(mutex);

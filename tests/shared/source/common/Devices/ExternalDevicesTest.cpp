@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDBusInterface>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include "Clients/ISensorsListClient.h"
 #include "Devices/ExternalDevices.h"
 #include "GUI/GuiBase.h"
+#include "PrivateSystemBus.h"
 #include "SensorRoad.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -42,6 +44,20 @@ protected:
     static void SetUpTestSuite()
     {
         qputenv("PATH", QByteArray(ECS_FAKEBIN_DIR) + ":" + qgetenv("PATH"));
+        bus = new ecs_test::PrivateSystemBus;
+        ASSERT_TRUE(bus->running());
+        upowerService = bus->startTemplate("upower", "org.freedesktop.UPower");
+        ASSERT_NE(upowerService, nullptr);
+        ASSERT_FALSE(addBattery("AddChargingBattery", "BAT0", 40, 3600).isEmpty());
+        ASSERT_NE(bus->startTemplate("networkmanager", "org.freedesktop.NetworkManager"), nullptr);
+        wifiDevice = network("AddWiFiDevice", {"mock_WiFi0", "wlan0", 100u});
+        ASSERT_FALSE(wifiDevice.isEmpty());
+        const QString ap = network("AddAccessPoint", {wifiDevice, "Mock_AP1", "Tarnvik", "00:23:F8:7E:12:BB", 2u,
+                                                      2425u, 5400u, QVariant::fromValue<uchar>(82), 0x100u});
+        const QString connection = network("AddWiFiConnection", {wifiDevice, "Mock_Con1", "Tarnvik", "wpa-psk"});
+        activeConnection = network("AddActiveConnection",
+                                   {QStringList{wifiDevice}, connection, ap, "Mock_Active1", 2u});
+        ASSERT_FALSE(activeConnection.isEmpty());
         road = new ecs_test::SensorRoad;
         road->app.start([] { return App::GetInstance()->GetExternalDevices() != nullptr; });
         const QString bin = road->app.systemRoot() + "/opt/velmora/zephra/bin";
@@ -53,6 +69,23 @@ protected:
     {
         delete road;
         road = nullptr;
+        delete bus;
+        bus = nullptr;
+    }
+    static QString network(const char* method, const QVariantList& arguments)
+    {
+        QDBusInterface control("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+                               "org.freedesktop.DBus.Mock", QDBusConnection::systemBus());
+        const QDBusMessage reply = control.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), arguments);
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
+    }
+    static QString addBattery(const char* method, const QString& name, double percentage, qint64 seconds)
+    {
+        QDBusInterface control("org.freedesktop.UPower", "/org/freedesktop/UPower", "org.freedesktop.DBus.Mock",
+                               QDBusConnection::systemBus());
+        const QDBusMessage reply = control.call(QString::fromLatin1(method), name, QStringLiteral("Battery"),
+                                                percentage, QVariant::fromValue<qlonglong>(seconds));
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
     }
     void SetUp() override
     {
@@ -76,6 +109,10 @@ protected:
     }
 
     static inline ecs_test::SensorRoad* road = nullptr;
+    static inline ecs_test::PrivateSystemBus* bus = nullptr;
+    static inline QProcess* upowerService = nullptr;
+    static inline QString wifiDevice;
+    static inline QString activeConnection;
     ScriptedSensorsList list;
 };
 
@@ -212,4 +249,57 @@ TEST_F(ExternalDevicesTest, UpdateCheckThatCannotStartStillEnds)
     qputenv("PATH", path);
     ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
     EXPECT_EQ(finished.at(0).at(1).toInt(), 1); // shown as "Update checker error"
+}
+
+TEST_F(ExternalDevicesTest, BatteryTextFollowsTheFirstBatteryAndTheService)
+{
+    devices()->updateBatteryInfo();
+    QVariantMap info = devices()->getBatteryInfoQML();
+    EXPECT_TRUE(info.value("serviceAvailable").toBool());
+    EXPECT_EQ(info.value("state").toInt(), 1);
+    EXPECT_EQ(info.value("percentage").toInt(), 40);
+    EXPECT_EQ(info.value("info").toString(), "40, time to full charge: 01. 00.");
+    EXPECT_FALSE(info.value("isBatteryExist").toBool());
+
+    // A second battery is not the one shown.
+    ASSERT_FALSE(addBattery("AddDischargingBattery", "BAT1", 57, 5400).isEmpty());
+    QCoreApplication::processEvents();
+    devices()->updateBatteryInfo();
+    EXPECT_EQ(devices()->getBatteryInfoQML().value("info").toString(), "40, time to full charge: 01. 00.");
+
+    // The service gone and back: no battery held until one is announced again.
+    QSignalSpy changed(devices(), &ExternalDevices::batteryInfoChanged);
+    ecs_test::PrivateSystemBus::stop(upowerService);
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        devices()->updateBatteryInfo();
+        return devices()->getBatteryInfoQML().value("info").toString() == "Service is not available";
+    }));
+    // Once gone, nothing more until it returns.
+    const int changes = changed.count();
+    devices()->updateBatteryInfo();
+    devices()->updateBatteryInfo();
+    EXPECT_EQ(changed.count(), changes);
+    upowerService = bus->startTemplate("upower", "org.freedesktop.UPower");
+    ASSERT_NE(upowerService, nullptr);
+    ASSERT_FALSE(addBattery("AddDischargingBattery", "BAT2", 57, 5400).isEmpty());
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        devices()->updateBatteryInfo();
+        return devices()->getBatteryInfoQML().value("info").toString() == "57, left: 01. 30.";
+    }));
+}
+
+TEST_F(ExternalDevicesTest, WifiShowsTheActiveNetworkAndThenNotConnected)
+{
+    EXPECT_TRUE(devices()->isWifiExist());
+    // NetworkManagerQt may announce the connections it found at start a moment later.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return devices()->isWifiConnected(); }));
+    EXPECT_EQ(devices()->wifiInfo(), "Tarnvik");
+    network("RemoveActiveConnection", {wifiDevice, activeConnection});
+    // The mock's removal does not reach NetworkManagerQt's notifier; the watcher is asked as
+    // the notifier would ask it.
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        devices()->onNetworkConnectionAction(QString());
+        return !devices()->isWifiConnected();
+    }));
+    EXPECT_EQ(devices()->wifiInfo(), "Not connected");
 }
