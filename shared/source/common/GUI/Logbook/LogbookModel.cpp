@@ -6,6 +6,7 @@
 
 #include "GUI/Logbook/ENCModel.h"
 #include "GUI/Logbook/LogBookAlertModel.h"
+#include "GUI/Logbook/LogbookSettingsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "logger/Log.h"
@@ -21,6 +22,7 @@ LogbookModel::~LogbookModel()
     delete m_track;
     delete m_enc;
     delete m_alerts;
+    delete m_settings;
     delete m_sentences;
 }
 
@@ -35,7 +37,8 @@ bool LogbookModel::initialize(QQmlContext* context)
     m_track = new (std::nothrow) StandartPositionModel(this);
     m_enc = new (std::nothrow) ENCModel(this);
     m_alerts = new (std::nothrow) LogBookAlertModel(this);
-    // The settings-journal, event-mark and observation pages join here with their models.
+    m_settings = new (std::nothrow) LogbookSettingsModel(this);
+    // The event-mark and observation pages join here with their models.
     m_sentences = new (std::nothrow) SentencesModel(this);
 
     auto publish = [context](const char* name, QObject* page, const char* missingLine) {
@@ -49,7 +52,7 @@ bool LogbookModel::initialize(QQmlContext* context)
     publish("LogbookSentencesModel", m_sentences, "Failed create logbook sentences model");
     publish("LogbookENCModel", m_enc, "Failed create logbook ENC model");
     publish("LogbookAlertsModel", m_alerts, "Failed create logbook Alert model");
-    publish("LogbookSettingsModel", nullptr, "Failed create logbook settings model");
+    publish("LogbookSettingsModel", m_settings, "Failed create logbook settings model");
     publish("LogbookEventsModel", nullptr, "Failed create logbook event model");
     publish("LogbookObservationsModel", nullptr, "Failed create logbook observations model");
     return true;

@@ -19,6 +19,7 @@
 #include "GUI/Logbook/LogBookAlertModel.h"
 #include "GUI/Logbook/LogbookBaseModel.h"
 #include "GUI/Logbook/LogbookModel.h"
+#include "GUI/Logbook/LogbookSettingsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "TestUtils.h"
@@ -30,6 +31,7 @@ using velmora::ecs::gui::ENCModel;
 using velmora::ecs::gui::LogbookBaseModel;
 using velmora::ecs::gui::LogBookAlertModel;
 using velmora::ecs::gui::LogbookModel;
+using velmora::ecs::gui::LogbookSettingsModel;
 using velmora::ecs::gui::SentencesModel;
 using velmora::ecs::gui::StandartPositionModel;
 
@@ -194,7 +196,9 @@ TEST_F(LogbookPagesTest, EveryJobEndsWithBusyFalseWithTheLogbookAbsentOrClosed)
         LogBookAlertModel alerts;
         StandartPositionModel trackPage;
         SentencesModel sentences;
-        for (LogbookBaseModel* page : std::initializer_list<LogbookBaseModel*>{&enc, &alerts, &trackPage, &sentences}) {
+        LogbookSettingsModel journal;
+        for (LogbookBaseModel* page :
+             std::initializer_list<LogbookBaseModel*>{&enc, &alerts, &trackPage, &sentences, &journal}) {
             QSignalSpy busy(page, &LogbookBaseModel::busyChanged);
             refreshed(*page);
             ASSERT_EQ(busy.count(), 2);
@@ -480,6 +484,116 @@ TEST_F(LogbookPagesTest, SentenceColumnDefaultsAndUnknownKey)
     EXPECT_TRUE(page.visibilityColumns().value("cbSomething").toBool());
 }
 
+TEST_F(LogbookPagesTest, SettingsJournalWithoutRecordsHasOnlyTheCaptionColumn)
+{
+    LogbookSettingsModel page;
+    QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy pageNumbers(&page, &LogbookSettingsModel::currPageNumbChanged);
+    refreshed(page);
+    EXPECT_EQ(page.totalPages(), 0);
+    EXPECT_EQ(page.currPageNumb(), 0);
+    ASSERT_GE(pageNumbers.count(), 1);
+    EXPECT_EQ(pageNumbers.last().at(0).toInt(), 0);
+    EXPECT_EQ(page.rowCount(), 43);
+    EXPECT_EQ(page.columnCount(), 1);
+    EXPECT_EQ(page.roleNames().size(), 1);
+    EXPECT_EQ(page.getColumnTitle(0), "Defined settings");
+    EXPECT_EQ(text(page, 0, 256), "Reason for recording");
+    EXPECT_EQ(text(page, 42, 256), "CATZOC");
+    EXPECT_FALSE(page.data(page.index(0, 0), 255).isValid());
+    EXPECT_FALSE(page.data(page.index(0, 0), 257).isValid());
+    // No GUI root here: no tooltip controller, and no tooltip rather than a crash.
+    EXPECT_EQ(page.getTooltip(10), "");
+}
+
+TEST_F(LogbookPagesTest, SettingsJournalPages)
+{
+    for (int i = 0; i < 45; ++i) {
+        LogRecordSettingsChanged record;
+        record.time = 1000u * static_cast<uint64_t>(i + 1);
+        record.scale = i; // the record's place, oldest 0
+        ASSERT_NE(logbook->seed(static_cast<const LogRecordSettings&>(record)), 0u);
+    }
+    LogbookSettingsModel page;
+    QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    refreshed(page);
+    EXPECT_EQ(page.totalPages(), 3);
+    EXPECT_EQ(page.currPageNumb(), 0);
+    EXPECT_EQ(page.columnCount(), 21);
+    EXPECT_EQ(page.roleNames().value(276), "value20");
+    // Newest first: the first column of page 0 is the 45th record.
+    EXPECT_EQ(text(page, 13, 257), "44");
+
+    QSignalSpy numbers(&page, &LogbookSettingsModel::currPageNumbChanged);
+    QSignalSpy resets(&page, &LogbookSettingsModel::resetTable);
+    page.setCurrPageNumb(-1);
+    page.setCurrPageNumb(3);
+    EXPECT_EQ(numbers.count(), 0);
+    EXPECT_EQ(resets.count(), 0);
+    page.setCurrPageNumb(2);
+    EXPECT_EQ(page.columnCount(), 6);
+    EXPECT_EQ(text(page, 13, 257), "4");
+    EXPECT_EQ(text(page, 13, 261), "0");
+    page.setCurrPageNumb(2);
+    EXPECT_EQ(numbers.count(), 2);
+    EXPECT_EQ(resets.count(), 2);
+    page.setCurrPageNumb(1);
+    EXPECT_EQ(page.columnCount(), 21);
+}
+
+TEST_F(LogbookPagesTest, SettingsJournalValueTexts)
+{
+    LogRecordSettingsActual r;
+    r.hazardDetectionTime = 390;
+    r.currentDraught = 12.34;
+    r.designedWaterlineDraught = 0.0;
+    r.orientation = 4;
+    r.palette = 3;
+    r.riverMode = 7;
+    r.catzocValue = 3.0;
+    r.hazardDetectionDistance = 1.852;
+    r.trueMotion = false;
+    r.sound = true;
+    r.excludedDisplayGroups = std::vector<std::string>{};
+    r.rmsInputMode = 'x';
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 0).toString(), "At startup");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(LogRecordSettingsChanged(), 0).toString(), "Changed");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 9).toString(), "6.5 min");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 1).toString(), "12.3 m");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 2).toString(), "0.0 m");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 8).toString(), "1.9 km");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 14).toString(), "--");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 17).toString(), "--");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 22).toString(), "Sea");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 15).toString(), "Relative");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 18).toString(), "On");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 19).toString(), "--");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 40).toString(), "Auto");
+    // Without the CATZOC input mode the value is not shown.
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 42).toString(), "--");
+    r.catzocInputMode = 'm';
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 42).toString(), "3.0 m");
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 41).toString(), "Manual Input");
+    // No settings store here: the display-group rows show "--".
+    EXPECT_EQ(LogbookSettingsModel::valueOf(r, 11).toString(), "--");
+    for (const auto& c : std::vector<std::pair<int, const char*>>{{360, "6 min"}, {45, "0.75 min"}}) {
+        r.hazardDetectionTime = c.first;
+        EXPECT_EQ(LogbookSettingsModel::valueOf(r, 9).toString(), c.second);
+    }
+}
+
+TEST_F(LogbookPagesTest, SettingsJournalColumnTitlesInLocalTime)
+{
+    LogRecordSettingsChanged record;
+    const QDateTime at(QDate(2026, 7, 1), QTime(13, 45, 30));
+    record.time = static_cast<uint64_t>(at.toMSecsSinceEpoch());
+    record.timeZoneOffset = -600; // the record's own offset plays no part
+    ASSERT_NE(logbook->seed(static_cast<const LogRecordSettings&>(record)), 0u);
+    LogbookSettingsModel page;
+    refreshed(page);
+    EXPECT_EQ(page.getColumnTitle(1), "01.07.2026\r\n13:45:30");
+}
+
 // Views read every page while refreshes and show jobs run from their threads.
 TEST_F(LogbookPagesTest, ModelsStayConsistentWhileJobsRun)
 {
@@ -497,13 +611,17 @@ TEST_F(LogbookPagesTest, ModelsStayConsistentWhileJobsRun)
         LogRecordEnc e;
         e.time = 1000 + i;
         ASSERT_NE(logbook->seed(e), 0u);
+        LogRecordSettingsChanged j;
+        j.time = 1000 + i;
+        ASSERT_NE(logbook->seed(static_cast<const LogRecordSettings&>(j)), 0u);
     }
     StandartPositionModel trackPage;
     LogBookAlertModel alerts;
     ENCModel enc;
     SentencesModel sentences;
+    LogbookSettingsModel journal;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    std::vector<LogbookBaseModel*> pages = {&trackPage, &alerts, &enc, &sentences};
+    std::vector<LogbookBaseModel*> pages = {&trackPage, &alerts, &enc, &sentences, &journal};
     for (LogbookBaseModel* page : pages) {
         testers.push_back(std::make_unique<QAbstractItemModelTester>(
             page, QAbstractItemModelTester::FailureReportingMode::Fatal));
@@ -538,6 +656,7 @@ TEST_F(LogbookPagesTest, WindowModelPublishesPagesAndForwardsPicks)
                              "LogbookAlertsModel"}) {
         EXPECT_TRUE(engine.rootContext()->contextProperty(name).isValid()) << name;
     }
+    EXPECT_TRUE(engine.rootContext()->contextProperty("LogbookSettingsModel").isValid());
     EXPECT_FALSE(engine.rootContext()->contextProperty("LogbookEventsModel").isValid());
     EXPECT_TRUE(logger->contains("Failed create logbook event model"));
     ASSERT_NE(model.logbookStandartPosModel(), nullptr);
@@ -576,7 +695,8 @@ TEST_F(LogbookPagesTest, DestroyingTheWindowModelWhileJobsRun)
         model->initialize(engine.rootContext());
         refreshed(*model->logbookStandartPosModel());
         std::vector<LogbookBaseModel*> pages = {model->logbookStandartPosModel(), model->logbookAlertModel(),
-                                                model->logbookENCModel(), model->logbookSentencesModel()};
+                                                model->logbookENCModel(), model->logbookSentencesModel(),
+                                                model->logbookSettingsModel()};
         for (LogbookBaseModel* page : pages) {
             page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0);
         }
