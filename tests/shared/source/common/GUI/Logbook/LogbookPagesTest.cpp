@@ -117,6 +117,25 @@ protected:
     std::shared_ptr<platform::LogbookStandIn> logbook;
 };
 
+// Records a signal emitted from a job thread on the test's thread, in emission order (a
+// QSignalSpy would append from the job thread while the test reads it).
+template <class Value>
+class QueuedRecorder {
+public:
+    template <class Sender, class Signal>
+    QueuedRecorder(Sender* sender, Signal signal)
+    {
+        QObject::connect(sender, signal, &m_context, [this](Value value) { values.push_back(value); },
+                         Qt::QueuedConnection);
+    }
+    int count() const { return static_cast<int>(values.size()); }
+
+    std::vector<Value> values;
+
+private:
+    QObject m_context;
+};
+
 LogRecordTrack track(uint64_t timeMs, std::optional<double> lat, std::optional<double> lon)
 {
     LogRecordTrack record;
@@ -199,10 +218,10 @@ TEST_F(LogbookPagesTest, EveryJobEndsWithBusyFalseWithTheLogbookAbsentOrClosed)
         LogbookSettingsModel journal;
         for (LogbookBaseModel* page :
              std::initializer_list<LogbookBaseModel*>{&enc, &alerts, &trackPage, &sentences, &journal}) {
-            QSignalSpy busy(page, &LogbookBaseModel::busyChanged);
+            QueuedRecorder<bool> busy(page, &LogbookBaseModel::busyChanged);
             refreshed(*page);
-            ASSERT_EQ(busy.count(), 2);
-            EXPECT_FALSE(busy.at(1).at(0).toBool());
+            ASSERT_TRUE(ecs_test::waitUntil([&] { return busy.count() == 2; }));
+            EXPECT_FALSE(busy.values[1]);
             EXPECT_FALSE(page->isBusy());
         }
         EXPECT_TRUE(logger->contains(c.line));
@@ -253,13 +272,12 @@ TEST_F(LogbookPagesTest, TrackWithoutRowsShowsNothingAndSumsNothing)
 {
     StandartPositionModel page;
     refreshed(page);
-    QSignalSpy busy(&page, &LogbookBaseModel::busyChanged);
     page.setObjectsVisibility(true);
     EXPECT_FALSE(page.isObjectsVisible());
-    QSignalSpy distance(&page, &StandartPositionModel::trackDistanceCalculated);
+    QueuedRecorder<double> distance(&page, &StandartPositionModel::trackDistanceCalculated);
     EXPECT_TRUE(page.calculateTrackDistance());
     ASSERT_TRUE(ecs_test::waitUntil([&] { return distance.count() == 1; }));
-    EXPECT_EQ(distance.at(0).at(0).toDouble(), 0.0);
+    EXPECT_EQ(distance.values[0], 0.0);
 }
 
 // GeodSolve's inverse distance in nautical miles.
@@ -290,10 +308,10 @@ TEST_F(LogbookPagesTest, TrackDistanceSumsNeighbouringRowsWithPositionsWithoutBr
     refreshed(page);
     ASSERT_EQ(page.rowCount(), 6);
     const double expected = geodSolveNm(54.35, 10.9, 54.3, 10.5) + geodSolveNm(54.1, 10.2, 54.0, 10.0);
-    QSignalSpy distance(&page, &StandartPositionModel::trackDistanceCalculated);
+    QueuedRecorder<double> distance(&page, &StandartPositionModel::trackDistanceCalculated);
     page.calculateTrackDistance();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return distance.count() == 1; }));
-    EXPECT_NEAR(distance.at(0).at(0).toDouble(), expected, 1e-6);
+    EXPECT_NEAR(distance.values[0], expected, 1e-6);
 
     // The third drawn point: rows 0 and 2 lack a coordinate, so it is the fourth row (index 4).
     QSignalSpy selected(&page, &LogbookBaseModel::selectRow);
@@ -309,10 +327,10 @@ TEST_F(LogbookPagesTest, TrackOfOneRowHasNoDistance)
     ASSERT_NE(logbook->seed(track(1000, 54.0, 10.0)), 0u);
     StandartPositionModel page;
     refreshed(page);
-    QSignalSpy distance(&page, &StandartPositionModel::trackDistanceCalculated);
+    QueuedRecorder<double> distance(&page, &StandartPositionModel::trackDistanceCalculated);
     page.calculateTrackDistance();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return distance.count() == 1; }));
-    EXPECT_EQ(distance.at(0).at(0).toDouble(), 0.0);
+    EXPECT_EQ(distance.values[0], 0.0);
 }
 
 TEST_F(LogbookPagesTest, AlertTypeTexts)
@@ -346,7 +364,7 @@ TEST_F(LogbookPagesTest, AlertRowsPicksAndCentring)
 
     LogBookAlertModel page;
     QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QSignalSpy busy(&page, &LogbookBaseModel::busyChanged);
+    QueuedRecorder<bool> busy(&page, &LogbookBaseModel::busyChanged);
     page.setObjectsVisibility(true); // empty page: nothing starts
     EXPECT_FALSE(page.isObjectsVisible());
     EXPECT_EQ(busy.count(), 0);
@@ -425,7 +443,7 @@ TEST_F(LogbookPagesTest, EncLocalTimeTexts)
 TEST_F(LogbookPagesTest, EncShowThenHideWhileTheShowJobIsRegisteredStartsOneJob)
 {
     ENCModel page;
-    QSignalSpy busy(&page, &LogbookBaseModel::busyChanged);
+    QueuedRecorder<bool> busy(&page, &LogbookBaseModel::busyChanged);
     page.setObjectsVisibility(true);
     page.setObjectsVisibility(false);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return busy.count() == 2; }));
