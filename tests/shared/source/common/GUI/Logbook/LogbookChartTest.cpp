@@ -1,3 +1,8 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -59,6 +64,70 @@ void settled(LogbookBaseModel& page, const std::function<void()>& start)
     ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 0 && !page.isBusy(); }));
 }
 
+// Every QML or script warning that Qt prints while the suite runs.
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
+    const bool qml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
+                     message.contains("TypeError") || message.contains("ReferenceError");
+    if (type != QtDebugMsg && type != QtInfoMsg && qml) {
+        QMutexLocker lock(&g_warningsMutex);
+        g_warnings << message;
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    }
+}
+
+QStringList takeWarnings()
+{
+    QMutexLocker lock(&g_warningsMutex);
+    QStringList warnings = g_warnings;
+    g_warnings.clear();
+    return warnings;
+}
+
+QQuickWindow* quickWindow()
+{
+    return App::GetInstance()->GetGui()->getQuickWindow(0);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(const char* name)
+{
+    return findItem(quickWindow()->contentItem(), QString::fromLatin1(name));
+}
+
+// Grabs the window into the directory named by ECS_SCREENSHOT_DIR, when set.
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    EXPECT_TRUE(quickWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
 class LogbookChartTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -79,6 +148,7 @@ protected:
             alarm.state = 'V';
             g_logbook->seed(alarm);
         }
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
         g_app = new ecs_test::StartedApplication;
         App::GetInstance()->setLogBook(g_logbook);
         g_app->start();
@@ -90,6 +160,7 @@ protected:
         App::GetInstance()->setLogBook({});
         g_logbook.reset();
         delete g_logbookDir;
+        qInstallMessageHandler(g_previousHandler);
     }
 };
 
@@ -170,6 +241,35 @@ TEST_F(LogbookChartTest, StoredSentenceColumnsReplaceTheDefaults)
                     .toMap()
                     .value(QStringLiteral("cbUnknown"))
                     .toBool());
+}
+
+TEST_F(LogbookChartTest, WindowShowsEveryPageWithoutWarnings)
+{
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    EXPECT_TRUE(window()->widgetVisible());
+    QQuickItem* loader = item("LogbookPageLoader");
+    ASSERT_NE(loader, nullptr);
+    ecs_test::waitUntil([] { return !window()->logbookStandartPosModel()->isBusy(); });
+    ecs_test::waitUntil([] { return false; }, 200);
+    screenshot("logbook-track");
+    const std::vector<std::pair<const char*, const char*>> pages = {
+        {"qrc:/common/qml/LogbookWidget/Pages/ENC.qml", "LogbookENCsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/Alerts.qml", "LogbookAlertsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml", "LogbookSettingsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/Sentences.qml", "LogbookSentencesTable"},
+        {"qrc:/common/qml/Components/PendingPage.qml", nullptr}};
+    for (const auto& page : pages) {
+        loader->setProperty("source", QString::fromLatin1(page.first));
+        if (page.second != nullptr) {
+            EXPECT_TRUE(ecs_test::waitUntil([&] { return item(page.second) != nullptr; })) << page.first;
+        }
+        ecs_test::waitUntil([] { return false; }, 300);
+        screenshot(QFileInfo(QString::fromLatin1(page.first)).baseName());
+    }
+    EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
 }
 
 } // namespace
