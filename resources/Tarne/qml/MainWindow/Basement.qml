@@ -21,7 +21,7 @@ Item {
         { name: "ObservationWidget", source: "qrc:/common/qml/Logbook/ObservationWidget.qml" },
         { name: "Settings", source: "qrc:/common/qml/Settings/SettingsWidget.qml" },
         { name: "Routes", source: "qrc:/common/qml/Routes/RoutesWidget.qml" },
-        { name: "Logbook", source: "qrc:/common/qml/Logbook/LogbookWidget.qml" },
+        { name: "Logbook", source: "qrc:/common/qml/LogbookWidget/LogbookWidget.qml" },
         { name: "ObjectInfo", source: "qrc:/common/qml/ObjectInfo/ObjectInfoWidget.qml" },
         { name: "Markers", source: "qrc:/common/qml/Markers/MarkersWidget.qml" },
         { name: "Help", source: "qrc:/common/qml/Help/HelpWidget.qml" },

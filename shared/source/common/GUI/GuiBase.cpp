@@ -25,6 +25,7 @@
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Help/DocsModel.h"
+#include "GUI/Logbook/LogbookModel.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
@@ -120,7 +121,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
-    // 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
+    // 22 SystemInfoModel, 23 LoggerModel
+    m_logbookModel = createModel<LogbookModel>("LogbookModel", this);
+    setLogbookPickClient(m_logbookModel);
     // 25 RadarListModel
     m_passwordController = createModel<PasswordController>("PasswordController", this);
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
@@ -157,6 +160,11 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
 GuiBase::~GuiBase()
 {
+    // The chart's pick must not reach the logbook pages while they go; their jobs are joined
+    // while the root they read the chart scene through is still whole.
+    setLogbookPickClient(nullptr);
+    delete m_logbookModel;
+    m_logbookModel = nullptr;
     if (m_brightnessQuery != nullptr) {
         // A query still running must not outlive its owner.
         m_brightnessQuery->disconnect(this);
@@ -213,7 +221,11 @@ void GuiBase::publishModels()
 {
     QQmlContext* context = m_engine->rootContext();
     // In publication order. Models of subsystems not built yet are null and logged missing.
-    ECS_LOG(ERROR) << "Failed create logbook";
+    if (m_logbookModel != nullptr) {
+        m_logbookModel->initialize(context);
+    } else {
+        ECS_LOG(ERROR) << "Failed create logbook";
+    }
     publish(context, "AlertModel", m_alertModel, "Failed create AlertModel");
     publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
     publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");

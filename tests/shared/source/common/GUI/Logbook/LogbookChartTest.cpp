@@ -1,0 +1,275 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Logbook/LogBookAlertModel.h"
+#include "GUI/Logbook/LogbookModel.h"
+#include "GUI/Logbook/SentencesModel.h"
+#include "GUI/Logbook/StandartPositionModel.h"
+#include "Settings/CommonData.h"
+#include "Settings/Settings.h"
+#include "StartedApplication.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "layers/AlertsLayerStandIn.h"
+#include "layers/LogbookTrackLayerStandIn.h"
+#include "logbook/LogbookStandIn.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::LogbookBaseModel;
+using velmora::ecs::gui::LogBookAlertModel;
+using velmora::ecs::gui::LogbookModel;
+using velmora::ecs::gui::SentencesModel;
+using velmora::ecs::gui::StandartPositionModel;
+using velmora::ecs::settings::CommonData;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbook;
+QTemporaryDir* g_logbookDir = nullptr;
+
+LogbookModel* window()
+{
+    return App::GetInstance()->GetGui()->m_logbookModel;
+}
+
+ISDKScene* mainScene()
+{
+    IScene* scene = App::GetInstance()->GetGui()->getScene(QStringLiteral("main"));
+    return scene != nullptr ? scene->getSDKScene() : nullptr;
+}
+
+CommonData* commonData()
+{
+    return App::GetInstance()->GetSettings()->commonData();
+}
+
+// Runs a page job and waits for the reset that answers its end.
+void settled(LogbookBaseModel& page, const std::function<void()>& start)
+{
+    QSignalSpy resets(&page, &QAbstractItemModel::modelReset);
+    start();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 0 && !page.isBusy(); }));
+}
+
+// Every QML or script warning that Qt prints while the suite runs.
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString category = QString::fromLatin1(context.category != nullptr ? context.category : "");
+    const bool qml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
+                     message.contains("TypeError") || message.contains("ReferenceError");
+    if (type != QtDebugMsg && type != QtInfoMsg && qml) {
+        QMutexLocker lock(&g_warningsMutex);
+        g_warnings << message;
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    }
+}
+
+QStringList takeWarnings()
+{
+    QMutexLocker lock(&g_warningsMutex);
+    QStringList warnings = g_warnings;
+    g_warnings.clear();
+    return warnings;
+}
+
+QQuickWindow* quickWindow()
+{
+    return App::GetInstance()->GetGui()->getQuickWindow(0);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(const char* name)
+{
+    return findItem(quickWindow()->contentItem(), QString::fromLatin1(name));
+}
+
+// Grabs the window into the directory named by ECS_SCREENSHOT_DIR, when set.
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    EXPECT_TRUE(quickWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
+class LogbookChartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_logbookDir = new QTemporaryDir;
+        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        for (int i = 0; i < 5; ++i) {
+            LogRecordTrack point;
+            point.time = 1000u * static_cast<uint64_t>(i + 1);
+            point.lat = 54.0 + 0.01 * i;
+            point.lon = i == 2 ? std::optional<double>() : std::optional<double>(10.0 + 0.01 * i);
+            g_logbook->seed(point);
+            LogRecordAlarm alarm;
+            alarm.time = point.time;
+            alarm.lat = 54.0;
+            alarm.lon = 10.0 + 0.01 * i;
+            alarm.priority = 'A';
+            alarm.state = 'V';
+            g_logbook->seed(alarm);
+        }
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        g_app = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_logbook);
+        g_app->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+        App::GetInstance()->setLogBook({});
+        g_logbook.reset();
+        delete g_logbookDir;
+        qInstallMessageHandler(g_previousHandler);
+    }
+};
+
+TEST_F(LogbookChartTest, GuiRootInstallsTheWindowModelAsPickClient)
+{
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(App::GetInstance()->GetGui()->logbookPickClient(), window());
+}
+
+TEST_F(LogbookChartTest, TrackIsDrawnOnLayerFourAndWithdrawnByRefresh)
+{
+    StandartPositionModel* page = window()->logbookStandartPosModel();
+    ASSERT_NE(page, nullptr);
+    settled(*page, [page] { page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0); });
+    ASSERT_EQ(page->rowCount(), 5);
+    auto* layer = dynamic_cast<platform::LogbookTrackLayerStandIn*>(mainScene()->getSceneLayer(4));
+    ASSERT_NE(layer, nullptr);
+
+    settled(*page, [page] { page->setObjectsVisibility(true); });
+    EXPECT_TRUE(page->isObjectsVisible());
+    EXPECT_EQ(layer->points().size(), 4u); // the point without a longitude is not drawn
+
+    settled(*page, [page] { page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0); });
+    ecs_test::waitUntil([&] { return layer->points().empty() && !page->isBusy(); });
+    EXPECT_FALSE(page->isObjectsVisible());
+    EXPECT_TRUE(layer->points().empty());
+}
+
+TEST_F(LogbookChartTest, AlertsAreDrawnOnLayerFiveAndCentredOnWhileShown)
+{
+    LogBookAlertModel* page = window()->logbookAlertModel();
+    ASSERT_NE(page, nullptr);
+    settled(*page, [page] { page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0); });
+    ASSERT_EQ(page->rowCount(), 5);
+    auto* layer = dynamic_cast<platform::AlertsLayerStandIn*>(mainScene()->getSceneLayer(5));
+    ASSERT_NE(layer, nullptr);
+    settled(*page, [page] { page->setObjectsVisibility(true); });
+    EXPECT_EQ(layer->alerts().size(), 5u);
+
+    page->centerByAlarm(0);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(mainScene()->getSceneCenter(centre));
+    EXPECT_NEAR(centre.longitude(), 10.04, 1e-9);
+
+    settled(*page, [page] { page->setObjectsVisibility(false); });
+    EXPECT_TRUE(layer->alerts().empty());
+}
+
+TEST_F(LogbookChartTest, TimeStampsChoiceIsStoredAndRestored)
+{
+    StandartPositionModel* page = window()->logbookStandartPosModel();
+    page->setVisibilityColumn(QStringLiteral("cbTimeMarks"), true);
+    const QVariantMap stored = commonData()->getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap();
+    EXPECT_TRUE(stored.value(QStringLiteral("cbTimeMarks")).toBool());
+    EXPECT_TRUE(stored.value(QStringLiteral("cbNavMode")).toBool());
+
+    StandartPositionModel next;
+    EXPECT_TRUE(next.timeMarks());
+    EXPECT_EQ(next.visibilityColumns(), stored);
+
+    commonData()->setCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE, QVariantMap());
+    StandartPositionModel defaults;
+    EXPECT_FALSE(defaults.timeMarks());
+    EXPECT_EQ(defaults.visibilityColumns().size(), 11);
+    page->setVisibilityColumn(QStringLiteral("cbTimeMarks"), false);
+}
+
+TEST_F(LogbookChartTest, StoredSentenceColumnsReplaceTheDefaults)
+{
+    commonData()->setCommonData(CommonData::LOGBOOK_RAWDATA_COLUMNS_VISIBLE,
+                                QVariantMap{{QStringLiteral("cbContent"), true}});
+    SentencesModel page;
+    EXPECT_EQ(page.visibilityColumns(), (QVariantMap{{QStringLiteral("cbContent"), true}}));
+    EXPECT_FALSE(page.visibilityColumns().value(QStringLiteral("cbSensorName")).toBool());
+    page.setVisibilityColumn(QStringLiteral("cbUnknown"), true);
+    EXPECT_TRUE(commonData()
+                    ->getCommonData(CommonData::LOGBOOK_RAWDATA_COLUMNS_VISIBLE)
+                    .toMap()
+                    .value(QStringLiteral("cbUnknown"))
+                    .toBool());
+}
+
+TEST_F(LogbookChartTest, WindowShowsEveryPageWithoutWarnings)
+{
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    EXPECT_TRUE(window()->widgetVisible());
+    QQuickItem* loader = item("LogbookPageLoader");
+    ASSERT_NE(loader, nullptr);
+    ecs_test::waitUntil([] { return !window()->logbookStandartPosModel()->isBusy(); });
+    ecs_test::waitUntil([] { return false; }, 200);
+    screenshot("logbook-track");
+    const std::vector<std::pair<const char*, const char*>> pages = {
+        {"qrc:/common/qml/LogbookWidget/Pages/ENC.qml", "LogbookENCsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/Alerts.qml", "LogbookAlertsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml", "LogbookSettingsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/Sentences.qml", "LogbookSentencesTable"},
+        {"qrc:/common/qml/Components/PendingPage.qml", nullptr}};
+    for (const auto& page : pages) {
+        loader->setProperty("source", QString::fromLatin1(page.first));
+        if (page.second != nullptr) {
+            EXPECT_TRUE(ecs_test::waitUntil([&] { return item(page.second) != nullptr; })) << page.first;
+        }
+        ecs_test::waitUntil([] { return false; }, 300);
+        screenshot(QFileInfo(QString::fromLatin1(page.first)).baseName());
+    }
+    EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
+}
+
+} // namespace
