@@ -8,6 +8,7 @@
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "Sensors/Sensors.h"
@@ -197,6 +198,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, info)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_echoSounderDiagramModel != nullptr) {
+            gui->m_echoSounderDiagramModel->onSensorDeleted(static_cast<sensors::SensorType>(info.sensorType));
         }
         break;
     }

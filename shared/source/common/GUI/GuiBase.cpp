@@ -24,6 +24,7 @@
 #include "AisMessagesModel.h"
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
@@ -115,7 +116,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_commonModel = createModel<CommonModel>("CommonModel", this);
     // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel, 12 SencWidgetModel,
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
-    // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
+    // 17 AisModel
+    m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
+    // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
     // 22 SystemInfoModel, 23 LoggerModel, 24 LogbookModel,
@@ -232,7 +235,7 @@ void GuiBase::publishModels()
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
     publish(context, "AisModel", nullptr, "Failed create AisModel");
-    publish(context, "EchoSounderDiagramModel", nullptr, "Failed create EchoSounderDiagramModel");
+    publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
@@ -279,6 +282,9 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_echoSounderDiagramModel != nullptr) {
+        m_echoSounderDiagramModel->initialize();
     }
     if (m_deadReconingModel != nullptr) {
         m_deadReconingModel->initialize();
