@@ -11,6 +11,7 @@
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
@@ -98,7 +99,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (gui != nullptr && gui->m_alertModel != nullptr) {
             gui->m_alertModel->onAlertsChanged(info);
         }
-        // The status model follows every change but a refresh (reason 1) once it exists.
+        // The status model follows every change but a refresh (reason 1).
+        if (gui != nullptr && gui->m_systemStatusModel != nullptr && info.reason != 1) {
+            gui->m_systemStatusModel->alertsChanged();
+        }
         break;
     }
     case 12: {

@@ -25,6 +25,7 @@
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "GUI/Status/SystemStatusModel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
@@ -126,7 +127,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_passwordController = createModel<PasswordController>("PasswordController", this);
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
-    // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
+    m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
+    // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
@@ -249,7 +251,7 @@ void GuiBase::publishModels()
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
-    publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
+    publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
     publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
@@ -285,6 +287,9 @@ void GuiBase::postInitialize()
     }
     if (m_echoSounderDiagramModel != nullptr) {
         m_echoSounderDiagramModel->initialize();
+    }
+    if (m_systemStatusModel != nullptr) {
+        m_systemStatusModel->initialize();
     }
     if (m_deadReconingModel != nullptr) {
         m_deadReconingModel->initialize();
