@@ -8,8 +8,10 @@
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
@@ -97,7 +99,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (gui != nullptr && gui->m_alertModel != nullptr) {
             gui->m_alertModel->onAlertsChanged(info);
         }
-        // The status model follows every change but a refresh (reason 1) once it exists.
+        // The status model follows every change but a refresh (reason 1).
+        if (gui != nullptr && gui->m_systemStatusModel != nullptr && info.reason != 1) {
+            gui->m_systemStatusModel->alertsChanged();
+        }
         break;
     }
     case 12: {
@@ -197,6 +202,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, info)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_echoSounderDiagramModel != nullptr) {
+            gui->m_echoSounderDiagramModel->onSensorDeleted(static_cast<sensors::SensorType>(info.sensorType));
         }
         break;
     }

@@ -24,6 +24,8 @@
 #include "AisMessagesModel.h"
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "GUI/Status/SystemStatusModel.h"
 #include "GUI/Help/DocsModel.h"
 #include "GUI/Logbook/LogbookModel.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
@@ -118,7 +120,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
-    // 17 AisModel, 18 EchoSounderDiagramModel, 19 SensorsListModel
+    // 17 AisModel
+    m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
+    // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
     // 22 SystemInfoModel, 23 LoggerModel
@@ -128,7 +132,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_passwordController = createModel<PasswordController>("PasswordController", this);
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
-    // 29 SystemStatusModel, 30 RadarSensorSettingsModel, 31 RadarTargetModel,
+    m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
+    // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
@@ -246,7 +251,7 @@ void GuiBase::publishModels()
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
     publish(context, "AisModel", nullptr, "Failed create AisModel");
-    publish(context, "EchoSounderDiagramModel", nullptr, "Failed create EchoSounderDiagramModel");
+    publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
@@ -260,7 +265,7 @@ void GuiBase::publishModels()
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
-    publish(context, "SystemStatusModel", nullptr, "Failed create SystemStatusModel");
+    publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
     publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
@@ -296,6 +301,12 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_echoSounderDiagramModel != nullptr) {
+        m_echoSounderDiagramModel->initialize();
+    }
+    if (m_systemStatusModel != nullptr) {
+        m_systemStatusModel->initialize();
     }
     if (m_deadReconingModel != nullptr) {
         m_deadReconingModel->initialize();

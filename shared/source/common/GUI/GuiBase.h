@@ -30,6 +30,7 @@ class ITimeSettingClient;
 class IRouteTransferClient;
 class ILogbookPickClient;
 class ISensorsListClient;
+class IRadarSensorSettingsClient;
 } // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
@@ -228,6 +229,8 @@ public:
     void setLogbookPickClient(ILogbookPickClient* client) { m_logbookPickClient.store(client); }
     ISensorsListClient* sensorsListClient() const { return m_sensorsListClient.load(); }
     void setSensorsListClient(ISensorsListClient* client) { m_sensorsListClient.store(client); }
+    IRadarSensorSettingsClient* radarSensorSettingsClient() const { return m_radarSensorSettingsClient.load(); }
+    void setRadarSensorSettingsClient(IRadarSensorSettingsClient* client) { m_radarSensorSettingsClient.store(client); }
 
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
@@ -276,6 +279,7 @@ private slots:
 
 private:
     std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
+    std::atomic<IRadarSensorSettingsClient*> m_radarSensorSettingsClient{nullptr};
     std::atomic<ISensorsListClient*> m_sensorsListClient{nullptr};
     std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
     std::atomic<ILogbookPickClient*> m_logbookPickClient{nullptr};

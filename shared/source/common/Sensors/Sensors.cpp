@@ -5,6 +5,8 @@
 #include "Clients/IRouteTransferClient.h"
 #include "Clients/ITimeSettingClient.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "Vessel/OwnShip.h"
@@ -56,6 +58,12 @@ const Record* recordOf(const sensors::SensorDataEvent& event)
 
 // The types initialize marks as not available from the master.
 const sensors::SensorDatatype kMasterTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 30};
+
+gui::EchoSounderDiagramModel* echoModel()
+{
+    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    return gui != nullptr ? gui->m_echoSounderDiagramModel : nullptr;
+}
 
 } // namespace
 
@@ -281,6 +289,38 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         }
         return;
     }
+    case dt::EchoDepth: {
+        const auto* r = recordOf<sensors::EchoDepth>(event);
+        gui::EchoSounderDiagramModel* echo = echoModel();
+        if (r == nullptr || echo == nullptr) {
+            return;
+        }
+        if (r->kind == 2) {
+            echo->addDbtPoint(r->dbtMetres, r->dbtFeet, r->dbtFathoms);
+        } else if (r->kind == 1) {
+            echo->addDptPoint(r->dptDepth, r->dptOffset, r->dptMaxRange);
+        } else {
+            return;
+        }
+        settings::Settings* root = app->GetSettings();
+        settings::EchoSettings* echoSettings = root != nullptr ? root->echoSettings() : nullptr;
+        const QString sensorId = QString::fromStdString(event.sensorId);
+        if (echoSettings != nullptr &&
+            echoSettings->getSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER).toString() != sensorId) {
+            echoSettings->setSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER, sensorId);
+        }
+        return;
+    }
+    case dt::EchoWaterTemperature: {
+        const auto* r = recordOf<sensors::EchoWaterTemperature>(event);
+        gui::EchoSounderDiagramModel* echo = echoModel();
+        if (r == nullptr || echo == nullptr) {
+            return;
+        }
+        echo->setTemperature(r->celsius);
+        echo->setIsActiveEcho(true);
+        return;
+    }
     case dt::AisTextMessage:
     case dt::AisTextMessageAck: {
         gui::GuiBase* gui = app->GetGui();
@@ -303,8 +343,8 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         return;
     }
     default:
-        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies; the echo sounder and
-        // the distress handler are handed their types by their own code.
+        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies; the distress handler
+        // is handed its types by its own code.
         return;
     }
 }
@@ -365,6 +405,17 @@ void Sensors::resetDataType(sensors::SensorDatatype dataType)
     case dt::Rot:
         ownShip->setRot(kNaN);
         break;
+    case dt::EchoDepth:
+        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+            echo->addDbtPoint(kNaN, kNaN, kNaN);
+            echo->addDptPoint(kNaN, kNaN, kNaN);
+        }
+        break;
+    case dt::EchoWaterTemperature:
+        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+            echo->setTemperature(kNaN);
+        }
+        break;
     default:
         break;
     }
@@ -384,6 +435,9 @@ void Sensors::setSensorSwitched(const sensors::SwitchSensor& switchInfo)
 void Sensors::setSensorConfigChanged(const sensors::SensorConfig& config)
 {
     emit sensorConfigChanged(config);
+    if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+        echo->onSensorDeleted(config.type);
+    }
 }
 
 void Sensors::setDataFromMasterAvaliable(sensors::SensorDatatype dataType, bool available)

@@ -29,6 +29,7 @@
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Other/MessagesModel.h"
+#include "StatusMessages.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -245,6 +246,7 @@ TEST_F(GuiRootTest, ServicePrivilegesEndAfterTheAnnouncedTenMinutes)
     EXPECT_EQ(timer->interval(), 60000);
     MessagesModel* messages = gui()->m_messagesModel;
     ASSERT_NE(messages, nullptr);
+    ecs_test::removeStatusIndicationMessages(messages);
 
     QSignalSpy changed(gui(), &GuiBase::isAdminPrivilegesEnabledChanged);
     gui()->setIsAdminPrivilegesEnabled(true);

@@ -10,6 +10,7 @@
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "SensorRoad.h"
+#include "StatusMessages.h"
 #include "sensors/SensorRecords.h"
 
 using velmora::ecs::App;
@@ -63,6 +64,7 @@ protected:
     {
         manager = std::make_shared<DeadReckoningSensorManager>();
         App::GetInstance()->setSensorManager(manager);
+        ecs_test::removeStatusIndicationMessages(messages());
     }
     void TearDown() override
     {

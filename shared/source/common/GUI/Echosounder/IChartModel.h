@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include "GUI/Echosounder/ChartPoint.h"
+
+namespace velmora::ecs::gui {
+
+// What the plot item asks of the model it draws. Each signal tells which group of queries to
+// read again; its argument says whether the item repaints at once.
+class IChartModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~IChartModel() override = default;
+
+    virtual QList<ChartSeries> getPointsLists() const = 0;
+    virtual QStringList getLabelsX() const = 0;
+    virtual QStringList getLabelsY() const = 0;
+    virtual bool getIntervalX(double& min, double& max) = 0;
+    virtual bool getIntervalY(double& min, double& max) = 0;
+    virtual bool getGradationX(double& step, double& origin, bool& enabled) = 0;
+    virtual bool getGradationY(double& step, double& origin, bool& enabled) = 0;
+    // The y at which the horizontal axis is drawn and the x at which the vertical one is.
+    virtual bool getAxesPosition(double& horizontalAxisY, double& verticalAxisX) = 0;
+
+signals:
+    void dataChanged(bool redraw);
+    void intervalsChanged(bool redraw);
+    void paramsChanged(bool redraw);
+    void axesChanged(bool redraw);
+};
+
+} // namespace velmora::ecs::gui
