@@ -6,6 +6,7 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/ERBLState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
 #include "logger/Log.h"
@@ -54,6 +55,8 @@ IState* StateMachine::createState(StateType type)
     switch (type) {
     case ViewingStateType:
         return new ViewingState(this);
+    case ERBLStateType:
+        return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
     default:
