@@ -7,6 +7,7 @@
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
 #include "GUI/StateMachine/states/ERBLState.h"
+#include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
 #include "logger/Log.h"
@@ -59,6 +60,8 @@ IState* StateMachine::createState(StateType type)
         return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
+    case POIStateType:
+        return new POIState(this);
     default:
         break;
     }
