@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "AisMessagesModel.h"
+#include "PointsOfInterestsModelStandIn.h"
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
@@ -141,6 +142,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
     m_aisMessagesModel = createAisMessagesModel(this);
+    m_pointsOfInterestsModel = createPointsOfInterestsModel(this);
     if (m_aisMessagesModel != nullptr) {
         m_aisMessagesModel->setSender([](const std::string& sensorId, int channel, bool broadcast, bool safety,
                                          bool ack, unsigned mmsi, const std::string& text, unsigned long& number,

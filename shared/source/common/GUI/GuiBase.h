@@ -23,7 +23,7 @@ class IScene;
 // GUI models of the other subsystems. Each is created by the GUI root when its subsystem
 // exists; until then its pointer stays null and every reader skips it.
 class AisMessagesModel;
-class PointsOfInterestsModel;
+class IPointsOfInterestsModel;
 
 namespace velmora::ecs {
 class ITimeSettingClient;
@@ -126,6 +126,10 @@ public:
     VLMWindow* getWindow(unsigned index) const;
     IScene* getScene(const QString& name, unsigned windowIndex = 0) const;
 
+    // The points-of-interest model of another module; null until it is supplied. Not owned.
+    IPointsOfInterestsModel* pointsOfInterestsModel() const { return m_pointsOfInterestsModel; }
+    void setPointsOfInterestsModel(IPointsOfInterestsModel* model) { m_pointsOfInterestsModel = model; }
+
     double scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(double scaleFactor);
     int scaleBarRightBorderPos() const { return m_scaleBarRightBorderPos; }
@@ -214,7 +218,7 @@ public:
     // Read by other components; no code of this module fills them.
     WaterpostsModel* m_waterpostsModel = nullptr;
     SyncModel* m_syncModel = nullptr;
-    PointsOfInterestsModel* m_pointsOfInterestsModel = nullptr;
+    IPointsOfInterestsModel* m_pointsOfInterestsModel = nullptr;
     DeviceNodesSettings* m_deviceNodesSettings = nullptr;
     // The AIS text-message model of another module, reached through the GUI root.
     AisMessagesModel* m_aisMessagesModel = nullptr;

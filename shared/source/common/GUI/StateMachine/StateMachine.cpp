@@ -6,6 +6,8 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/ERBLState.h"
+#include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
 #include "logger/Log.h"
@@ -54,8 +56,12 @@ IState* StateMachine::createState(StateType type)
     switch (type) {
     case ViewingStateType:
         return new ViewingState(this);
+    case ERBLStateType:
+        return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
+    case POIStateType:
+        return new POIState(this);
     default:
         break;
     }
