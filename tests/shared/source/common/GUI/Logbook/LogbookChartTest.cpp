@@ -272,4 +272,44 @@ TEST_F(LogbookChartTest, WindowShowsEveryPageWithoutWarnings)
     EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
 }
 
+TEST_F(LogbookChartTest, LoadedPageSetsTheIntervalSelectorAndAShownPageIsNotRefreshed)
+{
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    QQuickItem* loader = nullptr;
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return (loader = item("LogbookPageLoader")) != nullptr; }));
+    StandartPositionModel* track = window()->logbookStandartPosModel();
+    const QString alerts = QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/Alerts.qml");
+    const QString trackPage = QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/StandartPosition.qml");
+
+    struct Case {
+        int interval;
+        int index;
+    };
+    for (const Case& c : {Case{60, 5}, Case{0, 0}}) {
+        settled(*track, [&] { track->refresh(QStringLiteral("0"), QStringLiteral("100"), c.interval); });
+        loader->setProperty("source", alerts);
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookAlertsTable") != nullptr; }));
+        ecs_test::waitUntil([] { return !window()->logbookAlertModel()->isBusy(); });
+        loader->setProperty("source", trackPage);
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+        ecs_test::waitUntil([track] { return !track->isBusy(); });
+        EXPECT_EQ(item("LogbookInterval")->property("currentIndex").toInt(), c.index) << c.interval;
+    }
+
+    // A page drawing its objects keeps them when it is loaded again: no refresh withdraws them.
+    settled(*track, [track] { track->setObjectsVisibility(true); });
+    ASSERT_TRUE(track->isObjectsVisible());
+    loader->setProperty("source", alerts);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookAlertsTable") != nullptr; }));
+    ecs_test::waitUntil([] { return !window()->logbookAlertModel()->isBusy(); });
+    loader->setProperty("source", trackPage);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    ecs_test::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(track->isObjectsVisible());
+    settled(*track, [track] { track->setObjectsVisibility(false); });
+    EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
+}
+
 } // namespace

@@ -1,0 +1,142 @@
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/StandartPositionModel.h"
+#include "SdkWrapperStandIn.h"
+#include "app/App.h"
+#include "dispatcher/DispatcherStandIn.h"
+#include "layers/LogbookTrackLayerStandIn.h"
+#include "logbook/LogbookStandIn.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::LogbookBaseModel;
+using velmora::ecs::gui::LogbookSettingsModel;
+using velmora::ecs::gui::StandartPositionModel;
+
+namespace {
+
+constexpr int kDaySeconds = 86400;
+constexpr uint64_t kDayStartMs = 1760000000000u;
+
+// A day at sea in the logbook: a track record a second and 45 settings records.
+struct SeededDay {
+    SeededDay()
+    {
+        logbook = std::make_shared<platform::LogbookStandIn>(dir.path());
+        for (int i = 0; i < kDaySeconds; ++i) {
+            LogRecordTrack record;
+            record.time = kDayStartMs + static_cast<uint64_t>(i) * 1000u;
+            record.lat = 54.0 + 0.5 * std::sin(i / 8000.0);
+            record.lon = 10.0 + i * 0.00001;
+            record.sog = 5.0;
+            record.cog = 90.0;
+            record.navMode = 'A';
+            logbook->seed(record);
+        }
+        for (int i = 0; i < 45; ++i) {
+            LogRecordSettingsChanged settings;
+            settings.time = kDayStartMs + static_cast<uint64_t>(i) * 60000u;
+            settings.currentDraught = 7.5;
+            logbook->seed(static_cast<const LogRecordSettings&>(settings));
+        }
+        dispatcher = std::make_shared<platform::DispatcherStandIn>();
+        sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
+        App::GetInstance()->setLogBook(logbook);
+        App::GetInstance()->setSdkManager(sdk->getSdkManager());
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::LogbookStandIn> logbook;
+    std::shared_ptr<platform::DispatcherStandIn> dispatcher;
+    std::shared_ptr<platform::SdkWrapperStandIn> sdk;
+};
+
+SeededDay& day()
+{
+    static SeededDay seeded;
+    return seeded;
+}
+
+const QString kFrom = QString::number(kDayStartMs / 1000);
+const QString kTo = QString::number(kDayStartMs / 1000 + kDaySeconds);
+
+void waitFor(const std::function<bool()>& done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void refreshed(LogbookBaseModel& page)
+{
+    int resets = 0;
+    QObject::connect(&page, &QAbstractItemModel::modelReset, &page, [&resets] { ++resets; });
+    page.refresh(kFrom, kTo, 0);
+    waitFor([&resets] { return resets > 0; });
+    QObject::disconnect(&page, &QAbstractItemModel::modelReset, &page, nullptr);
+}
+
+// The refresh of a whole day of track records, query and swap-in reset together.
+void BM_TrackRefreshDay(benchmark::State& state)
+{
+    day();
+    StandartPositionModel page;
+    for (auto _ : state) {
+        refreshed(page);
+    }
+    state.counters["rows"] = page.rowCount();
+}
+BENCHMARK(BM_TrackRefreshDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+void BM_SetTrackDay(benchmark::State& state)
+{
+    std::vector<LogRecordTrack> records;
+    uint64_t count = 0;
+    day().logbook->selectTrack(kDayStartMs, kDayStartMs + kDaySeconds * 1000u, 1, 1, records, count);
+    platform::LogbookTrackLayerStandIn layer(4);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layer.setTrack(records, false));
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_SetTrackDay)->Unit(benchmark::kMillisecond);
+
+void BM_TrackDistanceDay(benchmark::State& state)
+{
+    day();
+    StandartPositionModel page;
+    refreshed(page);
+    double distance = 0;
+    QObject::connect(&page, &StandartPositionModel::trackDistanceCalculated, &page,
+                     [&distance](double nm) { distance = nm; }, Qt::QueuedConnection);
+    for (auto _ : state) {
+        distance = -1;
+        page.calculateTrackDistance();
+        waitFor([&distance, &page] { return distance >= 0 && !page.isBusy(); });
+    }
+    state.counters["NM"] = distance;
+}
+BENCHMARK(BM_TrackDistanceDay)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsPageChange(benchmark::State& state)
+{
+    day();
+    LogbookSettingsModel page;
+    refreshed(page);
+    int next = 0;
+    for (auto _ : state) {
+        page.setCurrPageNumb(next);
+        next = (next + 1) % page.totalPages();
+    }
+}
+BENCHMARK(BM_SettingsPageChange)->Unit(benchmark::kMicrosecond);
+
+} // namespace
