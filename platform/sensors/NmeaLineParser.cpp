@@ -1,5 +1,7 @@
 #include "sensors/NmeaLineParser.h"
 
+#include "sensors/ais/NmeaChecksum.h"
+
 namespace platform {
 
 const char* lineFaultName(LineFault fault)
@@ -24,20 +26,6 @@ const char* lineFaultName(LineFault fault)
 }
 
 namespace {
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 bool isAddressChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -46,11 +34,7 @@ bool isAddressChar(char c)
 
 uint8_t NmeaLineParser::checksum(std::string_view body)
 {
-    uint8_t sum = 0;
-    for (char c : body) {
-        sum ^= static_cast<uint8_t>(c);
-    }
-    return sum;
+    return nmea::checksum(body);
 }
 
 std::string NmeaLineParser::frame(char start, std::string_view body)
@@ -105,8 +89,8 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
         if (tail.size() < 2) {
             return LineFault::Truncated;
         }
-        const int high = hexValue(tail[0]);
-        const int low = hexValue(tail[1]);
+        const int high = nmea::hexDigit(tail[0]);
+        const int low = nmea::hexDigit(tail[1]);
         if (tail.size() != 2 || high < 0 || low < 0) {
             return LineFault::BadChecksumField;
         }

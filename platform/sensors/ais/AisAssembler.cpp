@@ -1,5 +1,7 @@
 #include "AisAssembler.h"
 
+#include "NmeaChecksum.h"
+
 #include <chrono>
 
 namespace platform::ais {
@@ -8,20 +10,6 @@ namespace {
 
 // NMEA 0183 caps a sentence at 82 characters with its framing and checksum.
 constexpr size_t kMaxSentence = 82;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,12 +73,9 @@ AisOutcome AisAssembler::push(std::string_view sentence, Payload& out)
     if (star == std::string_view::npos || sentence[star] != '*') {
         return AisOutcome::BadChecksum;
     }
-    const int high = hexValue(sentence[star + 1]);
-    const int low = hexValue(sentence[star + 2]);
-    unsigned sum = 0;
-    for (size_t i = 1; i < star; ++i) {
-        sum ^= static_cast<unsigned char>(sentence[i]);
-    }
+    const int high = nmea::hexDigit(sentence[star + 1]);
+    const int low = nmea::hexDigit(sentence[star + 2]);
+    const unsigned sum = nmea::checksum(sentence.substr(1, star - 1));
     if (high < 0 || low < 0 || static_cast<unsigned>(high * 16 + low) != sum) {
         return AisOutcome::BadChecksum;
     }

@@ -1,5 +1,7 @@
 #include "AisEncoder.h"
 
+#include "NmeaChecksum.h"
+
 #include <cstdio>
 
 #include "SixBitWriter.h"
@@ -148,13 +150,7 @@ struct Writer {
 
 std::string AisEncoder::checksum(const std::string& body)
 {
-    unsigned sum = 0;
-    for (char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    char text[3];
-    std::snprintf(text, sizeof(text), "%02X", sum & 0xffu);
-    return text;
+    return nmea::checksumText(body);
 }
 
 bool AisEncoder::encodePayload(const AisMessage& message, std::string& payload, int& fillBits, std::string* error)
