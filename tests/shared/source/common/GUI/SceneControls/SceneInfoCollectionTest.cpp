@@ -130,6 +130,22 @@ TEST_F(SceneInfoCollectionTest, ClosedLogbookWritesOnceItOpens)
     EXPECT_EQ(encRecords(), std::vector<std::string>({"VL300001", "VL400001"}));
 }
 
+TEST_F(SceneInfoCollectionTest, NoEncAtTheCentreEmptiesTheEncTexts)
+{
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(59.85, 10.6)));
+    run();
+    ASSERT_EQ(status()->encInUse(), "VL300001");
+    status()->setSse25EncName("stale");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(50.0, 5.0)));
+    run();
+    EXPECT_EQ(status()->encInUse(), "");
+    EXPECT_EQ(status()->sse25EncName(), "");
+    EXPECT_EQ(status()->sse27EncName(), "");
+    EXPECT_EQ(status()->isBetterScaleAvailableInfo(), "");
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(59.885, 10.7)));
+}
+
 // The window waits for a run still under way before it goes; runs do not pile up.
 TEST_F(SceneInfoCollectionTest, TicksWhileBusyAreSkipped)
 {
