@@ -590,11 +590,11 @@ bool EchoSounderDiagramModel::getAxesPosition(double& horizontalAxisY, double& v
     return true;
 }
 
-QList<ChartSeries> EchoSounderDiagramModel::getPointsLists() const
+ChartSeriesList EchoSounderDiagramModel::getPointsLists() const
 {
     const std::deque<Sample>& history = m_calculateSentence != 0 ? m_dbt : m_dpt;
     ChartSeries series;
-    series.reserve(static_cast<int>(history.size()));
+    series.reserve(history.size());
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
         double depth = 0.0;
         switch (m_depthType) {
@@ -613,13 +613,8 @@ QList<ChartSeries> EchoSounderDiagramModel::getPointsLists() const
         if (depth > m_depthScale) {
             continue;
         }
-        ChartPoint point;
-        point.x = static_cast<double>(it->time) * m_multiplier / 1000.0;
-        point.y = -depth;
-        point.connected = true;
-        point.pointColor = QColor(0, 0, 0, 0);
-        point.lineColor = Qt::black;
-        series.append(point);
+        series.emplace_back(static_cast<double>(it->time) * m_multiplier / 1000.0, -depth, true, QColor(0, 0, 0, 0),
+                            QColor(Qt::black));
     }
     return {series};
 }

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "GUI/Echosounder/IChartModel.h"
+#include "GUI/Charts/IChartModel.h"
 #include "Settings/EchoSettings.h"
 #include "sensors/SensorType.h"
 
@@ -86,7 +86,7 @@ public:
     void addDptPoint(double depth, double offset, double maxRange);
 
     // IChartModel
-    QList<ChartSeries> getPointsLists() const override;
+    ChartSeriesList getPointsLists() const override;
     QStringList getLabelsX() const override;
     QStringList getLabelsY() const override;
     bool getIntervalX(double& min, double& max) override;

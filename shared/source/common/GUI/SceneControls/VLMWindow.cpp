@@ -1,7 +1,10 @@
 #include "GUI/SceneControls/VLMWindow.h"
 
+#include <QDateTime>
 #include <QOpenGLContext>
 #include <QQuickItem>
+#include <QThreadPool>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cmath>
@@ -12,9 +15,15 @@
 #include "Dev/Methods/SceneMethods.h"
 #include "Dev/Methods/SceneServices.h"
 #include "ECS/Gui.h"
+#include "GUI/GuiBase.h"
+#include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
+#include "GUI/Status/SystemStatusModel.h"
+#include "logbook/ILogBook.h"
+#include "logbook/LogRecords.h"
+#include "sdk/IChartDataSet.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -69,6 +78,8 @@ VLMWindow::~VLMWindow()
     // The base window still emits its render and context signals while it is being torn
     // down, after this part of the object is gone: no slot of ours may run from then on.
     disconnect(this, nullptr, this, nullptr);
+    // A scene-information run still uses this window and its scene.
+    waitForSceneInfo();
 }
 
 void VLMWindow::onOpenGLContextCreated(QOpenGLContext* context)
@@ -228,7 +239,292 @@ void VLMWindow::attachScenesToManagers(ISDKScene* main, ISDKScene* overview)
 
 void VLMWindow::startSceneInfoCollection()
 {
-    // The collection job of the scene-information work is started here once it exists.
+    IScene* item = m_mainScene;
+    if (item == nullptr) {
+        return;
+    }
+    // The item and its size are read here, on the GUI thread: the item may be gone by the
+    // time a pool thread would read it.
+    auto* quickItem = dynamic_cast<QQuickItem*>(item);
+    ISDKScene* scene = item->getSDKScene();
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+        return;
+    }
+    const int width = quickItem != nullptr ? static_cast<int>(quickItem->width()) : 0;
+    const int height = quickItem != nullptr ? static_cast<int>(quickItem->height()) : 0;
+    {
+        std::lock_guard<std::mutex> lock(m_sceneInfoMutex);
+        if (m_sceneInfoRunning) {
+            // A slow engine: the next tick tries again rather than piling runs up.
+            return;
+        }
+        m_sceneInfoRunning = true;
+    }
+    QThreadPool::globalInstance()->start([this, scene, width, height] {
+        try {
+            asyncCollectSceneInfo(scene, width, height);
+        } catch (const std::exception& e) {
+            ECS_LOG(ERROR) << "scene information failed: " << e.what();
+        } catch (...) {
+            ECS_LOG(ERROR) << "scene information failed";
+        }
+        std::lock_guard<std::mutex> lock(m_sceneInfoMutex);
+        m_sceneInfoRunning = false;
+        m_sceneInfoDone.notify_all();
+    });
+}
+
+bool VLMWindow::isSceneInfoRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_sceneInfoMutex);
+    return m_sceneInfoRunning;
+}
+
+void VLMWindow::waitForSceneInfo()
+{
+    std::unique_lock<std::mutex> lock(m_sceneInfoMutex);
+    m_sceneInfoDone.wait(lock, [this] { return !m_sceneInfoRunning; });
+}
+
+namespace {
+
+constexpr int kOfficialAttribute = 55;
+constexpr int kPermitExpiryAttribute = 60;
+constexpr int kEditionAttribute = 6;
+constexpr int kUpdateNumberAttribute = 7;
+constexpr int kUpdateDateAttribute = 8;
+constexpr int kIssueDateAttribute = 9;
+constexpr int kCornerLatAttribute = 43;
+constexpr int kCornerLonAttribute = 44;
+constexpr unsigned kAreaNameParameter = 48;
+constexpr double kPolarLatitude = 85.0;
+
+// A cell attribute as a double; false when the cell lacks it or the engine throws.
+bool cellDouble(const IChartCell& cell, int id, double& out)
+{
+    try {
+        QVariant value;
+        if (!cell.getAttribute(id, value)) {
+            return false;
+        }
+        bool converted = false;
+        const double number = value.toDouble(&converted);
+        out = converted ? number : 0.0;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool cellVariant(const IChartCell& cell, int id, QVariant& out)
+{
+    try {
+        return cell.getAttribute(id, out);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void VLMWindow::asyncCollectSceneInfo(ISDKScene* scene, int width, int height)
+{
+    GuiBase* gui = App::GetInstance()->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return;
+    }
+    SystemStatusModel* status = gui->m_systemStatusModel;
+    NavigationWidgetModel* navigation = gui->m_navigationWidgetModel;
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+        return;
+    }
+    QGeoCoordinate centre;
+    if (!scene->getSceneCenter(centre)) {
+        ECS_LOG(ERROR) << "failed to get main scene center";
+        return;
+    }
+    const std::shared_ptr<ISceneInfo> info = scene->getSceneInfo();
+    if (!info) {
+        return;
+    }
+    double currentScale = 0.0;
+
+    if (status != nullptr) {
+        double sceneScale = 0.0;
+        if (!scene->getScale(sceneScale)) {
+            ECS_LOG(ERROR) << "failed to get main scene scale";
+        } else {
+            const QPointF corners[] = {{0.0, 0.0}, {double(width), 0.0}, {double(width), double(height)},
+                                       {0.0, double(height)}};
+            bool polar = false;
+            for (const QPointF& corner : corners) {
+                QPointF scenePoint;
+                QPointF geo;
+                if (scene->convertCoordinate(2, corner, scenePoint) && scene->convertCoordinate(8, scenePoint, geo) &&
+                    std::abs(geo.y()) >= kPolarLatitude) {
+                    polar = true;
+                }
+            }
+            status->setIsScreenLatAbove85(polar);
+
+            double factor = 0.0;
+            if (info->getOverscale(centre, factor)) {
+                status->setOverScaleInfo(factor > 1.0, factor);
+            }
+
+            std::vector<std::shared_ptr<IChartCell>> cells;
+            info->getCells({centre}, cells);
+            if (cells.empty() || !cells.front()) {
+                status->setEncInUse(QString());
+                status->setSse25EncName(QString());
+                status->setSse27EncName(QString());
+            } else {
+                const IChartCell& cell = *cells.front();
+                QString name = QStringLiteral("unknown");
+                QString read;
+                if (cell.getName(read)) {
+                    name = read;
+                }
+                QVariant official;
+                if (cellVariant(cell, kOfficialAttribute, official)) {
+                    status->setIsEncUnderOwnshipOfficial(official.toBool());
+                }
+                if (cellDouble(cell, kCompilationScaleAttribute, currentScale)) {
+                    bool outOfDate = false;
+                    if (cell.isOutOfDate(outOfDate)) {
+                        status->setSse27EncName(outOfDate ? name : QString());
+                    }
+                }
+                QVariant expiry;
+                if (cellVariant(cell, kPermitExpiryAttribute, expiry)) {
+                    status->setSse25EncName(expiry.toLongLong() < QDateTime::currentMSecsSinceEpoch() ? name
+                                                                                                      : QString());
+                }
+                status->setEncInUse(name);
+            }
+        }
+    }
+
+    vessel::OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    if (navigation != nullptr && ownShip != nullptr) {
+        const QGeoCoordinate position = ownShip->position();
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        if (position.isValid() && info->isPositionCovered(position) && info->getCells({position}, cells) &&
+            !cells.empty() && cells.front()) {
+            writeEncUnderOwnship(cells.front());
+            QVariant flagValue;
+            const bool flag = scene->getParameter(kAreaNameParameter, flagValue) ? flagValue.toBool() : true;
+            QString areaName;
+            if (info->getAreaName(flag, position, areaName)) {
+                navigation->setAreaName(areaName);
+            }
+            DistanceMarkInfo mark;
+            if (info->getDistanceMark(position, mark)) {
+                navigation->setDistMark(mark);
+            }
+        }
+    }
+
+    std::shared_ptr<ISdkManager> sdk = App::GetInstance()->getSDKManager();
+    std::shared_ptr<ISencManager> senc = sdk ? sdk->getSencManager() : nullptr;
+    if (status == nullptr || !senc) {
+        return;
+    }
+    std::vector<std::shared_ptr<IChartDataSet>> datasets;
+    if (!senc->getDatasets(datasets)) {
+        return;
+    }
+    double best = currentScale;
+    std::shared_ptr<IChartCell> bestCell;
+    for (const auto& dataset : datasets) {
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        if (!dataset || !dataset->getCells({centre}, cells)) {
+            continue;
+        }
+        for (const auto& cell : cells) {
+            double scale = 0.0;
+            if (cell && cell->getKind() == 1 && cellDouble(*cell, kCompilationScaleAttribute, scale) && scale < best) {
+                best = scale;
+                bestCell = cell;
+            }
+        }
+    }
+    QString name;
+    if (best < currentScale && bestCell) {
+        bestCell->getName(name);
+    }
+    status->setBetterScaleInfo(best != currentScale, name, static_cast<int>(best));
+}
+
+bool VLMWindow::writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell)
+{
+    std::shared_ptr<ILogBook> logBook = App::GetInstance()->getLogBook();
+    if (!logBook) {
+        ECS_LOG(ERROR) << "logbook is nullptr";
+        return false;
+    }
+    if (!logBook->isOpen()) {
+        ECS_LOG(ERROR) << "LogBook is closed";
+        return false;
+    }
+    if (!cell) {
+        return false;
+    }
+    QString name = tr("n/d");
+    QString read;
+    if (cell->getName(read)) {
+        name = read;
+    }
+    {
+        // Remembered before the write, so a failed write is not retried for the same cell.
+        std::lock_guard<std::mutex> lock(m_lastEncMutex);
+        if (name == m_lastEncName) {
+            return true;
+        }
+        m_lastEncName = name;
+    }
+    LogRecordEnc record;
+    double value = 0.0;
+    if (cellDouble(*cell, kCornerLatAttribute, value)) {
+        record.lat = value;
+    } else {
+        ECS_LOG(WARNING) << "failed to get lat";
+    }
+    if (cellDouble(*cell, kCornerLonAttribute, value)) {
+        record.lon = value;
+    } else {
+        ECS_LOG(WARNING) << "failed to get lon";
+    }
+    QVariant attribute;
+    if (cellVariant(*cell, kIssueDateAttribute, attribute)) {
+        record.issueDate = static_cast<uint32_t>(attribute.toULongLong() / 1000);
+    } else {
+        ECS_LOG(WARNING) << "failed to get issue date";
+    }
+    if (cellVariant(*cell, kUpdateNumberAttribute, attribute)) {
+        record.updateNumber = static_cast<uint16_t>(attribute.toUInt());
+    } else {
+        ECS_LOG(WARNING) << "failed to get update number";
+    }
+    if (cellVariant(*cell, kUpdateDateAttribute, attribute)) {
+        record.updateDate = static_cast<uint32_t>(attribute.toULongLong() / 1000);
+    } else {
+        ECS_LOG(WARNING) << "failed to get update date";
+    }
+    if (cellVariant(*cell, kEditionAttribute, attribute)) {
+        record.edition = attribute.toUInt();
+    } else {
+        ECS_LOG(WARNING) << "failed to get edition number";
+    }
+    record.chartName = name.toStdString();
+    const QDateTime now = QDateTime::currentDateTime();
+    record.time = static_cast<uint64_t>(now.toMSecsSinceEpoch());
+    record.timeZoneOffset = QTimeZone::systemTimeZone().standardTimeOffset(now) / 60;
+    uint64_t newId = 0;
+    return logBook->insertEncRecord(record, newId);
 }
 
 void VLMWindow::onMainSceneBeforeRendering()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <QGeoCoordinate>
 #include <QPointF>
 #include <QQuickWindow>
@@ -16,6 +20,9 @@ class IScene;
 class ISDKScene;
 class QOpenGLContext;
 class QTimer;
+
+class IChartCell;
+class ISDKScene;
 
 namespace velmora::ecs::vessel {
 class OwnShip;
@@ -106,6 +113,15 @@ public:
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
     Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled);
 
+    // One scene-information run over the engine scene with the main item's size in pixels,
+    // taken on the GUI thread when the run is started. Runs on a pool thread.
+    void asyncCollectSceneInfo(ISDKScene* scene, int width, int height);
+    // The logbook entry for the ENC under the own ship, once per cell entered.
+    bool writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell);
+    // Whether a scene-information run is under way.
+    bool isSceneInfoRunning() const;
+    void waitForSceneInfo();
+
     // The next chart orientation: 0 north-up, 1 course-stabilised, 2 course-up, 3 leg-up (only
     // with a voyage active), 4 arbitrary.
     static int nextChartOrientation(int current, bool voyageActive);
@@ -147,6 +163,12 @@ private:
     // Written once on the GUI thread before the render hooks are connected; read by them on
     // the render thread.
     std::atomic<IScene*> m_mainScene{nullptr};
+    // One scene-information run at a time; a tick that finds one busy is skipped.
+    mutable std::mutex m_sceneInfoMutex;
+    std::condition_variable m_sceneInfoDone;
+    bool m_sceneInfoRunning = false;
+    std::mutex m_lastEncMutex;
+    QString m_lastEncName;
     std::atomic<IScene*> m_overviewScene{nullptr};
     QTimer* m_sceneInfoTimer = nullptr;
     vessel::OwnShip* m_ownShip = nullptr;

@@ -229,13 +229,13 @@ TEST_F(EchoSounderDiagramModelTest, DepthLabelsAndShallowSamplesOnly)
     clock.advance(1000);
     model->addDbtPoint(kNaN, kNaN, kNaN);
     const auto series = model->getPointsLists();
-    ASSERT_EQ(series.size(), 1);
-    ASSERT_EQ(series[0].size(), 2);
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_EQ(series[0].size(), 2u);
     // Newest first; a NaN depth is drawn as a NaN point.
-    EXPECT_TRUE(std::isnan(series[0][0].y));
-    EXPECT_DOUBLE_EQ(series[0][1].y, -5.0);
-    EXPECT_DOUBLE_EQ(series[0][1].x, (clock.now().toMSecsSinceEpoch() - 2000) * 5.0 / 1000.0);
-    EXPECT_EQ(series[0][1].pointColor.alpha(), 0);
+    EXPECT_TRUE(std::isnan(series[0][0].y()));
+    EXPECT_DOUBLE_EQ(series[0][1].y(), -5.0);
+    EXPECT_DOUBLE_EQ(series[0][1].x(), (clock.now().toMSecsSinceEpoch() - 2000) * 5.0 / 1000.0);
+    EXPECT_EQ(series[0][1].pointColor().alpha(), 0);
 }
 
 TEST_F(EchoSounderDiagramModelTest, TimeLabelsEveryWholeMinuteOfTheWindow)

@@ -1,28 +1,26 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QStringList>
 
-#include "GUI/Echosounder/ChartPoint.h"
-
-namespace velmora::ecs::gui {
+#include "GUI/Charts/ChartPoint.h"
 
 // What the plot item asks of the model it draws. Each signal tells which group of queries to
-// read again; its argument says whether the item repaints at once.
+// read again; its argument says whether the item repaints at once. The item ignores the
+// results of the out-parameter queries.
 class IChartModel : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~IChartModel() override = default;
 
-    virtual QList<ChartSeries> getPointsLists() const = 0;
+    virtual ChartSeriesList getPointsLists() const = 0;
     virtual QStringList getLabelsX() const = 0;
     virtual QStringList getLabelsY() const = 0;
     virtual bool getIntervalX(double& min, double& max) = 0;
     virtual bool getIntervalY(double& min, double& max) = 0;
-    virtual bool getGradationX(double& step, double& origin, bool& enabled) = 0;
-    virtual bool getGradationY(double& step, double& origin, bool& enabled) = 0;
+    virtual bool getGradationX(double& step, double& origin, bool& normalStart) = 0;
+    virtual bool getGradationY(double& step, double& origin, bool& normalStart) = 0;
     // The y at which the horizontal axis is drawn and the x at which the vertical one is.
     virtual bool getAxesPosition(double& horizontalAxisY, double& verticalAxisX) = 0;
 
@@ -32,5 +30,3 @@ signals:
     void paramsChanged(bool redraw);
     void axesChanged(bool redraw);
 };
-
-} // namespace velmora::ecs::gui
