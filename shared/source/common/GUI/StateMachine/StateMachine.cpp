@@ -6,6 +6,7 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/ARPAState.h"
 #include "GUI/StateMachine/states/ERBLState.h"
 #include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
@@ -62,6 +63,8 @@ IState* StateMachine::createState(StateType type)
         return new ZoomToolState(this);
     case POIStateType:
         return new POIState(this);
+    case ARPAStateType:
+        return new ARPAState(this);
     default:
         break;
     }
