@@ -8,6 +8,8 @@
 #include "GUI/StateMachine/IState.h"
 #include "GUI/StateMachine/states/ARPAState.h"
 #include "GUI/StateMachine/states/ERBLState.h"
+#include "GUI/StateMachine/states/FixingPositionState.h"
+#include "GUI/StateMachine/states/LOPState.h"
 #include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
@@ -57,12 +59,16 @@ IState* StateMachine::createState(StateType type)
     switch (type) {
     case ViewingStateType:
         return new ViewingState(this);
+    case FixingPositionStateType:
+        return new FixingPositionState(this);
     case ERBLStateType:
         return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
     case POIStateType:
         return new POIState(this);
+    case LOPStateType:
+        return new LOPState(this);
     case ARPAStateType:
         return new ARPAState(this);
     default:

@@ -117,13 +117,13 @@ TEST_F(ARPAStateTest, TheRadiusIsAQuarterOfThePickSquareAndShrinksWhenZoomingIn)
     EXPECT_NEAR(requests[1].radius, requests[0].radius / 4.0, 1e-9 * requests[0].radius);
 }
 
-TEST_F(ARPAStateTest, ATouchTapAcquires)
+TEST_F(ARPAStateTest, ATouchTapAcquiresAtTheTap)
 {
-    sdk->sdkManager()->arpaManager()->addTarget(7, geo(QPointF(300, 300)));
-    QTest::touchEvent(window, touch).press(0, QPoint(300, 300), static_cast<QWindow*>(window));
-    QTest::touchEvent(window, touch).release(0, QPoint(300, 300), static_cast<QWindow*>(window));
+    QTest::touchEvent(window, touch).press(0, QPoint(250, 350), static_cast<QWindow*>(window));
+    QTest::touchEvent(window, touch).release(0, QPoint(250, 350), static_cast<QWindow*>(window));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_FALSE(requests[0].cancel) << "no hover told of the target under the finger";
+    EXPECT_FALSE(requests[0].cancel);
+    EXPECT_NEAR(requests[0].position.distanceTo(geo(QPointF(250, 350))), 0.0, 1e-3);
 }
 
 TEST_F(ARPAStateTest, OverviewAndRightClicksAskNothingOfTheTracker)
