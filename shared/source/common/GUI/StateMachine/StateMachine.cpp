@@ -10,6 +10,8 @@
 #include "GUI/StateMachine/states/ERBLState.h"
 #include "GUI/StateMachine/states/FixingPositionState.h"
 #include "GUI/StateMachine/states/LOPState.h"
+#include "GUI/StateMachine/states/LensState.h"
+#include "GUI/StateMachine/states/LoupeState.h"
 #include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
@@ -65,6 +67,10 @@ IState* StateMachine::createState(StateType type)
         return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
+    case LoupeStateType:
+        return new LoupeState(this);
+    case LensStateType:
+        return new LensState(this);
     case POIStateType:
         return new POIState(this);
     case LOPStateType:
