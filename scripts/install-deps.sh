@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 5.15
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev qtdeclarative5-dev-tools
   qtquickcontrols2-5-dev qtpositioning5-dev libqt5svg5-dev libqt5opengl5-dev
+  # S-57 object class list, an outside check of the landmark codes
+  gdal-data
   libqt5sql5-sqlite qttools5-dev-tools
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls qml-module-qtquick-controls2 qml-module-qtquick-dialogs

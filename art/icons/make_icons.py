@@ -210,7 +210,18 @@ def cursor_images(ink, halo):
     cross = both('M32 6 L32 26 M32 38 L32 58 M6 32 L26 32 M38 32 L58 32')
     zoom = (both('M32 6 L32 22 M32 42 L32 58 M6 32 L22 32 M42 32 L58 32')
             + both('M24 24 L40 24 L40 40 L24 40 Z') + both('M32 28 L32 36 M28 32 L36 32'))
-    return {'cursor_cross': cross, 'cursor_zoom': zoom}
+    centre = both('M32 6 L32 24 M32 40 L32 58 M6 32 L24 32 M40 32 L58 32')
+    geo = centre + both('M32 18 A14 14 0 1 1 31.9 18 Z')
+    arpa_add = centre + both('M20 20 L44 20 L44 44 L20 44 Z') + both('M32 27 L32 37 M27 32 L37 32')
+    arpa_remove = centre + both('M20 20 L44 20 L44 44 L20 44 Z') + both('M27 32 L37 32')
+    fix_pos = centre + both('M32 26 L38 32 L32 38 L26 32 Z')
+    frame = both('M10 22 L10 10 L22 10 M42 10 L54 10 L54 22 M54 42 L54 54 L42 54 M22 54 L10 54 L10 42')
+    frame += both('M32 26 L32 38 M26 32 L38 32')
+    lens = both('M28 12 A16 16 0 1 1 27.9 12 Z') + both('M40 40 L56 56')
+    measure = centre + both('M32 32 L54 10') + both('M46 10 L54 10 L54 18')
+    return {'cursor_cross': cross, 'cursor_zoom': zoom, 'cursor_geo': geo, 'cursor_arpa_add': arpa_add,
+            'cursor_arpa_remove': arpa_remove, 'cursor_fix_pos': fix_pos, 'cursor_frame': frame,
+            'cursor_lens': lens, 'cursor_measure': measure}
 
 
 # The radial state menu's buttons, one set per palette: a disc with the tool's glyph, lighter

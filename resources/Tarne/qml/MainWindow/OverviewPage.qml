@@ -52,9 +52,9 @@ Item {
 
     LabelOverviewScale {
         id: scaleLabel
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 4 * sdkView.sf
+        objectName: "overviewScaleLabel"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
     }
 
     Rectangle {
@@ -89,17 +89,22 @@ Item {
         }
     }
 
+    // Under the distress banner: just below it while it shows, below its place while it is hidden.
+    ButtonOverviewTrack {
+        objectName: "overviewTracking"
+        anchors.right: parent.right
+        anchors.rightMargin: 10 * sdkView.sf
+        y: sosBanner.visible ? sosBanner.y + sosBanner.height + 10 * sdkView.sf : sosBanner.y + 38 * sdkView.sf
+        source: page.trackingEnabled ? "qrc:/common/icons/Menu/centre-on.svg" : "qrc:/common/icons/Menu/centre-off.svg"
+        onClicked: sdkView.setEcsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED, !page.trackingEnabled)
+    }
+
     Column {
         anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 4 * sdkView.sf
-        spacing: 4 * sdkView.sf
+        anchors.bottom: parent.bottom
+        anchors.margins: 10 * sdkView.sf
+        spacing: 10 * sdkView.sf
 
-        ButtonOverviewTrack {
-            objectName: "overviewTracking"
-            source: page.trackingEnabled ? "qrc:/common/icons/Menu/centre-on.svg" : "qrc:/common/icons/Menu/centre-off.svg"
-            onClicked: sdkView.setEcsValue(EcsSettings.OVERVIEW_OWNSHIP_TRACKING_ENABLED, !page.trackingEnabled)
-        }
         ButtonOverviewScale {
             objectName: "overviewPlus"
             source: "qrc:/common/icons/plus.svg"

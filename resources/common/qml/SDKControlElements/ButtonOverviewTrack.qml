@@ -8,7 +8,7 @@ Rectangle {
 
     signal clicked()
 
-    width: 24 * sdkView.sf
+    width: 40 * sdkView.sf
     height: width
     radius: 3 * sdkView.sf
     color: area.pressed ? styles.buttonPressed : styles.panelBackground
@@ -17,7 +17,7 @@ Rectangle {
 
     Image {
         anchors.fill: parent
-        anchors.margins: 3 * sdkView.sf
+        anchors.margins: 5 * sdkView.sf
         source: button.source
         sourceSize.width: width
         sourceSize.height: height

@@ -17,8 +17,12 @@ Rectangle {
     }
 
     visible: label.scale > 0
-    width: scaleText.implicitWidth + 12 * sdkView.sf
-    height: 22 * sdkView.sf
+    readonly property alias text: scaleText.text
+
+    width: 150 * sdkView.sf
+    height: 30 * sdkView.sf
+    border.width: 1
+    border.color: styles.buttonBorder
     radius: 3 * sdkView.sf
     color: styles.panelBackground
     opacity: 0.85
@@ -28,6 +32,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "1 : " + label.groupedDigits(label.scale)
         color: styles.textColor
-        font.pixelSize: 12 * sdkView.sf
+        font.family: "Arial"
+        font.pointSize: 14 * sdkView.sf
     }
 }

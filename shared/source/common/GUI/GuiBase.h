@@ -29,6 +29,7 @@ namespace velmora::ecs {
 class ITimeSettingClient;
 class IRouteTransferClient;
 class ILogbookPickClient;
+class IObservationClient;
 class ISensorsListClient;
 class IRadarSensorSettingsClient;
 } // namespace velmora::ecs
@@ -81,7 +82,6 @@ class TableViewManager;
 class DocsModel;
 class SARModel;
 class AccessPointModel;
-class ObservationModel;
 class RouteTransferModel;
 class NavtexModel;
 class ShortcutsManager;
@@ -209,7 +209,7 @@ public:
     SARModel* m_sarModel = nullptr;
     // Filled by the edition's GUI root.
     AccessPointModel* m_accessPointModel = nullptr;
-    ObservationModel* m_observationModel = nullptr;
+    IObservationClient* m_observationClient = nullptr;
     RouteTransferModel* m_routeTransferModel = nullptr;
     NavtexModel* m_navtexModel = nullptr;
     ShortcutsManager* m_shortcutsManager = nullptr;
@@ -231,6 +231,9 @@ public:
     void setRouteTransferClient(IRouteTransferClient* client) { m_routeTransferClient.store(client); }
     ILogbookPickClient* logbookPickClient() const { return m_logbookPickClient.load(); }
     void setLogbookPickClient(ILogbookPickClient* client) { m_logbookPickClient.store(client); }
+    // The observation model of the line-of-position pick; null until it is supplied. Not owned.
+    IObservationClient* observationClient() const { return m_observationClient; }
+    void setObservationClient(IObservationClient* client) { m_observationClient = client; }
     ISensorsListClient* sensorsListClient() const { return m_sensorsListClient.load(); }
     void setSensorsListClient(ISensorsListClient* client) { m_sensorsListClient.store(client); }
     IRadarSensorSettingsClient* radarSensorSettingsClient() const { return m_radarSensorSettingsClient.load(); }

@@ -6,7 +6,12 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/ARPAState.h"
 #include "GUI/StateMachine/states/ERBLState.h"
+#include "GUI/StateMachine/states/FixingPositionState.h"
+#include "GUI/StateMachine/states/LOPState.h"
+#include "GUI/StateMachine/states/LensState.h"
+#include "GUI/StateMachine/states/LoupeState.h"
 #include "GUI/StateMachine/states/POIState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
@@ -56,12 +61,22 @@ IState* StateMachine::createState(StateType type)
     switch (type) {
     case ViewingStateType:
         return new ViewingState(this);
+    case FixingPositionStateType:
+        return new FixingPositionState(this);
     case ERBLStateType:
         return new ERBLState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
+    case LoupeStateType:
+        return new LoupeState(this);
+    case LensStateType:
+        return new LensState(this);
     case POIStateType:
         return new POIState(this);
+    case LOPStateType:
+        return new LOPState(this);
+    case ARPAStateType:
+        return new ARPAState(this);
     default:
         break;
     }

@@ -32,6 +32,9 @@
 #include "StatusMessages.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "TestUtils.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -662,3 +665,40 @@ TEST_F(GuiRootTest, RadarModeSwitchedOnShowsTheRadarModePage)
 } // namespace
 
 #include "GuiRootTest.moc"
+
+namespace {
+
+double overviewScale()
+{
+    double scale = 0.0;
+    ISDKScene* sdk = gui()->getScene("overview")->getSDKScene();
+    EXPECT_TRUE(sdk != nullptr && sdk->getScale(scale));
+    return scale;
+}
+
+} // namespace
+
+TEST_F(GuiRootTest, TheOverviewControlsShowTheScaleAndTrackingAndStepTheScale)
+{
+    ISDKScene* sdk = gui()->getScene("overview")->getSDKScene();
+    ASSERT_NE(sdk, nullptr);
+    sdk->setScale(1500000.0);
+    QObject* label = qmlObject("overviewScaleLabel");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return label->property("text").toString() == QStringLiteral("1 : 1 500 000"); }, 5000))
+        << label->property("text").toString().toStdString();
+
+    QObject* tracking = qmlObject("overviewTracking");
+    ASSERT_NE(tracking, nullptr);
+    ecs()->setSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, true, false);
+    EXPECT_TRUE(tracking->property("source").toString().endsWith("centre-on.svg"));
+    ecs()->setSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, false, false);
+    EXPECT_TRUE(tracking->property("source").toString().endsWith("centre-off.svg"));
+
+    // The buttons' own signals: the step rules at the small end of the scale list.
+    sdk->setScale(500.0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(qmlObject("overviewPlus"), "clicked"));
+    EXPECT_DOUBLE_EQ(overviewScale(), 500.0) << "no step below the smallest scale";
+    ASSERT_TRUE(QMetaObject::invokeMethod(qmlObject("overviewMinus"), "clicked"));
+    EXPECT_GT(overviewScale(), 500.0);
+}

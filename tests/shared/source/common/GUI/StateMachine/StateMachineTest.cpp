@@ -3,11 +3,13 @@
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>
 #include <QQuickFramebufferObject>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtQml>
 
 #include "GUI/StateMachine/IState.h"
 #include "GUI/StateMachine/StateMachine.h"
+#include "GUI/StateMachine/states/ViewingState.h"
 #include "support/ChartWindowFixture.h"
 
 using velmora::ecs::gui::StateMachine;
@@ -113,5 +115,20 @@ TEST_F(StateMachineTest, WithoutStatesEventsAreDroppedAndWithoutWindowNothingSta
 }
 
 } // namespace
+
+TEST_F(StateMachineTest, EveryStateHasItsCursorInEachPalette)
+{
+    const QList<velmora::ecs::gui::IState*> states = window->stateMachine()->states();
+    ASSERT_FALSE(states.isEmpty());
+    for (auto* state : states) {
+        auto* viewing = qobject_cast<velmora::ecs::gui::ViewingState*>(state);
+        ASSERT_NE(viewing, nullptr);
+        for (int palette = 0; palette < 3; ++palette) {
+            const QString path = viewing->cursorPath(palette);
+            EXPECT_TRUE(QFile::exists(path.startsWith("qrc:") ? path.mid(3) : path))
+                << "state " << static_cast<int>(state->getStateType()) << ": " << path.toStdString();
+        }
+    }
+}
 
 #include "StateMachineTest.moc"
