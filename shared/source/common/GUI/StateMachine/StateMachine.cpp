@@ -6,6 +6,8 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/RouteState.h"
+#include "GUI/StateMachine/states/UserMarkerState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
 #include "logger/Log.h"
@@ -56,6 +58,10 @@ IState* StateMachine::createState(StateType type)
         return new ViewingState(this);
     case ZoomToolStateType:
         return new ZoomToolState(this);
+    case RouteStateType:
+        return new RouteState(this);
+    case UserMarkerStateType:
+        return new UserMarkerState(this);
     default:
         break;
     }
