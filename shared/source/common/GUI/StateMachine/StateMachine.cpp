@@ -6,6 +6,7 @@
 
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
+#include "GUI/StateMachine/states/EditGeometryState.h"
 #include "GUI/StateMachine/states/RouteState.h"
 #include "GUI/StateMachine/states/UserMarkerState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
@@ -62,6 +63,8 @@ IState* StateMachine::createState(StateType type)
         return new RouteState(this);
     case UserMarkerStateType:
         return new UserMarkerState(this);
+    case EditGeometryStateType:
+        return new EditGeometryState(this);
     default:
         break;
     }
