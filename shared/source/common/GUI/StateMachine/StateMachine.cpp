@@ -7,6 +7,8 @@
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/IState.h"
 #include "GUI/StateMachine/states/EditGeometryState.h"
+#include "GUI/StateMachine/states/ManualUpdateSelectState.h"
+#include "GUI/StateMachine/states/ObjectInspectorState.h"
 #include "GUI/StateMachine/states/RouteState.h"
 #include "GUI/StateMachine/states/UserMarkerState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
@@ -65,6 +67,10 @@ IState* StateMachine::createState(StateType type)
         return new UserMarkerState(this);
     case EditGeometryStateType:
         return new EditGeometryState(this);
+    case ObjectInspectorStateType:
+        return new ObjectInspectorState(this);
+    case ManualUpdateSelectStateType:
+        return new ManualUpdateSelectState(this);
     default:
         break;
     }
