@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "sdk/ManualUpdateRecords.h"
+
 class ISDKScene;
 class IScene;
 class IChartCell;
 
-// Manual-update records; defined with the manual-update work in sdk/ManualUpdateRecords.h.
-namespace MU {
-struct MasterObject;
-struct MasterTemplateObject;
-} // namespace MU
 
 // Manual chart updates and the mariner's own user-chart objects.
 class IManualUpdateManager {

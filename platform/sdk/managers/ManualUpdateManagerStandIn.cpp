@@ -1,5 +1,7 @@
 #include "ManualUpdateManagerStandIn.h"
 
+#include <algorithm>
+
 namespace platform {
 
 ManualUpdateManagerStandIn::ManualUpdateManagerStandIn(std::shared_ptr<SdkCallLog> log)
@@ -10,13 +12,36 @@ ManualUpdateManagerStandIn::ManualUpdateManagerStandIn(std::shared_ptr<SdkCallLo
 
 void ManualUpdateManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
 
-// The operations below have no store behind them yet: they answer "nothing found / not done"
-// without touching their out-parameters' element type.
-bool ManualUpdateManagerStandIn::pickObjects(IScene*, const QGeoCoordinate&, const QGeoCoordinate&,
-                                             std::vector<MU::MasterObject>&)
+void ManualUpdateManagerStandIn::seedObjects(const std::vector<MU::MasterObject>& objects)
 {
-    return false;
+    std::lock_guard<std::mutex> lock(m_seedMutex);
+    m_seeded = objects;
 }
+
+bool ManualUpdateManagerStandIn::pickObjects(IScene*, const QGeoCoordinate& c1, const QGeoCoordinate& c2,
+                                             std::vector<MU::MasterObject>& out)
+{
+    out.clear();
+    if (!c1.isValid() || !c2.isValid()) {
+        return false;
+    }
+    const double south = std::min(c1.latitude(), c2.latitude());
+    const double north = std::max(c1.latitude(), c2.latitude());
+    const double west = std::min(c1.longitude(), c2.longitude());
+    const double east = std::max(c1.longitude(), c2.longitude());
+    std::lock_guard<std::mutex> lock(m_seedMutex);
+    for (const MU::MasterObject& object : m_seeded) {
+        for (const QGeoCoordinate& p : object.geometry.points) {
+            if (p.latitude() >= south && p.latitude() <= north && p.longitude() >= west && p.longitude() <= east) {
+                out.push_back(object);
+                break;
+            }
+        }
+    }
+    return !out.empty();
+}
+
+// The operations below have no store behind them yet: they answer "nothing found / not done".
 
 bool ManualUpdateManagerStandIn::getCellsInArea(const QGeoCoordinate&, const QGeoCoordinate&,
                                                 std::vector<std::shared_ptr<IChartCell>>& out)

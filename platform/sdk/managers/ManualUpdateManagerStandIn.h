@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
@@ -40,11 +42,15 @@ public:
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
     bool userObjectsVisible() const { return m_userObjectsVisible; }
+    // The stored objects that pickObjects answers from: those with a point in the area.
+    void seedObjects(const std::vector<MU::MasterObject>& objects);
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     SceneAttachments m_attachments;
     std::atomic<bool> m_userObjectsVisible{true};
+    std::mutex m_seedMutex;
+    std::vector<MU::MasterObject> m_seeded;
 };
 
 } // namespace platform

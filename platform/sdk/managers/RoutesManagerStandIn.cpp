@@ -22,9 +22,37 @@ bool RoutesManagerStandIn::hideRoute(Route*)
     return false;
 }
 
-std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::createRouteBuilder(std::shared_ptr<Route>) { return nullptr; }
-std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::getRouteBuilder() { return nullptr; }
-bool RoutesManagerStandIn::cancelRouteEdit() { return false; }
+std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::createRouteBuilder(std::shared_ptr<Route> workingCopy)
+{
+    if (!workingCopy) {
+        return nullptr;
+    }
+    auto builder = std::make_shared<RouteBuilderStandIn>(std::move(workingCopy));
+    std::lock_guard<std::mutex> lock(m_builderMutex);
+    m_builder = builder;
+    return builder;
+}
+
+std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::getRouteBuilder() { return routeBuilder(); }
+
+bool RoutesManagerStandIn::cancelRouteEdit()
+{
+    std::lock_guard<std::mutex> lock(m_builderMutex);
+    const bool editing = m_builder != nullptr;
+    m_builder.reset();
+    return editing;
+}
+
+std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::loadRoute(const Route& route)
+{
+    return std::static_pointer_cast<RouteBuilderStandIn>(createRouteBuilder(std::make_shared<Route>(route)));
+}
+
+std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::routeBuilder() const
+{
+    std::lock_guard<std::mutex> lock(m_builderMutex);
+    return m_builder;
+}
 
 bool RoutesManagerStandIn::checkRouteHazards(ISDKScene*, std::shared_ptr<Route>, const QHash<GroundCheckFilters, bool>&,
                                              const std::vector<int>&, bool, double, double, double, double,

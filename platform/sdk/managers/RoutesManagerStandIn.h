@@ -1,14 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
+#include "RouteBuilderStandIn.h"
 #include "sdk/IRoutesManager.h"
 
 namespace platform {
 
-// Records scenes and calls; route drawing, checks and the voyage come with the route work.
+// Records scenes and calls and keeps the route builder of the route being edited; route
+// drawing, checks and the voyage come with the route work.
 class RoutesManagerStandIn : public IRoutesManager {
 public:
     explicit RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log);
@@ -34,10 +37,15 @@ public:
 
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
+    // Opens a copy of the route for editing, as the route editor does; gives its builder.
+    std::shared_ptr<RouteBuilderStandIn> loadRoute(const Route& route);
+    std::shared_ptr<RouteBuilderStandIn> routeBuilder() const;
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     SceneAttachments m_attachments;
+    mutable std::mutex m_builderMutex;
+    std::shared_ptr<RouteBuilderStandIn> m_builder;
 };
 
 } // namespace platform

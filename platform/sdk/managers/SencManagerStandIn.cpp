@@ -326,8 +326,23 @@ bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>&, const 
 
 bool SencManagerStandIn::getObjectInfo(ISDKScene*, const QGeoCoordinate&, const QGeoCoordinate&, ObjectInspectorInfo& out)
 {
-    out = ObjectInspectorInfo{};
-    return false;
+    std::lock_guard<std::mutex> lock(m_infoMutex);
+    ++m_infoQueries;
+    out = m_infoAnswer ? m_info : ObjectInspectorInfo{};
+    return m_infoAnswer;
+}
+
+void SencManagerStandIn::setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info)
+{
+    std::lock_guard<std::mutex> lock(m_infoMutex);
+    m_infoAnswer = answer;
+    m_info = info;
+}
+
+unsigned SencManagerStandIn::objectInfoQueries() const
+{
+    std::lock_guard<std::mutex> lock(m_infoMutex);
+    return m_infoQueries;
 }
 
 } // namespace platform

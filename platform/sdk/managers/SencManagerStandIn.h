@@ -12,6 +12,7 @@
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
 #include "sdk/ISencManager.h"
+#include "sdk/ObjectInfoRecords.h"
 
 namespace platform {
 
@@ -47,6 +48,9 @@ public:
                        ObjectInspectorInfo& out) override;
 
     // Test control.
+    // What getObjectInfo answers, and the record it fills in.
+    void setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info);
+    unsigned objectInfoQueries() const;
     const SceneAttachments& attachments() const { return m_attachments; }
     // Scripts what getMediaInfo answers for one directory (any type and encryption).
     void setMediaInfoOverride(const std::wstring& directory, int type, int encryption);
@@ -70,6 +74,10 @@ private:
     // Guards the installed certificates, permits and the fingerprints; nothing is called back while
     // it is held.
     std::mutex m_storeMutex;
+    mutable std::mutex m_infoMutex;
+    bool m_infoAnswer = true;
+    ObjectInspectorInfo m_info;
+    unsigned m_infoQueries = 0;
     std::vector<SACertificate> m_certificates;
     std::vector<Permit> m_permits;
     std::set<QByteArray> m_ihoFingerprints;

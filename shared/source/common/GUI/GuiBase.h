@@ -32,6 +32,12 @@ class ILogbookPickClient;
 class IObservationClient;
 class ISensorsListClient;
 class IRadarSensorSettingsClient;
+class IRoutesEditClient;
+class IMarkersClient;
+class ISarGeometryClient;
+class IManualUpdateGeometryClient;
+class IObjectInfoClient;
+class IManualUpdatePickClient;
 } // namespace velmora::ecs
 
 namespace velmora::ecs::gui {
@@ -238,6 +244,21 @@ public:
     void setSensorsListClient(ISensorsListClient* client) { m_sensorsListClient.store(client); }
     IRadarSensorSettingsClient* radarSensorSettingsClient() const { return m_radarSensorSettingsClient.load(); }
     void setRadarSensorSettingsClient(IRadarSensorSettingsClient* client) { m_radarSensorSettingsClient.store(client); }
+    IRoutesEditClient* routesEditClient() const { return m_routesEditClient.load(); }
+    void setRoutesEditClient(IRoutesEditClient* client) { m_routesEditClient.store(client); }
+    IMarkersClient* markersClient() const { return m_markersClient.load(); }
+    void setMarkersClient(IMarkersClient* client) { m_markersClient.store(client); }
+    ISarGeometryClient* sarGeometryClient() const { return m_sarGeometryClient.load(); }
+    void setSarGeometryClient(ISarGeometryClient* client) { m_sarGeometryClient.store(client); }
+    IManualUpdateGeometryClient* manualUpdateGeometryClient() const { return m_manualUpdateGeometryClient.load(); }
+    void setManualUpdateGeometryClient(IManualUpdateGeometryClient* client)
+    {
+        m_manualUpdateGeometryClient.store(client);
+    }
+    IObjectInfoClient* objectInfoClient() const { return m_objectInfoClient.load(); }
+    void setObjectInfoClient(IObjectInfoClient* client) { m_objectInfoClient.store(client); }
+    IManualUpdatePickClient* manualUpdatePickClient() const { return m_manualUpdatePickClient.load(); }
+    void setManualUpdatePickClient(IManualUpdatePickClient* client) { m_manualUpdatePickClient.store(client); }
 
 public slots:
     void addMessage(const QString& message, int liveTimeSeconds);
@@ -290,6 +311,12 @@ private:
     std::atomic<ISensorsListClient*> m_sensorsListClient{nullptr};
     std::atomic<IRouteTransferClient*> m_routeTransferClient{nullptr};
     std::atomic<ILogbookPickClient*> m_logbookPickClient{nullptr};
+    std::atomic<IRoutesEditClient*> m_routesEditClient{nullptr};
+    std::atomic<IMarkersClient*> m_markersClient{nullptr};
+    std::atomic<ISarGeometryClient*> m_sarGeometryClient{nullptr};
+    std::atomic<IManualUpdateGeometryClient*> m_manualUpdateGeometryClient{nullptr};
+    std::atomic<IObjectInfoClient*> m_objectInfoClient{nullptr};
+    std::atomic<IManualUpdatePickClient*> m_manualUpdatePickClient{nullptr};
 
     // The scale from the DPI, the screen factor and the touch-screen setting.
     void applyScaleFormula();

@@ -13,6 +13,11 @@
 #include "GUI/StateMachine/states/LensState.h"
 #include "GUI/StateMachine/states/LoupeState.h"
 #include "GUI/StateMachine/states/POIState.h"
+#include "GUI/StateMachine/states/EditGeometryState.h"
+#include "GUI/StateMachine/states/ManualUpdateSelectState.h"
+#include "GUI/StateMachine/states/ObjectInspectorState.h"
+#include "GUI/StateMachine/states/RouteState.h"
+#include "GUI/StateMachine/states/UserMarkerState.h"
 #include "GUI/StateMachine/states/ViewingState.h"
 #include "GUI/StateMachine/states/ZoomToolState.h"
 #include "logger/Log.h"
@@ -77,6 +82,16 @@ IState* StateMachine::createState(StateType type)
         return new LOPState(this);
     case ARPAStateType:
         return new ARPAState(this);
+    case RouteStateType:
+        return new RouteState(this);
+    case UserMarkerStateType:
+        return new UserMarkerState(this);
+    case EditGeometryStateType:
+        return new EditGeometryState(this);
+    case ObjectInspectorStateType:
+        return new ObjectInspectorState(this);
+    case ManualUpdateSelectStateType:
+        return new ManualUpdateSelectState(this);
     default:
         break;
     }

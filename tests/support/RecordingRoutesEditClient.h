@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QGeoCoordinate>
+
+#include <utility>
+#include <vector>
+
+#include "Clients/IRoutesEditClient.h"
+#include "routes/RouteRecords.h"
+
+namespace ecs_test {
+
+// Stands in for the route-editing model: records every element and flag it is handed.
+class RecordingRoutesEditClient : public velmora::ecs::IRoutesEditClient {
+public:
+    void selectPoint(const RouteElement& element) override { selected.push_back(element); }
+    void movePoint(const RouteElement& element, bool finished) override { moves.emplace_back(element, finished); }
+    void insertWaypoint(unsigned index, QGeoCoordinate position) override { inserts.emplace_back(index, position); }
+    void deletePoint(const RouteElement& element) override { deleted.push_back(element); }
+
+    std::vector<RouteElement> selected;
+    std::vector<std::pair<RouteElement, bool>> moves;
+    std::vector<std::pair<unsigned, QGeoCoordinate>> inserts;
+    std::vector<RouteElement> deleted;
+};
+
+} // namespace ecs_test
