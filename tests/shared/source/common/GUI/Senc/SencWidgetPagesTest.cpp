@@ -13,6 +13,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "QmlWarnings.h"
+#include "managers/SencManagerStandIn.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "app/App.h"
@@ -256,6 +257,70 @@ TEST_F(SencWidgetPagesTest, InformationLineShowsTheCentresTexts)
     EXPECT_EQ(item("infoLineText")->property("text").toString(), "The installation was successful.");
     emit centre()->reportReceived(false);
     EXPECT_EQ(item("infoLineText")->property("text").toString(), "The report could not be compiled.");
+}
+
+// The search button cancels a running search: "Cancel" while it runs, "Canceling..." once
+// clicked, and back to "Find Charts" when the search has ended.
+TEST_F(SencWidgetPagesTest, SearchButtonCancelsTheRunningSearch)
+{
+    platform::SencManagerStandIn& engine = *g_app->sdk->sdkManager()->sencManager();
+    openCollection();
+    engine.holdMediaInfo();
+    click("sencInstallChartMode");
+    ASSERT_TRUE(engine.waitForMediaInfoHeld(5000));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton") != nullptr && centre()->isSearching(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton")->property("text").toString() == "Cancel"; }));
+    EXPECT_TRUE(shown(item("sencBusy")));
+    click("sencSearchButton");
+    EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Canceling...");
+    engine.releaseMediaInfo();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !centre()->isSearching(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton")->property("text").toString() == "Find Charts"; }));
+    EXPECT_FALSE(shown(item("sencBusy")));
+    click("sencBackButton");
+}
+
+// The dataset-name dialog keeps refused names to itself; an accepted name starts the
+// installation, whose outcome reaches the information line.
+TEST_F(SencWidgetPagesTest, DatasetNameDialogStartsTheInstallationWithAnAcceptedName)
+{
+    openPage("sencInstallChartMode", 1);
+    const QString set = stick() + "/ENC_ROOT";
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }));
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), "sencHitRow", found);
+    for (QQuickItem* row : found) {
+        if (row->property("firstLine").toString() == set) {
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
+        }
+    }
+    click("sencInstallButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("datasetNameDialog")); }));
+    QQuickItem* box = item("datasetNameBox");
+    ASSERT_NE(box, nullptr);
+
+    bool installStarted = false;
+    QObject::connect(centre(), &SencWidgetModel::isInstallingChanged, box, [&installStarted] { installStarted = true; });
+    for (const QString& refused : {QString(), QString("a/b"), QString(41, QChar('x')), QString("name with blank")}) {
+        box->setProperty("editText", refused);
+        click("datasetNameApply");
+        EXPECT_TRUE(shown(item("datasetNameDialog"))) << refused.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(installStarted);
+
+    // The catalogue is not ISO 8211: the engine refuses the set and says why.
+    box->setProperty("editText", QString::fromUtf8("Гавань_2-ё"));
+    EXPECT_TRUE(box->property("acceptableInput").toBool());
+    click("datasetNameApply");
+    EXPECT_FALSE(shown(item("datasetNameDialog")));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return installStarted && !centre()->isInstalling(); }));
+    // The summary follows the failure notice on the information line.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencInfoLine")); }));
+    EXPECT_EQ(item("infoLineText")->property("text").toString(),
+              "The installation passed with errors (see installation log).");
+    screenshot("senc_install_refused");
+    click("sencBackButton");
 }
 
 } // namespace
