@@ -180,6 +180,8 @@ public:
         }
         ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencWidgetRoot")); }));
         item("sencWidgetRoot")->setProperty("mode", 0);
+        // Each test reads only the texts it caused.
+        QMetaObject::invokeMethod(item("sencInfoLine"), "hide");
         ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 0 && shown(item("sencCollectionBar")); }));
     }
     // Opens an installation page from the collection and waits for its own search to end.
@@ -198,6 +200,23 @@ TEST_F(SencWidgetPagesTest, CollectionShowsItsTitleAndTheInstallButtons)
     openCollection();
     EXPECT_EQ(item("sencWidgetTitle")->property("text").toString(), "Charts collection");
     EXPECT_TRUE(item("sencInstallChartMode")->isEnabled());
+}
+
+// A backup console installs nothing: the install buttons follow the master role.
+TEST_F(SencWidgetPagesTest, InstallButtonsFollowTheMasterRole)
+{
+    openCollection();
+    g_masterSlave->insert("isMaster", false);
+    QCoreApplication::processEvents();
+    for (const char* name : {"sencInstallChartMode", "sencInstallPermitMode", "sencInstallCertMode"}) {
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(item("sencLogbookMode")->isEnabled());
+    g_masterSlave->insert("isMaster", true);
+    QCoreApplication::processEvents();
+    for (const char* name : {"sencInstallChartMode", "sencInstallPermitMode", "sencInstallCertMode"}) {
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
 }
 
 TEST_F(SencWidgetPagesTest, ChartPageListsTheExchangeSetWithItsKindAndEncryption)
@@ -316,9 +335,10 @@ TEST_F(SencWidgetPagesTest, DatasetNameDialogStartsTheInstallationWithAnAccepted
     EXPECT_FALSE(shown(item("datasetNameDialog")));
     ASSERT_TRUE(ecs_test::waitUntil([&] { return installStarted && !centre()->isInstalling(); }));
     // The summary follows the failure notice on the information line.
-    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencInfoLine")); }));
-    EXPECT_EQ(item("infoLineText")->property("text").toString(),
-              "The installation passed with errors (see installation log).");
+    EXPECT_TRUE(ecs_test::waitUntil([] {
+        return shown(item("sencInfoLine")) && item("infoLineText")->property("text").toString() ==
+                                                  "The installation passed with errors (see installation log).";
+    })) << item("infoLineText")->property("text").toString().toStdString();
     screenshot("senc_install_refused");
     click("sencBackButton");
 }
