@@ -17,7 +17,7 @@ Item {
     readonly property var pages: [
         { name: "navtexWidget", source: "qrc:/common/qml/Navtex/NavtexWidget.qml" },
         { name: "alertsWidget", source: "qrc:/common/qml/Alerts/AlertsWidget.qml" },
-        { name: "SencWidget", source: "qrc:/common/qml/Senc/SencWidget.qml" },
+        { name: "SencWidget", source: "qrc:/common/qml/SencWidget/SencWidget.qml" },
         { name: "ObservationWidget", source: "qrc:/common/qml/Logbook/ObservationWidget.qml" },
         { name: "Settings", source: "qrc:/common/qml/Settings/SettingsWidget.qml" },
         { name: "Routes", source: "qrc:/common/qml/Routes/RoutesWidget.qml" },

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Senc/sencwidgetmodel.h"
+#include "QmlWarnings.h"
+#include "managers/SencManagerStandIn.h"
+#include "StartedApplication.h"
+#include "TestUtils.h"
+#include "app/App.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::SencWidgetModel;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+QQmlPropertyMap* g_masterSlave = nullptr;
+
+GuiBase* gui()
+{
+    return App::GetInstance()->GetGui();
+}
+
+QQuickWindow* window()
+{
+    return gui()->getQuickWindow(0);
+}
+
+SencWidgetModel* centre()
+{
+    QQmlEngine* engine = gui()->engine();
+    return engine != nullptr ? qobject_cast<SencWidgetModel*>(engine->rootContext()->contextProperty("SencModel").value<QObject*>())
+                             : nullptr;
+}
+
+// Items made by repeaters and views are found through the item tree, not the object tree.
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    if (root == nullptr) {
+        return;
+    }
+    if (root->objectName() == name) {
+        out << root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        collect(child, name, out);
+    }
+}
+
+QQuickItem* item(const QString& name)
+{
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), name, found);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool shown(const QQuickItem* it)
+{
+    for (; it != nullptr; it = it->parentItem()) {
+        if (!it->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void click(const QString& name)
+{
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)) && item(name)->isEnabled(); })) << name.toStdString();
+    QQuickItem* it = item(name);
+    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
+        QQuickTest::qWaitForItemPolished(p, 2000);
+    }
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+}
+
+// The two lines of every listed hit.
+QStringList rows()
+{
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), "sencHitRow", found);
+    QStringList out;
+    for (QQuickItem* row : found) {
+        const QString second = row->property("secondLine").toString();
+        out << row->property("firstLine").toString() + (second.isEmpty() ? QString() : "|" + second);
+    }
+    out.sort();
+    return out;
+}
+
+int mode()
+{
+    QQuickItem* root = item("sencWidgetRoot");
+    return root != nullptr ? root->property("mode").toInt() : -1;
+}
+
+void screenshot(const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        return;
+    }
+    int frames = 0;
+    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window()->update();
+    ecs_test::waitUntil([&] { return frames >= 1; }, 2000);
+    QObject::disconnect(connection);
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+class SencWidgetPagesTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        ecs_test::QmlWarnings::install();
+        g_app = new ecs_test::StartedApplication;
+        // A stick holding an exchange set, a permit file and a file that only looks like a
+        // certificate; the set's catalogue is all the search needs to recognise it.
+        const QString stick = g_app->systemRoot() + "/media/STICK";
+        writeFile(stick + "/ENC_ROOT/CATALOG.031", "not read by a search");
+        writeFile(stick + "/PERMIT.TXT", ":DATE 20250101 00:00\n");
+        writeFile(stick + "/IHO.CRT", "no certificate");
+        g_app->start();
+        // This console holds the master role.
+        g_masterSlave = new QQmlPropertyMap;
+        g_masterSlave->insert("isMaster", true);
+        gui()->engine()->rootContext()->setContextProperty("MasterSlaveHandler", g_masterSlave);
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+        delete g_masterSlave;
+        g_masterSlave = nullptr;
+        ecs_test::QmlWarnings::remove();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(window(), nullptr);
+        ASSERT_NE(centre(), nullptr);
+        ecs_test::QmlWarnings::take();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = ecs_test::QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+
+    static QString stick() { return QDir(g_app->systemRoot() + "/media/STICK").absolutePath(); }
+
+    static void openCollection()
+    {
+        QObject* basement = item("basement");
+        ASSERT_NE(basement, nullptr);
+        if (basement->property("currentName").toString() != "SencWidget") {
+            QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QVariant("SencWidget")),
+                                      Q_ARG(QVariant, QVariant(true)));
+        }
+        ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencWidgetRoot")); }));
+        item("sencWidgetRoot")->setProperty("mode", 0);
+        // Each test reads only the texts it caused.
+        QMetaObject::invokeMethod(item("sencInfoLine"), "hide");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 0 && shown(item("sencCollectionBar")); }));
+    }
+    // Opens an installation page from the collection and waits for its own search to end.
+    static void openPage(const QString& button, int expectedMode)
+    {
+        openCollection();
+        click(button);
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return mode() == expectedMode; }));
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !centre()->isSearching() && item("sencSearchButton") != nullptr; }));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(SencWidgetPagesTest, CollectionShowsItsTitleAndTheInstallButtons)
+{
+    openCollection();
+    EXPECT_EQ(item("sencWidgetTitle")->property("text").toString(), "Charts collection");
+    EXPECT_TRUE(item("sencInstallChartMode")->isEnabled());
+}
+
+// A backup console installs nothing: the install buttons follow the master role.
+TEST_F(SencWidgetPagesTest, InstallButtonsFollowTheMasterRole)
+{
+    openCollection();
+    g_masterSlave->insert("isMaster", false);
+    QCoreApplication::processEvents();
+    for (const char* name : {"sencInstallChartMode", "sencInstallPermitMode", "sencInstallCertMode"}) {
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(item("sencLogbookMode")->isEnabled());
+    g_masterSlave->insert("isMaster", true);
+    QCoreApplication::processEvents();
+    for (const char* name : {"sencInstallChartMode", "sencInstallPermitMode", "sencInstallCertMode"}) {
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(SencWidgetPagesTest, ChartPageListsTheExchangeSetWithItsKindAndEncryption)
+{
+    openPage("sencInstallChartMode", 1);
+    EXPECT_EQ(item("sencWidgetTitle")->property("text").toString(), "Install ENC");
+    const QString hit = stick() + "/ENC_ROOT|Type:ENC Encryption:Unencrypted";
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(hit); })) << rows().join("\n").toStdString();
+    EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find Charts");
+    // Nothing is selected when the page opens, so nothing can be installed yet.
+    EXPECT_FALSE(item("sencInstallButton")->isEnabled());
+    screenshot("senc_install_enc");
+
+    // A new search lists the same set again, once.
+    click("sencSearchButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !centre()->isSearching(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(hit); }));
+    EXPECT_EQ(rows().count(hit), 1);
+
+    // Selecting the row and Install opens the dataset-name dialog.
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), "sencHitRow", found);
+    for (QQuickItem* row : found) {
+        if (row->property("firstLine").toString() == stick() + "/ENC_ROOT") {
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
+        }
+    }
+    click("sencInstallButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("datasetNameDialog")); }));
+    screenshot("senc_dataset_name_dialog");
+    click("datasetNameCancel");
+    EXPECT_FALSE(shown(item("datasetNameDialog")));
+
+    click("sencBackButton");
+    EXPECT_TRUE(ecs_test::waitUntil([] { return mode() == 0; }));
+}
+
+TEST_F(SencWidgetPagesTest, PermitAndCertificatePagesListTheirFiles)
+{
+    openPage("sencInstallPermitMode", 2);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return rows().contains(stick() + "/PERMIT.TXT"); }))
+        << rows().join("\n").toStdString();
+    EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find permits");
+
+    // A file that is no certificate has no description: its row shows the path only.
+    openPage("sencInstallCertMode", 3);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return rows().contains(stick() + "/IHO.CRT"); }))
+        << rows().join("\n").toStdString();
+    EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find certificates");
+}
+
+TEST_F(SencWidgetPagesTest, InformationLineShowsTheCentresTexts)
+{
+    openCollection();
+    emit centre()->showInfo("The installation was successful.");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencInfoLine")); }));
+    EXPECT_EQ(item("infoLineText")->property("text").toString(), "The installation was successful.");
+    emit centre()->reportReceived(false);
+    EXPECT_EQ(item("infoLineText")->property("text").toString(), "The report could not be compiled.");
+}
+
+// The search button cancels a running search: "Cancel" while it runs, "Canceling..." once
+// clicked, and back to "Find Charts" when the search has ended.
+TEST_F(SencWidgetPagesTest, SearchButtonCancelsTheRunningSearch)
+{
+    platform::SencManagerStandIn& engine = *g_app->sdk->sdkManager()->sencManager();
+    openCollection();
+    engine.holdMediaInfo();
+    click("sencInstallChartMode");
+    ASSERT_TRUE(engine.waitForMediaInfoHeld(5000));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton") != nullptr && centre()->isSearching(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton")->property("text").toString() == "Cancel"; }));
+    EXPECT_TRUE(shown(item("sencBusy")));
+    click("sencSearchButton");
+    EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Canceling...");
+    engine.releaseMediaInfo();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !centre()->isSearching(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencSearchButton")->property("text").toString() == "Find Charts"; }));
+    EXPECT_FALSE(shown(item("sencBusy")));
+    click("sencBackButton");
+}
+
+// The dataset-name dialog keeps refused names to itself; an accepted name starts the
+// installation, whose outcome reaches the information line.
+TEST_F(SencWidgetPagesTest, DatasetNameDialogStartsTheInstallationWithAnAcceptedName)
+{
+    openPage("sencInstallChartMode", 1);
+    const QString set = stick() + "/ENC_ROOT";
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }));
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), "sencHitRow", found);
+    for (QQuickItem* row : found) {
+        if (row->property("firstLine").toString() == set) {
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
+        }
+    }
+    click("sencInstallButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("datasetNameDialog")); }));
+    QQuickItem* box = item("datasetNameBox");
+    ASSERT_NE(box, nullptr);
+
+    bool installStarted = false;
+    QObject::connect(centre(), &SencWidgetModel::isInstallingChanged, box, [&installStarted] { installStarted = true; });
+    for (const QString& refused : {QString(), QString("a/b"), QString(41, QChar('x')), QString("name with blank")}) {
+        box->setProperty("editText", refused);
+        click("datasetNameApply");
+        EXPECT_TRUE(shown(item("datasetNameDialog"))) << refused.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(installStarted);
+
+    // The catalogue is not ISO 8211: the engine refuses the set and says why.
+    box->setProperty("editText", QString::fromUtf8("Гавань_2-ё"));
+    EXPECT_TRUE(box->property("acceptableInput").toBool());
+    click("datasetNameApply");
+    EXPECT_FALSE(shown(item("datasetNameDialog")));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return installStarted && !centre()->isInstalling(); }));
+    // The summary follows the failure notice on the information line.
+    EXPECT_TRUE(ecs_test::waitUntil([] {
+        return shown(item("sencInfoLine")) && item("infoLineText")->property("text").toString() ==
+                                                  "The installation passed with errors (see installation log).";
+    })) << item("infoLineText")->property("text").toString().toStdString();
+    screenshot("senc_install_refused");
+    click("sencBackButton");
+}
+
+} // namespace
