@@ -226,6 +226,20 @@ TEST_F(UKCManagerTest, StaleWaterLevelIsWarnedThenZeroed)
     EXPECT_EQ(time.msecsToNextTimer(), 10 * 60000);
 }
 
+TEST_F(UKCManagerTest, SwitchingTheModeOffRemovesTheAlertsButKeepsTheSupervision)
+{
+    ecs_test::ManualTimeSource time(QDateTime::fromSecsSinceEpoch(1'780'000'000));
+    ecs()->setSetting(ES::WATER_LEVEL_DURATION, 5, false);
+    UKCManager supervisor(time, nullptr);
+    supervisor.initialize();
+    time.advance(5 * 60000);
+    ASSERT_TRUE(alert(3025));
+    ecs()->setSetting(ES::UKC_MANAGEMENT_ENABLED, false, false);
+    EXPECT_FALSE(alert(3025));
+    EXPECT_FALSE(alert(3024));
+    EXPECT_EQ(time.msecsToNextTimer(), UKCManager::kZeroingDelayMs);
+}
+
 TEST_F(UKCManagerTest, RemainingTimeNeverWrapsWhenTheClockIsSetBackOrPastTheDuration)
 {
     ecs_test::ManualTimeSource time(QDateTime::fromSecsSinceEpoch(1'780'000'000));
