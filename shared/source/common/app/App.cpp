@@ -18,6 +18,7 @@
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
+#include "components/UKC/UKCManager.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -160,6 +161,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create OwnShip";
     }
+    if (auto* ukcManager = new (std::nothrow) UKCManager(this)) {
+        m_ukcManager = ukcManager;
+    } else {
+        ECS_LOG(ERROR) << "Failed create UKCManager";
+    }
     if (auto* externalDevices = new (std::nothrow) devices::ExternalDevices(this)) {
         m_externalDevices = externalDevices;
     } else {
@@ -210,7 +216,7 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
-    context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
     return true;
 }
@@ -227,7 +233,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "OwnShip is nullptr";
     }
-    if (m_ukcManager == nullptr) {
+    if (m_ukcManager != nullptr) {
+        m_ukcManager->initialize();
+    } else {
         ECS_LOG(ERROR) << "ukc manager is nullptr";
     }
     if (m_voyageProcessor == nullptr) {

@@ -27,7 +27,6 @@ class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
 class CertificatesWatcher;
-class UKCManager;
 class GroundingCheck;
 
 namespace velmora {
@@ -74,6 +73,8 @@ class IVoyageProcessorClient;
 Q_DECLARE_METATYPE(InterfaceInfo)
 
 namespace velmora::ecs {
+
+class UKCManager;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
