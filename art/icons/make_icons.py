@@ -219,7 +219,8 @@ def cursor_images(ink, halo):
     frame += both('M32 26 L32 38 M26 32 L38 32')
     lens = both('M28 12 A16 16 0 1 1 27.9 12 Z') + both('M40 40 L56 56')
     measure = centre + both('M32 32 L54 10') + both('M46 10 L54 10 L54 18')
-    return {'cursor_cross': cross, 'cursor_zoom': zoom, 'cursor_geo': geo, 'cursor_arpa_add': arpa_add,
+    marker = centre + both('M46 26 C46 26 38 17 38 11 A8 8 0 0 1 54 11 C54 17 46 26 46 26 Z')
+    return {'cursor_marker': marker, 'cursor_cross': cross, 'cursor_zoom': zoom, 'cursor_geo': geo, 'cursor_arpa_add': arpa_add,
             'cursor_arpa_remove': arpa_remove, 'cursor_fix_pos': fix_pos, 'cursor_frame': frame,
             'cursor_lens': lens, 'cursor_measure': measure}
 
