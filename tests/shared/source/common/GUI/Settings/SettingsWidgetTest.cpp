@@ -201,14 +201,22 @@ public:
         // stays on the pictures.
         QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() / 3));
         QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() / 4));
-        for (const QString& tile : tileTitles()) {
-            QQuickItem* it = item("settingsTile_" + QString(tile).replace('\n', ' '));
-            for (QQuickItem* child : it->childItems()) {
-                if (child->property("containsMouse").isValid()) {
-                    EXPECT_FALSE(child->property("containsMouse").toBool()) << tile.toStdString();
+        // Hover follows the pointer at the window's next frame, which a slow (sanitizer) run
+        // may not have drawn yet.
+        QString hovered;
+        const bool cleared = ecs_test::waitUntil([&] {
+            hovered.clear();
+            for (const QString& tile : tileTitles()) {
+                QQuickItem* it = item("settingsTile_" + QString(tile).replace('\n', ' '));
+                for (QQuickItem* child : it->childItems()) {
+                    if (child->property("containsMouse").toBool()) {
+                        hovered = tile;
+                    }
                 }
             }
-        }
+            return hovered.isEmpty();
+        });
+        EXPECT_TRUE(cleared) << hovered.toStdString();
     }
 };
 
