@@ -91,6 +91,20 @@ VLMWindow {
         velmora::logger::LOG::setLogger({});
     }
 
+    // Grabs the window into the directory named by ECS_SCREENSHOT_DIR, when set.
+    void screenshot(const QString& name) const
+    {
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(dir);
+        // The scenes ask for their redraw through the event loop: without it the grab shows the
+        // frame before the last change.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+    }
+
     // More QML inside the window.
     virtual QString extraQml() const { return {}; }
     virtual QString extraImports() const { return {}; }

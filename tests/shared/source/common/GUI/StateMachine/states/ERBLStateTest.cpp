@@ -93,6 +93,9 @@ TEST_F(ERBLStateTest, TheLineStartsAtTheOwnShipAndFollowsItWhileActive)
     moveShip(moved, 45.0);
     expectAt(layer->origin(), moved);
     EXPECT_DOUBLE_EQ(layer->heading(), 45.0);
+    // A click puts the end of the line there.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(600, 150));
+    screenshot("erbl-from-own-ship");
 }
 
 TEST_F(ERBLStateTest, ADragFixesTheOriginWithoutPanningAndAClickPutsItBackOnTheOwnShip)

@@ -75,6 +75,7 @@ TEST_F(LoupeStateTest, TheOverviewFollowsThePointerCloserWhileTheButtonIsHeldAnd
     const double best = bestScale();
     expectOverviewAt(QPointF(300, 200), best, "hover");
     EXPECT_EQ(contour->contour().size(), 4u);
+    screenshot("loupe-contour-and-overview");
 
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 200));
     expectOverviewAt(QPointF(300, 200), best / 1.5, "pressed");

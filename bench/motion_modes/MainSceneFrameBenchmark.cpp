@@ -1,0 +1,138 @@
+// One frame of the main scene with the own ship, the ERBL line and the loupe contour while the
+// heading arrives at 20 Hz, rendered by the scene item (under a display:
+// xvfb-run -a -s "-screen 0 1920x1080x24"; with Mesa the renderer is llvmpipe).
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "SdkManagerStandIn.h"
+#include "SdkWrapperStandIn.h"
+#include "sdk/Codes.h"
+#include "item/SceneFBO.h"
+#include "item/SdkQmlTypes.h"
+#include "layers/ErblLayerStandIn.h"
+#include "layers/LoupeContourLayerStandIn.h"
+#include "managers/OwnShipManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
+#include "scene/SdkScene.h"
+
+namespace {
+
+constexpr const char* kWindowQml = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import SDKQMLGL 1.0
+Window {
+    width: 1920; height: 1080; visible: true
+    SceneFBO { objectName: "main"; anchors.fill: parent }
+}
+)";
+
+constexpr int kErblLayer = 2;
+constexpr int kLoupeContourLayer = 6;
+
+// Runs the event loop until the window has shown one more frame, or a second has gone by.
+bool waitForFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!swapped && timer.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+// Lets the rest of a 50 ms heading period go by with the event loop running.
+void idleUntil(const QElapsedTimer& period, qint64 ms)
+{
+    while (period.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(ms - period.elapsed()));
+    }
+}
+
+void BM_MainSceneFrameAt20Hz(benchmark::State& state)
+{
+    platform::SdkWrapperStandIn wrapper;
+    platform::registerSdkQmlTypes();
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArray(kWindowQml));
+    if (engine.rootObjects().isEmpty()) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto* item = window != nullptr ? window->findChild<platform::SceneFBO*>("main") : nullptr;
+    if (item == nullptr) {
+        state.SkipWithError("no main scene item");
+        return;
+    }
+    const std::shared_ptr<platform::SdkScene> scene = item->sdkScene();
+    const QGeoCoordinate ship(59.885, 10.70);
+    scene->setScale(45000);
+    scene->setSceneCenter(ship);
+
+    auto ownShips = wrapper.sdkManager()->ownShipManager();
+    ownShips->attachScenes({scene.get()});
+    const auto ownShip = ownShips->object(0);
+    ownShip->setPosition(ship);
+    ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(0.0));
+
+    scene->createCustomLayer(kErblLayer);
+    scene->createCustomLayer(kLoupeContourLayer);
+    auto* erbl = dynamic_cast<platform::ErblLayerStandIn*>(scene->layer(kErblLayer));
+    auto* contour = dynamic_cast<platform::LoupeContourLayerStandIn*>(scene->layer(kLoupeContourLayer));
+    if (erbl == nullptr || contour == nullptr) {
+        state.SkipWithError("no ERBL or loupe contour layer");
+        return;
+    }
+    erbl->setVisible(true);
+    erbl->setOrigin(ship, 0.0);
+    erbl->updateErbl(ship.atDistanceAndAzimuth(2500.0, 60.0));
+    contour->setVisible(true);
+    contour->setContour(QGeoCoordinate(59.90, 10.66), QGeoCoordinate(59.90, 10.74), QGeoCoordinate(59.87, 10.74),
+                        QGeoCoordinate(59.87, 10.66));
+    if (!waitForFrame(window)) {
+        state.SkipWithError("the window shows no frame");
+        return;
+    }
+
+    double heading = 0.0;
+    int lost = 0;
+    for (auto _ : state) {
+        QElapsedTimer period;
+        period.start();
+        heading = heading >= 359.0 ? 0.0 : heading + 1.0;
+        ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(heading));
+        erbl->setOrigin(ship, heading);
+        scene->setRotation(-heading);
+        const auto start = std::chrono::steady_clock::now();
+        if (!waitForFrame(window)) {
+            ++lost;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        idleUntil(period, 50);
+    }
+    state.counters["frames_lost"] = lost;
+    state.counters["rendered"] = item->framesRendered();
+}
+BENCHMARK(BM_MainSceneFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
