@@ -12,11 +12,11 @@ namespace ecs_test {
 class ScriptedVoyageProcessorClient : public velmora::ecs::IVoyageProcessorClient {
 public:
     bool isVoyageActivated() const override { return active; }
-    std::shared_ptr<Route> getVoyage() const override { return route; }
+    std::shared_ptr<::Route> getVoyage() const override { return route; }
     std::shared_ptr<IVoyageParameters> lastVoyageParameters() const override { return parameters; }
 
     bool active = true;
-    std::shared_ptr<Route> route;
+    std::shared_ptr<::Route> route;
     std::shared_ptr<ScriptedVoyageParameters> parameters = std::make_shared<ScriptedVoyageParameters>();
 };
 

@@ -14,7 +14,7 @@ class IVoyageProcessorClient {
 public:
     virtual ~IVoyageProcessorClient() = default;
     virtual bool isVoyageActivated() const = 0;
-    virtual std::shared_ptr<Route> getVoyage() const = 0;
+    virtual std::shared_ptr<::Route> getVoyage() const = 0;
     virtual std::shared_ptr<IVoyageParameters> lastVoyageParameters() const = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Clients/IMasterSlaveClient.h"
+#include "Clients/IVoyageProcessorClient.h"
 #include "GUI/GuiBase.h"
 #include "Settings/SensorSettings.h"
 #include "Settings/Settings.h"
@@ -24,7 +25,9 @@
 #include "bam/IAlertsManager.h"
 #include "logger/Log.h"
 #include "nmea/NmeaRecords.h"
+#include "routes/RouteRecords.h"
 #include "sdk/IChartCell.h"
+#include "sdk/IVoyageParameters.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "sdk/ISceneInfo.h"
@@ -41,6 +44,8 @@ const char* const kVdrDirectory = "/opt/velmora/zephra/var/";
 const char* const kScreenshots = "screenshots";
 const char* const kLostVdrName = "lostVDR";
 constexpr int kLostVdrId = 3002;
+// The chart engine's voyage parameter holding the arrival time, seconds since 1970 UTC.
+constexpr int kArrivalTimeParameter = 26;
 // A recorder that never answers must not fill the disk.
 constexpr std::chrono::seconds kPendingFileLifetime{600};
 
@@ -569,10 +574,29 @@ bool DataServer::sendDataToAis() const
     vsd.shipType = vessel->getSetting(VS::SHIP_TYPE).toInt();
     vsd.personsOnBoard = vessel->getSetting(VS::PEOPLE_ON_BOARD).toInt();
     vsd.navStatus = vessel->getSetting(VS::NAVIGATION_STATUS).toInt();
-    // No voyage processor in this build: no destination and no arrival time.
     vsd.etaTime.clear();
     vsd.etaDay = 0;
     vsd.etaMonth = 0;
+    IVoyageProcessorClient* voyage = app->voyageProcessorClient();
+    if (voyage != nullptr && voyage->isVoyageActivated()) {
+        const std::shared_ptr<Route> route = voyage->getVoyage();
+        if (route && !route->waypoints.empty()) {
+            vsd.destination = QString::fromStdWString(route->waypoints.back().name).toUtf8().toStdString();
+        }
+        const std::shared_ptr<IVoyageParameters> parameters = voyage->lastVoyageParameters();
+        QVariant value;
+        if (parameters && parameters->getParameter(kArrivalTimeParameter, value)) {
+            bool converted = false;
+            const qint64 seconds = value.toLongLong(&converted);
+            if (converted && seconds != 0) {
+                const QDateTime arrival = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+                // The arrival is in whole seconds, so the hundredths are always zero.
+                vsd.etaTime = arrival.toString(QStringLiteral("hhmmss")).toStdString() + ".00";
+                vsd.etaDay = arrival.date().day();
+                vsd.etaMonth = arrival.date().month();
+            }
+        }
+    }
     vsd.maxDraught = std::max(vessel->getSetting(VS::VESSEL_DRAUGHT_CURRENT).toDouble(),
                               vessel->getSetting(VS::BARGE_DRAUGHT_CURRENT).toDouble());
     const std::string vsdSentence = vsd.serialize();

@@ -82,6 +82,7 @@ protected:
     {
         velmora::ecs::App::GetInstance()->setSensorManager(standIn);
         velmora::ecs::App::GetInstance()->setMasterSlaveClient(nullptr);
+        velmora::ecs::App::GetInstance()->setVoyageProcessorClient(nullptr);
         standIn->setWriteOutcome(platform::SensorManagerStandIn::WriteOutcome::Success);
         standIn->setSensors({});
         settle();

@@ -7,6 +7,7 @@
 #include "AisMessagesModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "ScriptedVoyageProcessorClient.h"
 #include "SentenceChecker.h"
 #include "Settings/VesselSettings.h"
 #include "sdk/Codes.h"
@@ -64,6 +65,51 @@ TEST_F(DataServerSentenceTest, AisDataGoesToEveryEnabledAisSensorVsdFirst)
     EXPECT_EQ(ssd[1], "LAXY7");
     EXPECT_EQ(ssd[7], "1");
     EXPECT_EQ(ssd[8], "EC");
+}
+
+TEST_F(DataServerSentenceTest, VoyageGivesDestinationAndArrivalTime)
+{
+    standIn->setSensors({sensor(SensorType::AIS, "AIS1")});
+    ecs_test::ScriptedVoyageProcessorClient voyage;
+    voyage.route = std::make_shared<::Route>();
+    ::Waypoint first;
+    first.name = L"START";
+    ::Waypoint last;
+    last.name = L"KIEL";
+    voyage.route->waypoints = {first, last};
+    velmora::ecs::App::GetInstance()->setVoyageProcessorClient(&voyage);
+    struct Case {
+        const char* name;
+        bool active;
+        bool withWaypoints;
+        QVariant arrival;
+        std::string destination, eta, day, month;
+    };
+    // 1773201845 is 2026-03-11T04:04:05Z.
+    const std::vector<Case> cases = {
+        {"voyage with arrival", true, true, QVariant(qint64(1773201845)), "KIEL", "040405.00", "11", "03"},
+        {"arrival 0", true, true, QVariant(qint64(0)), "KIEL", "", "00", "00"},
+        {"arrival absent", true, true, QVariant(), "KIEL", "", "00", "00"},
+        {"arrival not a number", true, true, QVariant(QStringLiteral("soon")), "KIEL", "", "00", "00"},
+        {"route without waypoints", true, false, QVariant(qint64(1773201845)), "", "040405.00", "11", "03"},
+        {"no active voyage", false, true, QVariant(qint64(1773201845)), "", "", "00", "00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        voyage.active = c.active;
+        voyage.route->waypoints = c.withWaypoints ? std::vector<::Waypoint>{first, last} : std::vector<::Waypoint>{};
+        voyage.parameters->arrivalTime = c.arrival;
+        writesBefore = standIn->writes().size();
+        ASSERT_TRUE(server()->sendDataToAis());
+        const auto sent = sentences();
+        ASSERT_EQ(sent.size(), 2u);
+        const auto vsd = checkSentences(sent[0].payload)[0];
+        EXPECT_EQ(vsd[4], c.destination);
+        EXPECT_EQ(vsd[5], c.eta);
+        EXPECT_EQ(vsd[6], c.day);
+        EXPECT_EQ(vsd[7], c.month);
+    }
+    velmora::ecs::App::GetInstance()->setVoyageProcessorClient(nullptr);
 }
 
 TEST_F(DataServerSentenceTest, AisStepOfTheTimerComesEveryFiveMinutes)

@@ -5,6 +5,10 @@
 
 #include <fstream>
 
+#include "GUI/GuiBase.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+
 using namespace velmora::sensors;
 using ecs_test::sensor;
 using Outcome = platform::SensorManagerStandIn::WriteOutcome;
@@ -288,6 +292,57 @@ TEST_F(DataServerVdrTest, ChartsUsedTextComesMoreThanTwoSecondsApartAndAgainAfte
     }
     EXPECT_EQ((lines - 2) % 3, 0u);
     EXPECT_EQ(header(texts[1]).find("Active:"), std::string::npos);
+}
+
+TEST_F(DataServerVdrTest, ChangingChartsGoOutWhenChangedButNotWithinTwoSeconds)
+{
+    standIn->setSensors({sensor(SensorType::VDR, "VDR1")});
+    sensorSettings()->setSetting(SensorSettings::VDR_ACTIVE_INTERVAL, 1);
+    sensorSettings()->setSetting(SensorSettings::VDR_START_SHIFT, 0);
+    IScene* scene = velmora::ecs::App::GetInstance()->GetGui()->getScene(QStringLiteral("main"), 0);
+    ASSERT_NE(scene, nullptr);
+    ISDKScene* sdkScene = scene->getSDKScene();
+    ASSERT_NE(sdkScene, nullptr);
+    QGeoCoordinate before;
+    ASSERT_TRUE(sdkScene->getSceneCenter(before));
+    // The fjord's cells, and open sea far from every cell.
+    const QGeoCoordinate fjord(59.86, 10.64);
+    const QGeoCoordinate openSea(0.0, -30.0);
+    velmora::ecs::DataServer own;
+    own.setClock(clock);
+    std::vector<int> sentAt;
+    const auto run = [&](int from, int to, bool alternate) {
+        for (int second = from; second <= to; ++second) {
+            if (alternate) {
+                ASSERT_TRUE(sdkScene->setSceneCenter(second % 2 == 1 ? fjord : openSea));
+            }
+            clock->advance(1000);
+            const size_t count = fileWrites("text/plain").size();
+            own.tick();
+            if (fileWrites("text/plain").size() > count) {
+                sentAt.push_back(second);
+            }
+        }
+    };
+    // The list changes on every tick: a text every third second, never two within 2 s.
+    run(1, 12, true);
+    EXPECT_EQ(sentAt, (std::vector<int>{3, 6, 9, 12}));
+    // Then the charts stay as they are: nothing more until the repeat period.
+    run(13, 20, false);
+    EXPECT_EQ(sentAt.size(), 4u);
+    ASSERT_TRUE(sdkScene->setSceneCenter(before));
+    settle();
+    const auto texts = fileWrites("text/plain");
+    ASSERT_EQ(texts.size(), 4u);
+    const auto content = [](const platform::SensorManagerStandIn::Write& write) {
+        std::ifstream in(write.copy, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Seconds 3 and 9 show the fjord, 6 and 12 the open sea.
+    EXPECT_NE(content(texts[0]).find("chart.chart1="), std::string::npos) << content(texts[0]);
+    EXPECT_EQ(content(texts[1]).find("chart.chart1="), std::string::npos) << content(texts[1]);
+    EXPECT_EQ(content(texts[0]), content(texts[2]));
+    EXPECT_EQ(content(texts[1]), content(texts[3]));
 }
 
 TEST_F(DataServerVdrTest, StatusesOnTheDispatchersThreadDuringCycles)
