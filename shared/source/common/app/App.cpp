@@ -62,11 +62,27 @@ settings::EcsSettings* App::ecsSettings() const
 App* App::GetInstance()
 {
     App* instance = g_instance.load();
-    if (instance == nullptr) {
-        instance = new (std::nothrow) App();
-        g_instance.store(instance);
+    if (instance != nullptr) {
+        return instance;
     }
-    return instance;
+    App* created = new (std::nothrow) App();
+    if (created == nullptr) {
+        return nullptr;
+    }
+    // A job still running on a pool thread after a release may be the first to ask again; the
+    // application object lives on the GUI thread whoever made it, or its components could not
+    // be its children there.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && created->thread() != application->thread()) {
+        created->moveToThread(application->thread());
+    }
+    App* expected = nullptr;
+    if (!g_instance.compare_exchange_strong(expected, created)) {
+        // Another thread made one first.
+        created->deleteLater();
+        return expected;
+    }
+    return created;
 }
 
 void App::Release()
