@@ -1,5 +1,7 @@
 #include "Settings/SettingsJournal.h"
 
+#include "components/UKC/UKCManager.h"
+
 #include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
@@ -327,9 +329,11 @@ void SettingsJournal::getCurrentSettings(LogRecordSettings* record)
         getChartObjectSettings(record);
         record->scamin = chart->getSetting(ChartSettings::SCAMIN).toBool();
         record->conditionalTime = chart->getSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE).toBool();
-        // The safety contour and depth in force come from the under-keel-clearance manager,
-        // which joins here with its subsystem.
-        if (app->ukcManager() == nullptr) {
+        // The safety contour and depth in force are the under-keel-clearance manager's.
+        if (const UKCManager* ukc = app->ukcManager()) {
+            record->safetyContour = ukc->safetyContour();
+            record->safetyDepth = ukc->safetyDepth();
+        } else {
             ECS_LOG(ERROR) << "ukc manager is nullptr";
         }
     }

@@ -12,6 +12,8 @@
 #include "Settings/ChartSettings.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
+#include "Settings/SettingsJournal.h"
+#include "logbook/LogRecords.h"
 #include "Settings/VesselSettings.h"
 #include "components/UKC/UKCManager.h"
 #include "scene/SdkScene.h"
@@ -83,6 +85,20 @@ TEST_F(UKCManagerTest, IsCreatedPublishedAndInitialisedByTheApplication)
     ASSERT_NE(manager(), nullptr);
     EXPECT_EQ(App::GetInstance()->GetRootContext()->contextProperty("UKCManager").value<QObject*>(), manager());
     EXPECT_EQ(UKCManager::kNoUkcSafety, "NoUKCSafety");
+}
+
+// The settings journal records the safety contour and depth in force.
+TEST_F(UKCManagerTest, TheSettingsJournalRecordsTheValuesInForce)
+{
+    ASSERT_NE(manager(), nullptr);
+    velmora::ecs::settings::SettingsJournal* journal = App::GetInstance()->GetSettings()->journal();
+    ASSERT_NE(journal, nullptr);
+    LogRecordSettings record;
+    journal->getCurrentSettings(&record);
+    ASSERT_TRUE(record.safetyContour.has_value());
+    ASSERT_TRUE(record.safetyDepth.has_value());
+    EXPECT_EQ(*record.safetyContour, manager()->safetyContour());
+    EXPECT_EQ(*record.safetyDepth, manager()->safetyDepth());
 }
 
 // The values in force, in the manager and in both scenes, for each mode; with the mode off the
