@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import HelpMethods 1.0
 
 // Manual position, course and speed through water, the drift and the corrections, passed to
 // the sensor manager through the dead-reckoning model. While a manual switch is off its fields
@@ -17,6 +18,11 @@ Item {
     readonly property bool isMaster: masterSlave ? masterSlave.isMaster() === true : true
     property bool loading: false
 
+    // Speeds through water and their correction are shown in the chosen vessel-speed unit and
+    // passed on in knots; the drift speed stays in knots.
+    HelpMethods { id: units }
+    function speedText(kn) { return units.checkVesselSpeedRead(kn).toFixed(1) }
+
     function read() {
         if (!dr)
             return
@@ -29,7 +35,7 @@ Item {
             courseSwitch.checked = p[3]
             courseField.text = Number(p[4]).toFixed(1)
             speedSwitch.checked = p[5]
-            speedField.text = Number(p[6]).toFixed(1)
+            speedField.text = speedText(p[6])
             driftSwitch.checked = p[7]
             driftSpeedField.text = Number(p[8]).toFixed(1)
             driftCourseField.text = Number(p[9]).toFixed(1)
@@ -40,7 +46,7 @@ Item {
             latCorrField.text = Number(c[0]).toFixed(3)
             lonCorrField.text = Number(c[1]).toFixed(3)
             hdgCorrField.text = Number(c[2]).toFixed(1)
-            speedCorrField.text = Number(c[3]).toFixed(1)
+            speedCorrField.text = speedText(c[3])
         }
         loading = false
     }
@@ -58,7 +64,7 @@ Item {
     }
     function sendSpeed() {
         if (dr && !loading)
-            dr.setManualSTW(number(speedField, 0, 999), speedSwitch.checked)
+            dr.setManualSTW(units.checkVesselSpeedWrite(number(speedField, 0, 999)), speedSwitch.checked)
     }
     function sendDrift() {
         if (dr && !loading)
@@ -83,7 +89,7 @@ Item {
         }
         function onSpeedRecetived(speed) {
             if (!speedSwitch.checked)
-                speedField.text = speed.toFixed(1)
+                speedField.text = page.speedText(speed)
         }
         function onDriftDisabled() {
             page.loading = true
@@ -113,7 +119,7 @@ Item {
 
         Switch { id: speedSwitch; objectName: "drSpeedSwitch"; text: qsTr("Manual STW"); onToggled: page.sendSpeed() }
         TextField { id: speedField; objectName: "drSpeed"; enabled: speedSwitch.checked; onEditingFinished: page.sendSpeed() }
-        Label { text: qsTr("kn") }
+        Label { objectName: "drSpeedUnit"; text: units.unitVesselSpeedLabel }
         Item { width: 1; height: 1 }
 
         Switch { id: driftSwitch; objectName: "drDriftSwitch"; text: qsTr("Drift"); onToggled: page.sendDrift() }
@@ -142,7 +148,7 @@ Item {
         TextField {
             id: speedCorrField
             objectName: "drSpeedCorrection"
-            onEditingFinished: if (page.dr) page.dr.setSpeedCorrection(page.number(speedCorrField, -999, 999))
+            onEditingFinished: if (page.dr) page.dr.setSpeedCorrection(units.checkVesselSpeedWrite(page.number(speedCorrField, -999, 999)))
         }
         Item { width: 1; height: 1 }
     }
