@@ -231,6 +231,36 @@ void ViewingState::setCursor(IScene* scene)
     item->setCursor(QCursor(pixmap, kCursorSide / 2, kCursorSide / 2));
 }
 
+bool ViewingState::isSceneNamed(IScene* scene, QLatin1String name)
+{
+    const auto* object = dynamic_cast<QObject*>(scene);
+    return object != nullptr && object->objectName() == name;
+}
+
+ILayer* ViewingState::mainSceneLayer(int layerId)
+{
+    GuiBase* gui = SceneServices::gui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return nullptr;
+    }
+    IScene* main = gui->getScene(QStringLiteral("main"), 0);
+    if (main == nullptr) {
+        ECS_LOG(ERROR) << "main scene nullptr";
+        return nullptr;
+    }
+    ISDKScene* sdk = main->getSDKScene();
+    if (sdk == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene nullptr";
+        return nullptr;
+    }
+    ILayer* layer = sdk->getSceneLayer(layerId);
+    if (layer == nullptr) {
+        ECS_LOG(ERROR) << "layer nullptr";
+    }
+    return layer;
+}
+
 void ViewingState::emitCloseSignals()
 {
     if (m_window != nullptr) {
