@@ -40,6 +40,10 @@ struct SceneSnapshot {
     double ownShipLength = 0.0;
     double ownShipHeading = 361.0; // degrees; above 360 or NaN: none
     bool radarOverlay = false;
+    // The anchor watch's circle as the main scene holds it (parameters 1041 to 1044).
+    bool anchorCircleShown = false;
+    QGeoCoordinate anchorCentre;
+    double anchorRadiusM = 0.0;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
     std::shared_ptr<IChartObject> highlight;

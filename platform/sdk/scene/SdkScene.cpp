@@ -623,6 +623,10 @@ SceneSnapshot SdkScene::snapshot() const
             s.ownShip = own->second.value<QGeoCoordinate>();
         }
         s.ownShipLength = parameterDouble(m_parameters, 63, 0.0);
+        const auto anchorOn = m_parameters.find(1041);
+        s.anchorCircleShown = anchorOn != m_parameters.end() && anchorOn->second.toBool();
+        s.anchorRadiusM = parameterDouble(m_parameters, 1042, 0.0);
+        s.anchorCentre = QGeoCoordinate(parameterDouble(m_parameters, 1044, 0.0), parameterDouble(m_parameters, 1043, 0.0));
         const auto radar = m_parameters.find(61);
         const auto radarLayer = m_layers.find(16);
         s.radarOverlay = radar != m_parameters.end() && radar->second.toBool()
