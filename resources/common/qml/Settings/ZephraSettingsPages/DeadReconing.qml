@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
+import ApplicationType 1.0
 
 // Manual position, course and speed through water, the drift and the corrections, passed to
 // the sensor manager through the dead-reckoning model. While a manual switch is off its fields
@@ -17,6 +18,13 @@ Item {
     // Without the master/slave handler this console is taken as the master.
     readonly property bool isMaster: masterSlave ? masterSlave.isMaster() === true : true
     property bool loading: false
+    readonly property int edition: (typeof Gui !== "undefined" && Gui) ? Gui.getApplicationType() : ApplicationType.Tarne_Plover
+
+    // Opens the observation page in the main window's basement; the page loaded alone has none.
+    function openObservation() {
+        if (typeof sdkView !== "undefined" && sdkView)
+            sdkView.showBasementWidget("ObservationWidget")
+    }
 
     // Speeds through water and their correction are shown in the chosen vessel-speed unit and
     // passed on in knots; the drift speed stays in knots.
@@ -151,6 +159,14 @@ Item {
             onEditingFinished: if (page.dr) page.dr.setSpeedCorrection(units.checkVesselSpeedWrite(page.number(speedCorrField, -999, 999)))
         }
         Item { width: 1; height: 1 }
+
+        // A fix by bearings and distances to charted objects; not offered in the Lark edition.
+        Button {
+            objectName: "drManualObservation"
+            text: qsTr("Manual observation")
+            visible: page.edition !== ApplicationType.Tarne_Lark
+            onClicked: page.openObservation()
+        }
     }
 
     Rectangle {

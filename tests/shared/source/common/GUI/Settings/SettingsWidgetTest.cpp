@@ -491,3 +491,29 @@ TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesShowTheChosenUnits)
 }
 
 } // namespace
+
+TEST_F(SettingsWidgetTest, TheDeadReckoningPageOpensTheObservationPageExceptInTheLarkEdition)
+{
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    click("drManualObservation");
+    EXPECT_TRUE(ecs_test::waitUntil([basement] { return basement->property("currentName").toString() == "ObservationWidget"; }))
+        << basement->property("currentName").toString().toStdString();
+
+    // The Lark edition's page has no such button.
+    App* app = App::GetInstance();
+    const App::ApplicationType edition = app->applicationType();
+    app->setApplicationType(App::Tarne_Lark);
+    QMetaObject::invokeMethod(basement, "close");
+    model()->goStart();
+    click("buttonDR");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    ASSERT_NE(item("drManualObservation"), nullptr);
+    EXPECT_FALSE(item("drManualObservation")->isVisible());
+    app->setApplicationType(edition);
+}
