@@ -13,6 +13,9 @@
 
 #include "ECS/Gui.h"
 #include "GUI/Settings/TooltipController.h"
+#include "GUI/Charts/ChartAxis.h"
+#include "GUI/Charts/ChartDrawer.h"
+#include "GUI/Charts/ChartGrid.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Sensors/Sensors.h"
@@ -47,6 +50,9 @@ App::App()
     qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
     sensorsProc::registerSensorMetaTypes();
     qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
+    qmlRegisterType<ChartDrawer>("Charts", 1, 0, "ChartDrawer");
+    qmlRegisterType<ChartAxis>("Charts", 1, 0, "ChartAxis");
+    qmlRegisterType<ChartGrid>("Charts", 1, 0, "ChartGrid");
     // So that pages can name the abbreviations' values.
     qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
