@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,25 @@ void BM_ParseRtz100Waypoints(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
 BENCHMARK(BM_ParseRtz100Waypoints)->Unit(benchmark::kMicrosecond);
+
+// The XML reader alone over the same text, the floor under the parse.
+void BM_TokenizeRtz100Waypoints(benchmark::State& state)
+{
+    QByteArray text;
+    QString error;
+    platform::RtzWriter::write(passage(100, L"1"), platform::RtzVersion::V1_2, platform::RtzWriter::Purpose::Export,
+                               text, error);
+    for (auto _ : state) {
+        QXmlStreamReader xml(text);
+        int tokens = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_TokenizeRtz100Waypoints)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteRtz100Waypoints(benchmark::State& state)
 {

@@ -75,7 +75,7 @@ private:
     }
     bool failed() const { return !m_error.isEmpty() || m_xml.hasError(); }
     bool inRtz() const { return m_xml.namespaceUri() == m_namespace; }
-    QString name() const { return m_xml.name().toString(); }
+    bool is(const char* localName) const { return m_xml.name() == QLatin1String(localName); }
 
     std::optional<double> decimal(const QXmlStreamAttributes& attributes, const QString& key, const QString& where);
     void readRouteInfo();
@@ -143,9 +143,9 @@ bool Parser::run(Route& route, QString& error)
                                                          {rtzNamespace(RtzVersion::V1_1), RtzVersion::V1_1},
                                                          {rtzNamespace(RtzVersion::V1_2), RtzVersion::V1_2}};
         m_namespace = m_xml.namespaceUri().toString();
-        if (name() != QLatin1String("route") || !versions.contains(m_namespace)) {
+        if (!is("route") || !versions.contains(m_namespace)) {
             fail(QStringLiteral("the root element is not an RTZ 1.0, 1.1 or 1.2 route (element %1, namespace %2)")
-                     .arg(quoted(name()), quoted(m_namespace)));
+                     .arg(quoted(m_xml.name().toString()), quoted(m_namespace)));
         } else {
             m_version = versions.value(m_namespace);
         }
@@ -153,13 +153,13 @@ bool Parser::run(Route& route, QString& error)
     while (!failed() && m_xml.readNextStartElement()) {
         if (!inRtz()) {
             m_xml.skipCurrentElement();
-        } else if (name() == QLatin1String("routeInfo")) {
+        } else if (is("routeInfo")) {
             readRouteInfo();
-        } else if (name() == QLatin1String("waypoints")) {
+        } else if (is("waypoints")) {
             readWaypoints();
-        } else if (name() == QLatin1String("schedules")) {
+        } else if (is("schedules")) {
             readSchedules();
-        } else if (name() == QLatin1String("extensions")) {
+        } else if (is("extensions")) {
             readExtensions(&m_routeExtension);
         } else {
             m_xml.skipCurrentElement();
@@ -214,7 +214,7 @@ void Parser::readRouteInfo()
     m_routeName = attributes.value(QStringLiteral("routeName")).toString();
     m_author = attributes.value(QStringLiteral("routeAuthor")).toString();
     while (!failed() && m_xml.readNextStartElement()) {
-        if (inRtz() && name() == QLatin1String("extensions")) {
+        if (inRtz() && is("extensions")) {
             readExtensions(nullptr);
         } else {
             m_xml.skipCurrentElement();
@@ -227,11 +227,11 @@ void Parser::readWaypoints()
     while (!failed() && m_xml.readNextStartElement()) {
         if (!inRtz()) {
             m_xml.skipCurrentElement();
-        } else if (name() == QLatin1String("defaultWaypoint")) {
+        } else if (is("defaultWaypoint")) {
             readDefaultWaypoint();
-        } else if (name() == QLatin1String("waypoint")) {
+        } else if (is("waypoint")) {
             readWaypoint();
-        } else if (name() == QLatin1String("extensions")) {
+        } else if (is("extensions")) {
             readExtensions(nullptr);
         } else {
             m_xml.skipCurrentElement();
@@ -244,9 +244,9 @@ void Parser::readDefaultWaypoint()
     const QString where = QStringLiteral("defaultWaypoint");
     m_defaultRadius = decimal(m_xml.attributes(), QStringLiteral("radius"), where);
     while (!failed() && m_xml.readNextStartElement()) {
-        if (inRtz() && name() == QLatin1String("leg")) {
+        if (inRtz() && is("leg")) {
             m_defaultLeg = readLeg(where);
-        } else if (inRtz() && name() == QLatin1String("extensions")) {
+        } else if (inRtz() && is("extensions")) {
             readExtensions(nullptr);
         } else {
             m_xml.skipCurrentElement();
@@ -299,7 +299,7 @@ void Parser::readWaypoint()
     while (!failed() && m_xml.readNextStartElement()) {
         if (!inRtz()) {
             m_xml.skipCurrentElement();
-        } else if (name() == QLatin1String("position")) {
+        } else if (is("position")) {
             const QXmlStreamAttributes position = m_xml.attributes();
             const std::optional<double> lat = decimal(position, QStringLiteral("lat"), whereId);
             const std::optional<double> lon = decimal(position, QStringLiteral("lon"), whereId);
@@ -322,9 +322,9 @@ void Parser::readWaypoint()
             waypoint.lon = *lon;
             hasPosition = true;
             m_xml.skipCurrentElement();
-        } else if (name() == QLatin1String("leg")) {
+        } else if (is("leg")) {
             waypoint.leg = readLeg(whereId);
-        } else if (name() == QLatin1String("extensions")) {
+        } else if (is("extensions")) {
             readExtensions(&waypoint.extension);
         } else {
             m_xml.skipCurrentElement();
@@ -373,7 +373,7 @@ void Parser::readExtensions(OwnExtension* own)
 {
     while (!failed() && m_xml.readNextStartElement()) {
         const QXmlStreamAttributes attributes = m_xml.attributes();
-        if (own != nullptr && name() == QLatin1String("extension") &&
+        if (own != nullptr && is("extension") &&
             attributes.value(QStringLiteral("manufacturer")) == kManufacturer &&
             attributes.value(QStringLiteral("name")) == kExtensionName) {
             readOwnExtension(*own);
@@ -388,14 +388,14 @@ void Parser::readOwnExtension(OwnExtension& own)
     own.present = true;
     own.attributes = m_xml.attributes();
     while (!failed() && m_xml.readNextStartElement()) {
-        if (name() == QLatin1String("eventMark")) {
+        if (is("eventMark")) {
             own.eventMarks.push_back(m_xml.attributes());
             m_xml.skipCurrentElement();
-        } else if (name() == QLatin1String("checkSettings")) {
+        } else if (is("checkSettings")) {
             own.hasCheckSettings = true;
             own.checkSettings = m_xml.attributes();
             while (!failed() && m_xml.readNextStartElement()) {
-                if (name() == QLatin1String("filter")) {
+                if (is("filter")) {
                     own.filters.push_back(m_xml.attributes());
                 }
                 m_xml.skipCurrentElement();
@@ -409,7 +409,7 @@ void Parser::readOwnExtension(OwnExtension& own)
 void Parser::readSchedules()
 {
     while (!failed() && m_xml.readNextStartElement()) {
-        if (inRtz() && name() == QLatin1String("schedule")) {
+        if (inRtz() && is("schedule")) {
             readSchedule();
         } else {
             m_xml.skipCurrentElement();
@@ -424,9 +424,9 @@ void Parser::readSchedule()
                               ? QStringLiteral("schedule %1").arg(quoted(attributes.value(QStringLiteral("name")).toString()))
                               : QStringLiteral("schedule %1").arg(attributes.value(QStringLiteral("id")).toString());
     while (!failed() && m_xml.readNextStartElement()) {
-        if (inRtz() && name() == QLatin1String("manual")) {
+        if (inRtz() && is("manual")) {
             readScheduleList(title + QStringLiteral(" (manual)"), true);
-        } else if (inRtz() && name() == QLatin1String("calculated")) {
+        } else if (inRtz() && is("calculated")) {
             readScheduleList(title + QStringLiteral(" (calculated)"), false);
         } else {
             m_xml.skipCurrentElement();
@@ -442,7 +442,7 @@ void Parser::readScheduleList(const QString& title, bool manual)
     while (!failed() && m_xml.readNextStartElement()) {
         // RTZ 1.0 spells the element without the c; either spelling is read in every version.
         if (!inRtz() ||
-            (name() != QLatin1String("scheduleElement") && name() != QLatin1String("sheduleElement"))) {
+            (!is("scheduleElement") && !is("sheduleElement"))) {
             m_xml.skipCurrentElement();
             continue;
         }

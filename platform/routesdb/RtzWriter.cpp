@@ -159,11 +159,14 @@ bool RtzWriter::write(const Route& route, RtzVersion version, Purpose purpose, Q
     if (purpose == Purpose::Export && !checkExportable(route, version, error)) {
         return false;
     }
-    out.clear();
-    QXmlStreamWriter xml(&out);
+    // Written as UTF-16 and encoded once: far cheaper than encoding every piece on its way.
+    QString document;
+    document.reserve(512 + 400 * static_cast<int>(route.waypoints.size()));
+    // The declaration names the encoding of the bytes, which the string writer cannot know.
+    document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    QXmlStreamWriter xml(&document);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
     xml.writeDefaultNamespace(rtzNamespace(version));
     xml.writeStartElement(QStringLiteral("route"));
     xml.writeAttribute(QStringLiteral("version"), rtzVersionText(version));
@@ -356,6 +359,7 @@ bool RtzWriter::write(const Route& route, RtzVersion version, Purpose purpose, Q
         error = QStringLiteral("the route text could not be written");
         return false;
     }
+    out = document.toUtf8();
     return true;
 }
 
