@@ -92,6 +92,7 @@ private:
     bool assemble(Route& route);
     void applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool last);
     void applyRouteExtension(Route& route);
+    void checkFileValues(const Route& route);
 
     QXmlStreamReader m_xml;
     const RtzReader::Options& m_options;
@@ -597,7 +598,48 @@ bool Parser::assemble(Route& route)
         }
     }
     applyRouteExtension(route);
+    if (!failed() && !m_options.ownText) {
+        checkFileValues(route);
+    }
     return !failed();
+}
+
+void Parser::checkFileValues(const Route& route)
+{
+    // A file from outside may carry a velmora extension of its own making: what it gives back
+    // must be what an export could have written.
+    for (size_t k = 0; k < route.waypoints.size() && !failed(); ++k) {
+        const Waypoint& w = route.waypoints[k];
+        const QString where = QStringLiteral("waypoint %1 (the velmora extension)").arg(k + 1);
+        const double lat = w.position.latitude();
+        const double lon = w.position.longitude();
+        if (!std::isfinite(lat) || !std::isfinite(lon) || lat < -90.0 || lat > 90.0 || lon < -180.0 || lon > 180.0) {
+            fail(QStringLiteral("%1: position %2, %3 off the globe").arg(where, RtzText::decimal(lat), RtzText::decimal(lon)));
+            return;
+        }
+        for (const double value : {w.turnRadius, w.plannedSpeed, w.xtdPort, w.xtdStbd}) {
+            if (!std::isfinite(value) || value < 0) {
+                fail(QStringLiteral("%1: leg value %2 is no non-negative number").arg(where, RtzText::decimal(value)));
+                return;
+            }
+        }
+        for (const double value : {w.auxValue1, w.auxValue2, w.auxValue3}) {
+            if (!std::isfinite(value)) {
+                fail(QStringLiteral("%1: value %2 is not a number").arg(where, RtzText::decimal(value)));
+                return;
+            }
+        }
+        for (const RouteEventMark& mark : w.eventMarks) {
+            if (!std::isfinite(mark.position.latitude()) || !std::isfinite(mark.position.longitude()) ||
+                !std::isfinite(mark.distAlarm)) {
+                fail(where + QStringLiteral(": an event mark has a value that is not a number"));
+                return;
+            }
+        }
+    }
+    if (!std::isfinite(route.checkSettings.skp)) {
+        fail(QStringLiteral("the velmora extension of the route: skp is not a number"));
+    }
 }
 
 void Parser::applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool)

@@ -408,6 +408,33 @@ TEST_F(RouteFilesTest, HostileFilesAreRefusedAndNothingIsWrittenOutsideTheirDire
     EXPECT_EQ(after, before);
 }
 
+TEST_F(RouteFilesTest, AForgedExtensionCannotBringInWhatAnExportRefuses)
+{
+    ASSERT_TRUE(routes->exportRouteFile(fullRoute(L"1", L"Forged"), w(out()), false));
+    QFile file(out() + "/Forged.rtz");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray exported = file.readAll();
+    file.close();
+    const std::vector<std::pair<QByteArray, const char*>> forgeries{
+        {"auxValue1=\"6.25\"", "auxValue1=\"NaN\""},
+        {"auxValue1=\"6.25\"", "lat=\"95\" lon=\"10\" auxValue1=\"6.25\""},
+        {"plannedSpeed=\"11.5\"", "plannedSpeed=\"-INF\""},
+        {"distAlarm=\"1.5\"", "distAlarm=\"NaN\""}};
+    for (const auto& [from, to] : forgeries) {
+        SCOPED_TRACE(to);
+        QByteArray forged = exported;
+        ASSERT_TRUE(forged.contains(from));
+        forged.replace(from, to);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(forged);
+        file.close();
+        std::wstring uid;
+        EXPECT_FALSE(routes->importRouteFile(w(file.fileName()), uid, false, {}));
+        EXPECT_TRUE(routes->lastRefusal().contains("the velmora extension")) << routes->lastRefusal().toStdString();
+    }
+    EXPECT_TRUE(storedUids().empty());
+}
+
 TEST_F(RouteFilesTest, WhatRtzCannotHoldIsNotExportedAndNoFileIsLeft)
 {
     Route one = fullRoute(L"1", L"One");
