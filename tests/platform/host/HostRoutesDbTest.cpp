@@ -40,6 +40,19 @@ TEST(HostRoutesDb, TheHostRegistersTheRoutesDatabaseOverSqliteUnderTheConfigurat
     EXPECT_TRUE(routes->getRoutesDatabaseManager()->getRoutesDb().lock());
     host.stop();
 
+    // Given a connection, the host hands it to the stand-in as it is: no server is asked yet.
+    options.routesDb = "postgresql://navigator@127.0.0.1:5433/routes_db";
+    platform::ModuleHost server(options);
+    ASSERT_TRUE(server.load());
+    ASSERT_TRUE(server.start());
+    routes = std::dynamic_pointer_cast<platform::RoutesStandIn>(server.module(interface_ids::kRoutes));
+    ASSERT_TRUE(routes);
+    EXPECT_EQ(routes->location().kind, platform::RoutesDbLocation::Kind::Postgres);
+    EXPECT_EQ(routes->location().description(), "postgresql 127.0.0.1:5433/routes_db");
+    EXPECT_TRUE(routes->dataDir().isEmpty());
+    server.stop();
+
+    options.routesDb.clear();
     options.without.insert("routes");
     platform::ModuleHost without(options);
     ASSERT_TRUE(without.load());
