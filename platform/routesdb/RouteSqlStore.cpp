@@ -1,5 +1,6 @@
 #include "RouteSqlStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -90,12 +91,59 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether a thread that ends may still close its connections: not once the application is
+// gone, when the pool's last threads end after Qt SQL's own registry.
+std::atomic<bool> g_closeAtThreadEnd{false};
+
+void stopClosingAtThreadEnd()
+{
+    g_closeAtThreadEnd = false;
+}
+
+// The connections this thread opened, one per store. They are closed when the thread ends, so
+// that the pool's short-lived threads leave none behind; a store closes the rest when it goes.
+class ThreadConnections {
+public:
+    ~ThreadConnections()
+    {
+        if (!g_closeAtThreadEnd) {
+            return;
+        }
+        for (const auto& entry : m_names) {
+            QSqlDatabase::removeDatabase(entry.second);
+        }
+    }
+    QString find(const void* store) const
+    {
+        const auto it = m_names.find(store);
+        return it == m_names.end() ? QString() : it->second;
+    }
+    void set(const void* store, const QString& name) { m_names[store] = name; }
+
+private:
+    std::unordered_map<const void*, QString> m_names;
+};
+
+thread_local ThreadConnections t_connections;
+std::atomic<quint64> g_connectionCount{0};
+
+} // namespace
+
 RouteSqlStore::RouteSqlStore(RoutesDbLocation location, Log log)
     : m_location(std::move(location)),
       m_log(std::move(log))
 {
     if (m_location.kind == RoutesDbLocation::Kind::Sqlite) {
         QDir().mkpath(QFileInfo(m_location.sqlitePath).absolutePath());
+    }
+    static std::once_flag closing;
+    if (QCoreApplication::instance() != nullptr) {
+        std::call_once(closing, [] {
+            qAddPostRoutine(stopClosingAtThreadEnd);
+            g_closeAtThreadEnd = true;
+        });
     }
 }
 
@@ -131,33 +179,6 @@ void RouteSqlStore::failNext(RoutesDbOperation operation)
     m_failures.insert(operation);
 }
 
-namespace {
-
-// The connections this thread opened, one per store. They are closed when the thread ends, so
-// that the pool's short-lived threads leave none behind; a store closes the rest when it goes.
-class ThreadConnections {
-public:
-    ~ThreadConnections()
-    {
-        for (const auto& entry : m_names) {
-            QSqlDatabase::removeDatabase(entry.second);
-        }
-    }
-    QString find(const void* store) const
-    {
-        const auto it = m_names.find(store);
-        return it == m_names.end() ? QString() : it->second;
-    }
-    void set(const void* store, const QString& name) { m_names[store] = name; }
-
-private:
-    std::unordered_map<const void*, QString> m_names;
-};
-
-thread_local ThreadConnections t_connections;
-std::atomic<quint64> g_connectionCount{0};
-
-} // namespace
 
 bool RouteSqlStore::connectionLocked(QSqlDatabase& db)
 {

@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <QSqlDatabase>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,24 @@ TEST_P(RouteSqlStoreTest, CallsFromSeveralThreadsAtOnceEachSeeTheWholeStore)
     std::vector<std::wstring> uids;
     ASSERT_TRUE(store->getRouteIds(uids));
     EXPECT_EQ(uids.size(), 40u);
+}
+
+TEST_P(RouteSqlStoreTest, AThreadThatEndsLeavesNoConnectionBehindAndTheStoreClosesTheRest)
+{
+    auto routes = open();
+    auto store = db(routes);
+    const int before = QSqlDatabase::connectionNames().size();
+    std::thread([store] {
+        std::vector<std::wstring> uids;
+        EXPECT_TRUE(store->getRouteIds(uids));
+    }).join();
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+    std::vector<std::wstring> uids;
+    EXPECT_TRUE(store->getRouteIds(uids));
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before + 1);
+    store.reset();
+    routes.reset();
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RouteSqlStoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
