@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "RtzText.h"
@@ -59,6 +60,29 @@ struct ScheduleList {
     std::vector<ScheduleEntry> entries;
 };
 
+// Where in the file a value stands, put into words only for a refusal.
+struct Where {
+    const char* what = "";
+    int index = 0;      // 1-based; 0 none
+    int64_t id = -1;    // -1 none
+    bool leg = false;
+
+    QString text() const
+    {
+        QString result = QString::fromLatin1(what);
+        if (index > 0) {
+            result += QLatin1Char(' ') + QString::number(index);
+        }
+        if (id >= 0) {
+            result += QStringLiteral(" (id %1)").arg(id);
+        }
+        if (leg) {
+            result += QStringLiteral(" leg");
+        }
+        return result;
+    }
+};
+
 class Parser {
 public:
     Parser(const QByteArray& text, const RtzReader::Options& options) : m_xml(text), m_options(options) {}
@@ -77,12 +101,12 @@ private:
     bool inRtz() const { return m_xml.namespaceUri() == m_namespace; }
     bool is(const char* localName) const { return m_xml.name() == QLatin1String(localName); }
 
-    std::optional<double> decimal(const QXmlStreamAttributes& attributes, const QString& key, const QString& where);
+    std::optional<double> decimal(const QXmlStreamAttributes& attributes, QLatin1String key, const Where& where);
     void readRouteInfo();
     void readWaypoints();
     void readDefaultWaypoint();
     void readWaypoint();
-    Leg readLeg(const QString& where);
+    Leg readLeg(Where where);
     void readExtensions(OwnExtension* own);
     void readOwnExtension(OwnExtension& own);
     void readSchedules();
@@ -105,6 +129,7 @@ private:
     std::optional<double> m_defaultRadius;
     Leg m_defaultLeg;
     std::vector<FileWaypoint> m_waypoints;
+    std::unordered_set<int64_t> m_ids;
     std::vector<ScheduleList> m_schedules;
     OwnExtension m_routeExtension;
 };
@@ -190,15 +215,15 @@ bool Parser::run(Route& route, QString& error)
     return true;
 }
 
-std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, const QString& key, const QString& where)
+std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, QLatin1String key, const Where& where)
 {
     if (!attributes.hasAttribute(key)) {
         return std::nullopt;
     }
     double value = 0;
-    const QString text = attributes.value(key).toString();
+    const QStringRef text = attributes.value(key);
     if (!RtzText::parseDecimal(text, value) || std::isnan(value) || std::isinf(value)) {
-        fail(QStringLiteral("%1: %2 %3 is not a number").arg(where, key, quoted(text)));
+        fail(QStringLiteral("%1: %2 %3 is not a number").arg(where.text(), key, quoted(text.toString())));
         return std::nullopt;
     }
     return value;
@@ -242,8 +267,8 @@ void Parser::readWaypoints()
 
 void Parser::readDefaultWaypoint()
 {
-    const QString where = QStringLiteral("defaultWaypoint");
-    m_defaultRadius = decimal(m_xml.attributes(), QStringLiteral("radius"), where);
+    const Where where{"defaultWaypoint"};
+    m_defaultRadius = decimal(m_xml.attributes(), QLatin1String("radius"), where);
     while (!failed() && m_xml.readNextStartElement()) {
         if (inRtz() && is("leg")) {
             m_defaultLeg = readLeg(where);
@@ -259,42 +284,41 @@ void Parser::readWaypoint()
 {
     FileWaypoint waypoint;
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    const QString where = QStringLiteral("waypoint %1").arg(m_waypoints.size() + 1);
-    const QString idText = attributes.value(QStringLiteral("id")).toString();
-    if (!attributes.hasAttribute(QStringLiteral("id"))) {
-        fail(where + QStringLiteral(" has no id"));
+    const Where where{"waypoint", static_cast<int>(m_waypoints.size()) + 1};
+    const QStringRef idText = attributes.value(QLatin1String("id"));
+    if (!attributes.hasAttribute(QLatin1String("id"))) {
+        fail(where.text() + QStringLiteral(" has no id"));
         return;
     }
     if (!RtzText::parseInteger(idText, waypoint.id) || waypoint.id < 0) {
-        fail(QStringLiteral("%1: id %2 is not a non-negative integer").arg(where, quoted(idText)));
+        fail(QStringLiteral("%1: id %2 is not a non-negative integer").arg(where.text(), quoted(idText.toString())));
         return;
     }
-    for (const FileWaypoint& earlier : m_waypoints) {
-        if (earlier.id == waypoint.id) {
-            fail(QStringLiteral("%1: duplicate waypoint id %2").arg(where).arg(waypoint.id));
-            return;
-        }
+    if (!m_ids.insert(waypoint.id).second) {
+        fail(QStringLiteral("%1: duplicate waypoint id %2").arg(where.text()).arg(waypoint.id));
+        return;
     }
-    const QString whereId = QStringLiteral("%1 (id %2)").arg(where).arg(waypoint.id);
-    if (attributes.hasAttribute(QStringLiteral("revision"))) {
-        const QString text = attributes.value(QStringLiteral("revision")).toString();
+    Where whereId = where;
+    whereId.id = waypoint.id;
+    if (attributes.hasAttribute(QLatin1String("revision"))) {
+        const QStringRef text = attributes.value(QLatin1String("revision"));
         int64_t revision = 0;
         if (!RtzText::parseInteger(text, revision)) {
-            fail(QStringLiteral("%1: revision %2 is not an integer").arg(whereId, quoted(text)));
+            fail(QStringLiteral("%1: revision %2 is not an integer").arg(whereId.text(), quoted(text.toString())));
             return;
         }
         if (revision < 0) {
-            fail(QStringLiteral("%1: negative revision %2").arg(whereId).arg(revision));
+            fail(QStringLiteral("%1: negative revision %2").arg(whereId.text()).arg(revision));
             return;
         }
     } else if (m_version == RtzVersion::V1_2) {
-        fail(whereId + QStringLiteral(" has no revision, which RTZ 1.2 requires"));
+        fail(whereId.text() + QStringLiteral(" has no revision, which RTZ 1.2 requires"));
         return;
     }
-    waypoint.name = attributes.value(QStringLiteral("name")).toString();
-    waypoint.radius = decimal(attributes, QStringLiteral("radius"), whereId);
+    waypoint.name = attributes.value(QLatin1String("name")).toString();
+    waypoint.radius = decimal(attributes, QLatin1String("radius"), whereId);
     if (waypoint.radius && *waypoint.radius < 0) {
-        fail(QStringLiteral("%1: negative radius %2").arg(whereId, RtzText::decimal(*waypoint.radius)));
+        fail(QStringLiteral("%1: negative radius %2").arg(whereId.text(), RtzText::decimal(*waypoint.radius)));
     }
     bool hasPosition = false;
     while (!failed() && m_xml.readNextStartElement()) {
@@ -302,21 +326,21 @@ void Parser::readWaypoint()
             m_xml.skipCurrentElement();
         } else if (is("position")) {
             const QXmlStreamAttributes position = m_xml.attributes();
-            const std::optional<double> lat = decimal(position, QStringLiteral("lat"), whereId);
-            const std::optional<double> lon = decimal(position, QStringLiteral("lon"), whereId);
+            const std::optional<double> lat = decimal(position, QLatin1String("lat"), whereId);
+            const std::optional<double> lon = decimal(position, QLatin1String("lon"), whereId);
             if (failed()) {
                 return;
             }
             if (!lat || !lon) {
-                fail(whereId + QStringLiteral(": the position lacks lat or lon"));
+                fail(whereId.text() + QStringLiteral(": the position lacks lat or lon"));
                 return;
             }
             if (*lat < -90.0 || *lat > 90.0) {
-                fail(QStringLiteral("%1: latitude %2 outside -90..90").arg(whereId, RtzText::decimal(*lat)));
+                fail(QStringLiteral("%1: latitude %2 outside -90..90").arg(whereId.text(), RtzText::decimal(*lat)));
                 return;
             }
             if (*lon < -180.0 || *lon > 180.0) {
-                fail(QStringLiteral("%1: longitude %2 outside -180..180").arg(whereId, RtzText::decimal(*lon)));
+                fail(QStringLiteral("%1: longitude %2 outside -180..180").arg(whereId.text(), RtzText::decimal(*lon)));
                 return;
             }
             waypoint.lat = *lat;
@@ -335,33 +359,34 @@ void Parser::readWaypoint()
         return;
     }
     if (!hasPosition) {
-        fail(whereId + QStringLiteral(" has no position"));
+        fail(whereId.text() + QStringLiteral(" has no position"));
         return;
     }
     m_waypoints.push_back(std::move(waypoint));
 }
 
-Leg Parser::readLeg(const QString& where)
+Leg Parser::readLeg(Where where)
 {
     Leg leg;
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    const QString legWhere = where + QStringLiteral(" leg");
-    leg.starboardXtd = decimal(attributes, QStringLiteral("starboardXTD"), legWhere);
-    leg.portsideXtd = decimal(attributes, QStringLiteral("portsideXTD"), legWhere);
-    leg.speedMax = decimal(attributes, QStringLiteral("speedMax"), legWhere);
+    where.leg = true;
+    leg.starboardXtd = decimal(attributes, QLatin1String("starboardXTD"), where);
+    leg.portsideXtd = decimal(attributes, QLatin1String("portsideXTD"), where);
+    leg.speedMax = decimal(attributes, QLatin1String("speedMax"), where);
     for (const auto& value : {leg.starboardXtd, leg.portsideXtd, leg.speedMax}) {
         if (value && *value < 0) {
-            fail(QStringLiteral("%1: negative value %2").arg(legWhere, RtzText::decimal(*value)));
+            fail(QStringLiteral("%1: negative value %2").arg(where.text(), RtzText::decimal(*value)));
         }
     }
-    if (attributes.hasAttribute(QStringLiteral("geometryType"))) {
-        const QString geometry = attributes.value(QStringLiteral("geometryType")).toString();
+    if (attributes.hasAttribute(QLatin1String("geometryType"))) {
+        const QStringRef geometry = attributes.value(QLatin1String("geometryType"));
         if (geometry == QLatin1String("Loxodrome")) {
             leg.geometry = 0;
         } else if (geometry == QLatin1String("Orthodrome")) {
             leg.geometry = 1;
         } else {
-            fail(QStringLiteral("%1: geometry type %2 is neither Loxodrome nor Orthodrome").arg(legWhere, quoted(geometry)));
+            fail(QStringLiteral("%1: geometry type %2 is neither Loxodrome nor Orthodrome")
+                     .arg(where.text(), quoted(geometry.toString())));
         }
     }
     while (!failed() && m_xml.readNextStartElement()) {
@@ -610,29 +635,29 @@ void Parser::checkFileValues(const Route& route)
     // must be what an export could have written.
     for (size_t k = 0; k < route.waypoints.size() && !failed(); ++k) {
         const Waypoint& w = route.waypoints[k];
-        const QString where = QStringLiteral("waypoint %1 (the velmora extension)").arg(k + 1);
+        const auto where = [k] { return QStringLiteral("waypoint %1 (the velmora extension)").arg(k + 1); };
         const double lat = w.position.latitude();
         const double lon = w.position.longitude();
         if (!std::isfinite(lat) || !std::isfinite(lon) || lat < -90.0 || lat > 90.0 || lon < -180.0 || lon > 180.0) {
-            fail(QStringLiteral("%1: position %2, %3 off the globe").arg(where, RtzText::decimal(lat), RtzText::decimal(lon)));
+            fail(QStringLiteral("%1: position %2, %3 off the globe").arg(where(), RtzText::decimal(lat), RtzText::decimal(lon)));
             return;
         }
         for (const double value : {w.turnRadius, w.plannedSpeed, w.xtdPort, w.xtdStbd}) {
             if (!std::isfinite(value) || value < 0) {
-                fail(QStringLiteral("%1: leg value %2 is no non-negative number").arg(where, RtzText::decimal(value)));
+                fail(QStringLiteral("%1: leg value %2 is no non-negative number").arg(where(), RtzText::decimal(value)));
                 return;
             }
         }
         for (const double value : {w.auxValue1, w.auxValue2, w.auxValue3}) {
             if (!std::isfinite(value)) {
-                fail(QStringLiteral("%1: value %2 is not a number").arg(where, RtzText::decimal(value)));
+                fail(QStringLiteral("%1: value %2 is not a number").arg(where(), RtzText::decimal(value)));
                 return;
             }
         }
         for (const RouteEventMark& mark : w.eventMarks) {
             if (!std::isfinite(mark.position.latitude()) || !std::isfinite(mark.position.longitude()) ||
                 !std::isfinite(mark.distAlarm)) {
-                fail(where + QStringLiteral(": an event mark has a value that is not a number"));
+                fail(where() + QStringLiteral(": an event mark has a value that is not a number"));
                 return;
             }
         }
@@ -647,71 +672,87 @@ void Parser::applyWaypointExtension(const OwnExtension& extension, Waypoint& way
     if (!extension.present) {
         return;
     }
-    const QXmlStreamAttributes& attributes = extension.attributes;
-    const QString where = QStringLiteral("the velmora extension of waypoint %1").arg(waypoint.id + 1);
-    const auto number = [&](const QXmlStreamAttributes& from, const char* key, double& into) {
-        const QString attribute = QString::fromLatin1(key);
-        if (!from.hasAttribute(attribute)) {
-            return;
-        }
-        if (!RtzText::parseDecimal(from.value(attribute).toString(), into)) {
-            fail(QStringLiteral("%1: %2 %3 is not a number").arg(where, attribute, quoted(from.value(attribute).toString())));
+    const auto where = [&] { return QStringLiteral("the velmora extension of waypoint %1").arg(waypoint.id + 1); };
+    const auto number = [&](const QXmlStreamAttribute& attribute, double& into) {
+        if (!RtzText::parseDecimal(attribute.value(), into)) {
+            fail(QStringLiteral("%1: %2 %3 is not a number")
+                     .arg(where(), attribute.name().toString(), quoted(attribute.value().toString())));
         }
     };
-    const auto integer = [&](const QXmlStreamAttributes& from, const char* key, auto& into) {
-        const QString attribute = QString::fromLatin1(key);
-        if (!from.hasAttribute(attribute)) {
-            return;
-        }
+    const auto integer = [&](const QXmlStreamAttribute& attribute, auto& into) {
         int64_t value = 0;
-        if (!RtzText::parseInteger(from.value(attribute).toString(), value)) {
-            fail(QStringLiteral("%1: %2 %3 is not an integer").arg(where, attribute, quoted(from.value(attribute).toString())));
+        if (!RtzText::parseInteger(attribute.value(), value)) {
+            fail(QStringLiteral("%1: %2 %3 is not an integer")
+                     .arg(where(), attribute.name().toString(), quoted(attribute.value().toString())));
             return;
         }
         into = static_cast<std::remove_reference_t<decltype(into)>>(value);
     };
-    if (m_options.ownText) {
-        integer(attributes, "id", waypoint.id);
-    }
     double lat = waypoint.position.latitude();
     double lon = waypoint.position.longitude();
-    number(attributes, "lat", lat);
-    number(attributes, "lon", lon);
+    for (const QXmlStreamAttribute& attribute : extension.attributes) {
+        const QStringRef name = attribute.name();
+        if (name == QLatin1String("auxValue1")) {
+            number(attribute, waypoint.auxValue1);
+        } else if (name == QLatin1String("auxValue2")) {
+            number(attribute, waypoint.auxValue2);
+        } else if (name == QLatin1String("auxValue3")) {
+            number(attribute, waypoint.auxValue3);
+        } else if (name == QLatin1String("isStreamUp")) {
+            if (!RtzText::parseBool(attribute.value(), waypoint.isStreamUp)) {
+                fail(where() + QStringLiteral(": isStreamUp is not a boolean"));
+            }
+        } else if (name == QLatin1String("xtdPort")) {
+            number(attribute, waypoint.xtdPort);
+        } else if (name == QLatin1String("xtdStbd")) {
+            number(attribute, waypoint.xtdStbd);
+        } else if (name == QLatin1String("plannedSpeed")) {
+            number(attribute, waypoint.plannedSpeed);
+        } else if (name == QLatin1String("legGeometry")) {
+            integer(attribute, waypoint.legGeometry);
+        } else if (name == QLatin1String("stay")) {
+            integer(attribute, waypoint.stayTime);
+        } else if (name == QLatin1String("radius")) {
+            number(attribute, waypoint.turnRadius);
+        } else if (name == QLatin1String("lat")) {
+            number(attribute, lat);
+        } else if (name == QLatin1String("lon")) {
+            number(attribute, lon);
+        } else if (name == QLatin1String("id") && m_options.ownText) {
+            integer(attribute, waypoint.id);
+        }
+    }
     waypoint.position.setLatitude(lat);
     waypoint.position.setLongitude(lon);
-    number(attributes, "radius", waypoint.turnRadius);
-    number(attributes, "auxValue1", waypoint.auxValue1);
-    number(attributes, "auxValue2", waypoint.auxValue2);
-    number(attributes, "auxValue3", waypoint.auxValue3);
-    number(attributes, "xtdPort", waypoint.xtdPort);
-    number(attributes, "xtdStbd", waypoint.xtdStbd);
-    number(attributes, "plannedSpeed", waypoint.plannedSpeed);
-    integer(attributes, "legGeometry", waypoint.legGeometry);
-    integer(attributes, "stay", waypoint.stayTime);
-    if (attributes.hasAttribute(QStringLiteral("isStreamUp")) &&
-        !RtzText::parseBool(attributes.value(QStringLiteral("isStreamUp")).toString(), waypoint.isStreamUp)) {
-        fail(where + QStringLiteral(": isStreamUp is not a boolean"));
-    }
+    waypoint.eventMarks.reserve(extension.eventMarks.size());
     for (const QXmlStreamAttributes& markAttributes : extension.eventMarks) {
         RouteEventMark mark;
         double markLat = mark.position.latitude();
         double markLon = mark.position.longitude();
-        number(markAttributes, "lat", markLat);
-        number(markAttributes, "lon", markLon);
-        mark.position.setLatitude(markLat);
-        mark.position.setLongitude(markLon);
-        mark.description = ownText(markAttributes, QStringLiteral("description"),
-                                   markAttributes.value(QStringLiteral("description")).toString())
-                               .toStdWString();
-        number(markAttributes, "distAlarm", mark.distAlarm);
-        integer(markAttributes, "timeAlarm", mark.timeAlarm);
-        if (markAttributes.hasAttribute(QStringLiteral("id"))) {
-            bool ok = false;
-            mark.id = markAttributes.value(QStringLiteral("id")).toULongLong(&ok);
-            if (!ok) {
-                fail(where + QStringLiteral(": an event mark id is not an integer"));
+        QString description;
+        for (const QXmlStreamAttribute& attribute : markAttributes) {
+            const QStringRef name = attribute.name();
+            if (name == QLatin1String("lat")) {
+                number(attribute, markLat);
+            } else if (name == QLatin1String("lon")) {
+                number(attribute, markLon);
+            } else if (name == QLatin1String("description")) {
+                description = attribute.value().toString();
+            } else if (name == QLatin1String("distAlarm")) {
+                number(attribute, mark.distAlarm);
+            } else if (name == QLatin1String("timeAlarm")) {
+                integer(attribute, mark.timeAlarm);
+            } else if (name == QLatin1String("id")) {
+                bool ok = false;
+                mark.id = attribute.value().toULongLong(&ok);
+                if (!ok) {
+                    fail(where() + QStringLiteral(": an event mark id is not an integer"));
+                }
             }
         }
+        mark.position.setLatitude(markLat);
+        mark.position.setLongitude(markLon);
+        mark.description = ownText(markAttributes, QStringLiteral("description"), description).toStdWString();
         waypoint.eventMarks.push_back(std::move(mark));
     }
 }

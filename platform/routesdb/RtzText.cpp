@@ -24,9 +24,9 @@ QString RtzText::decimal(double value)
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
-bool RtzText::parseDecimal(const QString& text, double& value)
+bool RtzText::parseDecimal(const QStringRef& text, double& value)
 {
-    const QString t = text.trimmed();
+    const QStringRef t = text.trimmed();
     if (t == QLatin1String("NaN")) {
         value = std::nan("");
         return true;
@@ -48,7 +48,7 @@ bool RtzText::parseDecimal(const QString& text, double& value)
     return true;
 }
 
-bool RtzText::parseInteger(const QString& text, int64_t& value)
+bool RtzText::parseInteger(const QStringRef& text, int64_t& value)
 {
     bool ok = false;
     const qlonglong parsed = text.trimmed().toLongLong(&ok);
@@ -59,9 +59,9 @@ bool RtzText::parseInteger(const QString& text, int64_t& value)
     return true;
 }
 
-bool RtzText::parseBool(const QString& text, bool& value)
+bool RtzText::parseBool(const QStringRef& text, bool& value)
 {
-    const QString t = text.trimmed();
+    const QStringRef t = text.trimmed();
     if (t == QLatin1String("true") || t == QLatin1String("1")) {
         value = true;
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringRef>
 
 #include <cstdint>
 #include <string>
@@ -15,9 +16,12 @@ public:
     // The shortest fixed-point text that reads back to the same double; "NaN", "INF" and
     // "-INF" for the values that no decimal holds.
     static QString decimal(double value);
-    static bool parseDecimal(const QString& text, double& value);
-    static bool parseInteger(const QString& text, int64_t& value);
-    static bool parseBool(const QString& text, bool& value);
+    static bool parseDecimal(const QStringRef& text, double& value);
+    static bool parseInteger(const QStringRef& text, int64_t& value);
+    static bool parseBool(const QStringRef& text, bool& value);
+    static bool parseDecimal(const QString& text, double& value) { return parseDecimal(QStringRef(&text), value); }
+    static bool parseInteger(const QString& text, int64_t& value) { return parseInteger(QStringRef(&text), value); }
+    static bool parseBool(const QString& text, bool& value) { return parseBool(QStringRef(&text), value); }
 
     // "yyyy-MM-ddThh:mm:ssZ"; false for a time outside the years 1 to 9999.
     static bool dateTime(int64_t secs, QString& text);
