@@ -257,20 +257,11 @@ bool RtzWriter::write(const Route& route, RtzVersion version, Purpose purpose, Q
         if (!radiusWritten) {
             xml.writeAttribute(QStringLiteral("radius"), RtzText::decimal(waypoint.turnRadius));
         }
-        // The record's defaults go without saying: the reader starts from them.
-        const Waypoint defaults;
-        if (!sameDouble(waypoint.auxValue1, defaults.auxValue1)) {
-            xml.writeAttribute(QStringLiteral("auxValue1"), RtzText::decimal(waypoint.auxValue1));
-        }
-        if (!sameDouble(waypoint.auxValue2, defaults.auxValue2)) {
-            xml.writeAttribute(QStringLiteral("auxValue2"), RtzText::decimal(waypoint.auxValue2));
-        }
-        if (!sameDouble(waypoint.auxValue3, defaults.auxValue3) || std::signbit(waypoint.auxValue3)) {
-            xml.writeAttribute(QStringLiteral("auxValue3"), RtzText::decimal(waypoint.auxValue3));
-        }
-        if (waypoint.isStreamUp != defaults.isStreamUp) {
-            xml.writeAttribute(QStringLiteral("isStreamUp"), boolText(waypoint.isStreamUp));
-        }
+        // Written even at the record's defaults, so that a stored route never depends on them.
+        xml.writeAttribute(QStringLiteral("auxValue1"), RtzText::decimal(waypoint.auxValue1));
+        xml.writeAttribute(QStringLiteral("auxValue2"), RtzText::decimal(waypoint.auxValue2));
+        xml.writeAttribute(QStringLiteral("auxValue3"), RtzText::decimal(waypoint.auxValue3));
+        xml.writeAttribute(QStringLiteral("isStreamUp"), boolText(waypoint.isStreamUp));
         if (waypoint.stayTime != 0 && !stayInSchedule) {
             xml.writeAttribute(QStringLiteral("stay"), QString::number(waypoint.stayTime));
         }
