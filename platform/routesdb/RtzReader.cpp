@@ -800,9 +800,8 @@ void Parser::applyRouteExtension(Route& route)
         !RtzText::parseBool(check.value(QStringLiteral("isNeedBuoyCheck")).toString(), settings.isNeedBuoyCheck)) {
         fail(where + QStringLiteral(": isNeedBuoyCheck is not a boolean"));
     }
-    if (!m_routeExtension.filters.empty()) {
-        settings.filters.clear();
-    }
+    // The filters listed are the route's, exactly: the writer lists every one it holds.
+    settings.filters.clear();
     for (const QXmlStreamAttributes& filter : m_routeExtension.filters) {
         int64_t kind = 0;
         bool on = false;

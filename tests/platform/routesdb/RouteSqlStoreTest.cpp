@@ -120,6 +120,7 @@ TEST_P(RouteSqlStoreTest, ValuesThatRtzCannotHoldAreStoredAllTheSame)
     odd.name = L"a/../b";
     odd.version = -3;
     odd.etd = -5000000000000; // before the year 1
+    odd.checkSettings.filters.clear();
     {
         auto routes = open();
         ASSERT_TRUE(db(routes)->addRoute(odd));
