@@ -162,6 +162,9 @@ bool RoutesStandIn::importRouteFile(const std::wstring& pathText, std::wstring& 
     if (!newName.empty()) {
         route.name = newName;
     }
+    // A verdict written by another console was reached with its chart and its ship: here the
+    // route is not checked until it is checked against ours.
+    route.checkStatus = 0;
     // A new uid from the current second, or the next free one.
     std::lock_guard<std::mutex> lock(m_importMutex);
     int64_t candidate = m_clock();

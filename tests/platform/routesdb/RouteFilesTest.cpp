@@ -118,7 +118,7 @@ Route longStayRoute()
     return route;
 }
 
-TEST_F(RouteFilesTest, ExportThenImportInEachVersionGivesTheSameRouteButItsUid)
+TEST_F(RouteFilesTest, ExportThenImportInEachVersionGivesTheSameRouteButItsUidAndCheckStatus)
 {
     const std::vector<std::pair<const char*, Route>> cases{{"every field", fullRoute()},
                                                            {"two waypoints", twoWaypointRoute()},
@@ -144,7 +144,11 @@ TEST_F(RouteFilesTest, ExportThenImportInEachVersionGivesTheSameRouteButItsUid)
             Route imported;
             ASSERT_TRUE(importFile(path, zipped, imported));
             EXPECT_NE(imported.uid, route.uid);
-            expectSameRoute(route, imported, false, 1e-9);
+            // The check status written in the file is not taken over.
+            EXPECT_EQ(imported.checkStatus, 0);
+            Route unchecked = route;
+            unchecked.checkStatus = 0;
+            expectSameRoute(unchecked, imported, false, 1e-9);
         }
     }
 }
