@@ -54,12 +54,58 @@ std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::routeBuilder() const
     return m_builder;
 }
 
-bool RoutesManagerStandIn::checkRouteHazards(ISDKScene*, std::shared_ptr<Route>, const QHash<GroundCheckFilters, bool>&,
-                                             const std::vector<int>&, bool, double, double, double, double,
+bool RoutesManagerStandIn::checkRouteHazards(ISDKScene* mainScene, std::shared_ptr<Route> route,
+                                             const QHash<GroundCheckFilters, bool>& filters,
+                                             const std::vector<int>& excludedClasses, bool interactive,
+                                             double safetyDepthM, double safetyContourM, double safetyHeightM,
+                                             double minDistanceNm,
                                              std::vector<std::shared_ptr<WaypointCheckResult>>& results)
 {
+    m_log->record("RoutesManager::checkRouteHazards()");
     results.clear();
+    std::optional<std::pair<bool, std::vector<std::shared_ptr<WaypointCheckResult>>>> scripted;
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        CheckRequest request;
+        request.scene = mainScene;
+        if (route) {
+            request.route = *route;
+        }
+        request.filters = filters;
+        request.excludedClasses = excludedClasses;
+        request.interactive = interactive;
+        request.safetyDepthM = safetyDepthM;
+        request.safetyContourM = safetyContourM;
+        request.safetyHeightM = safetyHeightM;
+        request.minDistanceNm = minDistanceNm;
+        request.thread = std::this_thread::get_id();
+        m_lastCheck = std::move(request);
+        ++m_checkCount;
+        scripted.swap(m_scriptedCheck);
+    }
+    if (scripted) {
+        results = scripted->second;
+        return scripted->first;
+    }
     return false;
+}
+
+std::optional<RoutesManagerStandIn::CheckRequest> RoutesManagerStandIn::lastCheckRequest() const
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    return m_lastCheck;
+}
+
+int RoutesManagerStandIn::checkCount() const
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    return m_checkCount;
+}
+
+void RoutesManagerStandIn::scriptCheckResults(bool answer, std::vector<std::shared_ptr<WaypointCheckResult>> results)
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    m_scriptedCheck.emplace(answer, std::move(results));
 }
 
 void RoutesManagerStandIn::activateVoyage(std::shared_ptr<Route>, unsigned startWaypoint)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QHash>
+
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
@@ -36,6 +41,23 @@ public:
     bool generateSarRoute(const SarRouteParams& params, Route& out) override;
 
     // Test control.
+    // What the last checkRouteHazards call was given.
+    struct CheckRequest {
+        ISDKScene* scene = nullptr;
+        Route route;
+        QHash<GroundCheckFilters, bool> filters;
+        std::vector<int> excludedClasses;
+        bool interactive = false;
+        double safetyDepthM = 0.0;
+        double safetyContourM = 0.0;
+        double safetyHeightM = 0.0;
+        double minDistanceNm = 0.0;
+        std::thread::id thread;
+    };
+    std::optional<CheckRequest> lastCheckRequest() const;
+    int checkCount() const;
+    // The next checkRouteHazards answers `answer` with these results instead of searching.
+    void scriptCheckResults(bool answer, std::vector<std::shared_ptr<WaypointCheckResult>> results);
     const SceneAttachments& attachments() const { return m_attachments; }
     // Opens a copy of the route for editing, as the route editor does; gives its builder.
     std::shared_ptr<RouteBuilderStandIn> loadRoute(const Route& route);
@@ -46,6 +68,10 @@ private:
     SceneAttachments m_attachments;
     mutable std::mutex m_builderMutex;
     std::shared_ptr<RouteBuilderStandIn> m_builder;
+    mutable std::mutex m_checkMutex;
+    std::optional<CheckRequest> m_lastCheck;
+    int m_checkCount = 0;
+    std::optional<std::pair<bool, std::vector<std::shared_ptr<WaypointCheckResult>>>> m_scriptedCheck;
 };
 
 } // namespace platform
