@@ -1,9 +1,14 @@
 #include "RoutesManagerStandIn.h"
 
+#include "../SdkEngine.h"
+#include "../chart/ChartFixture.h"
+#include "RouteHazardSearch.h"
+
 namespace platform {
 
-RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log)
+RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
     : m_log(log)
+    , m_engine(std::move(engine))
     , m_attachments("RoutesManager", log)
 {
 }
@@ -87,7 +92,21 @@ bool RoutesManagerStandIn::checkRouteHazards(ISDKScene* mainScene, std::shared_p
         results = scripted->second;
         return scripted->first;
     }
-    return false;
+    const auto engine = m_engine.lock();
+    const auto fixture = engine ? engine->fixture() : nullptr;
+    if (!route || !fixture) {
+        return false;
+    }
+    RouteHazardSearch::Parameters parameters;
+    parameters.filters = filters;
+    parameters.excludedClasses = excludedClasses;
+    parameters.safetyDepthM = safetyDepthM;
+    parameters.safetyContourM = safetyContourM;
+    parameters.safetyHeightM = safetyHeightM;
+    parameters.minDistanceNm = minDistanceNm;
+    // The route object is the caller's; the search reads a copy of its own.
+    const Route copy = *route;
+    return RouteHazardSearch::search(*fixture, copy, parameters, results);
 }
 
 std::optional<RoutesManagerStandIn::CheckRequest> RoutesManagerStandIn::lastCheckRequest() const

@@ -15,11 +15,13 @@
 
 namespace platform {
 
+class SdkEngine;
+
 // Records scenes and calls and keeps the route builder of the route being edited; route
 // drawing, checks and the voyage come with the route work.
 class RoutesManagerStandIn : public IRoutesManager {
 public:
-    explicit RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log);
+    RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine = {});
 
     void attachScenes(const std::vector<ISDKScene*>& scenes) override;
     bool showRoute(std::shared_ptr<Route> route) override;
@@ -65,6 +67,7 @@ public:
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
+    const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
     mutable std::mutex m_builderMutex;
     std::shared_ptr<RouteBuilderStandIn> m_builder;

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -730,6 +731,99 @@ TEST_F(RoutesTest, CheckWithoutTheEnginesRouteManagerSendsNothing)
     EXPECT_FALSE(Routes::checkRoute(nullptr, false, results));
     EXPECT_EQ(engineRoutes()->checkCount(), before);
     EXPECT_EQ(route->checkStatus, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The check against the harbour chart
+
+class HarbourCheckTest : public RoutesTest {
+protected:
+    void SetUp() override
+    {
+        RoutesTest::SetUp();
+        velmora::ecs::UKCManager* ukc = App::GetInstance()->ukcManager();
+        saved = {ukc->safetyDepth(), ukc->safetyContour(), ukc->safetyHeight()};
+        ukc->setSafetyDepth(10.0);
+        ukc->setSafetyContour(10.0);
+        ukc->setSafetyHeight(30.0);
+    }
+    void TearDown() override
+    {
+        velmora::ecs::UKCManager* ukc = App::GetInstance()->ukcManager();
+        ukc->setSafetyDepth(saved[0]);
+        ukc->setSafetyContour(saved[1]);
+        ukc->setSafetyHeight(saved[2]);
+    }
+    static RouteSP harbourRoute(const std::wstring& uid, std::vector<QGeoCoordinate> points)
+    {
+        auto route = std::make_shared<Route>(makeRoute(uid, L"harbour", 0));
+        uint32_t id = 0;
+        for (const QGeoCoordinate& p : points) {
+            Waypoint waypoint;
+            waypoint.id = id++;
+            waypoint.position = p;
+            waypoint.legGeometry = 0;
+            route->waypoints.push_back(waypoint);
+        }
+        EXPECT_TRUE(store()->addRoute(route));
+        return route;
+    }
+    static bool holdsClass(const std::shared_ptr<WaypointCheckResult>& result, int classCode)
+    {
+        for (const auto& hazard : result->hazards) {
+            int code = -1;
+            if (hazard->getClassCode(code) && code == classCode) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::array<double, 3> saved{};
+};
+
+TEST_F(HarbourCheckTest, ALegAcrossTheWreckIsAnAlarmAtItsFirstWaypoint)
+{
+    auto route = harbourRoute(L"hw", {{59.8300, 10.6700}, {59.8350, 10.6560}, {59.8510, 10.6560}, {59.8600, 10.6700}});
+    Results results;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(holdsClass(results[1], 159));
+    EXPECT_EQ(results[1]->status, 4);
+    EXPECT_EQ(results[0]->status, 1);
+    EXPECT_EQ(route->checkStatus, 4);
+    EXPECT_EQ(storedStatus(L"hw"), 4);
+}
+
+TEST_F(HarbourCheckTest, TheSafeWaterBuoyFollowsTheBuoyCheck)
+{
+    auto route = harbourRoute(L"hb", {{59.8700, 10.7000}, {59.8900, 10.7000}, {59.8950, 10.6900}});
+    route->checkSettings.minimumDistance = 370;
+    Results results;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_TRUE(holdsClass(results[0], 18));
+    route->checkSettings.isNeedBuoyCheck = false;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_FALSE(holdsClass(results[0], 18));
+}
+
+TEST_F(HarbourCheckTest, TheSafetyContourIsNotFoundWithItsKindOff)
+{
+    auto route = harbourRoute(L"hc", {{59.8500, 10.6900}, {59.8500, 10.6380}, {59.8400, 10.6380}});
+    Results results;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_TRUE(holdsClass(results[0], 42));
+    route->checkSettings.filters[SAFETY_CONTOUR] = false;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_FALSE(holdsClass(results[0], 42));
+}
+
+TEST_F(HarbourCheckTest, ALegToEightySixNorthIsAWarning)
+{
+    auto route = harbourRoute(L"hn", {{84.0, 10.0}, {86.0, 10.0}, {86.5, 10.0}});
+    Results results;
+    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_EQ(results[0]->status, 3);
+    EXPECT_EQ(route->checkStatus, 3);
 }
 
 // ---------------------------------------------------------------------------------------
