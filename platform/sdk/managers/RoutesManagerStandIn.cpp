@@ -2,7 +2,11 @@
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
+#include "../scene/SdkScene.h"
 #include "RouteHazardSearch.h"
+#include "RoutePicture.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -13,18 +17,107 @@ RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log, std:
 {
 }
 
-void RoutesManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
-
-bool RoutesManagerStandIn::showRoute(std::shared_ptr<Route>)
+void RoutesManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 {
-    m_log->record("RoutesManager::showRoute()");
-    return false;
+    m_attachments.attach(scenes);
+    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (sdkScene == nullptr) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addPictureSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    m_drawingScenes = std::move(drawing);
 }
 
-bool RoutesManagerStandIn::hideRoute(Route*)
+bool RoutesManagerStandIn::showRoute(std::shared_ptr<Route> route)
+{
+    m_log->record("RoutesManager::showRoute()");
+    if (!route) {
+        return false;
+    }
+    ShownRoute shown{route, route->uid, RoutePicture::draw(*route)};
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        auto it = std::find_if(m_shown.begin(), m_shown.end(),
+                               [&route](const ShownRoute& entry) { return entry.route == route; });
+        if (it != m_shown.end()) {
+            *it = std::move(shown);
+        } else {
+            m_shown.push_back(std::move(shown));
+        }
+    }
+    redrawScenes();
+    return true;
+}
+
+bool RoutesManagerStandIn::hideRoute(Route* route)
 {
     m_log->record("RoutesManager::hideRoute()");
-    return false;
+    bool hidden = false;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        auto it = std::find_if(m_shown.begin(), m_shown.end(),
+                               [route](const ShownRoute& entry) { return entry.route.get() == route; });
+        if (it != m_shown.end()) {
+            m_shown.erase(it);
+            hidden = true;
+        }
+    }
+    if (hidden) {
+        redrawScenes();
+    }
+    return hidden;
+}
+
+std::vector<std::wstring> RoutesManagerStandIn::shownRoutes() const
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    std::vector<std::wstring> uids;
+    for (const ShownRoute& entry : m_shown) {
+        uids.push_back(entry.uid);
+    }
+    return uids;
+}
+
+void RoutesManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
+                                      [scene](const std::weak_ptr<SdkScene>& weak) {
+                                          const auto drawing = weak.lock();
+                                          return drawing && drawing.get() == scene;
+                                      });
+    if (!attached) {
+        return;
+    }
+    for (const ShownRoute& entry : m_shown) {
+        const GeoPicture& picture = entry.picture;
+        out.areas.insert(out.areas.end(), picture.areas.begin(), picture.areas.end());
+        out.lines.insert(out.lines.end(), picture.lines.begin(), picture.lines.end());
+        out.marks.insert(out.marks.end(), picture.marks.begin(), picture.marks.end());
+        out.texts.insert(out.texts.end(), picture.texts.begin(), picture.texts.end());
+    }
+}
+
+void RoutesManagerStandIn::redrawScenes() const
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->picturesChanged();
+        }
+    }
 }
 
 std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::createRouteBuilder(std::shared_ptr<Route> workingCopy)
