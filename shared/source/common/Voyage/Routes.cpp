@@ -57,8 +57,9 @@ Routes::Routes(QObject* parent) : QObject(parent) {}
 
 Routes::~Routes()
 {
-    // The load hands its routes to this object; it may not outlive it. Routes it still posts
-    // are dropped with the object's pending events.
+    // The load hands its routes to this object; it may not outlive it. It stops at its next
+    // route; what it has posted is dropped with the object's pending events.
+    m_closing = true;
     m_tasks.waitForFinished();
 }
 
@@ -133,13 +134,25 @@ void Routes::asyncLoadRoutes()
             return;
         }
         for (const std::wstring& uid : uids) {
-            auto route = std::make_shared<Route>();
-            if (!db->getRoute(uid, *route)) {
-                continue;
+            if (m_closing.load()) {
+                return;
             }
-            // Queued calls from one thread arrive in the order they were posted: the cache
-            // and the routeAdded signals keep the database's list order.
-            QMetaObject::invokeMethod(this, [this, route] { appendRoute(route); }, Qt::QueuedConnection);
+            auto route = std::make_shared<Route>();
+            // Read and handed over in the order of status changes, so that a reset or a grade
+            // between the two cannot be overtaken by the status read here.
+            std::function<void()> now;
+            {
+                std::lock_guard<std::mutex> order(m_statusOrderMutex);
+                if (!db->getRoute(uid, *route)) {
+                    continue;
+                }
+                // Queued calls from one thread arrive in the order they were posted: the cache
+                // and the routeAdded signals keep the database's list order.
+                now = inOrder([this, route] { appendRoute(route); });
+            }
+            if (now) {
+                now();
+            }
         }
     }));
 }
@@ -282,13 +295,11 @@ bool Routes::setRouteStatus(const QString& uid, const std::vector<std::shared_pt
         }
     }
     auto change = [route, status] { route->checkStatus = status; };
-    const bool ownThread = QThread::currentThread() == thread();
+    std::function<void()> now;
     bool result = true;
     {
         std::lock_guard<std::mutex> order(m_statusOrderMutex);
-        if (!ownThread) {
-            QMetaObject::invokeMethod(this, change, Qt::QueuedConnection);
-        }
+        now = inOrder(change);
         App* app = App::GetInstance();
         const std::shared_ptr<IRoutesDatabaseManager> manager =
             app != nullptr ? app->getRoutesDatabaseManager() : nullptr;
@@ -301,8 +312,8 @@ bool Routes::setRouteStatus(const QString& uid, const std::vector<std::shared_pt
             ECS_LOG(ERROR) << "Failed write status to database";
         }
     }
-    if (ownThread) {
-        change();
+    if (now) {
+        now();
     }
     return result;
 }
@@ -320,7 +331,7 @@ bool Routes::resetAllRoutesCheckStatus()
         }
         emit allRoutesCheckStatusReseted();
     };
-    const bool ownThread = QThread::currentThread() == thread();
+    std::function<void()> now;
     {
         std::lock_guard<std::mutex> order(m_statusOrderMutex);
         ROUTES_OPEN_DATABASE(manager, db, false)
@@ -328,15 +339,31 @@ bool Routes::resetAllRoutesCheckStatus()
             ECS_LOG(ERROR) << "failed to reset the check status of the routes";
             return false;
         }
-        if (!ownThread) {
-            QMetaObject::invokeMethod(this, change, Qt::QueuedConnection);
-        }
+        now = inOrder(change);
     }
     // Outside the lock: a listener of the signal may grade a route at once.
-    if (ownThread) {
-        change();
+    if (now) {
+        now();
     }
     return true;
+}
+
+std::function<void()> Routes::inOrder(std::function<void()> change)
+{
+    // A change made on the GUI thread must not overtake those still queued to it, or the
+    // cache would end on another status than the database.
+    if (QThread::currentThread() == thread() && m_queuedChanges.load() == 0) {
+        return change;
+    }
+    ++m_queuedChanges;
+    QMetaObject::invokeMethod(
+        this,
+        [this, change = std::move(change)] {
+            change();
+            --m_queuedChanges;
+        },
+        Qt::QueuedConnection);
+    return {};
 }
 
 QString Routes::getTrStringFromHazard(GroundCheckFilters kind)

@@ -74,12 +74,17 @@ private:
     void appendRoute(const RouteSP& route);
     RouteSP findRoute(const std::wstring& uid) const;
     void onVesselSettingChanged(int key);
+    // With the status order held: the change to run on return, on the GUI thread; or none,
+    // when it has been queued to the GUI thread behind the changes queued before it.
+    std::function<void()> inOrder(std::function<void()> change);
 
     mutable std::mutex m_cacheMutex;
     std::vector<RouteSP> m_cache;
     // Keeps the database writes of status changes and their re-posted cache changes in one
     // order, so that the cache and the database end on the same status.
     std::mutex m_statusOrderMutex;
+    std::atomic<int> m_queuedChanges{0};
+    std::atomic<bool> m_closing{false};
     std::atomic<ISDKScene*> m_mainScene{nullptr};
     QFutureSynchronizer<void> m_tasks;
     bool m_initialized = false;

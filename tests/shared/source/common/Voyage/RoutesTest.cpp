@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <cmath>
@@ -541,6 +542,69 @@ TEST_F(RoutesTest, Event42FromTheEngineResetsEveryRouteOnce)
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].thread, road->app.dispatcher->deliveryThreadId());
     EXPECT_EQ(storedStatus(L"e42"), 0);
+}
+
+// Everything that reaches the store at once: the load of 500 routes on the pool, four checks
+// on the pool grading cached routes, event 42 on the dispatcher thread and a vessel setting on
+// the GUI thread. The cache ends in load order, and every cached status is the stored one.
+TEST_F(RoutesTest, LoadChecksResetsAndSettingsMeetSafely)
+{
+    const size_t before = store()->getRoutes().size();
+    for (int i = 0; i < 500; ++i) {
+        db->seed(makeRoute(L"t" + std::to_wstring(i)));
+    }
+    std::vector<RouteSP> checked;
+    for (const wchar_t* uid : {L"s1", L"s2", L"s3"}) {
+        RouteSP route;
+        ASSERT_TRUE(store()->getRoute(QString::fromWCharArray(uid), route));
+        checked.push_back(route);
+    }
+    checked.push_back(addToStore(L"t-check"));
+    int added = 0;
+    auto counter = QObject::connect(store(), &Routes::routeAdded, [&added] { ++added; });
+    QSignalSpy resets(store(), &Routes::allRoutesCheckStatusReseted);
+
+    store()->asyncLoadRoutes();
+    std::vector<QFuture<bool>> checks;
+    for (const RouteSP& route : checked) {
+        // Pool tasks work on copies taken on the GUI thread.
+        auto copy = std::make_shared<Route>(*route);
+        checks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [copy] {
+            Results results;
+            return Routes::checkRoute(copy, false, results);
+        }));
+    }
+    ASSERT_TRUE(road->app.sdk->postEvent(42));
+    const double ccrp = vessel()->getSetting(VS::VESSEL_CCRP_A).toDouble();
+    vessel()->setSetting(VS::VESSEL_CCRP_A, ccrp + 1.0, false);
+
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [&] {
+            return std::all_of(checks.begin(), checks.end(), [](const QFuture<bool>& f) { return f.isFinished(); }) &&
+                   store()->getRoutes().size() >= before + 1 + db->stored().size() && resets.count() >= 2;
+        },
+        20000));
+    ASSERT_TRUE(road->app.dispatcher->flush());
+    ecs_test::waitUntil([] { return false; }, 100);
+    QObject::disconnect(counter);
+    vessel()->setSetting(VS::VESSEL_CCRP_A, ccrp, false);
+
+    for (const QFuture<bool>& check : checks) {
+        EXPECT_TRUE(check.result());
+    }
+    const auto cached = store()->getRoutes();
+    const auto stored = db->stored();
+    EXPECT_EQ(added, static_cast<int>(stored.size()));
+    ASSERT_EQ(cached.size(), before + 1 + stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(cached[before + 1 + i]->uid, stored[i].uid) << i;
+    }
+    // Each route of the store, the first copy of each uid: the database's status.
+    for (const Route& route : stored) {
+        RouteSP first;
+        ASSERT_TRUE(store()->getRoute(QString::fromStdWString(route.uid), first));
+        EXPECT_EQ(first->checkStatus, route.checkStatus) << QString::fromStdWString(route.uid).toStdString();
+    }
 }
 
 TEST_F(RoutesTest, HazardTextsAndTheUnknownKind)
