@@ -162,8 +162,39 @@ void Routes::onOwnThread(std::function<void()> change)
     if (QThread::currentThread() == thread()) {
         change();
     } else {
-        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+        queueChange(std::move(change));
     }
+}
+
+void Routes::queueChange(std::function<void()> change)
+{
+    // The change itself travels through this queue under its mutex, so that its hand-over to
+    // the GUI thread is ordered for every reader; the posted call only takes the next one.
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(std::move(change));
+    }
+    QMetaObject::invokeMethod(this, [this] { runQueuedChange(); }, Qt::QueuedConnection);
+}
+
+void Routes::runQueuedChange()
+{
+    std::function<void()> change;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_queue.empty()) {
+            return;
+        }
+        change = std::move(m_queue.front());
+        m_queue.pop_front();
+    }
+    change();
+}
+
+bool Routes::changesQueued() const
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return !m_queue.empty();
 }
 
 void Routes::appendRoute(const RouteSP& route)
@@ -352,17 +383,10 @@ std::function<void()> Routes::inOrder(std::function<void()> change)
 {
     // A change made on the GUI thread must not overtake those still queued to it, or the
     // cache would end on another status than the database.
-    if (QThread::currentThread() == thread() && m_queuedChanges.load() == 0) {
+    if (QThread::currentThread() == thread() && !changesQueued()) {
         return change;
     }
-    ++m_queuedChanges;
-    QMetaObject::invokeMethod(
-        this,
-        [this, change = std::move(change)] {
-            change();
-            --m_queuedChanges;
-        },
-        Qt::QueuedConnection);
+    queueChange(std::move(change));
     return {};
 }
 

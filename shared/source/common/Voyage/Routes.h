@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,10 @@ signals:
 private:
     // Runs `change` now on the GUI thread, or queued to it from any other thread.
     void onOwnThread(std::function<void()> change);
+    // Queues `change` to the GUI thread behind the changes queued before it.
+    void queueChange(std::function<void()> change);
+    void runQueuedChange();
+    bool changesQueued() const;
     void appendRoute(const RouteSP& route);
     RouteSP findRoute(const std::wstring& uid) const;
     void onVesselSettingChanged(int key);
@@ -83,7 +88,8 @@ private:
     // Keeps the database writes of status changes and their re-posted cache changes in one
     // order, so that the cache and the database end on the same status.
     std::mutex m_statusOrderMutex;
-    std::atomic<int> m_queuedChanges{0};
+    mutable std::mutex m_queueMutex;
+    std::deque<std::function<void()>> m_queue;
     std::atomic<bool> m_closing{false};
     std::atomic<ISDKScene*> m_mainScene{nullptr};
     QFutureSynchronizer<void> m_tasks;
