@@ -208,10 +208,18 @@ void Routes::appendRoute(const RouteSP& route)
 
 RouteSP Routes::findRoute(const std::wstring& uid) const
 {
+    // The live uids are compared, since a caller may change one through its pointer. Each
+    // route is a heap object of its own: the next ones are fetched while this one compares.
+    constexpr size_t kAhead = 8;
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    for (const RouteSP& route : m_cache) {
-        if (route && route->uid == uid) {
-            return route;
+    const size_t count = m_cache.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(m_cache[i + kAhead].get());
+        }
+        const Route* route = m_cache[i].get();
+        if (route != nullptr && route->uid.size() == uid.size() && route->uid == uid) {
+            return m_cache[i];
         }
     }
     return nullptr;

@@ -472,7 +472,8 @@ TEST_F(RoutesTest, ResetMarksEveryRouteUncheckedOnceOrLeavesThemWhenRefused)
 }
 
 // Only a change of the ship's dimensions or drift resets the checks: the safety check does
-// not depend on the speed or the draught.
+// not depend on the speed or the draught. (With UKC management on, a draught change moves the
+// safety depth, which resets through its own trigger; it is off here.)
 TEST_F(RoutesTest, VesselSettingsThatShapeTheCheckResetEveryRoute)
 {
     App::GetInstance()->GetSettings()->ecsSettings()->setSetting(ES::UKC_MANAGEMENT_ENABLED, false, false);
