@@ -136,6 +136,21 @@ TEST_F(RoutesTest, StartLoadsTheStoredRoutesInListOrder)
     EXPECT_EQ(routes[2]->uid, L"s3");
 }
 
+// The start may announce its scenes twice; the store loads and connects its triggers once.
+TEST_F(RoutesTest, ASecondInitializeChangesNothing)
+{
+    const size_t before = store()->getRoutes().size();
+    QSignalSpy added(store(), &Routes::routeAdded);
+    store()->initialize();
+    ecs_test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(store()->getRoutes().size(), before);
+    EXPECT_TRUE(logged("initialize() routes are already initialized"));
+    QSignalSpy reset(store(), &Routes::allRoutesCheckStatusReseted);
+    emit App::GetInstance()->ukcManager()->safetyDepthChanged();
+    EXPECT_EQ(reset.count(), 1);
+}
+
 // The load reads on the pool and hands every route to the GUI thread in list order; a route
 // the database lists but cannot read is left out without a line.
 TEST_F(RoutesTest, LoadDeliversOnTheGuiThreadInOrderAndSkipsUnreadableRoutes)
