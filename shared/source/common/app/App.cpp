@@ -19,6 +19,7 @@
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "components/UKC/UKCManager.h"
+#include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -197,10 +198,20 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    // The grounding check comes last: it reads the own ship and the UKC manager.
+    if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
+        m_groundingCheck = groundingCheck;
+    } else {
+        ECS_LOG(ERROR) << "Failed create GroundingCheck";
+    }
 }
 
 void App::shutdownComponents()
 {
+    // Its jobs end before anything they use goes.
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->shutdown();
+    }
     if (DataServer* dataServer = m_dataServer.load()) {
         dataServer->cleanup();
     }
@@ -280,6 +291,11 @@ void App::startComponents()
         sensors->initialize();
     } else {
         ECS_LOG(ERROR) << "Sensors is nullptr";
+    }
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->initialize();
+    } else {
+        ECS_LOG(ERROR) << "grounding check is nullptr";
     }
 }
 
