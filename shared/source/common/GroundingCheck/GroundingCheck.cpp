@@ -372,7 +372,16 @@ void GroundingCheck::runJobs()
 
 void GroundingCheck::runCheckJob()
 {
-    QMutexLocker lock(&m_mutex);
+    {
+        // Released before the signal: a receiver on this thread reads the last result.
+        QMutexLocker lock(&m_mutex);
+        runCheckJobLocked();
+    }
+    emit groundingCheckFinished();
+}
+
+void GroundingCheck::runCheckJobLocked()
+{
     const Settings s = settings();
     auto parameters = std::make_shared<GroundingCheckParameters>();
     parameters->safetyDepth = m_ukcManager->safetyDepth();
@@ -411,7 +420,6 @@ void GroundingCheck::runCheckJob()
     }
     m_lastResults = results;
     m_lastParameters = parameters;
-    emit groundingCheckFinished();
 }
 
 // ---------------------------------------------------------------------------------------

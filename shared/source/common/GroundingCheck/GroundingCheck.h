@@ -112,6 +112,7 @@ public slots:
 private:
     void runJobs();
     void runCheckJob();
+    void runCheckJobLocked();
     bool createCheckGeometry(const std::shared_ptr<GroundingCheckParameters>& parameters,
                              std::vector<QGeoCoordinate>& polygon, const Settings& settings) const;
     bool createAlertsGeometry(const std::shared_ptr<GroundingCheckParameters>& parameters,
