@@ -4,7 +4,9 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <optional>
 
@@ -563,6 +565,43 @@ TEST_F(GroundingCheckTest, SailingTowardsTheRockAndTheShallows)
     int classCode = 0;
     ASSERT_TRUE(check()->alertObjects().front()->getClassCode(classCode));
     EXPECT_EQ(classCode, 21);
+}
+
+// Fixes from another thread, as the sensor path sends them, while the GUI thread changes the
+// settings and reads the results; run under ThreadSanitizer too.
+TEST_F(GroundingCheckTest, FixesSettingsAndReadsTogether)
+{
+    std::atomic<bool> done{false};
+    std::thread sensors([&done] {
+        for (int i = 0; i < 60; ++i) {
+            ownShip()->SetPosition(59.845 + i * 0.0001, kRock.longitude(), 0.0f, 0.0f, 0.0, 0.0);
+        }
+        done = true;
+    });
+    int round = 0;
+    size_t seen = 0;
+    while (!done || round < 60) {
+        gc()->setSetting(GCS::GUARD_ZONE_ANGLE, 10.0 + (round % 3), false);
+        gc()->setSetting(GCS::ALERT_PRIORITY, round % 2, false);
+        gc()->setSetting(GCS::FILTER_SAFETY_CONTOUR, round % 2 == 0, false);
+        chart()->setSetting(CS::OWNSHIP_VELOCITY_VECTOR_LENGTH, 300 + round, false);
+        std::shared_ptr<GroundingCheckParameters> p;
+        std::shared_ptr<IGroundingCheckResults> r;
+        check()->getLastGroundingCheckResults(p, r);
+        seen += check()->alertObjects().size() + check()->maneurZoneObjects().size();
+        QCoreApplication::processEvents();
+        ++round;
+    }
+    sensors.join();
+    QCoreApplication::processEvents();
+    check()->waitForJobs();
+    gc()->setSetting(GCS::ALERT_PRIORITY, 0, false);
+    std::shared_ptr<GroundingCheckParameters> p;
+    std::shared_ptr<IGroundingCheckResults> r;
+    check()->getLastGroundingCheckResults(p, r);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->polygon.empty());
+    (void)seen;
 }
 
 // Last: it shuts the check down.
