@@ -1,6 +1,5 @@
 #include "GroundingCheck/GroundingCheck.h"
 
-#include <QMutexLocker>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -217,7 +216,7 @@ void GroundingCheck::shutdown()
     }
     waitForJobs();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lastResults.reset();
         m_lastParameters.reset();
     }
@@ -374,7 +373,7 @@ void GroundingCheck::runCheckJob()
 {
     {
         // Released before the signal: a receiver on this thread reads the last result.
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         runCheckJobLocked();
     }
     emit groundingCheckFinished();

@@ -52,7 +52,7 @@ void GroundingCheckBase::shutdown()
 void GroundingCheckBase::getLastGroundingCheckResults(std::shared_ptr<GroundingCheckParameters>& parameters,
                                                       std::shared_ptr<IGroundingCheckResults>& results) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     parameters = m_lastParameters;
     results = m_lastResults;
 }

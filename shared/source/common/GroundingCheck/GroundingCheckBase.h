@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 
 #include <atomic>
@@ -52,8 +52,9 @@ protected:
     std::atomic<bool> m_drawCheckZone{true};
     std::atomic<bool> m_initialized{false};
     std::atomic<bool> m_running{true};
-    // Held by a check job from its first step to its last.
-    mutable QMutex m_mutex;
+    // Held by a check job from its first step to its last (a standard mutex, which the thread
+    // sanitizer sees through).
+    mutable std::mutex m_mutex;
     std::shared_ptr<IGroundingCheckResults> m_lastResults;
     std::shared_ptr<GroundingCheckParameters> m_lastParameters;
     QMetaObject::Connection m_positionConnection;
