@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
 #include "utils/ecsUtils.h"
@@ -104,9 +105,97 @@ std::vector<GeoPolygonClipper::Path> GeoPolygonClipper::intersection(const Path&
     return out;
 }
 
+namespace {
+
+using Wide = __int128;
+
+// Sign of the turn a -> b -> c: positive to the left.
+int orientation(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c)
+{
+    const Wide cross = static_cast<Wide>(b.X - a.X) * (c.Y - a.Y) - static_cast<Wide>(b.Y - a.Y) * (c.X - a.X);
+    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+bool onSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& p)
+{
+    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y
+        && p.Y <= std::max(a.Y, b.Y);
+}
+
+// Whether two closed segments share a point.
+bool segmentsMeet(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c,
+                  const ClipperLib::IntPoint& d)
+{
+    const int o1 = orientation(a, b, c), o2 = orientation(a, b, d), o3 = orientation(c, d, a),
+              o4 = orientation(c, d, b);
+    if (o1 != o2 && o3 != o4) {
+        return true;
+    }
+    return (o1 == 0 && onSegment(a, b, c)) || (o2 == 0 && onSegment(a, b, d)) || (o3 == 0 && onSegment(c, d, a))
+        || (o4 == 0 && onSegment(c, d, b));
+}
+
+struct Box {
+    ClipperLib::cInt left, bottom, right, top;
+};
+
+Box boxOf(const GeoPolygonClipper::Path& path)
+{
+    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const auto& p : path) {
+        box.left = std::min(box.left, p.X);
+        box.right = std::max(box.right, p.X);
+        box.bottom = std::min(box.bottom, p.Y);
+        box.top = std::max(box.top, p.Y);
+    }
+    return box;
+}
+
+bool boxesMeet(const Box& a, const Box& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+} // namespace
+
 bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const Path& clip)
 {
-    return !intersection(subject, subjectOpen, clip).empty();
+    // Decided on the boundaries, without building the intersection: any vertex of one inside
+    // the other, or any two edges meeting. Shapes that only touch count as meeting.
+    if (subject.empty() || clip.size() < 3) {
+        return false;
+    }
+    if (!boxesMeet(boxOf(subject), boxOf(clip))) {
+        return false;
+    }
+    for (const auto& p : subject) {
+        if (covers(clip, p)) {
+            return true;
+        }
+    }
+    if (!subjectOpen && subject.size() >= 3) {
+        for (const auto& p : clip) {
+            if (covers(subject, p)) {
+                return true;
+            }
+        }
+    }
+    const size_t subjectEdges = subjectOpen ? subject.size() - 1 : subject.size();
+    for (size_t i = 0; i < subjectEdges; ++i) {
+        const Point& a = subject[i];
+        const Point& b = subject[(i + 1) % subject.size()];
+        for (size_t j = 0; j < clip.size(); ++j) {
+            if (segmentsMeet(a, b, clip[j], clip[(j + 1) % clip.size()])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool GeoPolygonClipper::boundsMeet(const Path& a, const Path& b)
+{
+    return !a.empty() && !b.empty() && boxesMeet(boxOf(a), boxOf(b));
 }
 
 } // namespace velmora::ecs::utils

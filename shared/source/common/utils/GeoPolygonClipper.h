@@ -32,7 +32,11 @@ public:
     // The parts of `subject` inside `clip`: an open subject (a line) gives the pieces of the
     // line, a closed one the pieces of area.
     static std::vector<Path> intersection(const Path& subject, bool subjectOpen, const Path& clip);
+    // Whether they share any point, boundaries included (a line or an area that only touches
+    // counts): what a hazard check needs, and far cheaper than the intersection.
     static bool intersects(const Path& subject, bool subjectOpen, const Path& clip);
+    // Whether their bounding boxes overlap.
+    static bool boundsMeet(const Path& a, const Path& b);
 };
 
 } // namespace velmora::ecs::utils

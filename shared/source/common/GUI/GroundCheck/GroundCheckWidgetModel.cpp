@@ -37,12 +37,6 @@ bool differs(double stored, double value)
     return !(std::abs(stored - value) * 1000000000000.0 <= std::min(std::abs(stored), std::abs(value)));
 }
 
-QGeoCoordinate toCoordinate(const ClipperLib::IntPoint& p)
-{
-    return QGeoCoordinate(ecsUtils::geoIntToDegrees(static_cast<int>(p.Y)),
-                          ecsUtils::normalizeAngle180(ecsUtils::geoIntToDegrees(static_cast<int>(p.X))));
-}
-
 } // namespace
 
 GroundCheckWidgetModel::GroundCheckWidgetModel(QObject* parent) : QObject(parent) {}
@@ -295,12 +289,25 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
     const double reference = apex.longitude();
     const double course = parameters->course;
     const double s = m_scanZoneAngle;
-    const auto relative = [&](const QGeoCoordinate& point) {
-        double azimuth = apex.azimuthTo(point);
+    // Bearings on the local plane round the own ship: within the strip's reach of a few miles
+    // they differ from the great-circle azimuth by far less than a pixel, at a fraction of the cost.
+    const double metresPerDegree = 1852.0 * 60.0;
+    const double lonScale = std::cos(apex.latitude() * M_PI / 180.0);
+    const auto offset = [&](double lat, double lon, double& east, double& north) {
+        east = ecsUtils::normalizeAngle180(lon - apex.longitude()) * lonScale * metresPerDegree;
+        north = (lat - apex.latitude()) * metresPerDegree;
+    };
+    const auto relativeTo = [&](double east, double north) {
+        double azimuth = std::atan2(east, north) * 180.0 / M_PI;
         if (azimuth < 0.0) {
             azimuth += 360.0;
         }
         return ecsUtils::normalizeAngle180(azimuth - course);
+    };
+    const auto relative = [&](const QGeoCoordinate& point) {
+        double east = 0.0, north = 0.0;
+        offset(point.latitude(), point.longitude(), east, north);
+        return relativeTo(east, north);
     };
     for (const auto& object : objects) {
         if (!object) {
@@ -324,17 +331,22 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
             continue;
         }
         const bool open = object->getGeometryKind() == 2;
-        const auto pieces = GeoPolygonClipper::intersection(GeoPolygonClipper::toPath(points, reference), open,
-                                                            sector.front());
+        const GeoPolygonClipper::Path path = GeoPolygonClipper::toPath(points, reference);
+        if (!GeoPolygonClipper::intersects(path, open, sector.front())) {
+            continue;
+        }
+        const auto pieces = GeoPolygonClipper::intersection(path, open, sector.front());
         for (const auto& piece : pieces) {
             bool first = true;
             double minimum = 0.0, maximum = 0.0;
             for (const auto& vertex : piece) {
-                const QGeoCoordinate point = toCoordinate(vertex);
-                if (apex.distanceTo(point) < kApexMetres) {
+                double east = 0.0, north = 0.0;
+                offset(ecsUtils::geoIntToDegrees(static_cast<int>(vertex.Y)),
+                       ecsUtils::geoIntToDegrees(static_cast<int>(vertex.X)), east, north);
+                if (std::hypot(east, north) < kApexMetres) {
                     continue; // the sector's apex inside an object that covers the ship
                 }
-                const double r = std::clamp(relative(point), -s, s);
+                const double r = std::clamp(relativeTo(east, north), -s, s);
                 if (first) {
                     minimum = maximum = r;
                     first = false;

@@ -113,12 +113,16 @@ TEST(GeoPolygonClipperTest, EdgesLinesAndDegenerateShapes)
     // Fewer than three points have no inside.
     EXPECT_EQ(GeoPolygonClipper::pointInPolygon({0, 0}, {{0, 0}, {10, 10}}), GeoPolygonClipper::Location::Outside);
 
-    // A two-point line across the square: found as a line, lost as the polygon it would close.
+    // A two-point line across the square: found as a line, whose piece inside is the chord; as
+    // the polygon it would close it has no area to intersect.
     const GeoPolygonClipper::Path across{{50, -50}, {50, 150}};
     EXPECT_TRUE(GeoPolygonClipper::intersects(across, true, square));
-    EXPECT_FALSE(GeoPolygonClipper::intersects(across, false, square));
+    EXPECT_TRUE(GeoPolygonClipper::intersection(across, false, square).empty());
     const auto pieces = GeoPolygonClipper::intersection(across, true, square);
     ASSERT_EQ(pieces.size(), 1U);
+    // Shapes that only touch meet.
+    EXPECT_TRUE(GeoPolygonClipper::intersects({{100, 0}, {200, 0}, {200, 100}, {100, 100}}, false, square));
+    EXPECT_TRUE(GeoPolygonClipper::intersects({{100, 50}, {200, 50}}, true, square));
     // A line wholly inside, and an area that contains the square.
     EXPECT_TRUE(GeoPolygonClipper::intersects({{10, 10}, {20, 20}}, true, square));
     EXPECT_TRUE(GeoPolygonClipper::intersects({{-10, -10}, {-10, 200}, {200, 200}, {200, -10}}, false, square));
