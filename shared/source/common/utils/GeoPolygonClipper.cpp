@@ -156,6 +156,52 @@ bool boxesMeet(const Box& a, const Box& b)
     return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
 }
 
+// For a convex clip (the alert area, the panel's fan): whether the subject lies wholly outside
+// one of its edges, which settles most far-away objects after a few vertices.
+bool separatedByAnEdge(const GeoPolygonClipper::Path& subject, const GeoPolygonClipper::Path& clip)
+{
+    const size_t n = clip.size();
+    int turn = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = clip[i];
+        const auto& b = clip[(i + 1) % n];
+        const auto& c = clip[(i + 2) % n];
+        if (a == b || b == c) {
+            continue;
+        }
+        const int o = orientation(a, b, c);
+        if (o == 0) {
+            continue;
+        }
+        if (turn == 0) {
+            turn = o;
+        } else if (o != turn) {
+            return false; // not convex: no shortcut
+        }
+    }
+    if (turn == 0) {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = clip[i];
+        const auto& b = clip[(i + 1) % n];
+        if (a == b) {
+            continue;
+        }
+        bool allOutside = true;
+        for (const auto& p : subject) {
+            if (orientation(a, b, p) != -turn) {
+                allOutside = false;
+                break;
+            }
+        }
+        if (allOutside) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const Path& clip)
@@ -166,6 +212,9 @@ bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const 
         return false;
     }
     if (!boxesMeet(boxOf(subject), boxOf(clip))) {
+        return false;
+    }
+    if (separatedByAnEdge(subject, clip)) {
         return false;
     }
     for (const auto& p : subject) {

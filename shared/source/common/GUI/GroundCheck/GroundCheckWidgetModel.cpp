@@ -289,6 +289,7 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
     const double reference = apex.longitude();
     const double course = parameters->course;
     const double s = m_scanZoneAngle;
+    const bool sectorConvex = std::abs(m_scanZoneAngle) <= 180.0;
     // Bearings on the local plane round the own ship: within the strip's reach of a few miles
     // they differ from the great-circle azimuth by far less than a pixel, at a fraction of the cost.
     const double metresPerDegree = 1852.0 * 60.0;
@@ -335,7 +336,13 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         if (!GeoPolygonClipper::intersects(path, open, sector.front())) {
             continue;
         }
-        const auto pieces = GeoPolygonClipper::intersection(path, open, sector.front());
+        // The fan is convex up to a half circle: an object with every vertex in it lies wholly
+        // inside and is its own piece.
+        const bool inside = sectorConvex && std::all_of(path.begin(), path.end(), [&sector](const auto& vertex) {
+            return GeoPolygonClipper::covers(sector.front(), vertex);
+        });
+        const auto pieces = inside ? std::vector<GeoPolygonClipper::Path>{path}
+                                   : GeoPolygonClipper::intersection(path, open, sector.front());
         for (const auto& piece : pieces) {
             bool first = true;
             double minimum = 0.0, maximum = 0.0;
