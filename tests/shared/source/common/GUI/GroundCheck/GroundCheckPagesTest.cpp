@@ -162,6 +162,13 @@ TEST_F(GroundCheckPagesTest, TheChartAndTheStripShowTheCheck)
     EXPECT_TRUE(beside);
     ecs_test::waitUntil([] { return false; }, 300);
     screenshot("ground-check-chart-and-strip");
+    // The strip alone, enlarged.
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        const QRectF area = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+        const QImage image = window()->grabWindow().copy(area.toAlignedRect());
+        EXPECT_TRUE(image.scaled(image.size() * 4).save(dir + "/ground-check-strip.png"));
+    }
 }
 
 TEST_F(GroundCheckPagesTest, TheHazardPageHighlightsOnTheChart)
