@@ -75,7 +75,7 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     , m_ais(std::make_shared<AisManagerStandIn>(log))
     , m_arpa(std::make_shared<ArpaManagerStandIn>(log))
     , m_radarOverlay(std::make_shared<RadarOverlayManagerStandIn>(log))
-    , m_groundCheck(std::make_shared<GroundCheckManagerStandIn>())
+    , m_groundCheck(std::make_shared<GroundCheckManagerStandIn>(engine))
     , m_dictionaries(std::make_shared<DictionariesStandIn>())
     , m_observation(std::make_shared<ObservationManagerStandIn>())
 {

@@ -25,6 +25,8 @@
 #include "PointsOfInterestsModelStandIn.h"
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/GroundCheck/GroundCheckWidgetModel.h"
+#include "GUI/GroundCheck/GroundCheckWidgetPainter.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "GUI/Help/DocsModel.h"
@@ -109,7 +111,7 @@ void publish(QQmlContext* context, const char* name, QObject* model, const char*
 GuiBase::GuiBase(QObject* parent) : QObject(parent)
 {
     qmlRegisterType<VLMWindow>("VLMWindow", 1, 0, "VLMWindow");
-    // GroundCheckWidgetPainter is registered here with the grounding-check panel.
+    qmlRegisterType<GroundCheckWidgetPainter>("GroundCheckWidgetPainter", 1, 0, "GroundCheckWidgetPainter");
 
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
@@ -118,7 +120,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
+    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel
+    m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel
@@ -244,7 +247,7 @@ void GuiBase::publishModels()
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
     publish(context, "RoutesListModel", nullptr, "Failed create RoutesListModel");
     publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
-    publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
+    publish(context, "GroundCheckModel", m_groundCheckWidgetModel, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
     publish(context, "SencModel", m_sencWidgetModel, "Failed create SencModel");
@@ -294,6 +297,9 @@ void GuiBase::postInitialize()
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
+    }
+    if (m_groundCheckWidgetModel != nullptr) {
+        m_groundCheckWidgetModel->initialize();
     }
     if (m_alertModel != nullptr) {
         m_alertModel->initialize();

@@ -23,6 +23,7 @@
 #include "Vessel/OwnShip.h"
 #include "Voyage/Routes.h"
 #include "components/UKC/UKCManager.h"
+#include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -209,10 +210,20 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    // The grounding check comes last: it reads the own ship and the UKC manager.
+    if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
+        m_groundingCheck = groundingCheck;
+    } else {
+        ECS_LOG(ERROR) << "Failed create GroundingCheck";
+    }
 }
 
 void App::shutdownComponents()
 {
+    // Its jobs end before anything they use goes.
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->shutdown();
+    }
     if (DataServer* dataServer = m_dataServer.load()) {
         dataServer->cleanup();
     }
@@ -294,6 +305,11 @@ void App::startComponents()
         sensors->initialize();
     } else {
         ECS_LOG(ERROR) << "Sensors is nullptr";
+    }
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->initialize();
+    } else {
+        ECS_LOG(ERROR) << "grounding check is nullptr";
     }
 }
 

@@ -26,7 +26,6 @@ class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
 class CertificatesWatcher;
-class GroundingCheck;
 
 namespace velmora {
 namespace event_dispatch {
@@ -75,6 +74,7 @@ namespace velmora::ecs {
 
 class UKCManager;
 class Routes;
+class GroundingCheckBase;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
@@ -117,7 +117,7 @@ public:
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
     UKCManager* ukcManager() const { return m_ukcManager; }
-    GroundingCheck* groundingCheck() const { return m_groundingCheck; }
+    GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     QQmlContext* GetRootContext() const;
 
@@ -191,7 +191,7 @@ private:
     AppModeManager* m_appModeManager = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;
     UKCManager* m_ukcManager = nullptr;
-    GroundingCheck* m_groundingCheck = nullptr;
+    GroundingCheckBase* m_groundingCheck = nullptr;
 
     // Written at start-up on the GUI thread, read from every thread.
     mutable std::mutex m_modulesMutex;

@@ -292,8 +292,8 @@ TEST_F(SettingsWidgetTest, ALeafNotBuiltYetShowsThePendingPageWithoutAWarning)
     screenshot("settings-pending-units");
 
     // A page opened directly by its identifier, from elsewhere in the window.
-    model()->changeNode(QStringLiteral("GcFilter"));
-    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Alert filter");
+    model()->changeNode(QStringLiteral("Dimensions"));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Dimensions");
     EXPECT_TRUE(widget->property("pending").toBool());
 
     // A built page is loaded instead.
