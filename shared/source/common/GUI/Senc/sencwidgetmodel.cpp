@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <set>
 #include <utility>
 
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
 #include "event_dispatch/EventIds.h"
@@ -90,6 +92,14 @@ SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent)
     m_messages.insert(41, tr("An internal error occurred while installing SA certificate."));
     m_messages.insert(42, tr("The SA certificate is already installed."));
     m_messages.insert(43, QString());
+
+    m_treeModel = new (std::nothrow) SencTreeModel(this);
+    if (m_treeModel != nullptr) {
+        connect(m_treeModel, &SencTreeModel::chartDeleted, this,
+                [this](const QString& ds, const ChartInstallationResults& res) {
+                    processChartInstallResult(ds, res, DeleteCharts);
+                });
+    }
 }
 
 SencWidgetModel::~SencWidgetModel()
@@ -506,6 +516,9 @@ bool SencWidgetModel::readDatasets(std::vector<std::shared_ptr<IChartDataSet>>& 
 
 void SencWidgetModel::loadDatasets()
 {
+    if (m_treeModel == nullptr) {
+        return;
+    }
     std::vector<std::shared_ptr<IChartDataSet>> datasets;
     if (readDatasets(datasets)) {
         applyDatasets(std::move(datasets));
@@ -515,6 +528,21 @@ void SencWidgetModel::loadDatasets()
 void SencWidgetModel::applyDatasets(std::vector<std::shared_ptr<IChartDataSet>> datasets)
 {
     m_datasets = std::move(datasets);
+    if (m_treeModel != nullptr) {
+        m_treeModel->setDatasets(m_datasets);
+    }
+}
+
+void SencWidgetModel::prepareDatasetUpdateHistory(const QModelIndex& index)
+{
+    // The cell row's cell goes to the update-history model once that model exists.
+    if (m_treeModel == nullptr || GetSencUpdateListModel() == nullptr) {
+        return;
+    }
+    TreeNode* node = m_treeModel->getNodeByIndex(index);
+    if (node == nullptr || !node->cellPtr()) {
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
