@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QGeoCoordinate>
 #include <QFile>
 #include <QQmlContext>
@@ -326,6 +327,12 @@ TEST_F(SencWidgetPagesTest, PermitAndCertificatePagesListTheirFiles)
     ASSERT_TRUE(ecs_test::waitUntil([] { return rows().contains(stick() + "/IHO.CRT"); }))
         << rows().join("\n").toStdString();
     EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find certificates");
+    // The sample medium's certificate is described on its second line.
+    const QString sample = QDir(g_app->systemRoot() + "/media/SAMPLE/IHO.CRT").absolutePath();
+    const QRegularExpression described("^IHO SA: " + QRegularExpression::escape(sample) +
+                                       "\\|begin:[0-9.]+, end:[0-9.]+, IHO, Not installed, Valid$");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !rows().filter(described).isEmpty(); })) << rows().join("\n").toStdString();
+    screenshot("senc_install_certificate");
 }
 
 TEST_F(SencWidgetPagesTest, InformationLineShowsTheCentresTexts)
