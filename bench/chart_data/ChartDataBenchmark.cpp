@@ -56,9 +56,13 @@ bool makeMedium()
             }
         }
     }
-    QDir().mkpath(stick + "/D000/ENC_ROOT");
-    QFile catalogue(stick + "/D000/ENC_ROOT/CATALOG.031");
-    catalogue.open(QIODevice::WriteOnly);
+    // An exchange set in every tenth directory, so that hits come all along the walk.
+    for (int d = 0; d < 100; d += 10) {
+        const QString set = QString("%1/D%2/ENC_ROOT").arg(stick).arg(d, 3, 10, QChar('0'));
+        QDir().mkpath(set);
+        QFile catalogue(set + "/CATALOG.031");
+        catalogue.open(QIODevice::WriteOnly);
+    }
     QProcess python;
     python.start("python3", {"-c",
                              "import tarfile, io, sys\n"

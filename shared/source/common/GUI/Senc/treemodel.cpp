@@ -4,6 +4,7 @@
 #include <QGeoCoordinate>
 
 #include <algorithm>
+#include <ctime>
 
 #include "GUI/GuiBase.h"
 #include "app/App.h"
@@ -53,7 +54,20 @@ QString dateOf(const IChartCell& cell, int id)
     }
     bool ok = false;
     const qlonglong ms = value.toLongLong(&ok);
-    return ok ? QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (!ok) {
+        return QString();
+    }
+    // The C library's conversion: a tree of many cells draws three dates a row, and Qt's own
+    // local-time path costs several times as much.
+    const time_t seconds = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return QString();
+    }
+    return QStringLiteral("%1.%2.%3")
+        .arg(local.tm_mday, 2, 10, QLatin1Char('0'))
+        .arg(local.tm_mon + 1, 2, 10, QLatin1Char('0'))
+        .arg(local.tm_year + 1900, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace
