@@ -274,6 +274,28 @@ bool SencManagerStandIn::waitForMediaInfoHeld(int timeoutMs)
     return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_mediaWaiting > 0; });
 }
 
+void SencManagerStandIn::holdInstallCharts()
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_installHeld = true;
+}
+
+void SencManagerStandIn::releaseInstallCharts()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mediaMutex);
+        m_installHeld = false;
+    }
+    m_mediaCondition.notify_all();
+}
+
+bool SencManagerStandIn::waitForInstallChartsHeld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mediaMutex);
+    return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [this] { return m_installWaiting > 0; });
+}
+
 bool SencManagerStandIn::getMediaInfo(const std::wstring& directory, std::shared_ptr<IMediaInfo>& out)
 {
     out.reset();
@@ -313,6 +335,15 @@ bool SencManagerStandIn::installCharts(const std::wstring& path, const std::wstr
     const QString source = QString::fromStdWString(path);
     const QString name = QString::fromStdWString(datasetName);
     m_log->record("SencManager::installCharts(" + source.toStdString() + "," + name.toStdString() + ")");
+    {
+        std::unique_lock<std::mutex> lock(m_mediaMutex);
+        if (m_installHeld) {
+            ++m_installWaiting;
+            m_mediaCondition.notify_all();
+            m_mediaCondition.wait(lock, [this] { return !m_installHeld; });
+            --m_installWaiting;
+        }
+    }
     auto refuse = [&r](const std::string& line) {
         r.result = 28;
         r.messages.push_back(line);

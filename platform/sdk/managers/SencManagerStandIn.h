@@ -69,6 +69,10 @@ public:
     void holdMediaInfo();
     void releaseMediaInfo();
     bool waitForMediaInfoHeld(int timeoutMs);
+    // The same for installCharts, so that a test knows an installation is under way.
+    void holdInstallCharts();
+    void releaseInstallCharts();
+    bool waitForInstallChartsHeld(int timeoutMs);
     // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own.
     void setIhoFingerprints(const std::set<QByteArray>& sha256Hex);
     // The chart store's directory; without one the store lives in a private temporary
@@ -130,6 +134,8 @@ private:
     std::map<std::wstring, std::pair<int, int>> m_mediaOverrides;
     bool m_mediaHeld = false;
     int m_mediaWaiting = 0;
+    bool m_installHeld = false;
+    int m_installWaiting = 0;
 };
 
 } // namespace platform

@@ -30,6 +30,7 @@
 #include "sdk/ISdkManager.h"
 #include "sdk/ISencManager.h"
 #include "utils/SystemPaths.h"
+#include "utils/TimeSource.h"
 
 namespace velmora::ecs::gui {
 
@@ -54,7 +55,7 @@ std::vector<std::wstring> listArchive(const QString& path)
 
 } // namespace
 
-SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent)
+SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&utils::TimeSource::system())
 {
     // The S-63 data protection messages SSE 01 to SSE 27, as the standard words them.
     m_messages.insert(0, tr("SSE 01 - Self Signed Key is invalid."));
@@ -109,6 +110,11 @@ SencWidgetModel::~SencWidgetModel()
     m_goOn.exchange(false);
     std::unique_lock<std::mutex> lock(m_tasksMutex);
     m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
+}
+
+void SencWidgetModel::setTimeSource(utils::TimeSource* source)
+{
+    m_time = source != nullptr ? source : &utils::TimeSource::system();
 }
 
 void SencWidgetModel::taskStarted()
@@ -490,7 +496,7 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
     info.insert(QStringLiteral("end"), QDateTime::fromMSecsSinceEpoch(certificate.end).toLocalTime().toString(format));
     info.insert(QStringLiteral("isIHO"), certificate.isIHO);
     info.insert(QStringLiteral("isInstalled"), isInstalled);
-    info.insert(QStringLiteral("isExpired"), certificate.end < QDateTime::currentMSecsSinceEpoch());
+    info.insert(QStringLiteral("isExpired"), certificate.end < m_time->now().toMSecsSinceEpoch());
     return info;
 }
 

@@ -19,6 +19,10 @@ class IChartDataSet;
 class ISencManager;
 class SencTreeModel;
 
+namespace velmora::ecs::utils {
+class TimeSource;
+}
+
 namespace velmora::ecs::gui {
 
 // The installation centre behind the chart-data widget: searches the removable media for
@@ -49,6 +53,8 @@ public:
     ~SencWidgetModel() override;
 
     void initialize();
+    // The clock a certificate's expiry is judged by; the system's when null.
+    void setTimeSource(utils::TimeSource* source);
 
     bool isReportLoading() const { return m_isReportLoading.load(); }
     bool isSearching() const { return m_isSearching.load(); }
@@ -126,6 +132,7 @@ private:
     std::atomic<bool> m_isInstalling{false};
     QHash<InstallationResult, QString> m_messages;
     SencTreeModel* m_treeModel = nullptr;
+    utils::TimeSource* m_time = nullptr;
     std::vector<std::shared_ptr<IChartDataSet>> m_datasets;
 
     std::mutex m_tasksMutex;
