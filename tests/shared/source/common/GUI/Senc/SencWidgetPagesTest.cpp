@@ -468,6 +468,20 @@ TEST_F(SencWidgetPagesTest, SampleSetIsInstalledFoundFramedAndDeleted)
         gui()->getScene("main", 0)->getSDKScene()->getSceneLayer(10));
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->shownCount(), 2u);
+    // A row whose frames are all drawn switches them off; one partly drawn switches them on.
+    clickItem(inRow("coverIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 1);
+    EXPECT_EQ(layer->shownCount(), 0u);
+    clickItem(inRow("coverIcon", textItem(tree, "VL500002")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 2);
+    clickItem(inRow("coverIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 0);
+    EXPECT_EQ(layer->shownCount(), 2u);
+    // The same for the display of the cells.
+    clickItem(inRow("showIcon", textItem(tree, "VL500002")));
+    EXPECT_EQ(model->data(harbour, 268).toInt(), 2);
+    clickItem(inRow("showIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 268).toInt(), 0);
     // The location icon of a cell row centres the chart on it.
     clickItem(inRow("locationIcon", textItem(tree, "VL500001")));
     QGeoCoordinate centre;
