@@ -19,7 +19,8 @@ Item {
     readonly property string tableName: "ChartCollectionTree"
     readonly property bool rowSelected: tree.currentIndex.valid === true
     property string today: ""
-    property bool restoring: false
+    // Until the stored widths are applied, the columns' own initial widths are not stored.
+    property bool restoring: true
 
     function refreshToday() {
         var format = common ? common.getDateFormat() : "dd.MM.yyyy"
@@ -32,14 +33,12 @@ Item {
         return out
     }
     function restoreWidths() {
-        if (!widths)
-            return
-        var stored = widths.getColumnsWidth(tableName)
-        if (stored.length !== tree.columnCount)
-            return
         restoring = true
-        for (var i = 0; i < stored.length; ++i)
-            tree.getColumn(i).width = stored[i]
+        var stored = widths ? widths.getColumnsWidth(tableName) : []
+        if (stored.length === tree.columnCount) {
+            for (var i = 0; i < stored.length; ++i)
+                tree.getColumn(i).width = stored[i]
+        }
         restoring = false
     }
     function saveWidths() {
@@ -62,7 +61,8 @@ Item {
     onVisibleChanged: loadDatasets()
     Component.onCompleted: {
         refreshToday()
-        restoreWidths()
+        // The tree view takes its columns when it completes itself: the widths after that.
+        Qt.callLater(restoreWidths)
         loadDatasets()
     }
 

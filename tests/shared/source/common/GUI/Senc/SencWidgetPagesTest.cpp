@@ -14,6 +14,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "layers/CellBoundaryLayerStandIn.h"
@@ -521,6 +522,56 @@ TEST_F(SencWidgetPagesTest, DeleteFollowsTheDatasetAndTheMasterRole)
     EXPECT_FALSE(item("sencDeleteButton")->isEnabled());
     g_masterSlave->insert("isMaster", true);
     QCoreApplication::processEvents();
+}
+
+// The column widths are kept under "ChartCollectionTree"; a stored list of another length is
+// not applied.
+TEST_F(SencWidgetPagesTest, CollectionColumnWidthsAreKept)
+{
+    auto* widths = gui()->m_tableViewManager;
+    ASSERT_NE(widths, nullptr);
+    auto column = [](int index) {
+        QVariant col;
+        QMetaObject::invokeMethod(item("chartCollectionTree"), "getColumn", Q_RETURN_ARG(QVariant, col),
+                                  Q_ARG(QVariant, index));
+        return col.value<QObject*>();
+    };
+    auto columnWidth = [&column](int index) {
+        QObject* col = column(index);
+        return col != nullptr ? col->property("width").toInt() : -1;
+    };
+    auto reopen = [] {
+        item("sencWidgetRoot")->setProperty("mode", 1);
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("chartCollectionTree") == nullptr; }));
+        openCollection();
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("chartCollectionTree") != nullptr; }));
+    };
+    openCollection();
+    const int defaultName = columnWidth(3);
+    ASSERT_GT(defaultName, 0);
+    widths->setColumnsWidth("ChartCollectionTree", {60, 30, 30, 222, 80});
+    reopen();
+    // The page applies what it finds once its columns exist.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("encsPage")->property("restoring").toBool(); }));
+    EXPECT_EQ(columnWidth(3), defaultName);
+
+    QVector<int> stored;
+    for (int i = 0; i < 13; ++i) {
+        stored << 40 + i;
+    }
+    widths->setColumnsWidth("ChartCollectionTree", stored);
+    reopen();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("encsPage")->property("restoring").toBool(); }));
+    EXPECT_EQ(columnWidth(3), 43);
+    EXPECT_EQ(columnWidth(12), 52);
+    // A width changed on the page is stored with all the others.
+    QObject* name = column(3);
+    ASSERT_NE(name, nullptr);
+    name->setProperty("width", 180);
+    const QVector<int> after = widths->getColumnsWidth("ChartCollectionTree");
+    ASSERT_EQ(after.size(), 13);
+    EXPECT_EQ(after[3], 180);
+    EXPECT_EQ(after[12], 52);
 }
 
 } // namespace
