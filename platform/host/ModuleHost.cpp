@@ -18,6 +18,7 @@
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
 #include "sdk/item/SdkQmlTypes.h"
+#include "sdk/managers/SencManagerStandIn.h"
 #define ECS_HOST_WITH_SDK 1
 #endif
 #if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
@@ -61,6 +62,7 @@ ModuleHost::ModuleHost(HostOptions options) : m_options(std::move(options))
         const QString systemRoot = m_configRoot + "/system";
         QDir().mkpath(systemRoot);
         qputenv("ECS_SYSTEM_ROOT", systemRoot.toUtf8());
+        m_ownSystemRoot = true;
     }
 }
 
@@ -237,8 +239,12 @@ void ModuleHost::createStandIns()
     if (isWanted("chart-engine")) {
         // The chart engine brings its QML module, as it does in the console's process.
         registerSdkQmlTypes();
-        m_interfaceManager->registerInterface(interface_ids::kChartEngine,
-                                              std::make_shared<SdkWrapperStandIn>(m_dispatcher));
+        auto sdk = std::make_shared<SdkWrapperStandIn>(m_dispatcher);
+        sdk->sdkManager()->sencManager()->setStoreDirectory(m_configRoot + "/chart-engine");
+        if (m_ownSystemRoot) {
+            layOutSampleMedium();
+        }
+        m_interfaceManager->registerInterface(interface_ids::kChartEngine, sdk);
     }
 #endif
     if (isWanted("app-settings")) {
@@ -296,6 +302,26 @@ void ModuleHost::installStockPresets()
         const QString source = presets.next();
         const QString destination = target + "/" + QFileInfo(source).fileName();
         if (!QFileInfo::exists(destination) && QFile::copy(source, destination)) {
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
+}
+
+void ModuleHost::layOutSampleMedium()
+{
+    // An unencrypted set of two cells, its permits and an IHO certificate, so that a console
+    // started by hand has something to install.
+    const QString source = QStringLiteral(":/platform/sdk/sample/SAMPLE");
+    const QString target = qEnvironmentVariable("ECS_SYSTEM_ROOT") + "/media/SAMPLE";
+    if (QFileInfo::exists(target)) {
+        return;
+    }
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString destination = target + file.mid(source.size());
+        QDir().mkpath(QFileInfo(destination).path());
+        if (QFile::copy(file, destination)) {
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }

@@ -1,5 +1,6 @@
 #include "SdkWrapperStandIn.h"
 
+#include "managers/SencManagerStandIn.h"
 #include "scene/SdkScene.h"
 
 namespace platform {
@@ -11,6 +12,7 @@ SdkWrapperStandIn::SdkWrapperStandIn(std::weak_ptr<velmora::event_dispatch::IEve
     , m_manager(std::make_shared<SdkManagerStandIn>(m_log, m_engine))
 {
     m_engine->makeCurrent();
+    m_manager->sencManager()->setDispatcher(m_dispatcher);
 }
 
 InterfaceInfo SdkWrapperStandIn::interfaceInfo() const

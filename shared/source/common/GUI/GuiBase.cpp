@@ -40,6 +40,7 @@
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
+#include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/TooltipController.h"
@@ -251,6 +252,15 @@ void GuiBase::publishModels()
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
     publish(context, "SencModel", m_sencWidgetModel, "Failed create SencModel");
+    if (m_sencWidgetModel != nullptr) {
+        publish(context, "SACertsModel", m_sencWidgetModel->GetSACertsModel(), "Failed create SACertsModel");
+        publish(context, "SencTreeModel", m_sencWidgetModel->GetSencTreeModel(), "Failed create SencTreeModel");
+        publish(context, "JournalModel", m_sencWidgetModel->GetJournalTable(), "Failed create Journal model");
+        publish(context, "SencUpdateListModel", m_sencWidgetModel->GetSencUpdateListModel(),
+                "Failed create SencUpdateListModel model");
+        // Given by the update-history model once it exists.
+        publish(context, "UpdateRecordsModel", nullptr, "Failed create UpdateRecordsModel model");
+    }
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
