@@ -10,6 +10,11 @@ PendingPage {
     clip: false
     z: 1
 
+    GroundCheckIndication {
+        anchors.left: parent.left
+        anchors.leftMargin: 8 * sdkView.sf
+        anchors.top: parent.top
+    }
     ComboboxScale {
         objectName: "comboboxScale"
         visible: !sdkView.radarModeOn
