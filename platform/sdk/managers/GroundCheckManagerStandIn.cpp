@@ -176,7 +176,7 @@ bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingC
             found.emplace_back(feature, kind);
         }
     }
-    out = std::make_shared<GroundingCheckResultsStandIn>(std::move(found));
+    out = std::make_shared<GroundingCheckResultsStandIn>(std::move(found), params->polygon);
     return true;
 }
 

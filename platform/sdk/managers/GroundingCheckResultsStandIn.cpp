@@ -4,7 +4,9 @@
 
 namespace platform {
 
-GroundingCheckResultsStandIn::GroundingCheckResultsStandIn(std::vector<Entry> entries) : m_entries(std::move(entries))
+GroundingCheckResultsStandIn::GroundingCheckResultsStandIn(std::vector<Entry> entries,
+                                                           std::vector<QGeoCoordinate> checkArea)
+    : m_entries(std::move(entries)), m_checkArea(std::move(checkArea))
 {
 }
 

@@ -14,12 +14,14 @@ namespace platform {
 class GroundingCheckResultsStandIn : public IGroundingCheckResults {
 public:
     using Entry = std::pair<std::shared_ptr<IChartObject>, GroundCheckFilters>;
-    explicit GroundingCheckResultsStandIn(std::vector<Entry> entries);
+    // `checkArea`: the polygon searched, which the scene draws as the check zone.
+    explicit GroundingCheckResultsStandIn(std::vector<Entry> entries, std::vector<QGeoCoordinate> checkArea = {});
 
     void applyFilters(const QHash<GroundCheckFilters, bool>& filters) override;
     bool getObjects(std::vector<std::shared_ptr<IChartObject>>& out) const override;
 
     std::vector<Entry> entries() const;
+    const std::vector<QGeoCoordinate>& checkArea() const { return m_checkArea; }
     // The table of the last applyFilters; empty before it.
     QHash<GroundCheckFilters, bool> appliedFilters() const;
 
@@ -27,6 +29,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     QHash<GroundCheckFilters, bool> m_filters;
+    const std::vector<QGeoCoordinate> m_checkArea;
 };
 
 } // namespace platform

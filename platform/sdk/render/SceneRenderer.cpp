@@ -333,6 +333,12 @@ void SceneRenderer::paintHazards(QPainter& painter, const SceneSnapshot& s, cons
         }
         painter.drawPath(ringsPath(s.projection, {points}, object->getGeometryKind() == 3));
     };
+    if (s.checkZone.size() >= 3) {
+        QPen zone(palette.role(GeoPicture::Role::Hazard), 1.0, Qt::DashDotLine);
+        painter.setPen(zone);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ringsPath(s.projection, {s.checkZone}, true));
+    }
     for (const auto& hazard : s.hazards) {
         outline(hazard, palette.role(GeoPicture::Role::Hazard), 2.5);
     }

@@ -46,6 +46,8 @@ struct SceneSnapshot {
     double anchorRadiusM = 0.0;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
+    // The grounding check's search polygon, when its drawing is asked for.
+    std::vector<QGeoCoordinate> checkZone;
     std::shared_ptr<IChartObject> highlight;
     // The targets of the managers attached to the scene (immutable snapshots).
     std::vector<ITargetSP> targets;

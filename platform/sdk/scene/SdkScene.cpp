@@ -10,6 +10,7 @@
 #include "../chart/ChartFixture.h"
 #include "../layers/LayerFactory.h"
 #include "../layers/SceneLayer.h"
+#include "../managers/GroundingCheckResultsStandIn.h"
 #include "../managers/OwnShipObjectStandIn.h"
 #include "SceneInfoStandIn.h"
 #include "sdk/IGroundCheckManager.h"
@@ -601,6 +602,7 @@ SceneSnapshot SdkScene::snapshot() const
     SceneSnapshot s;
     std::vector<SceneLayer*> layers;
     std::shared_ptr<IGroundingCheckResults> grounding;
+    bool drawCheckZone = false;
     std::vector<std::weak_ptr<const SceneTargetSource>> targetSources;
     std::vector<std::weak_ptr<const ScenePictureSource>> pictureSources;
     {
@@ -649,6 +651,7 @@ SceneSnapshot SdkScene::snapshot() const
         }
         s.highlight = m_highlight;
         grounding = m_groundingResults;
+        drawCheckZone = m_drawCheckZone;
         targetSources = m_targetSources;
         pictureSources = m_pictureSources;
     }
@@ -662,6 +665,10 @@ SceneSnapshot SdkScene::snapshot() const
     }
     if (grounding) {
         grounding->getObjects(s.hazards);
+        const auto* ours = dynamic_cast<const GroundingCheckResultsStandIn*>(grounding.get());
+        if (drawCheckZone && ours != nullptr) {
+            s.checkZone = ours->checkArea();
+        }
     }
     for (const auto& weak : targetSources) {
         if (const auto source = weak.lock()) {

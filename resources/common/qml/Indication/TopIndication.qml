@@ -62,6 +62,11 @@ Rectangle {
         }
     }
 
+    GroundCheckIndication {
+        anchors.left: parent.left
+        anchors.leftMargin: 8 * sdkView.sf
+        anchors.top: parent.top
+    }
     ComboboxScale {
         objectName: "comboboxScale"
         visible: !sdkView.radarModeOn

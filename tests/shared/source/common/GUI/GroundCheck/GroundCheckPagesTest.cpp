@@ -223,4 +223,24 @@ TEST_F(GroundCheckPagesTest, TheSettingsPagesAreBuilt)
     screenshot("ground-check-filter");
 }
 
+TEST_F(GroundCheckPagesTest, TheIndicationGroupFollowsAndSwitchesTheSettings)
+{
+    auto* gc = App::GetInstance()->GetSettings()->groundingCheckSettings();
+    QQuickItem* sector = item("gcSectorButton");
+    ASSERT_NE(sector, nullptr);
+    gc->setSetting(GCS::DRAW_SECTOR, true, false);
+    ASSERT_TRUE(ecs_test::waitUntil([sector] { return sector->opacity() == 1.0; }));
+    const QPointF centre = sector->mapToScene(QPointF(sector->width() / 2, sector->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(ecs_test::waitUntil([gc] { return !gc->getSetting(GCS::DRAW_SECTOR).toBool(); }));
+    EXPECT_TRUE(ecs_test::waitUntil([sector] { return sector->opacity() == 0.5; }));
+    gc->setSetting(GCS::FILTER_NAVIGATIONAL_HAZARDS, false, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("gcNavHaz")->opacity() == 0.5; }));
+    EXPECT_EQ(item("gcSafeCnt")->opacity(), 1.0);
+    gc->setSetting(GCS::FILTER_NAVIGATIONAL_HAZARDS, true, false);
+    gc->setSetting(GCS::DRAW_SECTOR, true, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("gcNavHaz")->opacity() == 1.0; }));
+    EXPECT_EQ(item("ukcSafetyDepth")->property("text").toString(), "10.0");
+}
+
 } // namespace
