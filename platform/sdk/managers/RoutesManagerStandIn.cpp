@@ -88,21 +88,53 @@ std::vector<std::wstring> RoutesManagerStandIn::shownRoutes() const
 
 void RoutesManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
 {
-    std::lock_guard<std::mutex> lock(m_shownMutex);
-    const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
-                                      [scene](const std::weak_ptr<SdkScene>& weak) {
-                                          const auto drawing = weak.lock();
-                                          return drawing && drawing.get() == scene;
-                                      });
-    if (!attached) {
-        return;
-    }
-    for (const ShownRoute& entry : m_shown) {
-        const GeoPicture& picture = entry.picture;
+    const auto append = [&out](const GeoPicture& picture) {
         out.areas.insert(out.areas.end(), picture.areas.begin(), picture.areas.end());
         out.lines.insert(out.lines.end(), picture.lines.begin(), picture.lines.end());
         out.marks.insert(out.marks.end(), picture.marks.begin(), picture.marks.end());
         out.texts.insert(out.texts.end(), picture.texts.begin(), picture.texts.end());
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
+                                          [scene](const std::weak_ptr<SdkScene>& weak) {
+                                              const auto drawing = weak.lock();
+                                              return drawing && drawing.get() == scene;
+                                          });
+        if (!attached) {
+            return;
+        }
+        for (const ShownRoute& entry : m_shown) {
+            append(entry.picture);
+        }
+    }
+    // The working copy of the route being edited, taken after the shown routes' lock is given
+    // up: the builder calls back into this manager while it holds its own lock. Only the main
+    // scene shows the editing.
+    const auto* sdkScene = dynamic_cast<const SdkScene*>(scene);
+    const std::shared_ptr<RouteBuilderStandIn> builder = routeBuilder();
+    if (builder == nullptr || sdkScene == nullptr || sdkScene->name() != QLatin1String("main")) {
+        return;
+    }
+    const Route working = builder->route();
+    append(RoutePicture::draw(working));
+    for (const Waypoint& wp : working.waypoints) {
+        for (const RouteEventMark& mark : wp.eventMarks) {
+            GeoPicture::Mark flag;
+            flag.position = mark.position;
+            flag.shape = GeoPicture::Shape::Flag;
+            flag.role = GeoPicture::Role::EventMark;
+            flag.size = 12.0;
+            out.marks.push_back(flag);
+        }
+    }
+    const QGeoCoordinate hovered = builder->hoveredPoint();
+    if (hovered.isValid()) {
+        GeoPicture::Mark ring;
+        ring.position = hovered;
+        ring.role = GeoPicture::Role::Highlight;
+        ring.size = 16.0;
+        out.marks.push_back(ring);
     }
 }
 
@@ -126,8 +158,17 @@ std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::createRouteBuilder(std::sha
         return nullptr;
     }
     auto builder = std::make_shared<RouteBuilderStandIn>(std::move(workingCopy));
-    std::lock_guard<std::mutex> lock(m_builderMutex);
-    m_builder = builder;
+    const std::weak_ptr<const RoutesManagerStandIn> self = weak_from_this();
+    builder->setChangeObserver([self] {
+        if (const auto manager = self.lock()) {
+            manager->redrawScenes();
+        }
+    });
+    {
+        std::lock_guard<std::mutex> lock(m_builderMutex);
+        m_builder = builder;
+    }
+    redrawScenes();
     return builder;
 }
 
@@ -135,9 +176,13 @@ std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::getRouteBuilder() { return 
 
 bool RoutesManagerStandIn::cancelRouteEdit()
 {
-    std::lock_guard<std::mutex> lock(m_builderMutex);
-    const bool editing = m_builder != nullptr;
-    m_builder.reset();
+    bool editing = false;
+    {
+        std::lock_guard<std::mutex> lock(m_builderMutex);
+        editing = m_builder != nullptr;
+        m_builder.reset();
+    }
+    redrawScenes();
     return editing;
 }
 
