@@ -236,6 +236,11 @@ bool AisManagerStandIn::getTargets(std::vector<ITargetSP>& out, const ITargetsFi
     std::vector<ITargetSP> all;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_failNextGetTargets) {
+            m_failNextGetTargets = false;
+            out.clear();
+            return false;
+        }
         all.reserve(m_targets.size());
         for (const auto& entry : m_targets) {
             all.push_back(entry.second);
@@ -304,6 +309,47 @@ std::map<int, QVariant> AisManagerStandIn::properties() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_properties;
+}
+
+void AisManagerStandIn::addTarget(int kind, uint64_t id, std::map<int, QVariant> attributes,
+                                  const QGeoCoordinate& position)
+{
+    attributes[TargetAisKind] = kind;
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_states.erase(id);
+        m_targets[id] = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        scenes = m_drawingScenes;
+    }
+    m_log->record("AisManager::addTarget(" + std::to_string(id) + ")");
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
+void AisManagerStandIn::failNextGetTargets()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failNextGetTargets = true;
+}
+
+void AisManagerStandIn::removeTarget(uint64_t id)
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_states.erase(id);
+        m_targets.erase(id);
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
 }
 
 void AisManagerStandIn::advanceClock(int64_t ms)

@@ -70,6 +70,13 @@ public:
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
     std::map<int, QVariant> properties() const;
+    // A target placed directly, for ids no sentence gives (synthetic targets, ASM objects) and
+    // for attributes the decoder does not make; `kind` becomes attribute 52101. Replaces one of
+    // the same id.
+    void addTarget(int kind, uint64_t id, std::map<int, QVariant> attributes, const QGeoCoordinate& position);
+    void removeTarget(uint64_t id);
+    // The next getTargets answers false with an empty list.
+    void failNextGetTargets();
     // Moves the clock that times out unfinished multi-part messages.
     void advanceClock(int64_t ms);
     // Sentences per decoding outcome; messages of no use to a target (VDO, a bad MMSI) are
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<ais::AisDecoder> m_decoder;
     int64_t m_clockOffsetMs = 0;
     uint64_t m_ignored = 0;
+    bool m_failNextGetTargets = false;
     std::map<uint64_t, TargetState> m_states;
     std::map<uint64_t, std::shared_ptr<AisTargetStandIn>> m_targets;
     std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;

@@ -18,6 +18,7 @@
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
+#include "Vessel/Targets.h"
 #include "components/UKC/UKCManager.h"
 #include "logger/Log.h"
 
@@ -51,7 +52,16 @@ App::App()
     qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The targets worker reads the settings and the other components: it ends before any of
+    // them goes, and the pages forget it first.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    }
+    delete m_targets;
+    m_targets = nullptr;
+}
 
 settings::EcsSettings* App::ecsSettings() const
 {
@@ -197,6 +207,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
+        m_targets = targets;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Targets";
+    }
 }
 
 void App::shutdownComponents()
@@ -206,6 +221,9 @@ void App::shutdownComponents()
     }
     if (gui::Gui* gui = m_gui.load()) {
         gui->shutdown();
+    }
+    if (m_targets != nullptr) {
+        m_targets->selectTarget(nullptr);
     }
 }
 
@@ -231,7 +249,7 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
     context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
-    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
     return true;

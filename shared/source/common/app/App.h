@@ -67,6 +67,7 @@ class Sensors;
 class IMasterSlaveClient;
 class DataServer;
 class IVoyageProcessorClient;
+class IUswRadioStationHandlerClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -126,6 +127,12 @@ public:
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
     IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
     void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
+    // Read by the targets worker on its own thread.
+    IUswRadioStationHandlerClient* uswRadioStationHandlerClient() const { return m_uswRadioStationHandlerClient.load(); }
+    void setUswRadioStationHandlerClient(IUswRadioStationHandlerClient* client)
+    {
+        m_uswRadioStationHandlerClient.store(client);
+    }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -181,6 +188,7 @@ private:
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
+    std::atomic<IUswRadioStationHandlerClient*> m_uswRadioStationHandlerClient{nullptr};
     Routes* m_routes = nullptr;
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
