@@ -40,6 +40,7 @@
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
@@ -135,7 +136,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
     // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
-    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
+    // 32 ChartObjectsModel, 33 BackupModel,
+    m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
     // (without a parent), 39 VncModel, 40 ShortcutsModel
@@ -270,7 +272,10 @@ void GuiBase::publishModels()
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
-    publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->initialize(context);
+    }
+    publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
@@ -350,7 +355,9 @@ void GuiBase::postInitialize()
 
 void GuiBase::shutdown()
 {
-    // The targets table stops here once it exists.
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->shutdown();
+    }
 }
 
 bool GuiBase::activateSTDDisplay()

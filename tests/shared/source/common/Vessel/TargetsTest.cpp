@@ -19,6 +19,7 @@
 #include "GUI/StateMachine/StateMachine.h"
 #include "GUI/StateMachine/states/ARPAState.h"
 #include "RecordingRadarPlugin.h"
+#include "RecordingUswRadioStationClient.h"
 #include "SensorRoad.h"
 #include "Settings/Settings.h"
 #include "Settings/TargetsSettings.h"
@@ -44,77 +45,10 @@ namespace {
 
 const QGeoCoordinate kOwn(54.0, 10.0);
 
-// A distress-station handler that knows the stations a test gives it.
-class RecordingUswClient : public velmora::ecs::IUswRadioStationHandlerClient {
-public:
-    bool getTarget(uint64_t id, std::shared_ptr<ITarget>& out) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& station : stations) {
-            uint64_t stationId = 0;
-            if (station->getId(stationId) && stationId == id) {
-                out = station;
-                return true;
-            }
-        }
-        return false;
-    }
-    void getAllTargets(std::vector<std::shared_ptr<ITarget>>& out) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        out.insert(out.end(), stations.begin(), stations.end());
-    }
-    void setTargetSelection(std::shared_ptr<ITarget> target, bool selected) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        uint64_t id = 0;
-        target->getId(id);
-        selections.emplace_back(id, selected);
-    }
-    std::mutex mutex;
-    std::vector<std::shared_ptr<ITarget>> stations;
-    std::vector<std::pair<uint64_t, bool>> selections;
-};
-
-// A DSC radio station as the handler hands it out.
-class Station : public ITarget {
-public:
-    explicit Station(uint64_t mmsi) : m_mmsi(mmsi) {}
-    bool isEqual(std::shared_ptr<ITarget> other) const override
-    {
-        uint64_t id = 0;
-        return other != nullptr && other->getId(id) && id == m_mmsi;
-    }
-    int getType() const override { return 2; }
-    bool getId(uint64_t& id) const override
-    {
-        id = m_mmsi;
-        return true;
-    }
-    bool getPosition(QGeoCoordinate& p) const override
-    {
-        p = QGeoCoordinate(54.1, 10.1);
-        return true;
-    }
-    bool getAttributeValue(int code, QVariant& value) const override
-    {
-        if (code == codes::TargetMmsi) {
-            value = static_cast<uint>(m_mmsi);
-            return true;
-        }
-        return false;
-    }
-    bool resetPastTrack() override { return false; }
-    QString getSourceName() const override { return QStringLiteral("DSC"); }
-
-private:
-    uint64_t m_mmsi;
-};
-
 // A target whose id cannot be read.
-class Nameless : public Station {
+class Nameless : public ecs_test::FakeStation {
 public:
-    Nameless() : Station(0) {}
+    Nameless() : FakeStation(0) {}
     int getType() const override { return 0; }
     bool getId(uint64_t&) const override { return false; }
 };
@@ -216,12 +150,12 @@ protected:
     }
 
     static ecs_test::SensorRoad* road;
-    static RecordingUswClient usw;
+    static ecs_test::RecordingUswRadioStationClient usw;
     static std::shared_ptr<ecs_test::RecordingRadarPlugin> radar;
 };
 
 ecs_test::SensorRoad* TargetsTest::road = nullptr;
-RecordingUswClient TargetsTest::usw;
+ecs_test::RecordingUswRadioStationClient TargetsTest::usw;
 std::shared_ptr<ecs_test::RecordingRadarPlugin> TargetsTest::radar = std::make_shared<ecs_test::RecordingRadarPlugin>();
 
 TEST(TargetIdTest, TheMarkBitsClassifyAnId)
@@ -280,7 +214,7 @@ TEST_F(TargetsTest, ChoosingAnotherKindMovesTheMarkBetweenSources)
     arpa()->addTarget(7, QGeoCoordinate(54.02, 10.02));
     {
         std::lock_guard<std::mutex> lock(usw.mutex);
-        usw.stations.push_back(std::make_shared<Station>(273123456));
+        usw.stations.push_back(std::make_shared<ecs_test::FakeStation>(273123456));
     }
     QSignalSpy selected(targets(), &Targets::targetSelected);
     targets()->selectTarget(aisTarget(244660275));
@@ -292,7 +226,7 @@ TEST_F(TargetsTest, ChoosingAnotherKindMovesTheMarkBetweenSources)
     EXPECT_EQ(logged("ArpaManager::showTargetInfo(7)"), 1u);
     EXPECT_EQ(targets()->isTargetSelected(), 1);
 
-    targets()->selectTarget(std::make_shared<Station>(273123456));
+    targets()->selectTarget(std::make_shared<ecs_test::FakeStation>(273123456));
     EXPECT_EQ(logged("ArpaManager::setTargetSelected(7,false)"), 1u);
     EXPECT_EQ(targets()->isTargetSelected(), 2);
     {
