@@ -16,6 +16,7 @@
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Sensors/Sensors.h"
+#include "Sensors/UswRadioStationHandler.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "Vessel/Targets.h"
@@ -61,6 +62,12 @@ App::~App()
     }
     delete m_targets;
     m_targets = nullptr;
+    // Its records withdraw their alarms through this object's modules, which go before the
+    // children do.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    }
+    delete m_uswRadioStationHandler.exchange(nullptr);
 }
 
 settings::EcsSettings* App::ecsSettings() const
@@ -207,6 +214,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    if (auto* usw = new (std::nothrow) UswRadioStationHandler(this)) {
+        m_uswRadioStationHandler = usw;
+    } else {
+        ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
+    }
     if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
         m_targets = targets;
     } else {
@@ -247,7 +259,8 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(m_externalDevices.load()));
     context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(m_ownShip.load()));
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
-    context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("UswStationModel"),
+                                static_cast<QObject*>(m_uswRadioStationHandler.load()));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
@@ -287,6 +300,9 @@ void App::startComponents()
         externalDevices->initialize();
     } else {
         ECS_LOG(ERROR) << "Ext Devices is nullptr";
+    }
+    if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
+        usw->initialize();
     }
     if (m_settings != nullptr) {
         m_settings->commonData()->initialize();

@@ -113,7 +113,7 @@ public:
     Routes* GetRoutes() const { return m_routes; }
     DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
-    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
+    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler.load(); }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
@@ -193,7 +193,8 @@ private:
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
-    UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
+    // The sensor path hands it the radio's reports on the dispatcher thread.
+    std::atomic<UswRadioStationHandler*> m_uswRadioStationHandler{nullptr};
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
     AppModeManager* m_appModeManager = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;
