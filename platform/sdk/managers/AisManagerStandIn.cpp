@@ -98,6 +98,9 @@ void AisManagerStandIn::processSentences(const std::vector<std::string>& sentenc
             }
             if (decoded.ownShip || !validMmsi(ais::messageMmsi(decoded.message))) {
                 ++m_ignored;
+                if (decoded.ownShip && validMmsi(ais::messageMmsi(decoded.message))) {
+                    applyOwnLocked(decoded.message);
+                }
                 continue;
             }
             changed = applyLocked(decoded.message) || changed;
@@ -157,6 +160,24 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
 {
     const uint32_t mmsi = ais::messageMmsi(message);
     TargetState& state = m_states[mmsi];
+    if (!applyToState(state, message)) {
+        return false;
+    }
+    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, state.attributes);
+    return true;
+}
+
+void AisManagerStandIn::applyOwnLocked(const ais::AisMessage& message)
+{
+    const uint32_t mmsi = ais::messageMmsi(message);
+    if (applyToState(m_ownState, message)) {
+        m_ownTarget = std::make_shared<AisTargetStandIn>(mmsi, m_ownState.position, m_ownState.attributes);
+    }
+}
+
+bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& message)
+{
+    const uint32_t mmsi = ais::messageMmsi(message);
     auto& a = state.attributes;
     auto setShipType = [&](int type) {
         state.shipType = type;
@@ -206,7 +227,6 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
     }
     a[TargetMmsi] = static_cast<uint>(mmsi);
     a[TargetAisKind] = kindOf(mmsi, state);
-    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, a);
     return true;
 }
 
@@ -289,8 +309,15 @@ void AisManagerStandIn::setTargetActive(uint64_t id, bool active)
 
 bool AisManagerStandIn::getOwnShipTarget(ITargetSP& out)
 {
-    out.reset();
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out = m_ownTarget;
+    return out != nullptr;
+}
+
+void AisManagerStandIn::setOwnShipTarget(ITargetSP target)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownTarget = std::move(target);
 }
 
 bool AisManagerStandIn::deactivateAllTargets()
@@ -299,10 +326,16 @@ bool AisManagerStandIn::deactivateAllTargets()
     return true;
 }
 
-bool AisManagerStandIn::isAtonMmsi(uint64_t, bool& isAton)
+bool AisManagerStandIn::isAtonMmsi(uint64_t mmsi, bool& isAton)
 {
-    isAton = false;
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_targets.find(mmsi);
+    if (it == m_targets.end()) {
+        return false;
+    }
+    QVariant kind;
+    isAton = it->second->getAttributeValue(TargetAisKind, kind) && (kind.toInt() == 7 || kind.toInt() == 8);
+    return true;
 }
 
 std::map<int, QVariant> AisManagerStandIn::properties() const

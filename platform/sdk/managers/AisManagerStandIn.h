@@ -43,7 +43,7 @@ class SdkScene;
 //   10 auxiliary craft of a mother ship (MMSI 98xxxyyyy);
 //   11 class A high-speed craft (ship and cargo types 40 to 49).
 //
-// Own-ship sentences (VDO) make no target. Thread-safe: one mutex around the decoder and the
+// Own-ship sentences (VDO) make no target but the own AIS record (getOwnShipTarget). Thread-safe: one mutex around the decoder and the
 // targets, never held while calling a scene or a filter.
 class AisManagerStandIn : public IAisManager,
                           public SceneTargetSource,
@@ -75,6 +75,8 @@ public:
     // the same id.
     void addTarget(int kind, uint64_t id, std::map<int, QVariant> attributes, const QGeoCoordinate& position);
     void removeTarget(uint64_t id);
+    // The own AIS record, as a VDO sentence would make it.
+    void setOwnShipTarget(ITargetSP target);
     // The next getTargets answers false with an empty list.
     void failNextGetTargets();
     // Moves the clock that times out unfinished multi-part messages.
@@ -96,6 +98,8 @@ private:
 
     int64_t nowMs() const;
     bool applyLocked(const ais::AisMessage& message);
+    void applyOwnLocked(const ais::AisMessage& message);
+    static bool applyToState(TargetState& state, const ais::AisMessage& message);
     static void applyPosition(TargetState& state, const ais::PositionReport& p);
     static void applyDimensions(TargetState& state, const ais::Dimensions& d);
     static int kindOf(uint32_t mmsi, const TargetState& state);
@@ -110,6 +114,8 @@ private:
     bool m_failNextGetTargets = false;
     std::map<uint64_t, TargetState> m_states;
     std::map<uint64_t, std::shared_ptr<AisTargetStandIn>> m_targets;
+    TargetState m_ownState;
+    ITargetSP m_ownTarget;
     std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;
 };
 

@@ -4,11 +4,19 @@
 
 namespace platform {
 
-// No dictionary texts yet: both dictionaries are absent.
+class VesselDictionaryStandIn;
+
+// The S-57 dictionary is absent; the vessel dictionary has the AIS texts.
 class DictionariesStandIn : public IDictionaries {
 public:
+    DictionariesStandIn();
     std::shared_ptr<IS57Dictionary> getS57Dictionary() override;
     std::shared_ptr<IVesselDictionary> getVesselDictionary() override;
+
+    std::shared_ptr<VesselDictionaryStandIn> vesselDictionary() const { return m_vessel; }
+
+private:
+    const std::shared_ptr<VesselDictionaryStandIn> m_vessel;
 };
 
 } // namespace platform

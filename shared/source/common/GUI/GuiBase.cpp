@@ -32,6 +32,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
@@ -122,7 +123,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
-    // 17 AisModel
+    m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
@@ -254,7 +255,7 @@ void GuiBase::publishModels()
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
-    publish(context, "AisModel", nullptr, "Failed create AisModel");
+    publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
@@ -308,6 +309,9 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_aisModel != nullptr) {
+        m_aisModel->initialize();
     }
     if (m_echoSounderDiagramModel != nullptr) {
         m_echoSounderDiagramModel->initialize();
