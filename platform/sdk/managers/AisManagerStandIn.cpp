@@ -163,8 +163,87 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
     if (!applyToState(state, message)) {
         return false;
     }
+    state.lastReportMs = nowMs();
+    state.lost = false;
+    state.attributes.erase(TargetLost);
+    updateRelativeLocked(state);
     m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, state.attributes);
     return true;
+}
+
+void AisManagerStandIn::setOwnShip(std::weak_ptr<IOwnShipObject> ownShip)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownShip = std::move(ownShip);
+}
+
+void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
+{
+    auto& a = state.attributes;
+    const std::shared_ptr<IOwnShipObject> own = m_ownShip.lock();
+    QGeoCoordinate ownPosition;
+    if (own == nullptr || !own->getPosition(ownPosition) || !ownPosition.isValid() || !state.position.isValid()) {
+        for (int code : {TargetTrueBearing, TargetDistance, TargetAisCpa, TargetAisTcpa}) {
+            a.erase(code);
+        }
+        return;
+    }
+    constexpr double kMetresPerMile = 1852.0;
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double distance = ownPosition.distanceTo(state.position) / kMetresPerMile;
+    const double bearing = ownPosition.azimuthTo(state.position);
+    a[TargetTrueBearing] = bearing;
+    a[TargetDistance] = distance;
+    // CPA and TCPA on the local plane: the target's place relative to the own ship in miles,
+    // and the relative velocity in knots.
+    auto velocity = [](double cog, double sog, double& east, double& north) {
+        east = sog * std::sin(cog * kRad);
+        north = sog * std::cos(cog * kRad);
+    };
+    QVariant value;
+    const double ownCog = own->getAttribute(52002, value) ? value.toDouble() : 0.0;
+    const double ownSog = own->getAttribute(52006, value) ? value.toDouble() : 0.0;
+    const auto cog = a.find(TargetCog);
+    const auto sog = a.find(TargetSog);
+    double oe = 0.0, on = 0.0, te = 0.0, tn = 0.0;
+    velocity(std::isfinite(ownCog) ? ownCog : 0.0, std::isfinite(ownSog) ? ownSog : 0.0, oe, on);
+    if (cog != a.end() && sog != a.end()) {
+        velocity(cog->second.toDouble(), sog->second.toDouble(), te, tn);
+    }
+    const double rx = distance * std::sin(bearing * kRad);
+    const double ry = distance * std::cos(bearing * kRad);
+    const double vx = te - oe;
+    const double vy = tn - on;
+    const double speed2 = vx * vx + vy * vy;
+    const double tcpaHours = speed2 > 1e-12 ? -(rx * vx + ry * vy) / speed2 : 0.0;
+    a[TargetAisCpa] = std::hypot(rx + vx * tcpaHours, ry + vy * tcpaHours);
+    a[TargetAisTcpa] = tcpaHours * 60.0;
+}
+
+bool AisManagerStandIn::expireLocked()
+{
+    constexpr int64_t kLostMs = 210000;
+    constexpr int64_t kRemovedMs = 600000;
+    const int64_t now = nowMs();
+    bool changed = false;
+    for (auto it = m_states.begin(); it != m_states.end();) {
+        const int64_t age = now - it->second.lastReportMs;
+        if (age >= kRemovedMs) {
+            m_targets.erase(it->first);
+            it = m_states.erase(it);
+            changed = true;
+            continue;
+        }
+        if (age >= kLostMs && !it->second.lost) {
+            it->second.lost = true;
+            it->second.attributes[TargetLost] = true;
+            m_targets[it->first] =
+                std::make_shared<AisTargetStandIn>(it->first, it->second.position, it->second.attributes);
+            changed = true;
+        }
+        ++it;
+    }
+    return changed;
 }
 
 void AisManagerStandIn::applyOwnLocked(const ais::AisMessage& message)
@@ -242,6 +321,7 @@ void AisManagerStandIn::setProperty(int aisProperty, const QVariant& value)
 bool AisManagerStandIn::getTargetById(uint64_t id, ITargetSP& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    expireLocked();
     const auto it = m_targets.find(id);
     if (it == m_targets.end()) {
         out.reset();
@@ -256,6 +336,7 @@ bool AisManagerStandIn::getTargets(std::vector<ITargetSP>& out, const ITargetsFi
     std::vector<ITargetSP> all;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        expireLocked();
         if (m_failNextGetTargets) {
             m_failNextGetTargets = false;
             out.clear();
@@ -387,8 +468,19 @@ void AisManagerStandIn::removeTarget(uint64_t id)
 
 void AisManagerStandIn::advanceClock(int64_t ms)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_clockOffsetMs += ms;
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clockOffsetMs += ms;
+        if (expireLocked()) {
+            scenes = m_drawingScenes;
+        }
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
 }
 
 uint64_t AisManagerStandIn::sentenceCount(ais::AisOutcome outcome) const

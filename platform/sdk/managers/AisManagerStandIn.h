@@ -13,6 +13,7 @@
 #include "../scene/SceneTargetSource.h"
 #include "ais/AisMessages.h"
 #include "sdk/IAisManager.h"
+#include "sdk/IOwnShipManager.h"
 
 namespace platform {
 
@@ -42,6 +43,11 @@ class SdkScene;
 //   9  class B vessel with a self-organising transponder (type 18 without the CS flag, or 19);
 //   10 auxiliary craft of a mother ship (MMSI 98xxxyyyy);
 //   11 class A high-speed craft (ship and cargo types 40 to 49).
+//
+// After every report a target has 52044 bearing and 52046 distance from the engine's own ship
+// (degrees, nautical miles) and 52049 CPA and 52050 TCPA (nautical miles, minutes; negative
+// when the target recedes), while both positions are known. A target without reports for
+// 3.5 minutes is lost (52060 true) and is removed after 10 minutes, on the manager's clock.
 //
 // Own-ship sentences (VDO) make no target but the own AIS record (getOwnShipTarget). Thread-safe: one mutex around the decoder and the
 // targets, never held while calling a scene or a filter.
@@ -75,6 +81,8 @@ public:
     // the same id.
     void addTarget(int kind, uint64_t id, std::map<int, QVariant> attributes, const QGeoCoordinate& position);
     void removeTarget(uint64_t id);
+    // The engine's own ship, against which bearing, distance, CPA and TCPA are computed.
+    void setOwnShip(std::weak_ptr<IOwnShipObject> ownShip);
     // The own AIS record, as a VDO sentence would make it.
     void setOwnShipTarget(ITargetSP target);
     // The next getTargets answers false with an empty list.
@@ -88,6 +96,8 @@ public:
 
 private:
     struct TargetState {
+        int64_t lastReportMs = 0;
+        bool lost = false;
         QGeoCoordinate position;
         std::map<int, QVariant> attributes;
         bool classA = false;
@@ -99,6 +109,10 @@ private:
     int64_t nowMs() const;
     bool applyLocked(const ais::AisMessage& message);
     void applyOwnLocked(const ais::AisMessage& message);
+    // Bearing, distance, CPA and TCPA against the own-ship object, or none without it.
+    void updateRelativeLocked(TargetState& state) const;
+    // Marks targets lost after 3.5 minutes without a report and removes them after 10.
+    bool expireLocked();
     static bool applyToState(TargetState& state, const ais::AisMessage& message);
     static void applyPosition(TargetState& state, const ais::PositionReport& p);
     static void applyDimensions(TargetState& state, const ais::Dimensions& d);
@@ -114,6 +128,7 @@ private:
     bool m_failNextGetTargets = false;
     std::map<uint64_t, TargetState> m_states;
     std::map<uint64_t, std::shared_ptr<AisTargetStandIn>> m_targets;
+    std::weak_ptr<IOwnShipObject> m_ownShip;
     TargetState m_ownState;
     ITargetSP m_ownTarget;
     std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;

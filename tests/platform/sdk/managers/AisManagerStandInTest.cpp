@@ -14,6 +14,7 @@
 #include "SdkCallLog.h"
 #include "ais/AisEncoder.h"
 #include "managers/AisManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "render/Palette.h"
 #include "render/SceneRenderer.h"
 #include "scene/SdkScene.h"
@@ -403,4 +404,95 @@ TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
     manager->attachScenes({other.get()});
     EXPECT_TRUE(main->snapshot().targets.empty());
     EXPECT_EQ(other->snapshot().targets.size(), 1u);
+}
+
+namespace {
+
+ais::PositionReport at(uint32_t mmsi, double lat, double lon, double cog, double sog)
+{
+    ais::PositionReport p = report(mmsi);
+    p.lat = static_cast<int32_t>(std::lround(lat * 600000));
+    p.lon = static_cast<int32_t>(std::lround(lon * 600000));
+    p.cog = static_cast<int>(std::lround(cog * 10));
+    p.sog = static_cast<int>(std::lround(sog * 10));
+    return p;
+}
+
+} // namespace
+
+// Against an own ship at 54N 10E heading north at 10 kn.
+TEST_F(AisManagerTest, EveryReportGivesBearingDistanceCpaAndTcpa)
+{
+    auto own = std::make_shared<OwnShipObjectStandIn>();
+    own->setPosition(QGeoCoordinate(54.0, 10.0));
+    own->setAttribute(52002, 0.0);
+    own->setAttribute(52006, 10.0);
+    manager->setOwnShip(own);
+    struct Case {
+        uint32_t mmsi;
+        double lat, lon, cog, sog;
+        double bearing, distance, cpa, tcpa;
+        const char* what;
+    };
+    const Case cases[] = {
+        {244000101, 54.1, 10.0, 180.0, 10.0, 0.0, 6.0, 0.0, 18.0, "head-on 6 miles ahead at 20 kn closing"},
+        {244000102, 53.9, 10.0, 0.0, 5.0, 180.0, 6.0, 0.0, -72.0, "astern, falling behind: receding"},
+        {244000103, 54.0, 10.1703, 0.0, 10.0, 90.0, 6.0, 6.0, 0.0, "abeam on a parallel course"},
+    };
+    for (const Case& c : cases) {
+        manager->processSentences(lines(at(c.mmsi, c.lat, c.lon, c.cog, c.sog)));
+        const ITargetSP t = target(c.mmsi);
+        ASSERT_TRUE(t) << c.what;
+        EXPECT_NEAR(attribute(t, TargetTrueBearing).toDouble(), c.bearing, 0.2) << c.what;
+        EXPECT_NEAR(attribute(t, TargetDistance).toDouble(), c.distance, 0.05) << c.what;
+        EXPECT_NEAR(attribute(t, TargetAisCpa).toDouble(), c.cpa, 0.05) << c.what;
+        EXPECT_NEAR(attribute(t, TargetAisTcpa).toDouble(), c.tcpa, 0.5) << c.what;
+    }
+    // Without the own ship's position nothing is computed.
+    manager->setOwnShip({});
+    manager->processSentences(lines(at(244000101, 54.1, 10.0, 180.0, 10.0)));
+    EXPECT_FALSE(attribute(target(244000101), TargetAisCpa).isValid());
+}
+
+TEST_F(AisManagerTest, SilentTargetsAreLostAfterThreeAndAHalfMinutesAndGoneAfterTen)
+{
+    manager->processSentences(lines(report(244000201)));
+    manager->advanceClock(209000);
+    EXPECT_FALSE(attribute(target(244000201), TargetLost).isValid());
+    manager->advanceClock(1000);
+    EXPECT_TRUE(attribute(target(244000201), TargetLost).toBool());
+    // A report brings it back.
+    manager->processSentences(lines(report(244000201)));
+    EXPECT_FALSE(attribute(target(244000201), TargetLost).isValid());
+    manager->advanceClock(599000);
+    EXPECT_TRUE(target(244000201));
+    manager->advanceClock(1000);
+    EXPECT_FALSE(target(244000201));
+}
+
+TEST_F(AisManagerTest, TheOwnRecordComesFromVdoAndTestsPlaceTargetsOfAnyId)
+{
+    ais::StaticVoyageData v;
+    v.mmsi = 211000001;
+    v.shipName = "OWN SHIP";
+    v.callSign = "DOWN";
+    manager->processSentences(lines(v, true));
+    ITargetSP own;
+    ASSERT_TRUE(manager->getOwnShipTarget(own));
+    EXPECT_EQ(attribute(own, TargetName).toString(), "OWN SHIP");
+    EXPECT_FALSE(target(211000001));
+
+    const uint64_t synthetic = (uint64_t{1} << 61) | 5;
+    manager->addTarget(7, synthetic, {{TargetMmsi, 992000001u}}, QGeoCoordinate(54.0, 10.0));
+    EXPECT_EQ(attribute(target(synthetic), TargetAisKind).toInt(), 7);
+    bool aton = false;
+    EXPECT_TRUE(manager->isAtonMmsi(synthetic, aton));
+    EXPECT_TRUE(aton);
+    EXPECT_FALSE(manager->isAtonMmsi(1, aton));
+    manager->removeTarget(synthetic);
+    EXPECT_FALSE(target(synthetic));
+    manager->failNextGetTargets();
+    std::vector<ITargetSP> all;
+    EXPECT_FALSE(manager->getTargets(all));
+    EXPECT_TRUE(manager->getTargets(all));
 }
