@@ -145,8 +145,27 @@ void AisManagerStandIn::applyDimensions(TargetState& state, const ais::Dimension
     setOrErase(a, TargetCcrpD, known, d.toStarboard);
 }
 
+void AisManagerStandIn::applyFix(TargetState& state, int32_t lat, int32_t lon, bool accuracy, bool raim)
+{
+    const bool latValid = lat >= -90 * 600000 && lat <= 90 * 600000;
+    const bool lonValid = lon >= -180 * 600000 && lon <= 180 * 600000;
+    state.position = latValid && lonValid
+        ? QGeoCoordinate(lat / 10000.0 / kMinutesPerDegree, lon / 10000.0 / kMinutesPerDegree)
+        : QGeoCoordinate();
+    state.attributes[TargetPositionAccuracy] = accuracy;
+    state.attributes[TargetRaim] = raim;
+}
+
 int AisManagerStandIn::kindOf(uint32_t mmsi, const TargetState& state)
 {
+    if (state.station != 0) {
+        return state.station;
+    }
+    // AIS-SART, MOB and EPIRB-AIS transmitters report as class A with these prefixes.
+    const uint32_t prefix = mmsi / 1000000u;
+    if (prefix == 970u || prefix == 972u || prefix == 974u) {
+        return 6;
+    }
     if (mmsi / 10000000u == 98u) {
         return 10;
     }
@@ -301,8 +320,28 @@ bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& 
         setText(a, TargetName, x->shipName);
         setShipType(x->shipType);
         applyDimensions(state, x->dimensions);
+    } else if (const auto* b = std::get_if<ais::BaseStationReport>(&message)) {
+        state.station = 4;
+        applyFix(state, b->lat, b->lon, b->accuracy, b->raim);
+    } else if (const auto* r = std::get_if<ais::SarAircraftReport>(&message)) {
+        state.station = 5;
+        applyFix(state, r->lat, r->lon, r->accuracy, r->raim);
+        setOrErase(a, TargetCog, r->cog >= 0 && r->cog < 3600, r->cog / 10.0);
+        setOrErase(a, TargetSog, r->sog >= 0 && r->sog < ais::kSogNone, static_cast<double>(r->sog));
+        setOrErase(a, TargetAltitude, r->altitude < 4095, static_cast<double>(r->altitude));
+    } else if (const auto* n = std::get_if<ais::AidToNavigationReport>(&message)) {
+        state.station = n->virtualAid ? 8 : 7;
+        applyFix(state, n->lat, n->lon, n->accuracy, n->raim);
+        setText(a, TargetName, n->name);
+        a[TargetAtonType] = n->aidType;
+        a[TargetAtonVirtual] = n->virtualAid;
+        applyDimensions(state, n->dimensions);
     } else {
         return false;
+    }
+    if (const auto* p = std::get_if<ais::PositionReport>(&message)) {
+        a[TargetPositionAccuracy] = p->accuracy;
+        a[TargetRaim] = p->raim;
     }
     a[TargetMmsi] = static_cast<uint>(mmsi);
     a[TargetAisKind] = kindOf(mmsi, state);

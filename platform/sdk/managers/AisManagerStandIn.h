@@ -23,7 +23,7 @@ class AisDecoder;
 class AisTargetStandIn;
 class SdkScene;
 
-// Decodes the AIS sentences it is given (message types 1, 2, 3, 5, 18, 19 and 24, multi-part
+// Decodes the AIS sentences it is given (message types 1, 2, 3, 4, 5, 9, 18, 19, 21 and 24, multi-part
 // messages joined) and keeps one target per MMSI, each handed out as an immutable snapshot of
 // type 0. Targets are drawn on the scenes the manager is attached to.
 //
@@ -37,7 +37,9 @@ class SdkScene;
 // Motion values and the position come from the latest report alone: one that says "not
 // available" removes the old value rather than leave it standing.
 //
-// Kinds (52101), all vessels:
+// Kinds (52101): 4 base station (type 4), 5 SAR aircraft (type 9, with 52119 altitude),
+// 6 AIS-SART, MOB or EPIRB-AIS (MMSI 970, 972 or 974...), 7 real and 8 virtual aid to
+// navigation (type 21, with 52127 type and 52130 virtual); and the vessels:
 //   2  class A vessel;
 //   3  class B vessel with a carrier-sense transponder (type 18 with the CS flag, or type 24);
 //   9  class B vessel with a self-organising transponder (type 18 without the CS flag, or 19);
@@ -104,6 +106,8 @@ private:
         bool classB = false;
         bool carrierSense = true;
         int shipType = 0;
+        // The kind a station report fixed: 4 base station, 5 SAR aircraft, 7 or 8 AtoN.
+        int station = 0;
     };
 
     int64_t nowMs() const;
@@ -117,6 +121,7 @@ private:
     static void applyPosition(TargetState& state, const ais::PositionReport& p);
     static void applyDimensions(TargetState& state, const ais::Dimensions& d);
     static int kindOf(uint32_t mmsi, const TargetState& state);
+    static void applyFix(TargetState& state, int32_t lat, int32_t lon, bool accuracy, bool raim);
 
     const std::shared_ptr<SdkCallLog> m_log;
     SceneAttachments m_attachments;

@@ -496,3 +496,49 @@ TEST_F(AisManagerTest, TheOwnRecordComesFromVdoAndTestsPlaceTargetsOfAnyId)
     EXPECT_FALSE(manager->getTargets(all));
     EXPECT_TRUE(manager->getTargets(all));
 }
+
+TEST_F(AisManagerTest, StationReportsGiveTheirKinds)
+{
+    ais::BaseStationReport base;
+    base.mmsi = 2442000;
+    base.lat = static_cast<int32_t>(52.95 * 600000);
+    base.lon = static_cast<int32_t>(4.7 * 600000);
+    ais::SarAircraftReport sar;
+    sar.mmsi = 111244001;
+    sar.altitude = 305;
+    sar.sog = 121;
+    sar.cog = 900;
+    sar.lat = base.lat;
+    sar.lon = base.lon;
+    ais::AidToNavigationReport aton;
+    aton.mmsi = 992446001;
+    aton.aidType = 20;
+    aton.name = "NOORD HINDER";
+    aton.lat = base.lat;
+    aton.lon = base.lon;
+    ais::AidToNavigationReport virtualAton = aton;
+    virtualAton.mmsi = 992446002;
+    virtualAton.virtualAid = true;
+    for (const ais::AisMessage& m : std::vector<ais::AisMessage>{base, sar, aton, virtualAton, report(970123456),
+                                                                   report(972123456), report(974123456)}) {
+        manager->processSentences(lines(m));
+    }
+    struct Case {
+        uint64_t mmsi;
+        int kind;
+    };
+    for (const Case& c : {Case{2442000, 4}, Case{111244001, 5}, Case{992446001, 7}, Case{992446002, 8},
+                          Case{970123456, 6}, Case{972123456, 6}, Case{974123456, 6}}) {
+        EXPECT_EQ(attribute(target(c.mmsi), TargetAisKind).toInt(), c.kind) << c.mmsi;
+    }
+    EXPECT_EQ(attribute(target(111244001), TargetAltitude).toDouble(), 305.0);
+    EXPECT_EQ(attribute(target(111244001), TargetSog).toDouble(), 121.0);
+    EXPECT_EQ(attribute(target(992446001), TargetName).toString(), "NOORD HINDER");
+    EXPECT_EQ(attribute(target(992446001), TargetAtonType).toInt(), 20);
+    EXPECT_TRUE(attribute(target(992446002), TargetAtonVirtual).toBool());
+    bool isAton = false;
+    ASSERT_TRUE(manager->isAtonMmsi(992446002, isAton));
+    EXPECT_TRUE(isAton);
+    ASSERT_TRUE(manager->isAtonMmsi(2442000, isAton));
+    EXPECT_FALSE(isAton);
+}
