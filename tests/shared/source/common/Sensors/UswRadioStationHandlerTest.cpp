@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTimerEvent>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <optional>
 
@@ -433,6 +435,46 @@ TEST_F(UswRadioStationHandlerTest, TheSelectedTargetsDataAddBearingAndDistance)
     EXPECT_NEAR(data.value("dist").toDouble(), 6.0, 0.05);
     EXPECT_NEAR(data.value("brg").toDouble(), 0.0, 0.01);
     EXPECT_EQ(data.size(), 9);
+}
+
+} // namespace
+
+namespace {
+
+// The dispatcher's reports, the targets worker's look-ups and the GUI thread's selection and
+// table all at once.
+TEST_F(UswRadioStationHandlerTest, ReportsWorkerAndGuiShareTheTable)
+{
+    std::atomic<bool> done{false};
+    std::thread dispatcher([&] {
+        for (int i = 0; i < 400; ++i) {
+            const uint64_t mmsi = 273100000 + static_cast<uint64_t>(i % 20);
+            if (i % 10 == 0) {
+                handler()->addDistressInfo(event(23, distress(mmsi, i % 13)));
+                handler()->addDistressInfo(event(24, expansion(mmsi)));
+            } else {
+                handler()->handlePqzlsInfo(event(25, report(mmsi, 54.0 + (i % 7) * 0.01, 10.0, i % 360, 5.0)));
+            }
+        }
+        done = true;
+    });
+    velmora::ecs::vessel::Targets* targets = App::GetInstance()->GetTargets();
+    int rounds = 0;
+    while (!done || rounds < 20) {
+        const auto stations = all();
+        if (!stations.empty()) {
+            targets->selectTarget(stations[static_cast<size_t>(rounds) % stations.size()]);
+            QVariant value;
+            stations.front()->getAttributeValue(codes::TargetDistance, value);
+        }
+        targets->processNow();
+        handler()->getSelectedTargetData();
+        QCoreApplication::processEvents();
+        ++rounds;
+    }
+    dispatcher.join();
+    EXPECT_EQ(all().size(), 20u);
+    targets->selectTarget(nullptr);
 }
 
 } // namespace

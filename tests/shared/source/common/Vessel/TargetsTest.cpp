@@ -254,13 +254,17 @@ TEST_F(TargetsTest, AnEmptyPointerForgetsTheTargetAndLeavesTheSourcesMark)
 
 TEST_F(TargetsTest, ATargetWhoseIdCannotBeReadIsKeptButNotAnnouncedOrMarked)
 {
-    QSignalSpy selected(targets(), &Targets::targetSelected);
+    // Counted as it is emitted: the worker emits from its own thread.
+    std::atomic<int> selected{0};
+    const auto connection = QObject::connect(
+        targets(), &Targets::targetSelected, targets(), [&](int, int) { ++selected; }, Qt::DirectConnection);
     targets()->selectTarget(std::make_shared<Nameless>());
-    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(selected.load(), 0);
     EXPECT_EQ(targets()->isTargetSelected(), 0);
     // Unknown to its source: the next cycle drops it.
     runCycle();
-    EXPECT_TRUE(ecs_test::waitUntil([&] { return selected.count() == 1; }));
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return selected.load() == 1; }));
+    QObject::disconnect(connection);
     EXPECT_EQ(targets()->isTargetSelected(), -1);
 }
 
@@ -599,6 +603,31 @@ TEST_F(TargetsChartToolsTest, AnArpaClickAcquiresWithTheToolsRadiusAndCancelsOve
     ASSERT_EQ(radar->requests().size(), 2u);
     EXPECT_TRUE(radar->requests()[1].cancel);
     EXPECT_DOUBLE_EQ(radar->requests()[1].where.radiusNm, radius);
+}
+
+} // namespace
+
+namespace {
+
+// A component of its own, destroyed while its worker is asked for cycle after cycle: the
+// destruction waits for the running cycle and starts no other.
+TEST_F(TargetsTest, DestroyedInMidCycleItStopsItsWorkerCleanly)
+{
+    for (uint mmsi = 244777001; mmsi < 244777050; ++mmsi) {
+        addLost(7, mmsi, 1.0);
+    }
+    for (int round = 0; round < 20; ++round) {
+        auto* alone = new Targets(App::GetInstance());
+        alone->selectTarget(aisTarget(244777001));
+        alone->processNow();
+        if (round % 2 == 0) {
+            ecs_test::waitUntil([alone] { return alone->cyclesDone() > 0; }, 1000);
+        }
+        delete alone;
+    }
+    // The application's own component still works.
+    runCycle();
+    EXPECT_EQ(lostAlerts().count("Lost244777001"), 1u);
 }
 
 } // namespace
