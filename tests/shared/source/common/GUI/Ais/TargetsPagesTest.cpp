@@ -72,7 +72,10 @@ void screenshot(const QString& name)
         return;
     }
     QDir().mkpath(dir);
-    QTest::qWait(50);
+    // The side panel's page transitions end first.
+    QObject* stack = item("rightLayout") != nullptr ? item("rightLayout")->property("stack").value<QObject*>() : nullptr;
+    ecs_test::waitUntil([stack] { return stack == nullptr || !stack->property("busy").toBool(); }, 3000);
+    QTest::qWait(100);
     EXPECT_TRUE(window()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
 }
 
