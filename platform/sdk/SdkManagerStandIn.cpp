@@ -83,6 +83,7 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
         shared->setOwnShip(m_ownShip->object(0));
     }
     m_ais->setOwnShip(m_ownShip->object(0));
+    m_arpa->setOwnShip(m_ownShip->object(0));
 }
 
 SdkManagerStandIn::~SdkManagerStandIn() = default;
