@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "Vessel/Targets.h"
 #include "ais/AisEncoder.h"
 #include "managers/AisManagerStandIn.h"
+#include "managers/AisTargetStandIn.h"
 #include "managers/ArpaManagerStandIn.h"
 #include "sdk/Codes.h"
 #include "sensors/SensorData.h"
@@ -303,6 +307,47 @@ TEST_F(TargetsPagesTest, TheRendezvousPage)
     EXPECT_TRUE(item("rendezvousWarning")->isVisible());
     screenshot("rendezvous");
     App::GetInstance()->GetTargets()->selectTarget(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+QObject* createPage(const char* url)
+{
+    QQmlComponent component(App::GetInstance()->getEngine(), QUrl(QString::fromLatin1(url)));
+    QObject* page = component.create(App::GetInstance()->GetRootContext());
+    EXPECT_NE(page, nullptr) << component.errorString().toStdString();
+    return page;
+}
+
+TEST_F(TargetsPagesTest, TheOwnAisPageShowsTheTransponderBesideTheConsole)
+{
+    ais()->setOwnShipTarget(std::make_shared<platform::AisTargetStandIn>(
+        211000001, QGeoCoordinate(52.9, 5.2),
+        std::map<int, QVariant>{{codes::TargetMmsi, 211000001u}, {codes::TargetName, "OWN AIS"},
+                                {codes::TargetFixingDevice, 1}, {codes::TargetShipType, 37}}));
+    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/TargetsPages/AISOwnShip.qml"));
+    ASSERT_NE(page, nullptr);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window()->contentItem());
+    item->setSize(QSizeF(800, 900));
+    const QStringList texts = textsIn(item);
+    EXPECT_TRUE(texts.contains("OWN AIS"));
+    EXPECT_TRUE(texts.contains("211000001"));
+    EXPECT_TRUE(texts.contains("Pleasure Craft"));
+    EXPECT_TRUE(texts.contains("N/D")) << "position source 1 has no text";
+    EXPECT_NE(findItem(item, "sendDataToAis"), nullptr);
+    ais()->setOwnShipTarget(nullptr);
+}
+
+TEST_F(TargetsPagesTest, TheRegistrationListsTheDictionarysStatusesAndTypes)
+{
+    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/Registration.qml"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("statuses").toList().size(), 16);
+    EXPECT_EQ(page->property("shipTypes").toList().size(), 100);
 }
 
 } // namespace
