@@ -415,6 +415,30 @@ void AisManagerStandIn::targetsForScene(const ISDKScene* scene, std::vector<ITar
 void AisManagerStandIn::setTargetSelected(uint64_t id, bool selected)
 {
     m_log->record("AisManager::setTargetSelected(" + std::to_string(id) + "," + (selected ? "true" : "false") + ")");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_targets.find(id);
+        if (it == m_targets.end()) {
+            return;
+        }
+        // A new snapshot with the mark, so that the scenes draw it; later reports keep it.
+        std::map<int, QVariant> attributes = it->second->attributes();
+        attributes[TargetSelected] = selected;
+        QGeoCoordinate position;
+        it->second->getPosition(position);
+        const auto state = m_states.find(id);
+        if (state != m_states.end()) {
+            state->second.attributes[TargetSelected] = selected;
+        }
+        it->second = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
 }
 
 void AisManagerStandIn::showTargetInfo(uint64_t id)

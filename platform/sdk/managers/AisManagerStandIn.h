@@ -51,6 +51,8 @@ class SdkScene;
 // when the target recedes), while both positions are known. A target without reports for
 // 3.5 minutes is lost (52060 true) and is removed after 10 minutes, on the manager's clock.
 //
+// A target marked by setTargetSelected carries 52407 true and is drawn with a selection mark.
+//
 // Own-ship sentences (VDO) make no target but the own AIS record (getOwnShipTarget). Thread-safe: one mutex around the decoder and the
 // targets, never held while calling a scene or a filter.
 class AisManagerStandIn : public IAisManager,

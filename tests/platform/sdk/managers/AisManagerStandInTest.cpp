@@ -542,3 +542,16 @@ TEST_F(AisManagerTest, StationReportsGiveTheirKinds)
     ASSERT_TRUE(manager->isAtonMmsi(2442000, isAton));
     EXPECT_FALSE(isAton);
 }
+
+TEST_F(AisManagerTest, TheSelectionMarksTheTargetThroughItsReports)
+{
+    manager->processSentences(lines(report(244000301)));
+    manager->setTargetSelected(244000301, true);
+    EXPECT_TRUE(attribute(target(244000301), TargetSelected).toBool());
+    manager->processSentences(lines(report(244000301)));
+    EXPECT_TRUE(attribute(target(244000301), TargetSelected).toBool());
+    manager->setTargetSelected(244000301, false);
+    EXPECT_FALSE(attribute(target(244000301), TargetSelected).toBool());
+    manager->setTargetSelected(1, true); // unknown: nothing to mark
+    EXPECT_FALSE(target(1));
+}

@@ -26,6 +26,8 @@
 #include "managers/AisTargetStandIn.h"
 #include "managers/ArpaManagerStandIn.h"
 #include "sdk/Codes.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "sensors/SensorData.h"
 #include "sensors/SensorRecords.h"
 
@@ -244,6 +246,20 @@ TEST_F(TargetsPagesTest, TheVesselAndAtonPages)
     EXPECT_TRUE(ecs_test::waitUntil([] { return textsIn(item("aisTargetPage")).contains("NOORD HINDER"); }));
     EXPECT_TRUE(textsIn(item("aisTargetPage")).contains("Aid to navigation"));
     EXPECT_TRUE(textsIn(item("aisTargetPage")).contains("Cardinal Mark N"));
+    // The table's locate button centres the chart on the AtoN, which shows it selected.
+    table()->refresh();
+    int row = -1;
+    for (int r = 0; r < table()->rowCount(); ++r) {
+        if (table()->index(r, 0).data(velmora::ecs::gui::TargetsTableModel::NumberRole).toString() == "992446001") {
+            row = table()->index(r, 0).data(velmora::ecs::gui::TargetsTableModel::IndexRole).toInt();
+        }
+    }
+    ASSERT_NE(row, -1);
+    table()->centerOnTarget(row);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(App::GetInstance()->GetGui()->getScene("main")->getSDKScene()->getSceneCenter(centre));
+    EXPECT_NEAR(centre.latitude(), 52.92, 1e-4);
+    EXPECT_NEAR(centre.longitude(), 5.22, 1e-4);
     screenshot("ais-aton");
     App::GetInstance()->GetTargets()->selectTarget(nullptr);
 }
