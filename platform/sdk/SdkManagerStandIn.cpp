@@ -82,6 +82,8 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     if (auto shared = engine.lock()) {
         shared->setOwnShip(m_ownShip->object(0));
     }
+    m_ais->setOwnShip(m_ownShip->object(0));
+    m_arpa->setOwnShip(m_ownShip->object(0));
 }
 
 SdkManagerStandIn::~SdkManagerStandIn() = default;

@@ -408,6 +408,18 @@ void SdkScene::createCustomLayer(int id)
     requestRedraw();
 }
 
+bool SdkScene::dropCustomLayer(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_layers.erase(id) == 0) {
+            return false;
+        }
+    }
+    requestRedraw();
+    return true;
+}
+
 ILayer* SdkScene::getSceneLayer(int id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

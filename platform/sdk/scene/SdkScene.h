@@ -71,6 +71,8 @@ public:
     bool getDisplayGroupVisibility(const QString& key, bool& visible) const override;
     bool setDisplayGroupVisibility(const QString& key, bool visible) override;
     void createCustomLayer(int id) override;
+    // Test control: the layer is gone, as on a scene that never made it. Nobody may hold it.
+    bool dropCustomLayer(int id);
     ILayer* getSceneLayer(int id) override;
     bool getObjectsInRect(const QGeoCoordinate& first, const QGeoCoordinate& second,
                           std::vector<std::shared_ptr<IChartObject>>& out) const override;

@@ -7,6 +7,7 @@
 
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
+#include "GUI/Ais/AisModel.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
@@ -257,6 +258,11 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, info)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        if (gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr) {
+            if (gui->m_aisModel != nullptr) {
+                gui->m_aisModel->setRendezvousInfo(info);
+            }
         }
         break;
     }

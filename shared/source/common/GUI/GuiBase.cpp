@@ -34,6 +34,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
@@ -43,6 +44,7 @@
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
@@ -125,7 +127,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
-    // 17 AisModel
+    m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
@@ -139,7 +141,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
     // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
-    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
+    // 32 ChartObjectsModel, 33 BackupModel,
+    m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
     // (without a parent), 39 VncModel, 40 ShortcutsModel
@@ -265,7 +268,7 @@ void GuiBase::publishModels()
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
-    publish(context, "AisModel", nullptr, "Failed create AisModel");
+    publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
@@ -283,7 +286,10 @@ void GuiBase::publishModels()
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
-    publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->initialize(context);
+    }
+    publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
@@ -319,6 +325,9 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_aisModel != nullptr) {
+        m_aisModel->initialize();
     }
     if (m_echoSounderDiagramModel != nullptr) {
         m_echoSounderDiagramModel->initialize();
@@ -366,7 +375,9 @@ void GuiBase::postInitialize()
 
 void GuiBase::shutdown()
 {
-    // The targets table stops here once it exists.
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->shutdown();
+    }
 }
 
 bool GuiBase::activateSTDDisplay()

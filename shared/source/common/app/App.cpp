@@ -19,9 +19,11 @@
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Sensors/Sensors.h"
+#include "Sensors/UswRadioStationHandler.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "Voyage/Routes.h"
+#include "Vessel/Targets.h"
 #include "components/UKC/UKCManager.h"
 #include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
@@ -59,7 +61,22 @@ App::App()
     qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The targets worker reads the settings and the other components: it ends before any of
+    // them goes, and the pages forget it first.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    }
+    delete m_targets;
+    m_targets = nullptr;
+    // Its records withdraw their alarms through this object's modules, which go before the
+    // children do.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    }
+    delete m_uswRadioStationHandler.exchange(nullptr);
+}
 
 settings::EcsSettings* App::ecsSettings() const
 {
@@ -210,6 +227,16 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    if (auto* usw = new (std::nothrow) UswRadioStationHandler(this)) {
+        m_uswRadioStationHandler = usw;
+    } else {
+        ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
+    }
+    if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
+        m_targets = targets;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Targets";
+    }
     // The grounding check comes last: it reads the own ship and the UKC manager.
     if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
         m_groundingCheck = groundingCheck;
@@ -229,6 +256,9 @@ void App::shutdownComponents()
     }
     if (gui::Gui* gui = m_gui.load()) {
         gui->shutdown();
+    }
+    if (m_targets != nullptr) {
+        m_targets->selectTarget(nullptr);
     }
 }
 
@@ -252,9 +282,10 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(m_externalDevices.load()));
     context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(m_ownShip.load()));
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
-    context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("UswStationModel"),
+                                static_cast<QObject*>(m_uswRadioStationHandler.load()));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
-    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
     return true;
@@ -294,6 +325,9 @@ void App::startComponents()
         externalDevices->initialize();
     } else {
         ECS_LOG(ERROR) << "Ext Devices is nullptr";
+    }
+    if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
+        usw->initialize();
     }
     if (m_settings != nullptr) {
         m_settings->commonData()->initialize();

@@ -65,6 +65,7 @@ class Sensors;
 class IMasterSlaveClient;
 class DataServer;
 class IVoyageProcessorClient;
+class IUswRadioStationHandlerClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -112,7 +113,7 @@ public:
     Routes* GetRoutes() const { return m_routes.load(); }
     DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
-    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
+    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler.load(); }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
@@ -126,6 +127,12 @@ public:
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
     IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
     void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
+    // Read by the targets worker on its own thread.
+    IUswRadioStationHandlerClient* uswRadioStationHandlerClient() const { return m_uswRadioStationHandlerClient.load(); }
+    void setUswRadioStationHandlerClient(IUswRadioStationHandlerClient* client)
+    {
+        m_uswRadioStationHandlerClient.store(client);
+    }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -183,10 +190,12 @@ private:
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
     // The router resets route checks through it on the dispatcher thread (event 42).
     std::atomic<Routes*> m_routes{nullptr};
+    std::atomic<IUswRadioStationHandlerClient*> m_uswRadioStationHandlerClient{nullptr};
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
-    UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
+    // The sensor path hands it the radio's reports on the dispatcher thread.
+    std::atomic<UswRadioStationHandler*> m_uswRadioStationHandler{nullptr};
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
     AppModeManager* m_appModeManager = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;

@@ -28,6 +28,7 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "sdk/ITarget.h"
+#include "Vessel/Targets.h"
 
 namespace velmora::ecs::gui {
 
@@ -686,10 +687,12 @@ void ViewingState::onObjectSelected(unsigned index)
         case PickKind::Target: {
             std::shared_ptr<ITarget> target;
             if (object->getTarget(target)) {
-                if (App::GetInstance()->GetTargets() == nullptr) {
+                vessel::Targets* targets = App::GetInstance()->GetTargets();
+                if (targets == nullptr) {
                     ECS_LOG(ERROR) << "targets nullptr";
+                } else {
+                    targets->selectTarget(target);
                 }
-                // The targets component selects the target once it exists.
             }
             break;
         }
