@@ -6,7 +6,9 @@
 
 #include "GUI/Logbook/ENCModel.h"
 #include "GUI/Logbook/LogBookAlertModel.h"
+#include "GUI/Logbook/LOPsModel.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/ObservationsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "logger/Log.h"
@@ -23,6 +25,7 @@ LogbookModel::~LogbookModel()
     delete m_enc;
     delete m_alerts;
     delete m_settings;
+    delete m_observations;
     delete m_sentences;
 }
 
@@ -38,7 +41,8 @@ bool LogbookModel::initialize(QQmlContext* context)
     m_enc = new (std::nothrow) ENCModel(this);
     m_alerts = new (std::nothrow) LogBookAlertModel(this);
     m_settings = new (std::nothrow) LogbookSettingsModel(this);
-    // The event-mark and observation pages join here with their models.
+    // The event-mark page joins here with its model.
+    m_observations = new (std::nothrow) ObservationsModel(this);
     m_sentences = new (std::nothrow) SentencesModel(this);
 
     auto publish = [context](const char* name, QObject* page, const char* missingLine) {
@@ -54,7 +58,10 @@ bool LogbookModel::initialize(QQmlContext* context)
     publish("LogbookAlertsModel", m_alerts, "Failed create logbook Alert model");
     publish("LogbookSettingsModel", m_settings, "Failed create logbook settings model");
     publish("LogbookEventsModel", nullptr, "Failed create logbook event model");
-    publish("LogbookObservationsModel", nullptr, "Failed create logbook observations model");
+    publish("LogbookObservationsModel", m_observations, "Failed create logbook observations model");
+    if (m_observations != nullptr && m_observations->getLOPsModel() != nullptr) {
+        context->setContextProperty(QStringLiteral("LogbookLOPsModel"), static_cast<QObject*>(m_observations->getLOPsModel()));
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "GUI/Logbook/LogbookBaseModel.h"
 #include "GUI/Logbook/LogbookModel.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/ObservationsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "TestUtils.h"
@@ -671,7 +672,7 @@ TEST_F(LogbookPagesTest, WindowModelPublishesPagesAndForwardsPicks)
     LogbookModel model;
     EXPECT_TRUE(model.initialize(engine.rootContext()));
     for (const char* name : {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-                             "LogbookAlertsModel"}) {
+                             "LogbookAlertsModel", "LogbookObservationsModel", "LogbookLOPsModel"}) {
         EXPECT_TRUE(engine.rootContext()->contextProperty(name).isValid()) << name;
     }
     EXPECT_TRUE(engine.rootContext()->contextProperty("LogbookSettingsModel").isValid());
@@ -714,12 +715,13 @@ TEST_F(LogbookPagesTest, DestroyingTheWindowModelWhileJobsRun)
         refreshed(*model->logbookStandartPosModel());
         std::vector<LogbookBaseModel*> pages = {model->logbookStandartPosModel(), model->logbookAlertModel(),
                                                 model->logbookENCModel(), model->logbookSentencesModel(),
-                                                model->logbookSettingsModel()};
+                                                model->logbookSettingsModel(), model->logbookObservationsModel()};
         for (LogbookBaseModel* page : pages) {
             page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0);
         }
         model->logbookStandartPosModel()->calculateTrackDistance();
         model->logbookENCModel()->setObjectsVisibility(true);
+        model->logbookObservationsModel()->setObjectsVisibility(true);
         model.reset();
         ecs_test::waitUntil([] { return false; }, 20);
     }
