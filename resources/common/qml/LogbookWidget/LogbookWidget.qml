@@ -24,9 +24,8 @@ Rectangle {
         { text: qsTr("ENC"), source: "qrc:/common/qml/LogbookWidget/Pages/ENC.qml" },
         { text: qsTr("Alerts"), source: "qrc:/common/qml/LogbookWidget/Pages/Alerts.qml" },
         { text: qsTr("Settings"), source: "qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml" },
-        // The event-mark and observation pages come with their own models.
-        { text: qsTr("Events"), source: "qrc:/common/qml/Components/PendingPage.qml" },
-        { text: qsTr("Manual observations"), source: "qrc:/common/qml/Components/PendingPage.qml" },
+        { text: qsTr("Events"), source: "qrc:/common/qml/LogbookWidget/Pages/Event.qml" },
+        { text: qsTr("Manual observations"), source: "qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml" },
         { text: qsTr("Sentences"), source: "qrc:/common/qml/LogbookWidget/Pages/Sentences.qml" }
     ]
     readonly property var intervals: [

@@ -260,7 +260,8 @@ TEST_F(LogbookChartTest, WindowShowsEveryPageWithoutWarnings)
         {"qrc:/common/qml/LogbookWidget/Pages/Alerts.qml", "LogbookAlertsTable"},
         {"qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml", "LogbookSettingsTable"},
         {"qrc:/common/qml/LogbookWidget/Pages/Sentences.qml", "LogbookSentencesTable"},
-        {"qrc:/common/qml/Components/PendingPage.qml", nullptr}};
+        {"qrc:/common/qml/LogbookWidget/Pages/Event.qml", "LogbookEventsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml", "LogbookObservationsTable"}};
     for (const auto& page : pages) {
         loader->setProperty("source", QString::fromLatin1(page.first));
         if (page.second != nullptr) {

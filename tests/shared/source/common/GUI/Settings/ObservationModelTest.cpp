@@ -1,6 +1,9 @@
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QProcess>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include "Clients/ISensorsListClient.h"
+#include "ECS/Gui.h"
 #include "FakeSensorManager.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Logbook/LOPsModel.h"
@@ -20,6 +24,7 @@
 #include "Settings/ChartSettings.h"
 #include "Settings/RadarSettings.h"
 #include "Settings/Settings.h"
+#include "QmlWarnings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "Vessel/OwnShip.h"
@@ -97,6 +102,7 @@ protected:
     {
         g_logbookDir = new QTemporaryDir;
         g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        ecs_test::QmlWarnings::install();
         g_app = new ecs_test::StartedApplication;
         App::GetInstance()->setLogBook(g_logbook);
         g_app->start();
@@ -108,6 +114,7 @@ protected:
         App::GetInstance()->setLogBook({});
         g_logbook.reset();
         delete g_logbookDir;
+        ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
     {
@@ -399,6 +406,87 @@ TEST_F(ObservationModelTest, PurgeTakesOffFixesOlderThanThePastTrackLength)
     nowMs += 1000;
     model.purgeOldFixes();
     EXPECT_EQ(layer()->fixCount(), 0);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Grabs the window into the directory named by ECS_SCREENSHOT_DIR, when set.
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(App::GetInstance()->GetGui()->getQuickWindow(0)->grabWindow().save(dir + "/" + name + ".png"));
+    }
+}
+
+TEST_F(ObservationModelTest, ThePageShowsThreeBearingLinesAndTheirFix)
+{
+    auto* gui = static_cast<velmora::ecs::gui::Gui*>(App::GetInstance()->GetGui());
+    ObservationModel* published = gui->m_observationModel;
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(gui->observationClient(), published);
+    published->reset();
+    published->rereadAvaliableDevices();
+    QQuickWindow* window = gui->getQuickWindow(0);
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("ObservationWidget")), Q_ARG(QVariant, true)));
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return (page = findItem(window->contentItem(), "ObservationWidget")) != nullptr; }));
+    ecs_test::waitUntil([] { return false; }, 300);
+    screenshot("observation-mode-dialog");
+    QObject* dialog = page->findChild<QObject*>(QStringLiteral("ObservationModeDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return published->calculationType() == 0; }));
+
+    for (const QGeoCoordinate& light : {lightA, lightB, lightC}) {
+        published->setObjectInfo(light, {});
+        published->chooseObjectUnderCursor(0);
+    }
+    for (int row = 0; row < 3; ++row) {
+        const LopPoint& line = published->lines()[static_cast<size_t>(row)];
+        const auto [distance, azimuth] = geodSolveInverse(line.lat, line.lon, truth.latitude(), truth.longitude());
+        const QModelIndex index = published->index(row, 0);
+        published->setData(index, 1, ObservationModel::SensorRole);
+        published->setData(index, static_cast<qlonglong>(kSightingTime), ObservationModel::TimeRole);
+        published->setData(index, azimuth, ObservationModel::BearingRole);
+    }
+    EXPECT_EQ(layer()->lopCount(), 3u);
+    QObject* calculate = page->findChild<QObject*>(QStringLiteral("ObservationCalculate"));
+    ASSERT_NE(calculate, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return calculate->property("enabled").toBool(); }));
+    QMetaObject::invokeMethod(calculate, "clicked");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return published->isCalculated(); }));
+    ecs_test::waitUntil([] { return false; }, 300);
+    QObject* lat = page->findChild<QObject*>(QStringLiteral("ObservationResultLat"));
+    ASSERT_NE(lat, nullptr);
+    EXPECT_NE(lat->property("value").toString(), "N/D");
+    // On the master console the accept dialog asks.
+    QObject* accept = page->findChild<QObject*>(QStringLiteral("ObservationAcceptDialog"));
+    ASSERT_NE(accept, nullptr);
+    EXPECT_TRUE(accept->property("visible").toBool());
+    screenshot("observation-fix");
+    QMetaObject::invokeMethod(accept, "reject");
+    ecs_test::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(published->isCalculated());
+    EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
 }
 
 } // namespace
