@@ -321,7 +321,7 @@ void EventModel::addOnGuiThread(std::shared_ptr<AddJob> job)
         if (ISDKScene* scene = mainSdkScene()) {
             scene->setSceneCenter(job->position);
             // The chart draws its new centre before the grab.
-            QTimer::singleShot(kScreenshotDelayMs, this, [this, job] { addGrab(job); });
+            QTimer::singleShot(m_screenshotDelayMs, this, [this, job] { addGrab(job); });
             return;
         }
     }

@@ -69,6 +69,8 @@ public:
     QVariantMap visibilityColumns() const { return m_columns; }
     QString screenshotDirectory() const { return m_screenshotDir; }
     void setClock(Clock clock);
+    // The wait between centring the chart and the grab; benchmarks measure the job without it.
+    void setScreenshotDelay(int ms) { m_screenshotDelayMs = ms; }
 
     // The add job; the future answers whether the mark was stored.
     QFuture<bool> asyncAddMark();
@@ -120,6 +122,7 @@ private:
     QVariantMap m_columns;
     QString m_screenshotDir;
     Clock m_clock;
+    int m_screenshotDelayMs = kScreenshotDelayMs;
     std::mutex m_poolMutex;
     std::condition_variable m_poolIdle;
     int m_poolSteps = 0;
