@@ -108,19 +108,21 @@ Item {
                         onWidthChanged: page.storeWidths()
                         delegate: TextInput {
                             id: nameInput
-                            text: styleData.value === undefined ? "" : styleData.value
+                            readonly property string modelText: styleData.value === undefined || styleData.value === null
+                                                                ? "" : String(styleData.value)
+                            text: modelText
                             verticalAlignment: Text.AlignVCenter
                             leftPadding: 3
                             font.pixelSize: 14 * sdkView.sf
                             color: styles.textColor
                             selectByMouse: true
                             onEditingFinished: {
-                                if (!page.pageModel || text === styleData.value)
+                                if (!page.pageModel || text === modelText)
                                     return
                                 if (page.pageModel.setMarkName(styleData.row, text))
                                     sidePanel.reread()
                                 else
-                                    text = Qt.binding(function() { return styleData.value === undefined ? "" : styleData.value })
+                                    text = Qt.binding(function() { return nameInput.modelText })
                             }
                         }
                     }
