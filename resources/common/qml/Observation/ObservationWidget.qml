@@ -220,7 +220,7 @@ Rectangle {
                         }
                         Button {
                             objectName: "ObservationLocateLine"
-                            text: "\u2316"
+                            text: "\u2295"
                             width: 34 * sdkView.sf
                             onClicked: widget.model.centerMapOnLop(line.row)
                         }

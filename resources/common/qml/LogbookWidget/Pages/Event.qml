@@ -153,7 +153,7 @@ Item {
                         onWidthChanged: page.storeWidths()
                         delegate: Button {
                             objectName: "EventCentreButton"
-                            text: "\u2316"
+                            text: "\u2295"
                             enabled: page.marksShown
                             onClicked: {
                                 table.selectAndCentre(styleData.row)

@@ -95,8 +95,9 @@ void waitIdle(LogbookBaseModel* page)
 }
 
 // Loads a page into the window and waits for its table and its refresh (the rows it should read).
-void loadPage(const char* file, const char* table, LogbookBaseModel* page, int rows)
+void loadPage(const char* file, const char* table, LogbookBaseModel* page, int rows, int selectorIndex)
 {
+    item("LogbookPageSelector")->setProperty("currentIndex", selectorIndex);
     QQuickItem* loader = item("LogbookPageLoader");
     ASSERT_NE(loader, nullptr);
     loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/") + file);
@@ -149,6 +150,10 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    // The page area as high as the navigator may drag it.
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    basement->setProperty("height", basement->property("maxSize"));
     auto* track = window()->logbookStandartPosModel();
     ASSERT_TRUE(ecs_test::waitUntil([track] { return track->rowCount() == 7200 && !track->isBusy(); }, 20000));
     settle();
@@ -173,10 +178,11 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     waitIdle(track);
 
     auto* alerts = window()->logbookAlertModel();
-    loadPage("Alerts.qml", "LogbookAlertsTable", alerts, 30);
+    loadPage("Alerts.qml", "LogbookAlertsTable", alerts, 30, 2);
     screenshot("x3-alerts-page");
 
     auto* settings = window()->logbookSettingsModel();
+    item("LogbookPageSelector")->setProperty("currentIndex", 3);
     QQuickItem* loader = item("LogbookPageLoader");
     loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
     ASSERT_TRUE(ecs_test::waitUntil([settings] { return settings->totalPages() == 3 && !settings->isBusy(); }, 20000));
@@ -188,7 +194,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     screenshot("x4-settings-page-2-of-3");
 
     auto* sentences = window()->logbookSentencesModel();
-    loadPage("Sentences.qml", "LogbookSentencesTable", sentences, 36000);
+    loadPage("Sentences.qml", "LogbookSentencesTable", sentences, 36000, 6);
     QQuickItem* sentenceTable = item("LogbookSentencesTable");
     QMetaObject::invokeMethod(sentenceTable, "doubleClicked", Q_ARG(int, 2));
     settle();
@@ -221,7 +227,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         ASSERT_NE(g_logbook->seed(mark), 0u);
     }
     auto* events = window()->logbookEventModel();
-    loadPage("Event.qml", "LogbookEventsTable", events, 4);
+    loadPage("Event.qml", "LogbookEventsTable", events, 4, 4);
     int pilot = -1;
     for (int row = 0; row < 4; ++row) {
         if (!events->getScreenshotPath(row).isEmpty()) {
@@ -255,7 +261,8 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     screenshot("y3-mark-editor");
-    QMetaObject::invokeMethod(item("markClose"), "clicked");
+    QMetaObject::invokeMethod(editor, "hide");
+    EXPECT_FALSE(editor->isVisible());
     events->setObjectsVisibility(false);
     waitIdle(events);
 
@@ -289,7 +296,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     }
     ASSERT_NE(g_logbook->seed(observation), 0u);
     auto* observations = window()->logbookObservationsModel();
-    loadPage("ObservationsTable.qml", "LogbookObservationsTable", observations, 1);
+    loadPage("ObservationsTable.qml", "LogbookObservationsTable", observations, 1, 5);
     QMetaObject::invokeMethod(item("LogbookObservationsTable"), "doubleClicked", Q_ARG(int, 0));
     settle();
     EXPECT_EQ(item("LogbookWidget")->property("state").toString(), "LOPS");
