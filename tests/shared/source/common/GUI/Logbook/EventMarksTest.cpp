@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -398,6 +399,44 @@ TEST_F(EventMarksTest, OldScreenshotsAreDeletedAtStart)
     page = std::make_unique<EventModel>();
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+TEST_F(EventMarksTest, AddJobsRunWhileRefreshAndShowJobsRun)
+{
+    QAbstractItemModelTester tester(page.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    refreshed();
+    const size_t before = storedMarks().size();
+    std::vector<QFuture<bool>> adds;
+    for (int round = 0; round < 5; ++round) {
+        adds.push_back(page->asyncAddMark());
+        page->refresh(QStringLiteral("0"), QStringLiteral("4000000000"), 0);
+        page->setObjectsVisibility(round % 2 == 0);
+        adds.push_back(page->asyncAddMark());
+        QCoreApplication::processEvents();
+    }
+    for (QFuture<bool>& add : adds) {
+        EXPECT_TRUE(added(add));
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !page->isBusy(); }));
+    EXPECT_EQ(storedMarks().size(), before + adds.size());
+}
+
+TEST_F(EventMarksTest, DestroyingThePageWithAddJobsUnderWayAnswersEveryCaller)
+{
+    setScreenshots(true);
+    std::vector<QFuture<bool>> adds;
+    for (int i = 0; i < 4; ++i) {
+        adds.push_back(page->asyncAddMark());
+    }
+    page->refresh(QStringLiteral("0"), QStringLiteral("4000000000"), 0);
+    page->setObjectsVisibility(true);
+    // Let the pool steps reach the GUI thread's queue, then take the page away.
+    ecs_test::waitUntil([] { return false; }, 30);
+    page.reset();
+    for (QFuture<bool>& add : adds) {
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return add.isFinished(); }));
+    }
+    setScreenshots(false);
 }
 
 } // namespace
