@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFuture>
+#include <future>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,6 +24,11 @@
 #include "logger/LoggerStandIn.h"
 
 namespace {
+
+bool isReady(const std::shared_future<bool>& future)
+{
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 using velmora::ecs::App;
 using velmora::ecs::gui::EventModel;
@@ -69,9 +74,9 @@ void BM_AddMarkWithGrabWithoutTheWait(benchmark::State& state)
         // A new second each time, so each grab writes a file of its own name.
         second += 1000;
         page.setClock([second] { return second; });
-        QFuture<bool> added = page.asyncAddMark();
-        waitFor([&] { return added.isFinished(); });
-        if (!added.result()) {
+        std::shared_future<bool> added = page.asyncAddMark();
+        waitFor([&] { return isReady(added); });
+        if (!added.get()) {
             state.SkipWithError("the mark was not stored");
             break;
         }

@@ -4,9 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureInterface>
 #include <QGeoCoordinate>
-#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -45,6 +43,13 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
+// The navigator's message strip belongs to the GUI thread: the add thread posts to it.
+void showMessage(GuiBase* gui, const QString& text)
+{
+    QMetaObject::invokeMethod(
+        gui, [gui, text] { gui->addMessage(text, EventModel::kMessageSeconds); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 struct EventModel::AddJob {
@@ -52,11 +57,10 @@ struct EventModel::AddJob {
     {
         // A chain cut short (its page destroyed) still answers its caller.
         if (!reported) {
-            promise.reportResult(false);
-            promise.reportFinished();
+            promise.set_value(false);
         }
     }
-    QFutureInterface<bool> promise;
+    std::promise<bool> promise;
     LogRecordOperationalMark record;
     QDateTime utc;
     QGeoCoordinate position;
@@ -80,10 +84,18 @@ EventModel::EventModel(QObject* parent)
 
 EventModel::~EventModel()
 {
+    std::deque<std::function<void()>> dropped;
     {
-        std::unique_lock<std::mutex> lock(m_poolMutex);
-        m_poolIdle.wait(lock, [this] { return m_poolSteps == 0; });
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        m_poolStopping = true;
+        // Steps not begun are dropped; their jobs answer false as they go.
+        dropped.swap(m_poolSteps);
+        m_poolWake.notify_all();
     }
+    if (m_addThread.joinable()) {
+        m_addThread.join();
+    }
+    dropped.clear();
     stopJobs();
 }
 
@@ -193,37 +205,51 @@ void EventModel::addEventMark()
     asyncAddMark();
 }
 
-QFuture<bool> EventModel::asyncAddMark()
+std::shared_future<bool> EventModel::asyncAddMark()
 {
     auto job = std::make_shared<AddJob>();
-    job->promise.reportStarted();
-    QFuture<bool> future = job->promise.future();
+    std::shared_future<bool> future = job->promise.get_future().share();
     onPool([this, job] { addReadOwnShip(job); });
     return future;
 }
 
 void EventModel::onPool(std::function<void()> step)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_poolMutex);
-        ++m_poolSteps;
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    if (m_poolStopping) {
+        return;
     }
-    QThreadPool::globalInstance()->start([this, step = std::move(step)]() mutable {
+    m_poolSteps.push_back(std::move(step));
+    if (!m_addThread.joinable()) {
+        m_addThread = std::thread([this] { runAddThread(); });
+    }
+    m_poolWake.notify_one();
+}
+
+void EventModel::runAddThread()
+{
+    nameThread("EventModel add");
+    std::unique_lock<std::mutex> lock(m_poolMutex);
+    for (;;) {
+        m_poolWake.wait(lock, [this] { return m_poolStopping || !m_poolSteps.empty(); });
+        if (m_poolStopping) {
+            return;
+        }
+        std::function<void()> step = std::move(m_poolSteps.front());
+        m_poolSteps.pop_front();
+        lock.unlock();
         step();
         // The step's captures go before the page may be destroyed.
         step = nullptr;
-        std::lock_guard<std::mutex> lock(m_poolMutex);
-        --m_poolSteps;
-        m_poolIdle.notify_all();
-    });
+        lock.lock();
+    }
 }
 
 void EventModel::finish(const std::shared_ptr<AddJob>& job, bool stored)
 {
     if (!job->reported) {
         job->reported = true;
-        job->promise.reportResult(stored);
-        job->promise.reportFinished();
+        job->promise.set_value(stored);
     }
 }
 
@@ -260,7 +286,7 @@ void EventModel::addReadOwnShip(std::shared_ptr<AddJob> job)
     const QGeoCoordinate position = ownShip->position();
     if (!position.isValid()) {
         ECS_LOG(ERROR) << "Coordinates invalid";
-        gui->addMessage(tr("Event was not added.\nCoordinates missed"), kMessageSeconds);
+        showMessage(gui, tr("Event was not added.\nCoordinates missed"));
         finish(job, false);
         return;
     }
@@ -368,7 +394,7 @@ void EventModel::addInsert(std::shared_ptr<AddJob> job)
         return;
     }
     if (GuiBase* gui = app->GetGui()) {
-        gui->addMessage(tr("Added event"), kMessageSeconds);
+        showMessage(gui, tr("Added event"));
     }
     finish(job, true);
 }

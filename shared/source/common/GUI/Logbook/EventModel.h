@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 #include <QVariantMap>
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,11 +25,13 @@ namespace velmora::ecs::gui {
 // demand, and the add job that records a new mark with the own ship's data and, if wanted, a
 // screenshot.
 //
-// The add job runs in steps: the own-ship reads and the checks on the global thread pool, the
+// The add job runs in steps: the own-ship reads and the checks on the page's add thread, the
 // drawing, the chart centring, the 500 ms wait (a single-shot timer) and the screen grab on
-// the GUI thread, and the logbook insert on the pool again. No pool step waits for the GUI
-// thread, so the destructor can wait for the pool steps; the GUI steps are queued to this
-// page and die with it.
+// the GUI thread, and the logbook insert on the add thread again. No add-thread step waits
+// for the GUI thread, so the destructor can stop and join that thread; the GUI steps are
+// queued to this page and die with it. The add thread takes its steps from a queue of its
+// own (a std::mutex and condition variable), so every hand-over is one the thread sanitizer
+// sees.
 class EventModel : public LogbookBaseModel {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
@@ -73,7 +76,7 @@ public:
     void setScreenshotDelay(int ms) { m_screenshotDelayMs = ms; }
 
     // The add job; the future answers whether the mark was stored.
-    QFuture<bool> asyncAddMark();
+    std::shared_future<bool> asyncAddMark();
     // Deletes screenshot files older than 90 days; run by the constructor.
     bool deleteMarksOlderThan90Days();
 
@@ -114,8 +117,9 @@ private:
     void addGrab(std::shared_ptr<AddJob> job);
     void addInsert(std::shared_ptr<AddJob> job);
     void finish(const std::shared_ptr<AddJob>& job, bool stored);
-    // Runs a step on the global pool, counted so that the destructor can wait for it.
+    // Queues a step for the add thread, which starts with the first one.
     void onPool(std::function<void()> step);
+    void runAddThread();
 
     std::vector<LogRecordOperationalMark> m_rows;
     std::optional<std::vector<LogRecordOperationalMark>> m_fresh;
@@ -124,8 +128,10 @@ private:
     Clock m_clock;
     int m_screenshotDelayMs = kScreenshotDelayMs;
     std::mutex m_poolMutex;
-    std::condition_variable m_poolIdle;
-    int m_poolSteps = 0;
+    std::condition_variable m_poolWake;
+    std::deque<std::function<void()>> m_poolSteps;
+    bool m_poolStopping = false;
+    std::thread m_addThread;
 };
 
 } // namespace velmora::ecs::gui

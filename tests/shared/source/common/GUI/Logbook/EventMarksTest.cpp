@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 
@@ -37,6 +39,11 @@ using velmora::ecs::settings::ChartSettings;
 using velmora::ecs::settings::EcsSettings;
 
 namespace {
+
+bool isReady(const std::shared_future<bool>& future)
+{
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -71,10 +78,10 @@ velmora::ecs::vessel::OwnShip* ownShip()
 }
 
 // Waits for the add job's answer, letting the GUI thread run its steps.
-bool added(QFuture<bool> future)
+bool added(std::shared_future<bool> future)
 {
-    EXPECT_TRUE(ecs_test::waitUntil([&] { return future.isFinished(); }, 10000));
-    return future.isFinished() && future.result();
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return isReady(future); }, 10000));
+    return isReady(future) && future.get();
 }
 
 std::vector<LogRecordOperationalMark> storedMarks()
@@ -202,8 +209,8 @@ TEST_F(EventMarksTest, ScreenshotsAreNamedByTheUtcTimeAndTwoInOneSecondGetTwoFil
     // The installation has the parent; the page makes the directory itself.
     ASSERT_TRUE(QDir().mkpath(QFileInfo(QDir(page->screenshotDirectory()).absolutePath()).path()));
     const size_t before = storedMarks().size();
-    QFuture<bool> first = page->asyncAddMark();
-    QFuture<bool> second = page->asyncAddMark();
+    std::shared_future<bool> first = page->asyncAddMark();
+    std::shared_future<bool> second = page->asyncAddMark();
     ASSERT_TRUE(added(first));
     ASSERT_TRUE(added(second));
 
@@ -362,12 +369,15 @@ TEST_F(EventMarksTest, ShowingTwiceStartsOneJobAndUpdateWhileShownEmptiesTheLaye
     ASSERT_NE(g_logbook->seed(mark), 0u);
     refreshed();
     ASSERT_GT(page->rowCount(), 0);
-    QSignalSpy busy(page.get(), &EventModel::busyChanged);
+    // busyChanged comes from the job's thread: counted on this one.
+    QObject context;
+    int busy = 0;
+    QObject::connect(page.get(), &EventModel::busyChanged, &context, [&busy](bool) { ++busy; }, Qt::QueuedConnection);
     page->setObjectsVisibility(true);
     page->setObjectsVisibility(true);
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return busy.count() == 2 && !page->isBusy(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return busy == 2 && !page->isBusy(); }));
     ecs_test::waitUntil([] { return false; }, 50);
-    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(busy, 2);
     EXPECT_EQ(marksLayer()->marks().size(), static_cast<size_t>(page->rowCount()));
 
     QSignalSpy resets(page.get(), &QAbstractItemModel::modelReset);
@@ -406,7 +416,7 @@ TEST_F(EventMarksTest, AddJobsRunWhileRefreshAndShowJobsRun)
     QAbstractItemModelTester tester(page.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     refreshed();
     const size_t before = storedMarks().size();
-    std::vector<QFuture<bool>> adds;
+    std::vector<std::shared_future<bool>> adds;
     for (int round = 0; round < 5; ++round) {
         adds.push_back(page->asyncAddMark());
         page->refresh(QStringLiteral("0"), QStringLiteral("4000000000"), 0);
@@ -414,7 +424,7 @@ TEST_F(EventMarksTest, AddJobsRunWhileRefreshAndShowJobsRun)
         adds.push_back(page->asyncAddMark());
         QCoreApplication::processEvents();
     }
-    for (QFuture<bool>& add : adds) {
+    for (std::shared_future<bool>& add : adds) {
         EXPECT_TRUE(added(add));
     }
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !page->isBusy(); }));
@@ -424,7 +434,7 @@ TEST_F(EventMarksTest, AddJobsRunWhileRefreshAndShowJobsRun)
 TEST_F(EventMarksTest, DestroyingThePageWithAddJobsUnderWayAnswersEveryCaller)
 {
     setScreenshots(true);
-    std::vector<QFuture<bool>> adds;
+    std::vector<std::shared_future<bool>> adds;
     for (int i = 0; i < 4; ++i) {
         adds.push_back(page->asyncAddMark());
     }
@@ -433,8 +443,8 @@ TEST_F(EventMarksTest, DestroyingThePageWithAddJobsUnderWayAnswersEveryCaller)
     // Let the pool steps reach the GUI thread's queue, then take the page away.
     ecs_test::waitUntil([] { return false; }, 30);
     page.reset();
-    for (QFuture<bool>& add : adds) {
-        ASSERT_TRUE(ecs_test::waitUntil([&] { return add.isFinished(); }));
+    for (std::shared_future<bool>& add : adds) {
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return isReady(add); }));
     }
     setScreenshots(false);
 }
