@@ -98,9 +98,19 @@ Rectangle {
         if (calculationType === -1)
             modeDialog.open()
     }
+    // The dialogs are modal over the whole window: a page put away takes them with it, and the
+    // mode question comes back when the page is shown again without a mode.
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
             showCoords()
+            if (calculationType === -1)
+                modeDialog.open()
+        } else {
+            modeDialog.close()
+            acceptDialog.close()
+            resetDialog.close()
+            timeDialog.close()
+        }
     }
     Connections {
         target: widget.model

@@ -34,7 +34,7 @@ constexpr int kTypeArpa = 1;
 constexpr int kTypeUsw = 2;
 constexpr int kFirstDetailCode = 52002;
 constexpr int kLastDetailCode = 52449;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 // Leaves out what the table never shows: targets without a readable id and ASM objects.
 class TargetsFilter : public ITargetsFilter {
@@ -61,7 +61,7 @@ QVariant doubleAttribute(const ITarget& target, int code)
 double doubleOrNaN(const ITarget& target, int code)
 {
     const QVariant value = doubleAttribute(target, code);
-    return value.isValid() ? value.toDouble() : kNaN;
+    return value.isValid() ? value.toDouble() : kNoValue;
 }
 
 int cpaCode(const ITarget& target) { return target.getType() == kTypeArpa ? codes::TargetArpaCpa : codes::TargetAisCpa; }

@@ -505,6 +505,16 @@ TEST_F(SettingsWidgetTest, TheDeadReckoningPageOpensTheObservationPageExceptInTh
     EXPECT_TRUE(ecs_test::waitUntil([basement] { return basement->property("currentName").toString() == "ObservationWidget"; }))
         << basement->property("currentName").toString().toStdString();
 
+    // Put away with the basement, the observation page takes its modal mode question with it:
+    // the rest of the window answers the pointer again.
+    QQuickItem* observation = item("ObservationWidget");
+    ASSERT_NE(observation, nullptr);
+    QObject* question = observation->findChild<QObject*>("ObservationModeDialog");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([question] { return question->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(basement, "close");
+    EXPECT_TRUE(ecs_test::waitUntil([question] { return !question->property("opened").toBool(); }));
+
     // The Lark edition's page has no such button.
     App* app = App::GetInstance();
     const App::ApplicationType edition = app->applicationType();
