@@ -2,8 +2,9 @@ import QtQuick 2.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/SDKControlElements"
 
-// The indication bar over the chart: the AIS display indications, the sound button and the
-// status button, which shows the status widget below the bar; the scale selector (the radar
+// The indication bar over the chart: the AIS display indications, the sound button, the
+// status button, which shows the status widget below the bar, and the grounding check's and
+// safety depth's indications; the scale selector (the radar
 // range in radar mode) sits at its right end.
 Rectangle {
     id: bar
@@ -44,6 +45,14 @@ Rectangle {
             on: true
             onClicked: statusWidget.visible = !statusWidget.visible
         }
+        Rectangle {
+            width: 1
+            height: 30 * sdkView.sf
+            color: styles.lineColor
+        }
+        GroundCheckIndication {
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     SystemStatusWidget {
@@ -62,11 +71,6 @@ Rectangle {
         }
     }
 
-    GroundCheckIndication {
-        anchors.left: parent.left
-        anchors.leftMargin: 8 * sdkView.sf
-        anchors.top: parent.top
-    }
     ComboboxScale {
         objectName: "comboboxScale"
         visible: !sdkView.radarModeOn

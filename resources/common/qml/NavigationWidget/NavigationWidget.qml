@@ -14,6 +14,9 @@ Rectangle {
 
     readonly property var model: typeof NavigationWidgetModel !== "undefined" ? NavigationWidgetModel : null
     readonly property var ownShip: sdkView.ownShip
+    // The echo sounder's depth in the reference chosen here or on the echogram.
+    readonly property var echo: typeof EchoSounderDiagramModel !== "undefined" ? EchoSounderDiagramModel : null
+    readonly property var depthReferences: [qsTr("Waterline"), qsTr("Transducer"), qsTr("Keel")]
     readonly property real sf: sdkView.sf
     // The page's rows (0 COG ... 9 DISTANCE) and the model's row of each; -1: none.
     readonly property var modelRoles: [NavigationData.COG_ROLE, NavigationData.HDG_ROLE, NavigationData.SOG_ROLE,
@@ -77,6 +80,18 @@ Rectangle {
         setRow(3, "value", number(ownShip.stw(), 1, " " + qsTr("kn")))
         setRow(6, "value", number(ownShip.rot(), 1, "°/" + qsTr("min")))
         setRow(5, "value", (isNaN(lat) || isNaN(lon)) ? qsTr("N/D") : latText(lat) + "\n" + lonText(lon))
+        refreshDepth()
+    }
+    // Two decimals in metres or feet, as the depth unit is chosen.
+    function refreshDepth() {
+        var depth = echo ? Number(echo.currentDepth) : NaN
+        var units = typeof helpMethods !== "undefined" ? helpMethods : null
+        if (!isFinite(depth)) {
+            setRow(4, "value", qsTr("N/D"))
+            return
+        }
+        setRow(4, "value", units ? units.checkDepthRead(depth).toFixed(2) + " " + units.unitDepthLabel
+                                 : depth.toFixed(2) + " " + qsTr("m"))
     }
     function refreshArea() {
         if (!model)
@@ -192,6 +207,16 @@ Rectangle {
         function onRotChanged() { panel.refreshValues() }
     }
     Connections {
+        target: panel.echo
+        ignoreUnknownSignals: true
+        function onCurrentDepthChanged() { panel.refreshDepth() }
+    }
+    Connections {
+        target: typeof helpMethods !== "undefined" ? helpMethods : null
+        ignoreUnknownSignals: true
+        function onUnitDepthChanged() { panel.refreshDepth() }
+    }
+    Connections {
         target: sdkView.ecsSettings
         ignoreUnknownSignals: true
         function onSettingChanged(setting) {
@@ -216,7 +241,7 @@ Rectangle {
                                                        ? 1 : model.valueState
                 objectName: "navRow" + row
                 width: column.width
-                height: visible ? (row === 7 || row === 5 ? 44 : 34) * panel.sf : 0
+                height: visible ? (row === 7 || row === 5 || (row === 4 && panel.echo !== null) ? 44 : 34) * panel.sf : 0
                 visible: panel.visibleRows[row]
 
                 Rectangle {
@@ -259,6 +284,25 @@ Rectangle {
                         text: model.value
                         color: styles.textColor
                         font.pixelSize: (row === 5 || row === 7 || row === 9 ? 12 : 16) * panel.sf
+                    }
+                    // The depth row's reference: a click steps waterline, transducer, keel.
+                    Text {
+                        id: depthReference
+                        objectName: "depthReference"
+                        visible: row === 4 && panel.echo !== null
+                        anchors.right: parent.right
+                        anchors.rightMargin: 3 * panel.sf
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 1 * panel.sf
+                        readonly property int reference: panel.echo ? Number(panel.echo.depthType) : 0
+                        text: visible ? panel.depthReferences[Math.max(0, Math.min(2, reference))] : ""
+                        color: styles.textColor
+                        font.pixelSize: 10 * panel.sf
+                        font.underline: true
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: panel.echo.depthType = (depthReference.reference + 1) % 3
+                        }
                     }
                     Text {
                         objectName: "info"

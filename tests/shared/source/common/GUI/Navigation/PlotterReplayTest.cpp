@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "HostedWindow.h"
 #include "SensorRoad.h"
@@ -81,6 +82,22 @@ TEST_F(PlotterReplayTest, FillsThePanel)
     EXPECT_TRUE(textOf("navRow5", "value").contains("52°5")) << textOf("navRow5", "value").toStdString();
     // The depth row names its sounder once the depth is judged.
     EXPECT_FALSE(textOf("navRow4", "sensorLabel").isEmpty());
+    // ... and shows the echo sounder's depth, two decimals in metres, in the chosen reference.
+    EXPECT_TRUE(ecs_test::waitUntil([] { return textOf("navRow4", "value").endsWith(" m"); }))
+        << textOf("navRow4", "value").toStdString();
+    QObject* echo = App::GetInstance()->GetGui()->m_echoSounderDiagramModel;
+    ASSERT_NE(echo, nullptr);
+    const double depth = echo->property("currentDepth").toDouble();
+    EXPECT_EQ(textOf("navRow4", "value"), QString::number(depth, 'f', 2) + " m");
+    const int reference = echo->property("depthType").toInt();
+    QQuickItem* selector = ecs_test::findItem(ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "navRow4"),
+                                              "depthReference");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->isVisible());
+    const QString before = selector->property("text").toString();
+    echo->setProperty("depthType", (reference + 1) % 3);
+    EXPECT_NE(selector->property("text").toString(), before);
+    echo->setProperty("depthType", reference);
     screenshot("navigation_panel_replay");
 
     // The same data on the side panel's "Nav. data" page, the overview chart's neighbour.
