@@ -527,3 +527,35 @@ TEST_F(SettingsWidgetTest, TheDeadReckoningPageOpensTheObservationPageExceptInTh
     EXPECT_FALSE(item("drManualObservation")->isVisible());
     app->setApplicationType(edition);
 }
+
+TEST_F(SettingsWidgetTest, ThePortrayalPageHoldsTheSafetyValuesAndTheWaterLevel)
+{
+    EcsSettings* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    const QVariant ukcMode = ecs->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED);
+    const QVariant waterLevel = ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL);
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, false, false);
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    model()->changeNode(QStringLiteral("ChartsPortrayal"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("portrayalPage") != nullptr; }));
+    // Only the Heron edition may switch the management; this console runs as Plover.
+    EXPECT_FALSE(item("ukcEnabled")->isEnabled());
+    EXPECT_TRUE(item("ukcDisabled")->property("checked").toBool());
+    // While it is off the safety values are entered here.
+    EXPECT_TRUE(item("portrayalSafetyDepth")->isVisible());
+    EXPECT_TRUE(item("portrayalSafetyContour")->isVisible());
+    ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 1.5, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("portrayalWaterLevel")->property("value").toInt() == 15; }));
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("portrayalTimeRemaining")->property("text").toString().endsWith(" min"); }));
+    EXPECT_FALSE(item("portrayalCalculatedSafetyDepth")->property("text").toString().isEmpty());
+    // With the management on the entered values give way to the ship's.
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, true, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return !item("portrayalSafetyDepth")->isVisible(); }));
+    screenshot("settings-portrayal-ukc");
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, ukcMode, false);
+    ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, waterLevel, false);
+}
