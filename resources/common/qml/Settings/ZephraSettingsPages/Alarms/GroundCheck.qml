@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import vlm.settings 1.3
+import HelpMethods 1.0
 
 // The grounding check's settings: the safety values in force, how the check is drawn, how far
 // it looks ahead and how wide, and its alerts.
@@ -18,7 +19,9 @@ Item {
 
     function value(key) { return gcSettings ? gcSettings.getSetting(key) : undefined }
     function store(key, v) { if (gcSettings) gcSettings.setSetting(key, v) }
-    function metres(v) { return isNaN(v) ? qsTr("N/D") : Number(v).toFixed(1) + " " + qsTr("m") }
+    // The safety values in the chosen depth unit.
+    HelpMethods { id: units }
+    function metres(v) { return isNaN(v) ? qsTr("N/D") : units.checkDepthRead(v).toFixed(1) + " " + units.unitDepthLabel }
     function catzocText(index) {
         switch (index) {
         case 1: return "CATZOC=1.Survey category ZOC A1. RMS 5m + 5% depth"
@@ -63,7 +66,7 @@ Item {
                         { title: qsTr("Safety depth"), v: page.ukc ? page.ukc.safetyDepth : NaN },
                         { title: qsTr("Safety height"), v: page.ukc ? page.ukc.safetyHeight : NaN }
                     ]
-                    Text { text: modelData.title + ": " + page.metres(modelData.v); font.pixelSize: page.fontSize }
+                    Text { objectName: "gcSafetyValue" + index; text: modelData.title + ": " + page.metres(modelData.v); font.pixelSize: page.fontSize }
                 }
             }
 

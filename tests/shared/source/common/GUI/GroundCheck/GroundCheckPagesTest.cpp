@@ -213,6 +213,16 @@ TEST_F(GroundCheckPagesTest, TheSettingsPagesAreBuilt)
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("groundCheckSettingsPage") != nullptr; }));
     EXPECT_EQ(item("gcCatzoc")->property("text").toString(), "CATZOC=6.Survey category ZOC U. RMS N/D");
     screenshot("ground-check-settings");
+    // The safety values follow the chosen depth unit.
+    auto* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    const QVariant depthUnit = ecs->getSetting(velmora::ecs::settings::EcsSettings::UNITS_DEPTH);
+    ecs->setSetting(velmora::ecs::settings::EcsSettings::UNITS_DEPTH, 0, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("gcSafetyValue1")->property("text").toString().endsWith(" m"); }))
+        << item("gcSafetyValue1")->property("text").toString().toStdString();
+    ecs->setSetting(velmora::ecs::settings::EcsSettings::UNITS_DEPTH, 1, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("gcSafetyValue1")->property("text").toString().endsWith(" ft"); }))
+        << item("gcSafetyValue1")->property("text").toString().toStdString();
+    ecs->setSetting(velmora::ecs::settings::EcsSettings::UNITS_DEPTH, depthUnit, false);
     model->changeNode(QStringLiteral("GcFilter"));
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("alarmFilterPage") != nullptr; }));
     // The safety-contour box follows its key.
