@@ -224,13 +224,13 @@ Rectangle {
                         }
                         Button {
                             objectName: "ObservationRemoveLine"
-                            text: "\u2715"
+                            icon.source: "qrc:/common/icons/Trash.svg"
                             width: 34 * sdkView.sf
                             onClicked: widget.model.removeLop(line.row)
                         }
                         Button {
                             objectName: "ObservationLocateLine"
-                            text: "\u2295"
+                            icon.source: "qrc:/common/icons/Common/Location.svg"
                             width: 34 * sdkView.sf
                             onClicked: widget.model.centerMapOnLop(line.row)
                         }
@@ -258,7 +258,8 @@ Rectangle {
                         }
                         Button {
                             objectName: "ObservationChooseObject"
-                            text: qsTr("LOP")
+                            icon.source: "qrc:/common/images/Lop/" + styles.paletteFolder + "/Lop.png"
+                            icon.color: "transparent"
                             enabled: widget.canChoose() && !widget.calculated
                             onClicked: widget.model.chooseObjectUnderCursor(modelData.index)
                         }
