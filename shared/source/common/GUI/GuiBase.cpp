@@ -52,6 +52,7 @@
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
 #include "utils/SystemPaths.h"
 
 namespace velmora::ecs::gui {
@@ -448,6 +449,20 @@ IScene* GuiBase::getScene(const QString& name, unsigned windowIndex) const
         }
     }
     return nullptr;
+}
+
+ISDKScene* GuiBase::mainSdkScene() const
+{
+    IScene* scene = getScene(QStringLiteral("main"));
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return nullptr;
+    }
+    ISDKScene* sdkScene = scene->getSDKScene();
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+    }
+    return sdkScene;
 }
 
 // ---------------------------------------------------------------------------------------

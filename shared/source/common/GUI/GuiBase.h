@@ -19,6 +19,7 @@ class QQuickWindow;
 class QProcess;
 class QTimer;
 class IScene;
+class ISDKScene;
 
 // GUI models of the other subsystems. Each is created by the GUI root when its subsystem
 // exists; until then its pointer stays null and every reader skips it.
@@ -131,6 +132,9 @@ public:
     QQuickWindow* getQuickWindow(unsigned index) const;
     VLMWindow* getWindow(unsigned index) const;
     IScene* getScene(const QString& name, unsigned windowIndex = 0) const;
+    // The chart engine's scene behind the main scene item of the first window; null, with the
+    // log line of the missing link, before the window has its scenes.
+    ISDKScene* mainSdkScene() const;
 
     // The points-of-interest model of another module; null until it is supplied. Not owned.
     IPointsOfInterestsModel* pointsOfInterestsModel() const { return m_pointsOfInterestsModel; }

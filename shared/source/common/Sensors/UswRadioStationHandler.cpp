@@ -480,14 +480,8 @@ void UswRadioStationHandler::centerOnFirstDistressTarget()
         ECS_LOG(ERROR) << "gui is nullptr";
         return;
     }
-    IScene* scene = gui->getScene(QStringLiteral("main"));
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = gui->mainSdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     const std::vector<std::shared_ptr<UswTargetInfo>> table = tableCopy();

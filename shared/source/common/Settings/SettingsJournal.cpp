@@ -401,14 +401,8 @@ void SettingsJournal::getChartObjectSettings(LogRecordSettings* record)
         ECS_LOG(ERROR) << "gui is nullptr";
         return;
     }
-    IScene* scene = gui->getScene(QStringLiteral("main"));
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = gui->mainSdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     std::vector<DisplayGroupsTree> trees;
