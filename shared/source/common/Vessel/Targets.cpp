@@ -134,27 +134,16 @@ void Targets::selectTargetInt(const std::shared_ptr<ITarget>& target)
 
 bool Targets::onAISClicked(bool selected)
 {
-    const std::shared_ptr<ITarget> target = getSelectedTarget();
-    uint64_t id = 0;
-    if (target == nullptr || !target->getId(id)) {
-        return false;
-    }
-    const std::shared_ptr<ISdkManager> sdk = m_app->getSDKManager();
-    if (sdk == nullptr) {
-        ECS_LOG(ERROR) << "sdk is nullptr";
-        return false;
-    }
-    const std::shared_ptr<IAisManager> ais = sdk->getAisManager();
-    if (ais == nullptr) {
-        ECS_LOG(ERROR) << "ais sdk is nullptr";
-        return false;
-    }
-    ais->setTargetSelected(id, selected);
-    ais->showTargetInfo(id);
-    return true;
+    return markSelectedTarget([](ISdkManager& sdk) { return sdk.getAisManager(); }, "ais sdk is nullptr", selected);
 }
 
 bool Targets::onArpaClicked(bool selected)
+{
+    return markSelectedTarget([](ISdkManager& sdk) { return sdk.getArpaManager(); }, "arpa sdk is nullptr", selected);
+}
+
+template <typename ManagerOf>
+bool Targets::markSelectedTarget(ManagerOf managerOf, const char* missing, bool selected)
 {
     const std::shared_ptr<ITarget> target = getSelectedTarget();
     uint64_t id = 0;
@@ -166,13 +155,13 @@ bool Targets::onArpaClicked(bool selected)
         ECS_LOG(ERROR) << "sdk is nullptr";
         return false;
     }
-    const std::shared_ptr<IArpaManager> arpa = sdk->getArpaManager();
-    if (arpa == nullptr) {
-        ECS_LOG(ERROR) << "arpa sdk is nullptr";
+    const auto manager = managerOf(*sdk);
+    if (manager == nullptr) {
+        ECS_LOG(ERROR) << missing;
         return false;
     }
-    arpa->setTargetSelected(id, selected);
-    arpa->showTargetInfo(id);
+    manager->setTargetSelected(id, selected);
+    manager->showTargetInfo(id);
     return true;
 }
 

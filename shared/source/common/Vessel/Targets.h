@@ -75,6 +75,10 @@ private:
     void emptySelection();
     bool onAISClicked(bool selected);
     bool onArpaClicked(bool selected);
+    // Marks the selected AIS or ARPA target on the engine's manager that managerOf gives and
+    // shows its information; missing is the log line for an absent manager.
+    template <typename ManagerOf>
+    bool markSelectedTarget(ManagerOf managerOf, const char* missing, bool selected);
     bool onUSWClicked(bool selected);
     bool createTrackerData(const QGeoCoordinate& position, double radius, ClickedPosInfo& info) const;
     void asyncProcessTargets();
