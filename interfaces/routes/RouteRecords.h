@@ -71,16 +71,19 @@ inline constexpr GroundCheckFilterKey kGroundCheckFilterKeys[] = {
     {MISCELLANEOUS, "MISCELLANEOUS"},
 };
 
-// The constant table from key name to hazard kind, built at load time.
-inline const QHash<QString, GroundCheckFilters> kGroundCheckFilterNames = [] {
-    QHash<QString, GroundCheckFilters> names;
-    for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
-        names.insert(QString::fromLatin1(key.name), key.kind);
-    }
+// The constant table from key name to hazard kind, built once on first use (so that a caller
+// in another unit's static initialisation finds it whole).
+inline const QHash<QString, GroundCheckFilters>& groundCheckFilterKeys()
+{
+    static const QHash<QString, GroundCheckFilters> names = [] {
+        QHash<QString, GroundCheckFilters> table;
+        for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
+            table.insert(QString::fromLatin1(key.name), key.kind);
+        }
+        return table;
+    }();
     return names;
-}();
-
-inline const QHash<QString, GroundCheckFilters>& groundCheckFilterKeys() { return kGroundCheckFilterNames; }
+}
 
 // The settings of the safety check of one route. The route editor changes filter values and
 // never removes a kind.

@@ -460,6 +460,29 @@ TEST_F(RoutesTest, RouteStatusFromAPoolThreadReachesTheCacheOnTheGuiThread)
     ASSERT_TRUE(ecs_test::waitUntil([&] { return route->checkStatus == 4; }));
 }
 
+// A grade from a check task is still on its way to the GUI thread when the GUI thread resets
+// every route: the reset, written to the database after the grade, is applied after it too.
+TEST_F(RoutesTest, AResetOnTheGuiThreadDoesNotOvertakeAGradeOnItsWay)
+{
+    Routes local;
+    auto route = std::make_shared<Route>(makeRoute(L"ord1"));
+    ASSERT_TRUE(local.addRoute(route));
+    std::thread task([&] { local.setRouteStatus("ord1", resultsWith({4, 1})); });
+    task.join();
+    ASSERT_EQ(storedStatus(L"ord1"), 4);
+    ASSERT_EQ(route->checkStatus, 0);
+    QSignalSpy reset(&local, &Routes::allRoutesCheckStatusReseted);
+    EXPECT_TRUE(local.resetAllRoutesCheckStatus());
+    EXPECT_EQ(storedStatus(L"ord1"), 0);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return reset.count() == 1; }));
+    // Everything queued has arrived.
+    ecs_test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(route->checkStatus, 0);
+    // With nothing on its way, the GUI thread's changes apply at once.
+    EXPECT_TRUE(local.setRouteStatus("ord1", resultsWith({3, 1})));
+    EXPECT_EQ(route->checkStatus, 3);
+}
+
 TEST_F(RoutesTest, ResetMarksEveryRouteUncheckedOnceOrLeavesThemWhenRefused)
 {
     Routes local;
