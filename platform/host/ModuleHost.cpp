@@ -36,6 +36,10 @@
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
 #endif
+#if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
+#include "radar/RadarStandIn.h"
+#define ECS_HOST_WITH_RADAR 1
+#endif
 
 namespace platform {
 
@@ -257,6 +261,11 @@ void ModuleHost::createStandIns()
             }
         });
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
+    }
+#endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (isWanted("radar")) {
+        m_interfaceManager->registerInterface(interface_ids::kRadar, std::make_shared<RadarStandIn>());
     }
 #endif
 }
