@@ -25,7 +25,6 @@ class UswRadioStationHandler;
 class Routes;
 class Backup;
 class MasterSlaveHandler;
-class AppModeManager;
 class CertificatesWatcher;
 class GroundingCheck;
 
@@ -75,6 +74,7 @@ Q_DECLARE_METATYPE(InterfaceInfo)
 namespace velmora::ecs {
 
 class UKCManager;
+class AppModeManager;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
