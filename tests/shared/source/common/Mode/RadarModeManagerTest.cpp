@@ -12,6 +12,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "Mode/AppModeManager.h"
+#include "Mode/RadarMode/DynamicPainter.h"
 #include "Mode/RadarMode/RadarModeManager.h"
 #include "ModeTestApplication.h"
 #include "Settings/ChartSettings.h"
@@ -309,6 +310,55 @@ TEST_F(RadarModeManagerTest, WheelOverTheMainSceneStepsTheRangeInRadarMode)
     wheel(120);
     EXPECT_NE(sceneScale(), before);
     EXPECT_DOUBLE_EQ(manager->range(), 6.0);
+}
+
+} // namespace
+
+namespace {
+
+QQuickWindow* mainWindow() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
+
+template <class T = QObject>
+T* windowChild(const char* name)
+{
+    return mainWindow()->findChild<T*>(QString::fromLatin1(name));
+}
+
+TEST_F(RadarModeManagerTest, MainWindowFollowsRadarMode)
+{
+    auto* painter = windowChild<velmora::ecs::gui::DynamicPainter>("azimuthCircle");
+    ASSERT_NE(painter, nullptr);
+    auto* button = windowChild<QQuickItem>("buttonRadarMode");
+    ASSERT_NE(button, nullptr);
+    QObject* rangeText = windowChild("radarRangeText");
+    ASSERT_NE(rangeText, nullptr);
+    EXPECT_FALSE(painter->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+
+    chooseRadar({});
+    EXPECT_TRUE(button->isEnabled());
+    ecs()->setSetting(EcsSettings::RADAR_MODE_RANGE, 3.0, false);
+    ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 0, false);
+    ecs()->setSetting(EcsSettings::RADAR_MODE_SHOW_RANGES, false, false);
+    // The button's own action: the window asks for radar mode by the QML enum.
+    QMetaObject::invokeMethod(mainWindow(), "switchRadarMode");
+    ASSERT_EQ(modes()->mode(), AppModeManager::Radar);
+    EXPECT_TRUE(painter->isVisible());
+    EXPECT_TRUE(button->property("checked").toBool());
+    EXPECT_DOUBLE_EQ(painter->range(), 3.0);
+    EXPECT_EQ(rangeText->property("text").toString(), "3.00 NM");
+    radarMode()->setIsRRVisible(true);
+    EXPECT_TRUE(painter->isRRVisible());
+    radarMode()->setRangeStep(true);
+    EXPECT_DOUBLE_EQ(painter->range(), 1.5);
+    EXPECT_EQ(rangeText->property("text").toString(), "1.50 NM");
+    ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 1, false);
+    EXPECT_EQ(rangeText->property("text").toString(), "2.78 km");
+    ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 0, false);
+
+    QMetaObject::invokeMethod(mainWindow(), "switchRadarMode");
+    EXPECT_EQ(modes()->mode(), AppModeManager::ECS);
+    EXPECT_FALSE(painter->isVisible());
 }
 
 } // namespace
