@@ -37,6 +37,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/Radar/RadarTargetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Settings/PasswordController.h"
@@ -143,7 +144,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
                     &SystemStatusModel::checkLayers);
         }
     }
-    // 31 RadarTargetModel,
+    m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
@@ -272,7 +273,7 @@ void GuiBase::publishModels()
     publish(context, "RadarListModel", nullptr, "Failed create RadarListModel");
     publish(context, "SARModel", nullptr, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
-    publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
+    publish(context, "RadarTargetModel", m_radarTargetModel, "Failed create RadarTargetModel");
     publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");

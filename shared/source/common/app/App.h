@@ -64,6 +64,7 @@ namespace sensorsProc {
 class Sensors;
 }
 class IMasterSlaveClient;
+class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
 } // namespace ecs
@@ -126,6 +127,8 @@ public:
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
     IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
     void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
+    ITargetsClient* targetsClient() const { return m_targetsClient.load(); }
+    void setTargetsClient(ITargetsClient* client) { m_targetsClient.store(client); }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -181,6 +184,7 @@ private:
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
+    std::atomic<ITargetsClient*> m_targetsClient{nullptr};
     Routes* m_routes = nullptr;
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};

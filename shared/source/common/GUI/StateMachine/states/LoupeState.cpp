@@ -25,7 +25,7 @@ bool isLoupeMain(IScene* scene)
     return object != nullptr && object->objectName() == kLoupeMain;
 }
 
-QPointF integerPoint(const QPointF& point) { return QPointF(point.toPoint()); }
+QPointF wholePixelPoint(const QPointF& point) { return QPointF(point.toPoint()); }
 
 } // namespace
 
@@ -172,7 +172,7 @@ void LoupeState::onHoverEvent(IScene* scene, QHoverEvent* event)
     if (event == nullptr) {
         return;
     }
-    const QPointF point = integerPoint(event->posF());
+    const QPointF point = wholePixelPoint(event->posF());
     updateLoupe(scene, point);
     QGeoCoordinate geo;
     if (scenePosToGeoCoordinate(scene, point, geo) && m_window != nullptr) {
@@ -190,7 +190,7 @@ void LoupeState::onMousePress(IScene* scene, QMouseEvent* event)
         return;
     }
     m_pressedButton = Qt::LeftButton;
-    updateLoupe(scene, integerPoint(event->localPos()));
+    updateLoupe(scene, wholePixelPoint(event->localPos()));
 }
 
 void LoupeState::onMouseRelease(IScene* scene, QMouseEvent* event)
@@ -205,7 +205,7 @@ void LoupeState::onMouseRelease(IScene* scene, QMouseEvent* event)
     }
     m_lastDragPosition = QPointF(0, 0);
     m_pressedButton = 0;
-    updateLoupe(scene, integerPoint(event->localPos()));
+    updateLoupe(scene, wholePixelPoint(event->localPos()));
 }
 
 void LoupeState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF& point)
