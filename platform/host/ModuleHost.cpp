@@ -265,7 +265,9 @@ void ModuleHost::createStandIns()
 #endif
 #ifdef ECS_HOST_WITH_RADAR
     if (isWanted("radar")) {
-        m_interfaceManager->registerInterface(interface_ids::kRadar, std::make_shared<RadarStandIn>());
+        auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
+        radar->listen();
+        m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
     }
 #endif
 }
@@ -322,6 +324,13 @@ bool ModuleHost::start()
             m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
         }
     }
+#ifdef ECS_HOST_WITH_RADAR
+    // The radar module announces its radars once the module listens, then reports once a second.
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->publishAll();
+        radar->startTicking(std::chrono::seconds(1));
+    }
+#endif
     startSensorSourcesWhenReady();
     return true;
 }
@@ -400,6 +409,11 @@ void ModuleHost::stop()
     if (auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager)) {
         sensors->stopSources();
         sensors->waitIdle(2000);
+    }
+#endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->stopTicking();
     }
 #endif
     m_plugin.reset();
