@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -11,6 +12,10 @@
 #include "Clients/ITargetsClient.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "Mode/AppModeManager.h"
+#include "Mode/RadarMode/RadarModeManager.h"
+#include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "radar/RadarStandIn.h"
 #include "QmlWarnings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -184,6 +189,168 @@ TEST_F(RadarPagesTest, ArpaPageShowsTheSelectedArpaTarget)
     App::GetInstance()->setTargetsClient(nullptr);
     context->setContextProperty("Targets", static_cast<QObject*>(nullptr));
     showOverviewPage(0);
+}
+
+QQuickItem* itemIn(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* item : root->childItems()) {
+        if (QQuickItem* found = itemIn(item, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// What a user's click on a switch does: it toggles, then tells.
+void toggle(QQuickItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    QMetaObject::invokeMethod(item, "toggle");
+    QMetaObject::invokeMethod(item, "toggled");
+}
+
+// A button's or a control's click signal, as its mouse area gives it.
+void press(QQuickItem* item, const char* signal = "clicked")
+{
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    QMetaObject::invokeMethod(item, signal);
+}
+
+class RadarPanelTest : public RadarPagesTest {
+protected:
+    void SetUp() override
+    {
+        RadarPagesTest::SetUp();
+        model()->setSettingsMap(platform::RadarStandIn::fixture());
+        QMetaObject::invokeMethod(window(), "showBasementWidget", Q_ARG(QVariant, "Radar"), Q_ARG(QVariant, true));
+        ASSERT_TRUE(ecs_test::waitUntil([] {
+            auto* card = child<QQuickItem>("radarCard_3");
+            return card != nullptr && card->isVisible();
+        }));
+    }
+    void TearDown() override
+    {
+        App::GetInstance()->GetAppModeManager()->activateMode(velmora::ecs::AppModeManager::ECS);
+        model()->setSettingsMap({});
+        RadarPagesTest::TearDown();
+    }
+    static QQuickItem* card(int id) { return child<QQuickItem>(QString("radarCard_%1").arg(id).toLatin1().constData()); }
+    static QQuickItem* inCard(int id, const char* name) { return itemIn(card(id), QString::fromLatin1(name)); }
+};
+
+TEST_F(RadarPanelTest, SwitchingASecondRadarOnAsksFirst)
+{
+    toggle(inCard(0, "radarSwitch_0"));
+    EXPECT_EQ(model()->currentRadarIndex(), 0);
+    screenshot("radar_panel_cards");
+
+    auto* dialog = child<QQuickItem>("radarSwitchDialog");
+    ASSERT_NE(dialog, nullptr);
+    toggle(inCard(1, "radarSwitch_1"));
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->property("title").toString(), "Active radar\"Demo\" will be turned off. Continue?");
+    EXPECT_FALSE(inCard(1, "radarSwitch_1")->property("checked").toBool());
+    press(itemIn(dialog, "cancelButton"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(model()->currentRadarIndex(), 0);
+
+    toggle(inCard(2, "radarSwitch_2"));
+    ASSERT_TRUE(dialog->isVisible());
+    press(itemIn(dialog, "applyButton"));
+    EXPECT_EQ(model()->currentRadarIndex(), 2);
+    EXPECT_TRUE(inCard(2, "radarSwitch_2")->property("checked").toBool());
+    EXPECT_FALSE(inCard(0, "radarSwitch_0")->property("checked").toBool());
+
+    // The current radar's switch turns it off without asking.
+    toggle(inCard(2, "radarSwitch_2"));
+    EXPECT_EQ(model()->currentRadarIndex(), -1);
+}
+
+TEST_F(RadarPanelTest, ARejectedCardIsGreyed)
+{
+    EXPECT_TRUE(card(3)->isEnabled());
+    model()->setRadarSetting({3, Model::CHANNEL_REJECTED, true});
+    EXPECT_FALSE(card(3)->isEnabled());
+    EXPECT_LT(card(3)->opacity(), 1.0);
+    EXPECT_TRUE(card(2)->isEnabled());
+}
+
+TEST_F(RadarPanelTest, InRadarModeOnlyTheDefaultPanelKeepsItsRangeControl)
+{
+    for (int id : {0, 1, 2, 3}) {
+        EXPECT_TRUE(inCard(id, "radarRangeControl")->isVisible()) << id;
+    }
+    ASSERT_TRUE(App::GetInstance()->GetAppModeManager()->activateMode(velmora::ecs::AppModeManager::Radar));
+    EXPECT_TRUE(inCard(0, "radarRangeControl")->isVisible());
+    EXPECT_FALSE(inCard(1, "radarRangeControl")->isVisible());
+    EXPECT_FALSE(inCard(2, "radarRangeControl")->isVisible());
+    EXPECT_TRUE(inCard(3, "radarRangeControl")->isVisible());
+    ASSERT_NE(inCard(1, "radarPanelRPU"), nullptr);
+    ASSERT_NE(inCard(2, "radarPanelTALVO"), nullptr);
+    ASSERT_NE(inCard(3, "radarPanelDefault"), nullptr);
+}
+
+TEST_F(RadarPanelTest, PanelsFollowOnlyTheirOwnRadarAndHandlerTypes)
+{
+    QQuickItem* gain = inCard(0, "slider_1032");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_DOUBLE_EQ(gain->property("value").toDouble(), 50.0);
+    model()->setRadarSetting({0, Model::FilterGain, 77});
+    EXPECT_DOUBLE_EQ(gain->property("value").toDouble(), 77.0);
+    model()->setRadarSetting({1, Model::FilterGain, 11});
+    EXPECT_DOUBLE_EQ(gain->property("value").toDouble(), 77.0);
+    // Radar 0 reported as an RPU radar: the default panel no longer takes its values.
+    model()->setRadarSetting({0, Model::RadarHandlerType, Model::HandlerRPU1_3});
+    model()->setRadarSetting({0, Model::FilterGain, 12});
+    EXPECT_DOUBLE_EQ(gain->property("value").toDouble(), 77.0);
+}
+
+TEST_F(RadarPanelTest, RangeControlStepsTheRadarsRange)
+{
+    toggle(inCard(0, "radarSwitch_0"));
+    app->dispatcher->clearSent();
+    QQuickItem* value = inCard(0, "rangeValue");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->property("text").toString(), "3.00\nNM");
+    press(inCard(0, "radarRangeControl"), "upClicked");
+    const auto sent = app->dispatcher->sent(48);
+    ASSERT_EQ(sent.size(), 1U);
+    const auto msg = std::any_cast<RadarSettingMsg>(sent[0].payload);
+    EXPECT_EQ(msg.radarId, 0);
+    EXPECT_EQ(msg.key, Model::RangeUp);
+    model()->setRadarSetting({0, Model::RangeNm, 6.0});
+    EXPECT_EQ(value->property("text").toString(), "6.00\nNM");
+}
+
+TEST_F(RadarPanelTest, RadarModePageDrivesTheModeManager)
+{
+    toggle(inCard(0, "radarSwitch_0"));
+    ASSERT_TRUE(App::GetInstance()->GetAppModeManager()->activateMode(velmora::ecs::AppModeManager::Radar));
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        auto* rings = child<QQuickItem>("radarModeRings");
+        return rings != nullptr && rings->isVisible();
+    }));
+    auto* manager = dynamic_cast<velmora::ecs::RadarModeManager*>(
+        App::GetInstance()->GetAppModeManager()->getManager(velmora::ecs::AppModeManager::Radar));
+    ASSERT_NE(manager, nullptr);
+    const bool rings = manager->isRRVisible();
+    press(child<QQuickItem>("radarModeRings"));
+    EXPECT_EQ(manager->isRRVisible(), !rings);
+    EXPECT_EQ(child<QQuickItem>("radarModeRings")->property("highlighted").toBool(), !rings);
+    model()->setRadarSetting({0, Model::FilterAutoGain, true});
+    EXPECT_FALSE(child<QQuickItem>("radarModeSlider_1032")->isEnabled());
+    EXPECT_TRUE(child<QQuickItem>("radarModeSlider_1034")->isEnabled());
+    screenshot("radar_mode_page");
 }
 
 } // namespace
