@@ -40,6 +40,8 @@ struct SceneSnapshot {
     double ownShipLength = 0.0;
     double ownShipHeading = 361.0; // degrees; above 360 or NaN: none
     bool radarOverlay = false;
+    // Custom layer 16 of the main scene: the chart itself, hidden in radar mode.
+    bool chartShown = true;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
     std::shared_ptr<IChartObject> highlight;

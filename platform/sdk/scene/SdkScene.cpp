@@ -625,8 +625,8 @@ SceneSnapshot SdkScene::snapshot() const
         s.ownShipLength = parameterDouble(m_parameters, 63, 0.0);
         const auto radar = m_parameters.find(61);
         const auto radarLayer = m_layers.find(16);
-        s.radarOverlay = radar != m_parameters.end() && radar->second.toBool()
-            && (radarLayer == m_layers.end() || radarLayer->second->visible());
+        s.radarOverlay = radar != m_parameters.end() && radar->second.toBool();
+        s.chartShown = radarLayer == m_layers.end() || radarLayer->second->visible();
         s.namesShown = groupShownLocked("texts.21");
         s.lightTextsShown = groupShownLocked("texts.23");
         const QRectF view = m_projection.geoBounds();
