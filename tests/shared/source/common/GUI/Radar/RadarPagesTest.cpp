@@ -12,7 +12,9 @@
 #include "Clients/ITargetsClient.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "EventProcessorBase/EventProcessorEcs.h"
 #include "Mode/AppModeManager.h"
+#include "event_dispatch/IEventHandler.h"
 #include "Mode/RadarMode/RadarModeManager.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
 #include "radar/RadarStandIn.h"
@@ -351,6 +353,55 @@ TEST_F(RadarPanelTest, RadarModePageDrivesTheModeManager)
     EXPECT_FALSE(child<QQuickItem>("radarModeSlider_1032")->isEnabled());
     EXPECT_TRUE(child<QQuickItem>("radarModeSlider_1034")->isEnabled());
     screenshot("radar_mode_page");
+}
+
+// The module's event router on the dispatcher's thread, as the plug-in subscribes it.
+class RouterHandler : public velmora::event_dispatch::IEventHandler {
+public:
+    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
+    {
+        router.ProcessEvent(id, sender, payload);
+    }
+    std::any getSynchronizationContext() const override { return {}; }
+    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
+    velmora::ecs::EventProcessorEcs router;
+};
+
+// The radar module reports about a thousand values a second and answers the operator's changes
+// while the panels are bound and the operator keeps changing settings.
+TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
+{
+    auto router = std::make_shared<RouterHandler>();
+    app->dispatcher->subscribe(router, 1);
+    auto radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
+    radar->listen();
+    radar->publishAll();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 4; }));
+    toggle(inCard(0, "radarSwitch_0"));
+
+    int infos = 0;
+    int answers = 0;
+    QObject::connect(model(), &Model::infoChanged, model(), [&](int, int, QVariant) { ++infos; });
+    QObject::connect(model(), &Model::settingSaved, model(), [&](int, int, QVariant) { ++answers; });
+    // Seven values a radar, four radars: a round every 28 ms is about a thousand a second.
+    radar->startTicking(std::chrono::milliseconds(28));
+    int step = 0;
+    const bool done = ecs_test::waitUntil([&] {
+        model()->setSetting(0, Model::FilterGain, step % 100);
+        model()->setSetting(Model::FilterRain, (step * 3) % 100);
+        ++step;
+        return infos >= 2000;
+    }, 20000);
+    radar->stopTicking();
+    ASSERT_TRUE(app->dispatcher->flush());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done) << infos;
+    EXPECT_GT(answers, step);
+    // The panel shows what the radar module answered last.
+    ASSERT_TRUE(ecs_test::waitUntil([&] {
+        return inCard(0, "slider_1032")->property("value").toInt() == (step - 1) % 100;
+    }));
+    app->dispatcher->setEchoIds({61});
 }
 
 } // namespace
