@@ -4,7 +4,9 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <map>
 #include <memory>
@@ -17,7 +19,14 @@
 #include "event_dispatch/IEventHandler.h"
 #include "Mode/RadarMode/RadarModeManager.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "SdkManagerStandIn.h"
+#include "SdkWrapperStandIn.h"
+#include "Vessel/OwnShip.h"
+#include "managers/OwnShipManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "radar/RadarStandIn.h"
+#include "sdk/Codes.h"
+#include "sdk/IScene.h"
 #include "QmlWarnings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -375,8 +384,9 @@ TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
     app->dispatcher->subscribe(router, 1);
     auto radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
     radar->listen();
+    QSignalSpy announced(model(), &Model::radarsListChanged);
     radar->publishAll();
-    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 4; }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return announced.count() == 1; }));
     toggle(inCard(0, "radarSwitch_0"));
 
     int infos = 0;
@@ -402,6 +412,75 @@ TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
         return inCard(0, "slider_1032")->property("value").toInt() == (step - 1) % 100;
     }));
     app->dispatcher->setEchoIds({61});
+}
+
+// As a new user would: the Demo radar switched on in the Radar panel, radar mode from its button,
+// the rings on, and the range stepped with the range box's buttons' action and the mouse wheel.
+TEST_F(RadarPanelTest, NewUserEntersRadarModeWithTheDemoRadar)
+{
+    auto router = std::make_shared<RouterHandler>();
+    app->dispatcher->subscribe(router, 1);
+    auto radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
+    radar->listen();
+    QSignalSpy announced(model(), &Model::radarsListChanged);
+    radar->publishAll();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return announced.count() == 1; }));
+    auto* button = child<QQuickItem>("buttonRadarMode");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+
+    // The own ship in the harbour approach, heading north-east.
+    auto sdk = std::dynamic_pointer_cast<platform::SdkManagerStandIn>(app->sdk->getSdkManager());
+    ASSERT_TRUE(sdk);
+    sdk->ownShipManager()->object(0)->setPosition(QGeoCoordinate(59.86, 10.625));
+    sdk->ownShipManager()->object(0)->setAttribute(sdk_codes::VesselHdg, 40.0);
+    QMetaObject::invokeMethod(App::GetInstance()->GetOwnShip(), "positionChanged", Q_ARG(double, 59.86),
+                              Q_ARG(double, 10.625));
+
+    toggle(inCard(0, "radarSwitch_0"));
+    ASSERT_EQ(model()->currentRadarIndex(), 0);
+    model()->setIsRadarLayerOn(true);
+    EXPECT_TRUE(button->isEnabled());
+    press(button);
+    auto* modes = App::GetInstance()->GetAppModeManager();
+    ASSERT_EQ(modes->mode(), velmora::ecs::AppModeManager::Radar);
+    auto* manager = dynamic_cast<velmora::ecs::RadarModeManager*>(modes->getManager(velmora::ecs::AppModeManager::Radar));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_DOUBLE_EQ(manager->range(), 3.0);
+    auto* painter = child<QQuickItem>("azimuthCircle");
+    ASSERT_NE(painter, nullptr);
+    EXPECT_TRUE(painter->isVisible());
+
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        auto* rings = child<QQuickItem>("radarModeRings");
+        return rings != nullptr && rings->isVisible();
+    }));
+    if (!manager->isRRVisible()) {
+        press(child<QQuickItem>("radarModeRings"));
+    }
+    EXPECT_TRUE(manager->isRRVisible());
+    EXPECT_TRUE(painter->property("isRRVisible").toBool());
+    screenshot("radar_mode_rings_3nm");
+
+    // "+" of the range box, then the wheel towards the larger range.
+    manager->setRangeStep(true);
+    EXPECT_DOUBLE_EQ(manager->range(), 1.5);
+    EXPECT_EQ(textOf("radarRangeText"), "1.50 NM");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return radar->radars()[0].value("RangeNm_id").toInt() == 3; }));
+    auto* scene = dynamic_cast<QQuickItem*>(App::GetInstance()->GetGui()->getScene("main", 0));
+    ASSERT_NE(scene, nullptr);
+    const QPointF at = scene->mapToScene(QPointF(scene->width() / 2, scene->height() / 2));
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window(), &wheel);
+    }
+    EXPECT_DOUBLE_EQ(manager->range(), 6.0);
+    EXPECT_EQ(textOf("radarRangeText"), "6.00 NM");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return radar->radars()[0].value("RangeNm_id").toInt() == 5; }));
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return model()->getSetting(0, Model::RangeNm).toDouble() == 6.0; }));
+    screenshot("radar_mode_rings_6nm");
+    model()->setIsRadarLayerOn(false);
 }
 
 } // namespace
