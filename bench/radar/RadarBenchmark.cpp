@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,7 @@ void BM_DynamicPainterPaint(benchmark::State& state)
 {
     auto manager = std::dynamic_pointer_cast<platform::SdkManagerStandIn>(g_app->sdk->getSdkManager());
     manager->ownShipManager()->object(0)->setAttribute(sdk_codes::VesselHdg, 30.0);
+    manager->ownShipManager()->object(0)->setPosition(QGeoCoordinate(59.86, 10.625));
     velmora::ecs::gui::DynamicPainter painter;
     painter.setRange(3.0);
     painter.setIsRRVisible(true);
@@ -57,13 +59,26 @@ void BM_DynamicPainterPaint(benchmark::State& state)
         QPainter qp(&image);
         painter.paint(&qp);
     }
+    int drawn = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            drawn += qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
+        }
+    }
+    // Sampled pixels drawn: 0 would mean the painter found no own ship or scene.
+    state.counters["drawn"] = drawn;
 }
 BENCHMARK(BM_DynamicPainterPaint)->Unit(benchmark::kMillisecond);
 
 // Event 55 at 1000 a second through the dispatcher and the router: the time from the event's
-// sending to infoChanged on the GUI thread.
+// sending to infoChanged on the GUI thread. Argument 1: with the main window shown (under Xvfb
+// its frames are drawn by Mesa's software renderer on this machine's CPU); 0: window hidden.
 void BM_InfoLatency(benchmark::State& state)
 {
+    QWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
+    if (window != nullptr && state.range(0) == 0) {
+        window->hide();
+    }
     Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
     auto router = std::make_shared<RouterHandler>();
     g_app->dispatcher->subscribe(router, 1);
@@ -94,6 +109,9 @@ void BM_InfoLatency(benchmark::State& state)
         sender.join();
     }
     QObject::disconnect(connection);
+    if (window != nullptr) {
+        window->show();
+    }
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
         state.counters["p50_ms"] = latencies[latencies.size() / 2];
@@ -101,7 +119,7 @@ void BM_InfoLatency(benchmark::State& state)
         state.counters["max_ms"] = latencies.back();
     }
 }
-BENCHMARK(BM_InfoLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoLatency)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A full settings map of four radars with every key.
 void BM_SetSettingsMap(benchmark::State& state)
