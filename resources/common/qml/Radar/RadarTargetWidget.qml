@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 
 // The "ARPA" page of the overview panel: the values of the selected radar-tracked target,
 // refreshed once a second while an ARPA target is selected.
@@ -150,13 +151,17 @@ Rectangle {
                     font.pixelSize: 12 * sdkView.sf
                 }
                 MouseArea {
+                    id: tableArea
                     anchors.fill: parent
+                    hoverEnabled: true
                     onClicked: {
                         page.showTable()
                         if (page.tableModel)
                             page.tableModel.setMode(0)
                     }
                 }
+                ToolTip.visible: tableArea.containsMouse && ToolTip.text.length > 0
+                ToolTip.text: sdkView.tooltipText("TARGETS_TABLE")
             }
             Rectangle {
                 objectName: "radarTargetInfoButton"
@@ -171,13 +176,17 @@ Rectangle {
                     font.pixelSize: 12 * sdkView.sf
                 }
                 MouseArea {
+                    id: infoArea
                     anchors.fill: parent
+                    hoverEnabled: true
                     onClicked: {
                         page.showTable()
                         if (page.model)
                             page.model.openTargetDetailedInfoPage()
                     }
                 }
+                ToolTip.visible: infoArea.containsMouse && ToolTip.text.length > 0
+                ToolTip.text: sdkView.tooltipText("ADD_INFO")
             }
         }
     }

@@ -377,4 +377,16 @@ TEST_F(RadarSensorSettingsModelTest, StatusMessageFollowsTheOverlayOfTheGuiRoots
     EXPECT_EQ(shown(), 1);
 }
 
+TEST_F(RadarSensorSettingsModelTest, TheStandardDisplaySwitchesTheOverlayOff)
+{
+    auto* gui = App::GetInstance()->GetGui();
+    Model* root = gui->m_radarSensorSettingsModel;
+    ASSERT_NE(root, nullptr);
+    root->setIsRadarLayerOn(true);
+    ASSERT_TRUE(gui->activateSTDDisplay());
+    EXPECT_FALSE(root->isRadarLayerOn());
+    EXPECT_EQ(parameter61(), QVariant(false));
+    gui->deactivateSTDDisplay();
+}
+
 } // namespace
