@@ -89,8 +89,33 @@ bool RadarSensorSettingsModel::onOwnThread(std::function<void()> call)
     if (QThread::currentThread() == thread()) {
         return true;
     }
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_inboxMutex);
+        first = m_inbox.empty();
+        m_inbox.push_back(std::move(call));
+    }
+    // One drain for a run of reports: the reports already waiting go with it.
+    if (first) {
+        QMetaObject::invokeMethod(this, "drainInbox", Qt::QueuedConnection);
+    }
     return false;
+}
+
+void RadarSensorSettingsModel::drainInbox()
+{
+    while (true) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(m_inboxMutex);
+            if (m_inbox.empty()) {
+                return;
+            }
+            call = std::move(m_inbox.front());
+            m_inbox.pop_front();
+        }
+        call();
+    }
 }
 
 void RadarSensorSettingsModel::send(int id, std::any payload) const

@@ -9,7 +9,9 @@
 #include <QVector>
 
 #include <any>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 #include "Clients/IRadarSensorSettingsClient.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
@@ -405,11 +407,16 @@ signals:
     void currentRadarTypeChanged();
 
 private:
-    // True when the call runs on this object's thread; otherwise `call` is queued to it.
+    // True when the call runs on this object's thread; otherwise `call` joins the inbox, which
+    // this object's thread works off in arrival order.
     bool onOwnThread(std::function<void()> call);
+    Q_INVOKABLE void drainInbox();
     void send(int id, std::any payload) const;
     QVariant cached(int radarId, E_RadarSettings key) const;
 
+    // The radar module's reports from other threads, handed over under the mutex.
+    std::mutex m_inboxMutex;
+    std::deque<std::function<void()>> m_inbox;
     QMap<int, QVariantMap> m_settings;
     QString m_radarSource = kRadarListUrl;
     int m_currentRadarIndex = -1;

@@ -391,8 +391,9 @@ TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
 
     int infos = 0;
     int answers = 0;
-    QObject::connect(model(), &Model::infoChanged, model(), [&](int, int, QVariant) { ++infos; });
-    QObject::connect(model(), &Model::settingSaved, model(), [&](int, int, QVariant) { ++answers; });
+    const auto counting = QObject::connect(model(), &Model::infoChanged, model(), [&](int, int, QVariant) { ++infos; });
+    const auto answering =
+        QObject::connect(model(), &Model::settingSaved, model(), [&](int, int, QVariant) { ++answers; });
     // Seven values a radar, four radars: a round every 28 ms is about a thousand a second.
     radar->startTicking(std::chrono::milliseconds(28));
     int step = 0;
@@ -405,6 +406,9 @@ TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
     radar->stopTicking();
     ASSERT_TRUE(app->dispatcher->flush());
     QCoreApplication::processEvents();
+    // The counters live in this test alone.
+    QObject::disconnect(counting);
+    QObject::disconnect(answering);
     EXPECT_TRUE(done) << infos;
     EXPECT_GT(answers, step);
     // The panel shows what the radar module answered last.

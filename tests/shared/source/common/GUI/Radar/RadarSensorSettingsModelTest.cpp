@@ -342,7 +342,7 @@ TEST_F(RadarSensorSettingsModelTest, ReportsFromTheDispatcherThreadChangeTheMode
     ASSERT_NE(root, nullptr);
     QThread* emittedOn = nullptr;
     int infos = 0;
-    QObject::connect(root, &Model::infoChanged, root, [&](int, int, QVariant) {
+    const auto counting = QObject::connect(root, &Model::infoChanged, root, [&](int, int, QVariant) {
         emittedOn = QThread::currentThread();
         ++infos;
     });
@@ -358,6 +358,7 @@ TEST_F(RadarSensorSettingsModelTest, ReportsFromTheDispatcherThreadChangeTheMode
     EXPECT_EQ(emittedOn, root->thread());
     EXPECT_EQ(root->getSetting(1, Model::ARPA_DetectedSpotsNum).toInt(), 49);
     EXPECT_EQ(root->getRadarsNames(), QStringList({"A", "B"}));
+    QObject::disconnect(counting);
 }
 
 TEST_F(RadarSensorSettingsModelTest, StatusMessageFollowsTheOverlayOfTheGuiRootsModel)
