@@ -10,6 +10,7 @@
 #include "GUI/StateMachine/states/EditGeometryState.h"
 #include "GUI/StateMachine/states/RouteState.h"
 #include "GUI/StateMachine/states/UserMarkerState.h"
+#include "HarbourMainScene.h"
 #include "SdkManagerStandIn.h"
 #include "SdkWrapperStandIn.h"
 #include "app/App.h"
@@ -26,42 +27,9 @@ using velmora::ecs::gui::UserMarkerState;
 
 namespace {
 
-// The scene item as the states see it, over one engine scene.
-class BenchSceneItem : public QObject, public IScene {
-public:
-    explicit BenchSceneItem(ISDKScene* scene)
-        : m_scene(scene)
-    {
-        setObjectName("main");
-    }
-    void setOpenGLContext(QOpenGLContext*) override {}
-    ISDKScene* getSDKScene() override { return m_scene; }
-    void beforeRendering() override {}
-    void afterRendering() override {}
-    void setMouseEventHandler(std::function<void(IScene*, QMouseEvent*)>) override {}
-    void setWheelEventHandler(std::function<void(IScene*, QWheelEvent*)>) override {}
-    void setTouchEventHandler(std::function<void(IScene*, QTouchEvent*)>) override {}
-    void setHoverEventHandler(std::function<void(IScene*, QHoverEvent*)>) override {}
-
-private:
-    ISDKScene* m_scene;
-};
-
-// The main scene of a 1920 x 1080 window over the harbour fixture with its custom layers.
-struct EditScene {
-    EditScene()
-    {
-        scene = platform::SdkScene::create(wrapper.engine());
-        scene->setName("main");
-        scene->setItemGeometry(QSizeF(1920, 1080), QPointF());
-        scene->setScale(45000);
-        scene->setSceneCenter(QGeoCoordinate(59.885, 10.70));
-        for (int id = 0; id < 18; ++id) {
-            scene->createCustomLayer(id);
-        }
-        item = std::make_unique<BenchSceneItem>(scene.get());
-        velmora::ecs::App::GetInstance()->setSdkManager(wrapper.getSdkManager());
-    }
+// The harbour main scene, as the App's chart engine for the states.
+struct EditScene : HarbourMainScene {
+    EditScene() { velmora::ecs::App::GetInstance()->setSdkManager(wrapper.getSdkManager()); }
     ~EditScene() { velmora::ecs::App::GetInstance()->setSdkManager({}); }
     QGeoCoordinate geo(const QPointF& p) const
     {
@@ -69,9 +37,6 @@ struct EditScene {
         scene->convertCoordinate(4, p, g);
         return QGeoCoordinate(g.y(), g.x());
     }
-    platform::SdkWrapperStandIn wrapper;
-    std::shared_ptr<platform::SdkScene> scene;
-    std::unique_ptr<BenchSceneItem> item;
 };
 
 // One hover over a 200-waypoint route zigzagging across the window, off every element.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GUI/StateMachine/states/ViewingState.h"
+#include "HarbourMainScene.h"
 #include "SdkManagerStandIn.h"
 #include "SdkWrapperStandIn.h"
 #include "ais/AisEncoder.h"
@@ -19,42 +20,13 @@ using velmora::ecs::gui::ViewingState;
 
 namespace {
 
-// The scene item as the states see it, over one engine scene.
-class BenchSceneItem : public QObject, public IScene {
-public:
-    explicit BenchSceneItem(ISDKScene* scene)
-        : m_scene(scene)
-    {
-        setObjectName("main");
-    }
-    void setOpenGLContext(QOpenGLContext*) override {}
-    ISDKScene* getSDKScene() override { return m_scene; }
-    void beforeRendering() override {}
-    void afterRendering() override {}
-    void setMouseEventHandler(std::function<void(IScene*, QMouseEvent*)>) override {}
-    void setWheelEventHandler(std::function<void(IScene*, QWheelEvent*)>) override {}
-    void setTouchEventHandler(std::function<void(IScene*, QTouchEvent*)>) override {}
-    void setHoverEventHandler(std::function<void(IScene*, QHoverEvent*)>) override {}
-
-private:
-    ISDKScene* m_scene;
-};
-
 // The main scene of a 1920 x 1080 window over the harbour fixture with its layers, and 500 AIS
 // targets of the stand-in manager within 3 NM of the centre.
 struct PickScene {
     PickScene()
     {
-        scene = platform::SdkScene::create(wrapper.engine());
-        scene->setName("main");
-        scene->setItemGeometry(QSizeF(1920, 1080), QPointF());
-        scene->setScale(45000);
-        scene->setSceneCenter(QGeoCoordinate(59.885, 10.70));
-        for (int id = 0; id < 18; ++id) {
-            scene->createCustomLayer(id);
-        }
-        auto ais = wrapper.sdkManager()->aisManager();
-        ais->attachScenes({scene.get()});
+        auto ais = main.wrapper.sdkManager()->aisManager();
+        ais->attachScenes({main.scene.get()});
         for (int i = 0; i < 500; ++i) {
             platform::ais::PositionReport report;
             report.messageType = 1;
@@ -68,11 +40,8 @@ struct PickScene {
             platform::ais::AisEncoder::encodeSentences(report, lines, 'A', 1, false);
             ais->processSentences(lines);
         }
-        item = std::make_unique<BenchSceneItem>(scene.get());
     }
-    platform::SdkWrapperStandIn wrapper;
-    std::shared_ptr<platform::SdkScene> scene;
-    std::unique_ptr<BenchSceneItem> item;
+    HarbourMainScene main;
     ViewingState state;
 };
 
@@ -84,7 +53,7 @@ void BM_Pick(benchmark::State& state)
     size_t found = 0;
     for (auto _ : state) {
         std::vector<std::shared_ptr<IChartObject>> objects;
-        pick.state.getObjectsFromScene(pick.item.get(), centre, objects);
+        pick.state.getObjectsFromScene(pick.main.item.get(), centre, objects);
         QStringList labels;
         for (const auto& object : objects) {
             labels << pick.state.objectLabel(object);
@@ -102,7 +71,7 @@ void BM_PanStep(benchmark::State& state)
     PickScene pick;
     double sign = 1.0;
     for (auto _ : state) {
-        pick.state.moveScene(pick.scene.get(), 3.0 * sign, -2.0 * sign);
+        pick.state.moveScene(pick.main.scene.get(), 3.0 * sign, -2.0 * sign);
         sign = -sign;
     }
 }
@@ -116,7 +85,7 @@ void BM_HoverReadout(benchmark::State& state)
     const QGeoCoordinate ownShip(59.86, 10.69);
     for (auto _ : state) {
         QGeoCoordinate geo;
-        pick.state.scenePosToGeoCoordinate(pick.item.get(), QPointF(700, 400), geo);
+        pick.state.scenePosToGeoCoordinate(pick.main.item.get(), QPointF(700, 400), geo);
         benchmark::DoNotOptimize(ownShip.azimuthTo(geo));
         benchmark::DoNotOptimize(ownShip.distanceTo(geo) / 1852.0);
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FakeChartSceneAccess.h"
+#include "HarbourMainScene.h"
 #include "SdkWrapperStandIn.h"
 #include "Settings/ChartSettings.h"
 #include "render/SceneRenderer.h"
@@ -23,19 +24,12 @@ namespace {
 
 // The main scene of a 1920 x 1080 window over the harbour fixture, with its layers and a few
 // markers and an ERBL line.
-struct MainScene {
+struct MainScene : HarbourMainScene {
     explicit MainScene(double scale)
+        : HarbourMainScene(scale)
     {
-        scene = platform::SdkScene::create(wrapper.engine());
-        scene->setName("main");
-        scene->setItemGeometry(QSizeF(1920, 1080), QPointF());
-        scene->setScale(scale);
-        scene->setSceneCenter(QGeoCoordinate(59.885, 10.70));
         scene->setDisplaySetting(0, 2);
         scene->setParameter(43, QVariant::fromValue(QGeoCoordinate(59.86, 10.69)));
-        for (int id = 0; id < 18; ++id) {
-            scene->createCustomLayer(id);
-        }
         std::vector<Marker> markers(20);
         for (int i = 0; i < 20; ++i) {
             markers[i].index = i;
@@ -46,8 +40,6 @@ struct MainScene {
         erbl->setOrigin(QGeoCoordinate(59.86, 10.69), 45.0);
         erbl->updateErbl(QGeoCoordinate(59.9, 10.75));
     }
-    platform::SdkWrapperStandIn wrapper;
-    std::shared_ptr<platform::SdkScene> scene;
 };
 
 // One frame: the snapshot taken in synchronize() and its painting.

@@ -12,6 +12,7 @@
 #include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 #include "GUI/StateMachine/states/ARPAState.h"
+#include "HarbourMainScene.h"
 #include "ScriptedVoyageProcessorClient.h"
 #include "SdkManagerStandIn.h"
 #include "SdkWrapperStandIn.h"
@@ -143,56 +144,26 @@ void BM_OverviewLoupe(benchmark::State& state)
 BENCHMARK(BM_OverviewLoupe)->Unit(benchmark::kMicrosecond);
 
 
-// The scene item as the states see it, over one engine scene.
-class BenchSceneItem : public QObject, public IScene {
-public:
-    explicit BenchSceneItem(ISDKScene* scene)
-        : m_scene(scene)
-    {
-        setObjectName("main");
-    }
-    void setOpenGLContext(QOpenGLContext*) override {}
-    ISDKScene* getSDKScene() override { return m_scene; }
-    void beforeRendering() override {}
-    void afterRendering() override {}
-    void setMouseEventHandler(std::function<void(IScene*, QMouseEvent*)>) override {}
-    void setWheelEventHandler(std::function<void(IScene*, QWheelEvent*)>) override {}
-    void setTouchEventHandler(std::function<void(IScene*, QTouchEvent*)>) override {}
-    void setHoverEventHandler(std::function<void(IScene*, QHoverEvent*)>) override {}
-
-private:
-    ISDKScene* m_scene;
-};
-
 // One hover of the ARPA tool over the main scene with 500 tracked targets of the stand-in
 // manager within 3 NM of the centre: the pick, and the look for a radar target among what it
 // found. Range 0 hovers over open water (every object looked at), 1 over a target.
 void BM_ArpaHover(benchmark::State& state)
 {
-    platform::SdkWrapperStandIn wrapper;
-    auto scene = platform::SdkScene::create(wrapper.engine());
-    scene->setName("main");
-    scene->setItemGeometry(QSizeF(1920, 1080), QPointF());
-    scene->setScale(45000);
-    scene->setSceneCenter(QGeoCoordinate(59.885, 10.70));
-    for (int id = 0; id < 18; ++id) {
-        scene->createCustomLayer(id);
-    }
-    auto arpa = wrapper.sdkManager()->arpaManager();
-    arpa->attachScenes({scene.get()});
+    HarbourMainScene main;
+    auto arpa = main.wrapper.sdkManager()->arpaManager();
+    arpa->attachScenes({main.scene.get()});
     for (int i = 0; i < 500; ++i) {
         const double angle = i * 2.399963;
         const double radius = 0.05 * std::sqrt(i / 500.0);
         arpa->addTarget(static_cast<uint64_t>(i + 1),
                         QGeoCoordinate(59.885 + radius * std::cos(angle), 10.70 + 2 * radius * std::sin(angle)));
     }
-    BenchSceneItem item(scene.get());
     ARPAState tool;
     // The first target sits on the scene centre.
     const QPointF at = state.range(0) == 1 ? QPointF(960, 540) : QPointF(100, 1000);
     QHoverEvent event(QEvent::HoverMove, at, at);
     for (auto _ : state) {
-        tool.onHoverEvent(&item, &event);
+        tool.onHoverEvent(main.item.get(), &event);
     }
     state.counters["over_target"] = tool.hoversArpaTarget() ? 1 : 0;
 }

@@ -129,7 +129,36 @@ enum VesselAttributeCode : int {
     TargetEtaDay = 52114,        // int
     TargetEtaHour = 52115,       // int
     TargetEtaMinute = 52116,     // int
-    TargetDestination = 52117    // string
+    TargetDestination = 52117,   // string
+    TargetLastReportTime = 52041, // unsigned 64-bit, seconds since the epoch (radio stations)
+    TargetTrueBearing = 52044,   // double, degrees from the own ship
+    TargetRelativeBearing = 52045, // double, degrees from the own ship (ARPA)
+    TargetDistance = 52046,      // double, nautical miles from the own ship
+    TargetArpaCpa = 52047,       // double, nautical miles
+    TargetArpaTcpa = 52048,      // double, minutes
+    TargetAisCpa = 52049,        // double, nautical miles
+    TargetAisTcpa = 52050,       // double, minutes
+    TargetLost = 52060,          // bool (AtoN and SART)
+    TargetArpaNumber = 52070,    // unsigned
+    TargetArpaReference = 52071, // flag
+    TargetArpaReferenceValue = 52072,
+    TargetArpaStatus = 52083,
+    TargetPositionAccuracy = 52103, // flag
+    TargetRaim = 52107,          // flag
+    TargetFixingDevice = 52112,  // int
+    TargetAltitude = 52119,      // SAR aircraft
+    TargetAltitudeSource = 52120,
+    TargetAtonType = 52127,      // int
+    TargetAtonVirtual = 52130,   // flag
+    TargetAtonRacon = 52132,     // int
+    TargetAtonLight = 52133,     // int
+    TargetAtonHealth = 52134,    // int
+    TargetAtonStatusPage = 52144, // int
+    TargetAtonMonitored = 52145, // flag
+    TargetAtonDirection = 52146, // int
+    TargetSelected = 52407,      // bool (radio stations)
+    TargetUnreadMessage = 52413, // bool
+    TargetDistressNature = 52446 // int, -1 none (radio stations)
 };
 
 } // namespace sdk_codes

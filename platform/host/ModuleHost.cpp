@@ -18,6 +18,7 @@
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
 #include "sdk/item/SdkQmlTypes.h"
+#include "sdk/managers/SencManagerStandIn.h"
 #define ECS_HOST_WITH_SDK 1
 #endif
 #if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
@@ -31,6 +32,10 @@
 #include "sensors/ScenarioSource.h"
 #include "sensors/SensorManagerStandIn.h"
 #define ECS_HOST_WITH_SENSORS 1
+#endif
+#if defined(ECS_HOST_HAS_ROUTESDB) && __has_include("routesdb/RoutesStandIn.h")
+#include "routesdb/RoutesStandIn.h"
+#define ECS_HOST_WITH_ROUTESDB 1
 #endif
 #if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
 #include "logbook/LogbookStandIn.h"
@@ -61,6 +66,7 @@ ModuleHost::ModuleHost(HostOptions options) : m_options(std::move(options))
         const QString systemRoot = m_configRoot + "/system";
         QDir().mkpath(systemRoot);
         qputenv("ECS_SYSTEM_ROOT", systemRoot.toUtf8());
+        m_ownSystemRoot = true;
     }
 }
 
@@ -126,6 +132,15 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.modulePath = value();
         } else if (arg == "--quiet") {
             options.logToStderr = false;
+        } else if (arg == "--routes-db") {
+            options.routesDb = value();
+#ifdef ECS_HOST_WITH_ROUTESDB
+            RoutesDbLocation location;
+            QString reason;
+            if (!options.routesDb.isEmpty() && !RoutesDbLocation::parsePostgres(options.routesDb, location, reason)) {
+                fail("--routes-db: " + reason);
+            }
+#endif
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -228,8 +243,12 @@ void ModuleHost::createStandIns()
     if (isWanted("chart-engine")) {
         // The chart engine brings its QML module, as it does in the console's process.
         registerSdkQmlTypes();
-        m_interfaceManager->registerInterface(interface_ids::kChartEngine,
-                                              std::make_shared<SdkWrapperStandIn>(m_dispatcher));
+        auto sdk = std::make_shared<SdkWrapperStandIn>(m_dispatcher);
+        sdk->sdkManager()->sencManager()->setStoreDirectory(m_configRoot + "/chart-engine");
+        if (m_ownSystemRoot) {
+            layOutSampleMedium();
+        }
+        m_interfaceManager->registerInterface(interface_ids::kChartEngine, sdk);
     }
 #endif
     if (isWanted("app-settings")) {
@@ -247,6 +266,17 @@ void ModuleHost::createStandIns()
                                                               m_appSettings->getApplicationPaths()[4]);
         m_sensorManager = sensors;
         m_interfaceManager->registerInterface(interface_ids::kSensorManager, sensors);
+    }
+#endif
+#ifdef ECS_HOST_WITH_ROUTESDB
+    if (isWanted("routes")) {
+        RoutesDbLocation location = RoutesStandIn::defaultLocation(m_configRoot);
+        QString reason;
+        if (!m_options.routesDb.isEmpty() && !RoutesDbLocation::parsePostgres(m_options.routesDb, location, reason)) {
+            hostLog(m_logger.get(), velmora::logger::ERROR, "--routes-db: " + reason);
+        } else {
+            m_interfaceManager->registerInterface(interface_ids::kRoutes, std::make_shared<RoutesStandIn>(location, m_logger));
+        }
     }
 #endif
 #ifdef ECS_HOST_WITH_LOGBOOK
@@ -283,6 +313,26 @@ void ModuleHost::installStockPresets()
         const QString source = presets.next();
         const QString destination = target + "/" + QFileInfo(source).fileName();
         if (!QFileInfo::exists(destination) && QFile::copy(source, destination)) {
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
+}
+
+void ModuleHost::layOutSampleMedium()
+{
+    // An unencrypted set of two cells, its permits and an IHO certificate, so that a console
+    // started by hand has something to install.
+    const QString source = QStringLiteral(":/platform/sdk/sample/SAMPLE");
+    const QString target = qEnvironmentVariable("ECS_SYSTEM_ROOT") + "/media/SAMPLE";
+    if (QFileInfo::exists(target)) {
+        return;
+    }
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString destination = target + file.mid(source.size());
+        QDir().mkpath(QFileInfo(destination).path());
+        if (QFile::copy(file, destination)) {
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }

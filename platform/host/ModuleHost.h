@@ -67,6 +67,8 @@ public:
 private:
     void createStandIns();
     void installStockPresets();
+    // The demonstration medium under the system root the host made itself.
+    void layOutSampleMedium();
     void startSensorSources();
     // Starts them once the module's window has drawn, so that its components are up.
     void startSensorSourcesWhenReady();
@@ -75,6 +77,7 @@ private:
     HostOptions m_options;
     QTemporaryDir m_tempRoot;
     QString m_configRoot;
+    bool m_ownSystemRoot = false;
     QLibrary m_library;
     InitInterfaceFn m_init = nullptr;
     GetInterfaceFn m_get = nullptr;

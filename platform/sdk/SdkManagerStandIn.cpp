@@ -71,17 +71,19 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     , m_senc(std::make_shared<SencManagerStandIn>(log, engine))
     , m_manualUpdate(std::make_shared<ManualUpdateManagerStandIn>(log))
     , m_ownShip(std::make_shared<OwnShipManagerStandIn>(log))
-    , m_routes(std::make_shared<RoutesManagerStandIn>(log))
+    , m_routes(std::make_shared<RoutesManagerStandIn>(log, engine))
     , m_ais(std::make_shared<AisManagerStandIn>(log))
     , m_arpa(std::make_shared<ArpaManagerStandIn>(log))
     , m_radarOverlay(std::make_shared<RadarOverlayManagerStandIn>(log))
-    , m_groundCheck(std::make_shared<GroundCheckManagerStandIn>())
+    , m_groundCheck(std::make_shared<GroundCheckManagerStandIn>(engine))
     , m_dictionaries(std::make_shared<DictionariesStandIn>())
     , m_observation(std::make_shared<ObservationManagerStandIn>())
 {
     if (auto shared = engine.lock()) {
         shared->setOwnShip(m_ownShip->object(0));
     }
+    m_ais->setOwnShip(m_ownShip->object(0));
+    m_arpa->setOwnShip(m_ownShip->object(0));
 }
 
 SdkManagerStandIn::~SdkManagerStandIn() = default;

@@ -1,5 +1,6 @@
 #include "SdkWrapperStandIn.h"
 
+#include "managers/SencManagerStandIn.h"
 #include "scene/SdkScene.h"
 
 namespace platform {
@@ -11,6 +12,7 @@ SdkWrapperStandIn::SdkWrapperStandIn(std::weak_ptr<velmora::event_dispatch::IEve
     , m_manager(std::make_shared<SdkManagerStandIn>(m_log, m_engine))
 {
     m_engine->makeCurrent();
+    m_manager->sencManager()->setDispatcher(m_dispatcher);
 }
 
 InterfaceInfo SdkWrapperStandIn::interfaceInfo() const
@@ -36,6 +38,16 @@ bool SdkWrapperStandIn::setManagerAvailable(const std::string& name, bool availa
 }
 
 bool SdkWrapperStandIn::loadFixture(const QString& path, QString* error) { return m_engine->loadFixture(path, error); }
+
+bool SdkWrapperStandIn::postEvent(int id)
+{
+    const auto dispatcher = m_dispatcher.lock();
+    if (!dispatcher) {
+        return false;
+    }
+    dispatcher->sendEvent(id, std::any(), velmora::event_dispatch::EventIdentity::now("sdk"));
+    return true;
+}
 
 std::shared_ptr<SdkScene> SdkWrapperStandIn::scene(const QString& name) const { return m_engine->scene(name); }
 

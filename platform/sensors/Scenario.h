@@ -16,7 +16,14 @@ struct ScenarioLeg {
     double rateOfTurn = 0.0; // degrees per minute, positive to starboard
 };
 
+// What a target stands for: a vessel (AIS types 1 and 5), an aid to navigation (type 21, real
+// or virtual), an AIS-SART (type 1 with status 14; its MMSI begins with 970), or a radar-
+// tracked target (TTM, its number the MMSI).
+enum class ScenarioTargetKind { Vessel, Aton, VirtualAton, Sart, Arpa };
+
 struct ScenarioTarget {
+    ScenarioTargetKind kind = ScenarioTargetKind::Vessel;
+    int aidType = 0; // aids to navigation, 0..31
     uint32_t mmsi = 0;
     std::string name;
     std::string callSign;

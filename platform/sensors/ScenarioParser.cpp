@@ -169,6 +169,27 @@ void read(const json& root, Scenario& out)
                     throw Invalid(at + "mmsi: " + std::to_string(target.mmsi) + " is used twice");
                 }
             }
+            if (t.contains("kind")) {
+                const json& kind = t.at("kind");
+                const std::string name = kind.is_string() ? kind.get<std::string>() : std::string();
+                if (name == "vessel") {
+                    target.kind = ScenarioTargetKind::Vessel;
+                } else if (name == "aton") {
+                    target.kind = ScenarioTargetKind::Aton;
+                } else if (name == "virtualAton") {
+                    target.kind = ScenarioTargetKind::VirtualAton;
+                } else if (name == "sart") {
+                    target.kind = ScenarioTargetKind::Sart;
+                } else if (name == "arpa") {
+                    target.kind = ScenarioTargetKind::Arpa;
+                } else {
+                    throw Invalid(at + "kind: one of vessel, aton, virtualAton, sart or arpa");
+                }
+            }
+            target.aidType = static_cast<int>(number(t, at, "aidType", 0.0, 31.0, false));
+            if (target.kind == ScenarioTargetKind::Arpa && target.mmsi > 999) {
+                throw Invalid(at + "mmsi: an ARPA target's number is 1 to 999");
+            }
             target.name = text(t, at, "name", 20);
             target.callSign = text(t, at, "callSign", 7);
             target.destination = text(t, at, "destination", 20);

@@ -183,6 +183,33 @@ void ScenarioSource::ownShipSentences(int64_t tick, int64_t utcMs, std::vector<s
     }
 }
 
+std::string ScenarioSource::trackedTargetSentence(const ScenarioTarget& target, const ScenarioTrack& track,
+                                                  int64_t utcMs) const
+{
+    // Range and true bearing from the own ship on the sphere, as the radar measures them.
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double lat1 = m_own.lat() * kRad;
+    const double lat2 = track.lat() * kRad;
+    const double dLon = (track.lon() - m_own.lon()) * kRad;
+    const double a = std::sin((lat2 - lat1) / 2) * std::sin((lat2 - lat1) / 2)
+        + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double rangeNm = 2.0 * std::asin(std::sqrt(a)) * 6371008.8 / 1852.0;
+    const double bearing = std::fmod(std::atan2(std::sin(dLon) * std::cos(lat2),
+                                                std::cos(lat1) * std::sin(lat2)
+                                                    - std::sin(lat1) * std::cos(lat2) * std::cos(dLon))
+                                             / kRad
+                                         + 360.0,
+                                     360.0);
+    const Utc t = civil(utcMs);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", t.hour, t.minute, t.second);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02u", target.mmsi);
+    return NmeaLineParser::frame('$', std::string("RATTM,") + number + "," + fixed(rangeNm, 2) + "," +
+                                          fixed(bearing, 1) + ",T," + fixed(track.speedKn(), 1) + "," +
+                                          fixed(track.course(), 1) + ",T,,,N," + target.name + ",T,," + time + ",A");
+}
+
 void ScenarioSource::targetSentences(int64_t tick, int64_t utcMs, std::vector<std::string>& out)
 {
 #ifdef ECS_SCENARIO_AIS
@@ -191,11 +218,39 @@ void ScenarioSource::targetSentences(int64_t tick, int64_t utcMs, std::vector<st
         const int64_t offset = static_cast<int64_t>(i * 37 + 5) % kAisPositionTicks;
         const ScenarioTarget& target = m_scenario.targets[i];
         const ScenarioTrack& track = m_targets[i];
+        if (target.kind == ScenarioTargetKind::Arpa) {
+            if (tick % kAisPositionTicks == offset) {
+                out.push_back(trackedTargetSentence(target, track, utcMs));
+            }
+            continue;
+        }
+        if (target.kind == ScenarioTargetKind::Aton || target.kind == ScenarioTargetKind::VirtualAton) {
+            // An AtoN reports every three minutes; here with the position reports' offset.
+            if (tick % (kAisPositionTicks * 18) == offset) {
+                ais::AidToNavigationReport aton;
+                aton.mmsi = target.mmsi;
+                aton.aidType = target.aidType;
+                aton.name = target.name;
+                aton.accuracy = true;
+                aton.lon = static_cast<int32_t>(std::lround(track.lon() * 600000.0));
+                aton.lat = static_cast<int32_t>(std::lround(track.lat() * 600000.0));
+                aton.dimensions = {target.toBow, target.toStern, target.toPort, target.toStarboard};
+                aton.epfd = 1;
+                aton.second = static_cast<int>(utcMs / 1000 % 60);
+                aton.virtualAid = target.kind == ScenarioTargetKind::VirtualAton;
+                std::vector<std::string> sentences;
+                if (ais::AisEncoder::encodeSentences(aton, sentences, 'A')) {
+                    out.insert(out.end(), sentences.begin(), sentences.end());
+                }
+            }
+            continue;
+        }
+        const bool sart = target.kind == ScenarioTargetKind::Sart;
         if (tick % kAisPositionTicks == offset) {
             ais::PositionReport report;
             report.messageType = 1;
             report.mmsi = target.mmsi;
-            report.navStatus = target.navStatus;
+            report.navStatus = sart ? 14 : target.navStatus;
             report.sog = static_cast<int>(std::min(1022L, std::lround(track.speedKn() * 10.0)));
             report.accuracy = true;
             report.lon = static_cast<int32_t>(std::lround(track.lon() * 600000.0));
@@ -211,7 +266,7 @@ void ScenarioSource::targetSentences(int64_t tick, int64_t utcMs, std::vector<st
                 out.insert(out.end(), sentences.begin(), sentences.end());
             }
         }
-        if (tick % kAisStaticTicks == offset) {
+        if (!sart && tick % kAisStaticTicks == offset) {
             ais::StaticVoyageData data;
             data.mmsi = target.mmsi;
             data.imo = target.imo;

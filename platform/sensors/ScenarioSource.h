@@ -39,6 +39,7 @@ private:
     void fill();
     void ownShipSentences(int64_t tick, int64_t utcMs, std::vector<std::string>& out) const;
     void targetSentences(int64_t tick, int64_t utcMs, std::vector<std::string>& out);
+    std::string trackedTargetSentence(const ScenarioTarget& target, const ScenarioTrack& track, int64_t utcMs) const;
     double depthAt(double seconds) const;
 
     Scenario m_scenario;

@@ -292,6 +292,7 @@ TEST_F(EcsPluginTest, SecondPhaseNamesEachMissingComponentInItsPlace)
         {ERROR, "AlertsManager in APP is nullptr"},
         {ERROR, "Ext Devices is nullptr"},
         {ERROR, "Sensors is nullptr"},
+        {ERROR, "grounding check is nullptr"},
     };
     EXPECT_EQ(lines, expected);
 }

@@ -44,6 +44,10 @@ bool ChartCellStandIn::getAttribute(int id, QVariant& value) const
         value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(m_data.updateDateMs));
         return true;
     case CellIssueDate:
+        // A cell whose catalogue gives no issue date has none to answer.
+        if (m_data.issueDateMs == 0) {
+            return false;
+        }
         value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(m_data.issueDateMs));
         return true;
     case CellCompilationScale:

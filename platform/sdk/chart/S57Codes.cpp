@@ -16,6 +16,7 @@ const QHash<QString, int>& classTable()
         {"LNDMRK", 74},  {"LIGHTS", 75},  {"NAVLNE", 85},  {"OBSTRN", 86},  {"PILBOP", 91},  {"RADRFL", 101},
         {"RTPBCN", 103}, {"RECTRC", 109}, {"RETRFL", 113}, {"SEAARE", 119}, {"SLCONS", 122}, {"SOUNDG", 129},
         {"TOPMAR", 144}, {"UWTROC", 153}, {"WRECKS", 159}, {"M_QUAL", 308},
+        {"CBLOHD", 21},  {"CTNARE", 27},  {"RESARE", 112},
     };
     return table;
 }
@@ -28,6 +29,7 @@ const QHash<QString, int>& attributeTable()
         {"INFORM", 102}, {"LITCHR", 107}, {"OBJNAM", 116}, {"ORIENT", 117}, {"QUASOU", 125}, {"SCAMIN", 133},
         {"SECTR1", 136}, {"SECTR2", 137}, {"SIGGRP", 141}, {"SIGPER", 142}, {"VALDCO", 174}, {"VALNMR", 178},
         {"VALSOU", 179}, {"VERCLR", 181}, {"WATLEV", 187}, {"NINFOM", 300},
+        {"CATREA", 56},  {"RESTRN", 131},
     };
     return table;
 }

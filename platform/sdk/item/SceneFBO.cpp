@@ -27,8 +27,9 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     setAcceptHoverEvents(true);
     setAcceptTouchEvents(true);
     setFlag(ItemHasContents, true);
-    // QPainter on a framebuffer paints top-down; the scene graph samples it bottom-up.
-    setMirrorVertically(true);
+    // The renderer uploads an image whose first row is the top one, as the scene graph samples
+    // the texture: no mirroring.
+    setMirrorVertically(false);
 
     // The scene asks from any thread; update() is called on the item's thread.
     std::weak_ptr<SceneItemLink> link = m_link;

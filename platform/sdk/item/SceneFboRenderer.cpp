@@ -1,7 +1,8 @@
 #include "SceneFboRenderer.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QOpenGLPaintDevice>
+#include <QOpenGLFunctions>
 #include <QPainter>
 
 #include "../scene/SdkScene.h"
@@ -31,17 +32,28 @@ void SceneFboRenderer::render()
     if (!fbo) {
         return;
     }
-    QOpenGLPaintDevice device(fbo->size());
+    // Painted by the raster engine and uploaded once: the GL paint engine tessellates every
+    // path on the CPU and is many times slower under a software GL such as llvmpipe.
+    if (m_image.size() != fbo->size()) {
+        m_image = QImage(fbo->size(), QImage::Format_RGBA8888_Premultiplied);
+    }
+    m_image.fill(Qt::transparent);
     {
-        QPainter painter(&device);
+        QPainter painter(&m_image);
         const QSizeF itemSize = m_snapshot.projection.itemSize();
         if (itemSize.width() > 0 && itemSize.height() > 0) {
             painter.scale(fbo->width() / itemSize.width(), fbo->height() / itemSize.height());
         }
         m_renderer.paint(painter, m_snapshot);
     }
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    gl->glBindTexture(GL_TEXTURE_2D, fbo->texture());
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_image.width(), m_image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        m_image.constBits());
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
     if (m_window) {
-        // QPainter leaves GL state behind that the scene graph does not expect.
+        // The upload leaves GL state behind that the scene graph does not expect.
         m_window->resetOpenGLState();
     }
     if (m_item) {

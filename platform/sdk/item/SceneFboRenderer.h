@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QQuickWindow>
@@ -12,7 +13,7 @@ namespace platform {
 class SceneFBO;
 
 // Render-thread side of SceneFBO: takes a snapshot of the scene in synchronize() and paints
-// it into the framebuffer with QPainter.
+// it into the framebuffer: QPainter on an image of the framebuffer's size, uploaded to its texture.
 class SceneFboRenderer : public QQuickFramebufferObject::Renderer {
 public:
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override;
@@ -22,6 +23,7 @@ public:
 private:
     SceneSnapshot m_snapshot;
     SceneRenderer m_renderer;
+    QImage m_image;
     QPointer<QQuickWindow> m_window;
     SceneFBO* m_item = nullptr;
 };

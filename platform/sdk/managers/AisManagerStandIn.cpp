@@ -98,6 +98,9 @@ void AisManagerStandIn::processSentences(const std::vector<std::string>& sentenc
             }
             if (decoded.ownShip || !validMmsi(ais::messageMmsi(decoded.message))) {
                 ++m_ignored;
+                if (decoded.ownShip && validMmsi(ais::messageMmsi(decoded.message))) {
+                    applyOwnLocked(decoded.message);
+                }
                 continue;
             }
             changed = applyLocked(decoded.message) || changed;
@@ -142,8 +145,27 @@ void AisManagerStandIn::applyDimensions(TargetState& state, const ais::Dimension
     setOrErase(a, TargetCcrpD, known, d.toStarboard);
 }
 
+void AisManagerStandIn::applyFix(TargetState& state, int32_t lat, int32_t lon, bool accuracy, bool raim)
+{
+    const bool latValid = lat >= -90 * 600000 && lat <= 90 * 600000;
+    const bool lonValid = lon >= -180 * 600000 && lon <= 180 * 600000;
+    state.position = latValid && lonValid
+        ? QGeoCoordinate(lat / 10000.0 / kMinutesPerDegree, lon / 10000.0 / kMinutesPerDegree)
+        : QGeoCoordinate();
+    state.attributes[TargetPositionAccuracy] = accuracy;
+    state.attributes[TargetRaim] = raim;
+}
+
 int AisManagerStandIn::kindOf(uint32_t mmsi, const TargetState& state)
 {
+    if (state.station != 0) {
+        return state.station;
+    }
+    // AIS-SART, MOB and EPIRB-AIS transmitters report as class A with these prefixes.
+    const uint32_t prefix = mmsi / 1000000u;
+    if (prefix == 970u || prefix == 972u || prefix == 974u) {
+        return 6;
+    }
     if (mmsi / 10000000u == 98u) {
         return 10;
     }
@@ -157,6 +179,103 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
 {
     const uint32_t mmsi = ais::messageMmsi(message);
     TargetState& state = m_states[mmsi];
+    if (!applyToState(state, message)) {
+        return false;
+    }
+    state.lastReportMs = nowMs();
+    state.lost = false;
+    state.attributes.erase(TargetLost);
+    updateRelativeLocked(state);
+    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, state.attributes);
+    return true;
+}
+
+void AisManagerStandIn::setOwnShip(std::weak_ptr<IOwnShipObject> ownShip)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownShip = std::move(ownShip);
+}
+
+void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
+{
+    auto& a = state.attributes;
+    const std::shared_ptr<IOwnShipObject> own = m_ownShip.lock();
+    QGeoCoordinate ownPosition;
+    if (own == nullptr || !own->getPosition(ownPosition) || !ownPosition.isValid() || !state.position.isValid()) {
+        for (int code : {TargetTrueBearing, TargetDistance, TargetAisCpa, TargetAisTcpa}) {
+            a.erase(code);
+        }
+        return;
+    }
+    constexpr double kMetresPerMile = 1852.0;
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double distance = ownPosition.distanceTo(state.position) / kMetresPerMile;
+    const double bearing = ownPosition.azimuthTo(state.position);
+    a[TargetTrueBearing] = bearing;
+    a[TargetDistance] = distance;
+    // CPA and TCPA on the local plane: the target's place relative to the own ship in miles,
+    // and the relative velocity in knots.
+    auto velocity = [](double cog, double sog, double& east, double& north) {
+        east = sog * std::sin(cog * kRad);
+        north = sog * std::cos(cog * kRad);
+    };
+    QVariant value;
+    const double ownCog = own->getAttribute(52002, value) ? value.toDouble() : 0.0;
+    const double ownSog = own->getAttribute(52006, value) ? value.toDouble() : 0.0;
+    const auto cog = a.find(TargetCog);
+    const auto sog = a.find(TargetSog);
+    double oe = 0.0, on = 0.0, te = 0.0, tn = 0.0;
+    velocity(std::isfinite(ownCog) ? ownCog : 0.0, std::isfinite(ownSog) ? ownSog : 0.0, oe, on);
+    if (cog != a.end() && sog != a.end()) {
+        velocity(cog->second.toDouble(), sog->second.toDouble(), te, tn);
+    }
+    const double rx = distance * std::sin(bearing * kRad);
+    const double ry = distance * std::cos(bearing * kRad);
+    const double vx = te - oe;
+    const double vy = tn - on;
+    const double speed2 = vx * vx + vy * vy;
+    const double tcpaHours = speed2 > 1e-12 ? -(rx * vx + ry * vy) / speed2 : 0.0;
+    a[TargetAisCpa] = std::hypot(rx + vx * tcpaHours, ry + vy * tcpaHours);
+    a[TargetAisTcpa] = tcpaHours * 60.0;
+}
+
+bool AisManagerStandIn::expireLocked()
+{
+    constexpr int64_t kLostMs = 210000;
+    constexpr int64_t kRemovedMs = 600000;
+    const int64_t now = nowMs();
+    bool changed = false;
+    for (auto it = m_states.begin(); it != m_states.end();) {
+        const int64_t age = now - it->second.lastReportMs;
+        if (age >= kRemovedMs) {
+            m_targets.erase(it->first);
+            it = m_states.erase(it);
+            changed = true;
+            continue;
+        }
+        if (age >= kLostMs && !it->second.lost) {
+            it->second.lost = true;
+            it->second.attributes[TargetLost] = true;
+            m_targets[it->first] =
+                std::make_shared<AisTargetStandIn>(it->first, it->second.position, it->second.attributes);
+            changed = true;
+        }
+        ++it;
+    }
+    return changed;
+}
+
+void AisManagerStandIn::applyOwnLocked(const ais::AisMessage& message)
+{
+    const uint32_t mmsi = ais::messageMmsi(message);
+    if (applyToState(m_ownState, message)) {
+        m_ownTarget = std::make_shared<AisTargetStandIn>(mmsi, m_ownState.position, m_ownState.attributes);
+    }
+}
+
+bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& message)
+{
+    const uint32_t mmsi = ais::messageMmsi(message);
     auto& a = state.attributes;
     auto setShipType = [&](int type) {
         state.shipType = type;
@@ -201,12 +320,31 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
         setText(a, TargetName, x->shipName);
         setShipType(x->shipType);
         applyDimensions(state, x->dimensions);
+    } else if (const auto* b = std::get_if<ais::BaseStationReport>(&message)) {
+        state.station = 4;
+        applyFix(state, b->lat, b->lon, b->accuracy, b->raim);
+    } else if (const auto* r = std::get_if<ais::SarAircraftReport>(&message)) {
+        state.station = 5;
+        applyFix(state, r->lat, r->lon, r->accuracy, r->raim);
+        setOrErase(a, TargetCog, r->cog >= 0 && r->cog < 3600, r->cog / 10.0);
+        setOrErase(a, TargetSog, r->sog >= 0 && r->sog < ais::kSogNone, static_cast<double>(r->sog));
+        setOrErase(a, TargetAltitude, r->altitude < 4095, static_cast<double>(r->altitude));
+    } else if (const auto* n = std::get_if<ais::AidToNavigationReport>(&message)) {
+        state.station = n->virtualAid ? 8 : 7;
+        applyFix(state, n->lat, n->lon, n->accuracy, n->raim);
+        setText(a, TargetName, n->name);
+        a[TargetAtonType] = n->aidType;
+        a[TargetAtonVirtual] = n->virtualAid;
+        applyDimensions(state, n->dimensions);
     } else {
         return false;
     }
+    if (const auto* p = std::get_if<ais::PositionReport>(&message)) {
+        a[TargetPositionAccuracy] = p->accuracy;
+        a[TargetRaim] = p->raim;
+    }
     a[TargetMmsi] = static_cast<uint>(mmsi);
     a[TargetAisKind] = kindOf(mmsi, state);
-    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, a);
     return true;
 }
 
@@ -222,6 +360,7 @@ void AisManagerStandIn::setProperty(int aisProperty, const QVariant& value)
 bool AisManagerStandIn::getTargetById(uint64_t id, ITargetSP& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    expireLocked();
     const auto it = m_targets.find(id);
     if (it == m_targets.end()) {
         out.reset();
@@ -236,6 +375,12 @@ bool AisManagerStandIn::getTargets(std::vector<ITargetSP>& out, const ITargetsFi
     std::vector<ITargetSP> all;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        expireLocked();
+        if (m_failNextGetTargets) {
+            m_failNextGetTargets = false;
+            out.clear();
+            return false;
+        }
         all.reserve(m_targets.size());
         for (const auto& entry : m_targets) {
             all.push_back(entry.second);
@@ -270,6 +415,30 @@ void AisManagerStandIn::targetsForScene(const ISDKScene* scene, std::vector<ITar
 void AisManagerStandIn::setTargetSelected(uint64_t id, bool selected)
 {
     m_log->record("AisManager::setTargetSelected(" + std::to_string(id) + "," + (selected ? "true" : "false") + ")");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_targets.find(id);
+        if (it == m_targets.end()) {
+            return;
+        }
+        // A new snapshot with the mark, so that the scenes draw it; later reports keep it.
+        std::map<int, QVariant> attributes = it->second->attributes();
+        attributes[TargetSelected] = selected;
+        QGeoCoordinate position;
+        it->second->getPosition(position);
+        const auto state = m_states.find(id);
+        if (state != m_states.end()) {
+            state->second.attributes[TargetSelected] = selected;
+        }
+        it->second = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
 }
 
 void AisManagerStandIn::showTargetInfo(uint64_t id)
@@ -284,8 +453,15 @@ void AisManagerStandIn::setTargetActive(uint64_t id, bool active)
 
 bool AisManagerStandIn::getOwnShipTarget(ITargetSP& out)
 {
-    out.reset();
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out = m_ownTarget;
+    return out != nullptr;
+}
+
+void AisManagerStandIn::setOwnShipTarget(ITargetSP target)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownTarget = std::move(target);
 }
 
 bool AisManagerStandIn::deactivateAllTargets()
@@ -294,10 +470,16 @@ bool AisManagerStandIn::deactivateAllTargets()
     return true;
 }
 
-bool AisManagerStandIn::isAtonMmsi(uint64_t, bool& isAton)
+bool AisManagerStandIn::isAtonMmsi(uint64_t mmsi, bool& isAton)
 {
-    isAton = false;
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_targets.find(mmsi);
+    if (it == m_targets.end()) {
+        return false;
+    }
+    QVariant kind;
+    isAton = it->second->getAttributeValue(TargetAisKind, kind) && (kind.toInt() == 7 || kind.toInt() == 8);
+    return true;
 }
 
 std::map<int, QVariant> AisManagerStandIn::properties() const
@@ -306,10 +488,62 @@ std::map<int, QVariant> AisManagerStandIn::properties() const
     return m_properties;
 }
 
-void AisManagerStandIn::advanceClock(int64_t ms)
+void AisManagerStandIn::addTarget(int kind, uint64_t id, std::map<int, QVariant> attributes,
+                                  const QGeoCoordinate& position)
+{
+    attributes[TargetAisKind] = kind;
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_states.erase(id);
+        m_targets[id] = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        scenes = m_drawingScenes;
+    }
+    m_log->record("AisManager::addTarget(" + std::to_string(id) + ")");
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
+void AisManagerStandIn::failNextGetTargets()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_clockOffsetMs += ms;
+    m_failNextGetTargets = true;
+}
+
+void AisManagerStandIn::removeTarget(uint64_t id)
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_states.erase(id);
+        m_targets.erase(id);
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
+void AisManagerStandIn::advanceClock(int64_t ms)
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clockOffsetMs += ms;
+        if (expireLocked()) {
+            scenes = m_drawingScenes;
+        }
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
 }
 
 uint64_t AisManagerStandIn::sentenceCount(ais::AisOutcome outcome) const

@@ -10,10 +10,14 @@
 #include "../SdkCallLog.h"
 #include "../scene/SceneTargetSource.h"
 #include "sdk/IArpaManager.h"
+#include "sdk/IOwnShipManager.h"
 
 namespace platform {
 
-// Records what it is told and shows the targets a test places on the scenes it is attached to.
+// Decodes TTM and TLL sentences into targets (the target number is the id and 52070;
+// 52044 true and 52045 relative bearing, 52046 distance, 52047 CPA and 52048 TCPA, 52002 course
+// and 52006 speed, 52043 name; TTM positions from the engine's own ship), counts TTD and TLB,
+// and shows them and the targets a test places on the scenes it is attached to.
 class ArpaManagerStandIn : public IArpaManager,
                            public SceneTargetSource,
                            public std::enable_shared_from_this<ArpaManagerStandIn> {
@@ -34,6 +38,10 @@ public:
     // Test control: a tracked target at a position (replacing one of the same id), and its loss.
     void addTarget(uint64_t id, const QGeoCoordinate& position);
     void removeTarget(uint64_t id);
+    // The engine's own ship, from which TTM bearings and distances are laid off.
+    void setOwnShip(std::weak_ptr<IOwnShipObject> ownShip);
+    // Sentences of a type ("TTM", "TTD", "TLB", "TLL") given so far.
+    uint64_t sentenceCount(const std::string& type) const;
     const SceneAttachments& attachments() const { return m_attachments; }
     std::map<int, QVariant> properties() const;
 
@@ -43,6 +51,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<int, QVariant> m_properties;
     std::map<uint64_t, ITargetSP> m_targets;
+    std::weak_ptr<IOwnShipObject> m_ownShip;
+    std::map<std::string, uint64_t> m_counts;
 };
 
 } // namespace platform

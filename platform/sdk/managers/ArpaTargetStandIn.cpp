@@ -4,10 +4,12 @@
 
 namespace platform {
 
-ArpaTargetStandIn::ArpaTargetStandIn(uint64_t id, QGeoCoordinate position)
+ArpaTargetStandIn::ArpaTargetStandIn(uint64_t id, QGeoCoordinate position, std::map<int, QVariant> attributes)
     : m_id(id)
     , m_position(std::move(position))
+    , m_attributes(std::move(attributes))
 {
+    m_attributes.emplace(52070, static_cast<uint>(id));
 }
 
 bool ArpaTargetStandIn::isEqual(std::shared_ptr<ITarget> other) const
@@ -31,7 +33,15 @@ bool ArpaTargetStandIn::getPosition(QGeoCoordinate& p) const
     return true;
 }
 
-bool ArpaTargetStandIn::getAttributeValue(int, QVariant&) const { return false; }
+bool ArpaTargetStandIn::getAttributeValue(int code, QVariant& value) const
+{
+    const auto it = m_attributes.find(code);
+    if (it == m_attributes.end()) {
+        return false;
+    }
+    value = it->second;
+    return true;
+}
 
 QString ArpaTargetStandIn::getSourceName() const { return QCoreApplication::translate("ArpaTarget", "ARPA"); }
 

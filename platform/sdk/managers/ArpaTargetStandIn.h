@@ -3,15 +3,17 @@
 #include <QGeoCoordinate>
 
 #include <cstdint>
+#include <map>
 
 #include "sdk/ITarget.h"
 
 namespace platform {
 
-// One radar-tracked (ARPA) target: an id and a position.
+// One radar-tracked (ARPA) target: an id, a position and its attributes; the display number
+// (52070) is the id unless the attributes give one.
 class ArpaTargetStandIn : public ITarget {
 public:
-    ArpaTargetStandIn(uint64_t id, QGeoCoordinate position);
+    ArpaTargetStandIn(uint64_t id, QGeoCoordinate position, std::map<int, QVariant> attributes = {});
 
     bool isEqual(std::shared_ptr<ITarget> other) const override;
     int getType() const override { return 1; }
@@ -24,6 +26,7 @@ public:
 private:
     const uint64_t m_id;
     const QGeoCoordinate m_position;
+    std::map<int, QVariant> m_attributes;
 };
 
 } // namespace platform

@@ -1,8 +1,17 @@
 #include "DictionariesStandIn.h"
 
+#include "S57DictionaryStandIn.h"
+#include "VesselDictionaryStandIn.h"
+
 namespace platform {
 
-std::shared_ptr<IS57Dictionary> DictionariesStandIn::getS57Dictionary() { return nullptr; }
-std::shared_ptr<IVesselDictionary> DictionariesStandIn::getVesselDictionary() { return nullptr; }
+DictionariesStandIn::DictionariesStandIn()
+    : m_s57(std::make_shared<S57DictionaryStandIn>())
+    , m_vessel(std::make_shared<VesselDictionaryStandIn>())
+{
+}
+
+std::shared_ptr<IS57Dictionary> DictionariesStandIn::getS57Dictionary() { return m_s57; }
+std::shared_ptr<IVesselDictionary> DictionariesStandIn::getVesselDictionary() { return m_vessel; }
 
 } // namespace platform

@@ -1,18 +1,237 @@
 #include "GroundCheckManagerStandIn.h"
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <cmath>
+
+#include "../SdkEngine.h"
+#include "../chart/ChartFixture.h"
+#include "../chart/ChartObjectStandIn.h"
+#include "GroundingCheckResultsStandIn.h"
+
 namespace platform {
 
-bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingCheckParameters>,
+namespace bg = boost::geometry;
+
+namespace {
+
+using Point = bg::model::d2::point_xy<double>;
+using Polygon = bg::model::polygon<Point>;
+using Line = bg::model::linestring<Point>;
+
+constexpr int kMQual = 308;
+constexpr int kCatzoc = 72;
+constexpr int kValsou = 179;
+constexpr int kVerclr = 181;
+constexpr int kValdco = 174;
+constexpr int kDrval1 = 87;
+
+// Longitudes near the reference, so that a polygon across the antimeridian stays small.
+double unwrap(double lon, double reference)
+{
+    while (lon - reference > 180.0) {
+        lon -= 360.0;
+    }
+    while (lon - reference < -180.0) {
+        lon += 360.0;
+    }
+    return lon;
+}
+
+Point toPoint(const QGeoCoordinate& c, double reference) { return Point(unwrap(c.longitude(), reference), c.latitude()); }
+
+Polygon toPolygon(const std::vector<std::vector<QGeoCoordinate>>& rings, double reference)
+{
+    Polygon polygon;
+    for (size_t i = 0; i < rings.size(); ++i) {
+        auto& ring = i == 0 ? polygon.outer() : (polygon.inners().emplace_back(), polygon.inners().back());
+        for (const auto& c : rings[i]) {
+            ring.push_back(toPoint(c, reference));
+        }
+    }
+    bg::correct(polygon);
+    return polygon;
+}
+
+bool attributeDouble(const ChartObjectStandIn& feature, int code, double& out)
+{
+    QVariant value;
+    if (!feature.getAttribute(code, value)) {
+        return false;
+    }
+    bool ok = false;
+    out = value.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+GroundCheckFilters specialAreaKind(int classCode, bool& special)
+{
+    special = true;
+    switch (classCode) {
+    case 4: return ANCORAGE_AREA;
+    case 27: return CAUTION_AREA;
+    case 83: return MILITARY_PRACTICE_AREA;
+    case 82: return MARINE_FARM_CULTURE;
+    case 120: return SEA_PLANE_LANDING_AREA;
+    case 68: return INSHORE_TRAFFIC_ZONE;
+    case 87: return OFFSHORE_PODUCTION_AREA;
+    case 112: return RESTRICTED_AREA;
+    case 133: return SUBMARINE_TRANSIT_LINE;
+    case 150: return TRAFFIC_SEPARATION_ZONE;
+    default: special = false; return AREAS_SPECIAL_CONDITIONS;
+    }
+}
+
+} // namespace
+
+GroundCheckManagerStandIn::GroundCheckManagerStandIn(std::weak_ptr<SdkEngine> engine) : m_engine(std::move(engine)) {}
+
+std::shared_ptr<const ChartFixture> GroundCheckManagerStandIn::fixture() const
+{
+    auto engine = m_engine.lock();
+    return engine ? engine->fixture() : nullptr;
+}
+
+bool GroundCheckManagerStandIn::hazardKind(const ChartObjectStandIn& feature, const GroundingCheckParameters& params,
+                                           GroundCheckFilters& kind)
+{
+    int classCode = -1;
+    if (!feature.getClassCode(classCode)) {
+        return false;
+    }
+    double value = 0.0;
+    switch (classCode) {
+    case 42: // depth area shallower than the safety contour
+        kind = SAFETY_CONTOUR;
+        return attributeDouble(feature, kDrval1, value) && value < params.safetyContour;
+    case 43: // depth contour at or above the safety contour's depth
+        kind = MISCELLANEOUS;
+        return attributeDouble(feature, kValdco, value) && value <= params.safetyContour;
+    case 129: // sounding
+        kind = NAVIGATIONAL_HAZARDS;
+        return attributeDouble(feature, kValsou, value) && value < params.safetyDepth;
+    case 153: // rock, wreck, obstruction: unknown depth is dangerous
+    case 159:
+    case 86:
+        kind = NAVIGATIONAL_HAZARDS;
+        return !attributeDouble(feature, kValsou, value) || value < params.safetyDepth;
+    case 11: // overhead: bridge, cable, pipeline, conveyor
+    case 21:
+    case 93:
+    case 34:
+        kind = NAVIGATIONAL_HAZARDS;
+        return attributeDouble(feature, kVerclr, value) && value < params.safetyHeight;
+    default: {
+        bool special = false;
+        kind = specialAreaKind(classCode, special);
+        return special;
+    }
+    }
+}
+
+bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingCheckParameters> params,
                                                       std::shared_ptr<IGroundingCheckResults>& out)
 {
     out.reset();
+    if (takeFailure("processGroundingCheck") || !params || params->polygon.size() < 3) {
+        return false;
+    }
+    auto chart = fixture();
+    if (!chart) {
+        return false;
+    }
+    const double reference = params->polygon.front().longitude();
+    const Polygon area = toPolygon({params->polygon}, reference);
+    std::vector<GroundingCheckResultsStandIn::Entry> found;
+    for (const auto& feature : chart->features()) {
+        GroundCheckFilters kind = NAVIGATIONAL_HAZARDS;
+        if (!hazardKind(*feature, *params, kind)) {
+            continue;
+        }
+        const auto& rings = feature->data().rings;
+        if (rings.empty() || rings.front().empty()) {
+            continue;
+        }
+        bool hit = false;
+        switch (feature->data().geometry) {
+        case ChartObjectStandIn::Point:
+            hit = bg::covered_by(toPoint(rings.front().front(), reference), area);
+            break;
+        case ChartObjectStandIn::Line: {
+            Line line;
+            for (const auto& c : rings.front()) {
+                line.push_back(toPoint(c, reference));
+            }
+            hit = bg::intersects(line, area);
+            break;
+        }
+        case ChartObjectStandIn::Area:
+            hit = bg::intersects(toPolygon(rings, reference), area);
+            break;
+        }
+        if (hit) {
+            found.emplace_back(feature, kind);
+        }
+    }
+    out = std::make_shared<GroundingCheckResultsStandIn>(std::move(found), params->polygon);
+    return true;
+}
+
+bool GroundCheckManagerStandIn::getZoneOfConfidence(const QGeoCoordinate& position,
+                                                    std::shared_ptr<IChartObject>& zone, int& catzoc)
+{
+    zone.reset();
+    if (takeFailure("getZoneOfConfidence") || !position.isValid()) {
+        return false;
+    }
+    auto chart = fixture();
+    if (!chart) {
+        return false;
+    }
+    for (const auto& feature : chart->features()) {
+        int classCode = -1;
+        if (!feature->getClassCode(classCode) || classCode != kMQual
+            || !feature->contains(position.latitude(), position.longitude())) {
+            continue;
+        }
+        QVariant value;
+        bool ok = false;
+        const int category = feature->getAttribute(kCatzoc, value) ? value.toInt(&ok) : 0;
+        if (!ok) {
+            continue;
+        }
+        zone = feature;
+        catzoc = category;
+        return true;
+    }
     return false;
 }
 
-bool GroundCheckManagerStandIn::getZoneOfConfidence(const QGeoCoordinate&, std::shared_ptr<IChartObject>& zone, int&)
+void GroundCheckManagerStandIn::failNext(const std::string& operation)
 {
-    zone.reset();
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failNext.insert(operation);
+}
+
+int GroundCheckManagerStandIn::calls(const std::string& operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_calls.count(operation));
+}
+
+bool GroundCheckManagerStandIn::takeFailure(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.insert(operation);
+    const auto it = m_failNext.find(operation);
+    if (it == m_failNext.end()) {
+        return false;
+    }
+    m_failNext.erase(it);
+    return true;
 }
 
 } // namespace platform

@@ -19,8 +19,10 @@ bool isHex16(const QString& text)
 
 } // namespace
 
-bool PermitFile::parse(const QByteArray& content, std::vector<std::pair<Permit, InstallationResult>>& out)
+bool PermitFile::parse(const QByteArray& content, std::vector<std::pair<Permit, InstallationResult>>& out,
+                       std::map<std::wstring, uint32_t>* editions)
 {
+    std::map<std::wstring, uint32_t> named;
     out.clear();
     const QList<QByteArray> lines = content.split('\n');
     bool date = false;
@@ -66,12 +68,20 @@ bool PermitFile::parse(const QByteArray& content, std::vector<std::pair<Permit, 
         permit.source = fields.at(3).trimmed().toStdWString();
         // A permit holds to the end of its day, in UTC.
         permit.expiry = QDateTime(expiry.addDays(1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - 1;
+        bool editionOk = false;
+        const uint edition = fields.at(2).trimmed().toUInt(&editionOk);
+        if (editionOk) {
+            named[permit.cell] = edition;
+        }
         permits.emplace_back(permit, 34);
     }
     if (!enc) {
         return false;
     }
     out = std::move(permits);
+    if (editions != nullptr) {
+        *editions = std::move(named);
+    }
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,7 +21,9 @@ public:
 
     // False when the header is incomplete; otherwise one pair a permit line, in file order, a
     // good line with 34 and its permit, a malformed one with kInvalidPermit.
-    static bool parse(const QByteArray& content, std::vector<std::pair<Permit, InstallationResult>>& out);
+    // `editions`, when given, receives the edition each good permit line names, by cell.
+    static bool parse(const QByteArray& content, std::vector<std::pair<Permit, InstallationResult>>& out,
+                      std::map<std::wstring, uint32_t>* editions = nullptr);
 };
 
 } // namespace platform

@@ -87,6 +87,7 @@ bool RouteBuilderStandIn::insertWaypoint(unsigned index, const Waypoint& wp)
         return false;
     }
     m_route->waypoints.insert(m_route->waypoints.begin() + index, wp);
+    notifyChanged();
     return true;
 }
 
@@ -97,6 +98,7 @@ bool RouteBuilderStandIn::removeWaypoint(uint32_t waypointId)
         return false;
     }
     m_route->waypoints.erase(m_route->waypoints.begin() + waypointId);
+    notifyChanged();
     return true;
 }
 
@@ -107,6 +109,7 @@ bool RouteBuilderStandIn::moveWaypoint(uint32_t waypointId, const QGeoCoordinate
         return false;
     }
     m_route->waypoints[waypointId].position = p;
+    notifyChanged();
     return true;
 }
 
@@ -123,6 +126,7 @@ bool RouteBuilderStandIn::addEventMark(unsigned waypointRow, const QGeoCoordinat
     mark.id = m_nextEventMarkId++;
     newId = mark.id;
     m_route->waypoints[waypointRow].eventMarks.push_back(mark);
+    notifyChanged();
     return true;
 }
 
@@ -134,6 +138,7 @@ bool RouteBuilderStandIn::removeEventMark(uint64_t id)
                                [id](const RouteEventMark& mark) { return mark.id == id; });
         if (it != wp.eventMarks.end()) {
             wp.eventMarks.erase(it);
+            notifyChanged();
             return true;
         }
     }
@@ -147,6 +152,7 @@ bool RouteBuilderStandIn::moveEventMark(uint64_t id, const QGeoCoordinate& p)
         for (RouteEventMark& mark : wp.eventMarks) {
             if (mark.id == id) {
                 mark.position = p;
+                notifyChanged();
                 return true;
             }
         }
@@ -190,6 +196,7 @@ void RouteBuilderStandIn::setHoveredPoint(const QGeoCoordinate& p)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hovered = p;
     ++m_hoverSets;
+    notifyChanged();
 }
 
 void RouteBuilderStandIn::clearHoveredPoint()
@@ -197,6 +204,7 @@ void RouteBuilderStandIn::clearHoveredPoint()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hovered = QGeoCoordinate();
     ++m_hoverClears;
+    notifyChanged();
 }
 
 bool RouteBuilderStandIn::getNewWaypointIndex(unsigned& index)
@@ -231,6 +239,19 @@ unsigned RouteBuilderStandIn::hoverClears() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_hoverClears;
+}
+
+void RouteBuilderStandIn::setChangeObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_changed = std::move(observer);
+}
+
+void RouteBuilderStandIn::notifyChanged() const
+{
+    if (m_changed) {
+        m_changed();
+    }
 }
 
 void RouteBuilderStandIn::setPlacesNewWaypoints(bool places)

@@ -3,6 +3,7 @@
 #include <QGeoCoordinate>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,8 +39,14 @@ public:
     unsigned hoverClears() const;
     // false makes getNewWaypointIndex refuse a new waypoint.
     void setPlacesNewWaypoints(bool places);
+    // Called after each change of the working copy or the hover, with the builder's lock held:
+    // it must not call back into the builder (the routes manager only asks for a redraw).
+    void setChangeObserver(std::function<void()> observer);
 
 private:
+    // With m_mutex held.
+    void notifyChanged() const;
+
     mutable std::mutex m_mutex;
     const std::shared_ptr<Route> m_route;
     QGeoCoordinate m_hovered;
@@ -47,6 +54,7 @@ private:
     unsigned m_hoverClears = 0;
     bool m_placesNewWaypoints = true;
     uint64_t m_nextEventMarkId = 1;
+    std::function<void()> m_changed;
 };
 
 } // namespace platform

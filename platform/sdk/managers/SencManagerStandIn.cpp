@@ -2,11 +2,18 @@
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
+#include "../chart/ExchangeSet.h"
+#include "ArchiveExtractor.h"
 #include "MediumFile.h"
 #include "PermitFile.h"
+#include "event_dispatch/EventIds.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSslCertificate>
 #include <QStringList>
 #include <QFile>
@@ -24,17 +31,203 @@ SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::wea
 {
 }
 
+SencManagerStandIn::~SencManagerStandIn() = default;
+
 void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
+
+namespace {
+
+const QStringList& preinstalledDatasets()
+{
+    static const QStringList names{"Chart1",        "OVERVIEW",           "OVERVIEW_15", "OVERVIEW_50",
+                                   "OVERVIEW_RIVER", "mariner_objects.db3", "OVERVIEW_50m"};
+    return names;
+}
+
+bool isArchive(const QFileInfo& info)
+{
+    const QString name = info.fileName().toLower();
+    return name.endsWith(QLatin1String(".zip")) || name.contains(QLatin1String(".tar")) ||
+           name.endsWith(QLatin1String(".tgz"));
+}
+
+} // namespace
+
+bool SencManagerStandIn::consumeFailure(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    return m_failures.erase(operation) != 0;
+}
+
+void SencManagerStandIn::failNext(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_failures.insert(operation);
+}
+
+void SencManagerStandIn::setClock(std::function<int64_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_clock = std::move(clock);
+}
+
+int64_t SencManagerStandIn::now()
+{
+    std::function<int64_t()> clock;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        clock = m_clock;
+    }
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void SencManagerStandIn::setArchiveLimits(qint64 maxEntryBytes, qint64 maxTotalBytes)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_maxEntryBytes = maxEntryBytes;
+    m_maxArchiveBytes = maxTotalBytes;
+}
+
+void SencManagerStandIn::setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_dispatcherMutex);
+        m_dispatcher = std::move(dispatcher);
+    }
+    // The store is there from the start: its certificates count as loaded.
+    publish(velmora::event_dispatch::CertificatesChanged);
+}
+
+void SencManagerStandIn::publish(int id)
+{
+    std::shared_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher;
+    {
+        std::lock_guard<std::mutex> lock(m_dispatcherMutex);
+        dispatcher = m_dispatcher.lock();
+    }
+    // The dispatcher queues it and delivers it on its own thread, after this call returned.
+    if (dispatcher) {
+        dispatcher->sendEvent(id, std::any(), velmora::event_dispatch::EventIdentity::now("chart-engine"));
+    }
+}
+
+bool SencManagerStandIn::ensureStoreLocked(std::string& error)
+{
+    if (m_storeOpen) {
+        return true;
+    }
+    m_privateStore = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ecs-chart-store-XXXXXX"));
+    if (!m_privateStore->isValid()) {
+        error = "chart store: no temporary directory";
+        return false;
+    }
+    m_storeOpen = m_store.open(m_privateStore->path(), error);
+    return m_storeOpen;
+}
+
+bool SencManagerStandIn::setStoreDirectory(const QString& directory)
+{
+    std::string error;
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        opened = m_store.open(directory, error);
+        m_storeOpen = opened;
+        m_privateStore.reset();
+    }
+    if (!opened) {
+        m_log->record("SencManager: " + error);
+        return false;
+    }
+    publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
+}
+
+QString SencManagerStandIn::storeDirectory()
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    std::string error;
+    return ensureStoreLocked(error) ? m_store.directory() : QString();
+}
+
+void SencManagerStandIn::adoptLocked(ChartStore::State& state, const QString& name)
+{
+    if (state.adopted.contains(name) || state.dataset(name) != nullptr) {
+        return;
+    }
+    const auto engine = m_engine.lock();
+    if (!engine) {
+        return;
+    }
+    for (const auto& dataset : engine->fixture()->datasets()) {
+        if (dataset->name() != name) {
+            continue;
+        }
+        ChartStore::Dataset adopted;
+        adopted.name = name;
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        dataset->getCells({}, cells);
+        for (const auto& cell : cells) {
+            if (auto ours = std::dynamic_pointer_cast<ChartCellStandIn>(cell)) {
+                adopted.cells.push_back(ChartStore::Cell{ours, false, {}});
+            }
+        }
+        state.adopted.insert(name);
+        state.datasets.push_back(std::move(adopted));
+        return;
+    }
+}
+
+int64_t SencManagerStandIn::permitEndOf(const ChartStore::State& state, const QString& cell)
+{
+    int64_t end = 0;
+    for (const Permit& permit : state.permits) {
+        if (QString::fromStdWString(permit.cell) == cell) {
+            end = std::max(end, permit.expiry);
+        }
+    }
+    return end;
+}
+
+void SencManagerStandIn::applyPermits(ChartStore::State& state)
+{
+    for (ChartStore::Dataset& dataset : state.datasets) {
+        for (ChartStore::Cell& stored : dataset.cells) {
+            const int64_t end = permitEndOf(state, stored.cell->data().name);
+            if (end == 0 || end == stored.cell->data().permitExpiryMs) {
+                continue;
+            }
+            ChartCellStandIn::Data data = stored.cell->data();
+            data.permitExpiryMs = end;
+            const bool visible = stored.cell->isVisible();
+            stored.cell = std::make_shared<ChartCellStandIn>(data);
+            stored.cell->setVisible(visible);
+        }
+    }
+}
 
 bool SencManagerStandIn::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out)
 {
     out.clear();
     const auto engine = m_engine.lock();
-    if (!engine) {
+    if (!engine || consumeFailure("getDatasets")) {
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    std::string error;
+    ensureStoreLocked(error);
+    const ChartStore::State& state = m_store.state();
     for (const auto& dataset : engine->fixture()->datasets()) {
-        out.push_back(dataset);
+        if (!state.adopted.contains(dataset->name())) {
+            out.push_back(dataset);
+        }
+    }
+    for (const ChartStore::Dataset& dataset : state.datasets) {
+        std::vector<std::shared_ptr<ChartCellStandIn>> cells;
+        for (const ChartStore::Cell& stored : dataset.cells) {
+            cells.push_back(stored.cell);
+        }
+        out.push_back(std::make_shared<ChartDataSetStandIn>(dataset.name, std::move(cells)));
     }
     return true;
 }
@@ -81,6 +274,28 @@ bool SencManagerStandIn::waitForMediaInfoHeld(int timeoutMs)
     return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_mediaWaiting > 0; });
 }
 
+void SencManagerStandIn::holdInstallCharts()
+{
+    std::lock_guard<std::mutex> lock(m_mediaMutex);
+    m_installHeld = true;
+}
+
+void SencManagerStandIn::releaseInstallCharts()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mediaMutex);
+        m_installHeld = false;
+    }
+    m_mediaCondition.notify_all();
+}
+
+bool SencManagerStandIn::waitForInstallChartsHeld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mediaMutex);
+    return m_mediaCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [this] { return m_installWaiting > 0; });
+}
+
 bool SencManagerStandIn::getMediaInfo(const std::wstring& directory, std::shared_ptr<IMediaInfo>& out)
 {
     out.reset();
@@ -108,22 +323,303 @@ bool SencManagerStandIn::getMediaInfo(const std::wstring& directory, std::shared
     if (!QFile::exists(dir.filePath(QStringLiteral("CATALOG.031")))) {
         return false;
     }
-    const int encryption = QFile::exists(dir.filePath(QStringLiteral("SERIAL.ENC"))) ? 2 : 1;
+    const int encryption = ExchangeSet::looksEncrypted(dir.path()) ? 2 : 1;
     out = std::make_shared<MediaInfo>(1, encryption);
     return true;
 }
 
-bool SencManagerStandIn::installCharts(const std::wstring&, const std::wstring&, ChartInstallationResults& r)
+bool SencManagerStandIn::installCharts(const std::wstring& path, const std::wstring& datasetName,
+                                       ChartInstallationResults& r)
 {
     r = ChartInstallationResults{};
-    return false;
+    const QString source = QString::fromStdWString(path);
+    const QString name = QString::fromStdWString(datasetName);
+    m_log->record("SencManager::installCharts(" + source.toStdString() + "," + name.toStdString() + ")");
+    {
+        std::unique_lock<std::mutex> lock(m_mediaMutex);
+        if (m_installHeld) {
+            ++m_installWaiting;
+            m_mediaCondition.notify_all();
+            m_mediaCondition.wait(lock, [this] { return !m_installHeld; });
+            --m_installWaiting;
+        }
+    }
+    auto refuse = [&r](const std::string& line) {
+        r.result = 28;
+        r.messages.push_back(line);
+        return false;
+    };
+    if (consumeFailure("installCharts")) {
+        return refuse("installCharts: the chart engine is busy");
+    }
+    if (preinstalledDatasets().contains(name)) {
+        return refuse(name.toStdString() + ": a pre-installed dataset is never installed over");
+    }
+    if (!ChartStore::isSafeName(name)) {
+        return refuse(name.toStdString() + ": not a valid dataset name");
+    }
+    const QFileInfo info(source);
+    QString root;
+    std::unique_ptr<QTemporaryDir> unpacked;
+    if (info.isDir()) {
+        root = info.absoluteFilePath();
+    } else if (info.isFile() && isArchive(info)) {
+        ArchiveExtractor::Limits limits;
+        {
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            limits.maxEntryBytes = m_maxEntryBytes;
+            limits.maxTotalBytes = m_maxArchiveBytes;
+        }
+        // A fresh directory only we can enter; removed with everything in it when done.
+        unpacked = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ecs-charts-XXXXXX"));
+        std::string error;
+        if (!unpacked->isValid()) {
+            return refuse(info.fileName().toStdString() + ": no temporary directory to unpack into");
+        }
+        if (!ArchiveExtractor::extract(info.absoluteFilePath(), unpacked->path(), limits, error)) {
+            return refuse(error);
+        }
+        QDirIterator it(unpacked->path(), {QStringLiteral("CATALOG.031")}, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext()) {
+            return refuse(info.fileName().toStdString() + ": holds no CATALOG.031");
+        }
+        root = QFileInfo(it.next()).absolutePath();
+    } else {
+        return refuse(source.toStdString() + ": neither an exchange set nor an archive of one");
+    }
+    std::vector<QString> removed;
+    const bool installed = installSet(root, name, r, removed);
+    for (const QString& file : removed) {
+        QFile::remove(file);
+    }
+    if (installed) {
+        publish(velmora::event_dispatch::RoutesCheckReset);
+    }
+    return r.result == 27 || r.result == 33;
 }
 
-bool SencManagerStandIn::deleteCharts(const std::shared_ptr<IChartDataSet>&, const std::shared_ptr<IChartCell>&,
-                                      ChartInstallationResults& r)
+bool SencManagerStandIn::installSet(const QString& root, const QString& name, ChartInstallationResults& r,
+                                    std::vector<QString>& removed)
+{
+    std::vector<ExchangeSet::CellFile> files;
+    std::string error;
+    if (!ExchangeSet::read(root, files, error)) {
+        r.result = 28;
+        r.messages.push_back(error);
+        return false;
+    }
+    if (files.empty()) {
+        r.result = 28;
+        r.messages.push_back("CATALOG.031: lists no cell files");
+        return false;
+    }
+    // Base cells first, then the updates in number order.
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.fileUpdate < b.fileUpdate; });
+    const int64_t at = now();
+
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (!ensureStoreLocked(error)) {
+        r.result = 28;
+        r.messages.push_back(error);
+        return false;
+    }
+    ChartStore::State next = m_store.state();
+    adoptLocked(next, name);
+    if (next.dataset(name) == nullptr) {
+        next.datasets.push_back(ChartStore::Dataset{name, {}});
+    }
+    const QString cellDirectory = QDir(m_store.directory()).filePath(QStringLiteral("cells/") + name);
+    std::vector<QString> written;
+    bool changed = false;
+    bool allInstalled = true;
+    InstallationResult first = 27;
+    for (const ExchangeSet::CellFile& file : files) {
+        ChartStore::Dataset& dataset = *next.dataset(name);
+        auto existing = std::find_if(dataset.cells.begin(), dataset.cells.end(),
+                                     [&file](const ChartStore::Cell& c) { return c.cell->data().name == file.name; });
+        CellInstallationResult result;
+        result.cell = file.name.toStdWString();
+        result.edition = file.edition;
+        result.update = file.fileUpdate == 0 ? file.update : file.fileUpdate;
+        uint32_t edition = file.edition;
+        if (file.encrypted) {
+            // Stored as they come: the permit gives the edition, the extension the update.
+            const int64_t end = permitEndOf(next, file.name);
+            const auto permitEdition = m_permitEditions.find(file.name.toStdWString());
+            edition = permitEdition != m_permitEditions.end() ? permitEdition->second : 999;
+            result.edition = edition;
+            if (end == 0) {
+                result.result = 10;
+            } else if (end < at) {
+                result.result = 24;
+            }
+        }
+        if (result.result == 28 && !ChartStore::isSafeName(file.fileName)) {
+            result.result = 28;
+            r.messages.push_back(file.fileName.toStdString() + ": not a valid file name");
+        } else if (result.result == 28) {
+            const bool base = file.fileUpdate == 0;
+            if (base && existing != dataset.cells.end() && existing->cell->data().edition == edition &&
+                existing->cell->data().updateNumber >= result.update) {
+                result.result = 33;
+            } else if (!base && existing == dataset.cells.end()) {
+                result.result = 22;
+            } else if (!base && existing->cell->data().edition != edition) {
+                result.result = 31;
+            } else if (!base && existing->cell->data().updateNumber >= file.fileUpdate) {
+                result.result = 33;
+            } else if (!base && existing->cell->data().updateNumber + 1 != file.fileUpdate) {
+                result.result = 22;
+            } else {
+                const QString target = QDir(cellDirectory).filePath(file.fileName);
+                QDir().mkpath(cellDirectory);
+                QFile::remove(target);
+                if (!QFile::copy(file.path, target)) {
+                    r.messages.push_back(file.fileName.toStdString() + ": cannot be copied into the chart store");
+                    result.result = 28;
+                } else {
+                    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                    written.push_back(target);
+                    ChartCellStandIn::Data data;
+                    QStringList cellFiles;
+                    if (base) {
+                        data.name = file.name;
+                        data.dataset = name;
+                        data.south = file.south;
+                        data.west = file.west;
+                        data.north = file.north;
+                        data.east = file.east;
+                        data.compilationScale = file.compilationScale;
+                        data.edition = edition;
+                        data.updateNumber = result.update;
+                        data.issueDateMs = file.issueDateMs;
+                        data.updateDateMs = file.updateDateMs;
+                    } else {
+                        data = existing->cell->data();
+                        data.updateNumber = file.fileUpdate;
+                        // As S-57 readers apply an update: its number and issue date replace the
+                        // cell's, the application date stays the base cell's.
+                        data.issueDateMs = file.encrypted || file.issueDateMs == 0 ? data.issueDateMs : file.issueDateMs;
+                        cellFiles = existing->files;
+                    }
+                    data.permitExpiryMs = permitEndOf(next, file.name);
+                    cellFiles << QStringLiteral("cells/") + name + QLatin1Char('/') + file.fileName;
+                    ChartStore::Cell stored{std::make_shared<ChartCellStandIn>(data), file.encrypted, cellFiles};
+                    if (existing != dataset.cells.end()) {
+                        stored.cell->setVisible(existing->cell->isVisible());
+                        *existing = stored;
+                    } else {
+                        dataset.cells.push_back(stored);
+                    }
+                    result.result = 27;
+                    result.installed = true;
+                    changed = true;
+                }
+            }
+        }
+        if (result.result != 27) {
+            allInstalled = false;
+            if (first == 27 && result.result != 33) {
+                first = result.result;
+            }
+        }
+        r.cells.push_back(result);
+    }
+    if (allInstalled) {
+        r.result = 27;
+    } else if (first != 27) {
+        r.result = first;
+    } else {
+        r.result = changed ? 27 : 33;
+    }
+    if (!changed) {
+        removed = written;
+        return false;
+    }
+    if (!m_store.commit(std::move(next), error)) {
+        r.result = 28;
+        r.messages.push_back(error);
+        for (CellInstallationResult& cell : r.cells) {
+            cell.installed = false;
+        }
+        removed = written;
+        return false;
+    }
+    return true;
+}
+
+bool SencManagerStandIn::deleteCharts(const std::shared_ptr<IChartDataSet>& dataset,
+                                      const std::shared_ptr<IChartCell>& cellOrNull, ChartInstallationResults& r)
 {
     r = ChartInstallationResults{};
-    return false;
+    QString name;
+    if (!dataset || !dataset->getName(name)) {
+        return false;
+    }
+    QString cellName;
+    if (cellOrNull) {
+        cellOrNull->getName(cellName);
+    }
+    m_log->record("SencManager::deleteCharts(" + name.toStdString() + "," + cellName.toStdString() + ")");
+    if (consumeFailure("deleteCharts")) {
+        r.messages.push_back("deleteCharts: the chart engine is busy");
+        return false;
+    }
+    if (preinstalledDatasets().contains(name)) {
+        r.messages.push_back(name.toStdString() + ": a pre-installed dataset is never deleted");
+        return false;
+    }
+    QStringList files;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            r.messages.push_back(error);
+            return false;
+        }
+        ChartStore::State next = m_store.state();
+        adoptLocked(next, name);
+        ChartStore::Dataset* stored = next.dataset(name);
+        if (stored == nullptr) {
+            r.messages.push_back(name.toStdString() + ": no such dataset");
+            return false;
+        }
+        if (cellOrNull) {
+            auto it = std::find_if(stored->cells.begin(), stored->cells.end(),
+                                   [&cellName](const ChartStore::Cell& c) { return c.cell->data().name == cellName; });
+            if (it == stored->cells.end()) {
+                r.messages.push_back(cellName.toStdString() + ": not in dataset " + name.toStdString());
+                return false;
+            }
+            CellInstallationResult deleted;
+            deleted.cell = cellName.toStdWString();
+            deleted.edition = it->cell->data().edition;
+            deleted.update = it->cell->data().updateNumber;
+            deleted.result = 29;
+            r.cells.push_back(deleted);
+            files = it->files;
+            stored->cells.erase(it);
+        }
+        if (!cellOrNull || stored->cells.empty()) {
+            for (const ChartStore::Cell& cell : stored->cells) {
+                files << cell.files;
+            }
+            next.datasets.erase(std::remove_if(next.datasets.begin(), next.datasets.end(),
+                                               [&name](const ChartStore::Dataset& d) { return d.name == name; }),
+                                next.datasets.end());
+        }
+        if (!m_store.commit(std::move(next), error)) {
+            r.cells.clear();
+            r.messages.push_back(error);
+            return false;
+        }
+        for (const QString& file : files) {
+            QFile::remove(QDir(m_store.directory()).filePath(file));
+        }
+    }
+    r.result = 29;
+    publish(velmora::event_dispatch::RoutesCheckReset);
+    return true;
 }
 
 bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstallationResults& r)
@@ -140,26 +636,45 @@ bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstalla
         return false;
     }
     std::vector<std::pair<Permit, InstallationResult>> parsed;
-    if (!PermitFile::parse(content, parsed)) {
+    std::map<std::wstring, uint32_t> editions;
+    if (!PermitFile::parse(content, parsed, &editions)) {
         m_log->record("SencManager: " + file.toStdString() + ": no :DATE, :VERSION and :ENC header");
+        r.result = 35;
+        return false;
+    }
+    if (consumeFailure("installPermits")) {
         r.result = 35;
         return false;
     }
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (!ensureStoreLocked(error)) {
+            r.result = 37;
+            return false;
+        }
+        ChartStore::State next = m_store.state();
         for (const auto& [permit, result] : parsed) {
             if (result != 34) {
                 continue;
             }
             // A newer permit of a cell from the same source replaces the older one.
-            auto same = std::find_if(m_permits.begin(), m_permits.end(), [&permit](const Permit& installed) {
+            auto same = std::find_if(next.permits.begin(), next.permits.end(), [&permit = permit](const Permit& installed) {
                 return installed.cell == permit.cell && installed.source == permit.source;
             });
-            if (same != m_permits.end()) {
+            if (same != next.permits.end()) {
                 *same = permit;
             } else {
-                m_permits.push_back(permit);
+                next.permits.push_back(permit);
             }
+        }
+        applyPermits(next);
+        if (!m_store.commit(std::move(next), error)) {
+            m_log->record("SencManager: " + error);
+            r.result = 37;
+            return false;
+        }
+        for (const auto& [cell, edition] : editions) {
+            m_permitEditions[cell] = edition;
         }
     }
     r.permits = std::move(parsed);
@@ -169,8 +684,14 @@ bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstalla
 
 bool SencManagerStandIn::getPermits(std::vector<Permit>& out)
 {
+    out.clear();
+    if (consumeFailure("getPermits")) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_storeMutex);
-    out = m_permits;
+    std::string error;
+    ensureStoreLocked(error);
+    out = m_store.state().permits;
     return true;
 }
 
@@ -178,16 +699,31 @@ bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, Permi
 {
     r = PermitInstallationResults{};
     r.result = 39;
+    if (consumeFailure("deletePermits")) {
+        r.result = 35;
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_storeMutex);
+    std::string error;
+    if (!ensureStoreLocked(error)) {
+        r.result = 35;
+        return false;
+    }
+    ChartStore::State next = m_store.state();
     for (const Permit& permit : permits) {
-        const auto it = std::find(m_permits.begin(), m_permits.end(), permit);
-        if (it != m_permits.end()) {
-            m_permits.erase(it);
+        const auto it = std::find(next.permits.begin(), next.permits.end(), permit);
+        if (it != next.permits.end()) {
+            next.permits.erase(it);
             r.permits.emplace_back(permit, 39);
         } else {
             r.permits.emplace_back(permit, 35);
             r.result = 35;
         }
+    }
+    if (!m_store.commit(std::move(next), error)) {
+        m_log->record("SencManager: " + error);
+        r.result = 37;
+        return false;
     }
     return r.result == 39;
 }
@@ -231,26 +767,46 @@ bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate
 bool SencManagerStandIn::installCertificate(const std::wstring& path, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
-    if (!readCertificate(path, r.certificate)) {
+    if (consumeFailure("installCertificate") || !readCertificate(path, r.certificate)) {
         r.result = 41;
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_storeMutex);
-    for (const SACertificate& installed : m_certificates) {
-        if (installed.engineBytes1 == r.certificate.engineBytes1) {
-            r.result = 42;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            r.result = 41;
+            return false;
+        }
+        ChartStore::State next = m_store.state();
+        for (const SACertificate& installed : next.certificates) {
+            if (installed.engineBytes1 == r.certificate.engineBytes1) {
+                r.result = 42;
+                return false;
+            }
+        }
+        next.certificates.push_back(r.certificate);
+        if (!m_store.commit(std::move(next), error)) {
+            m_log->record("SencManager: " + error);
+            r.result = 41;
             return false;
         }
     }
-    m_certificates.push_back(r.certificate);
     r.result = 40;
+    publish(velmora::event_dispatch::CertificatesChanged);
     return true;
 }
 
 bool SencManagerStandIn::getCertificates(std::vector<SACertificate>& out)
 {
+    out.clear();
+    if (consumeFailure("getCertificates")) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_storeMutex);
-    out = m_certificates;
+    std::string error;
+    ensureStoreLocked(error);
+    out = m_store.state().certificates;
     return true;
 }
 
@@ -258,16 +814,30 @@ bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInst
 {
     r = SACertInstallationResults{};
     r.certificate = cert;
-    std::lock_guard<std::mutex> lock(m_storeMutex);
-    for (auto it = m_certificates.begin(); it != m_certificates.end(); ++it) {
-        if (*it == cert) {
-            m_certificates.erase(it);
-            r.result = 44;
-            return true;
+    r.result = 41;
+    if (consumeFailure("deleteCertificate")) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            return false;
+        }
+        ChartStore::State next = m_store.state();
+        const auto it = std::find(next.certificates.begin(), next.certificates.end(), cert);
+        if (it == next.certificates.end()) {
+            return false;
+        }
+        next.certificates.erase(it);
+        if (!m_store.commit(std::move(next), error)) {
+            m_log->record("SencManager: " + error);
+            return false;
         }
     }
-    r.result = 41;
-    return false;
+    r.result = 44;
+    publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
 }
 
 bool SencManagerStandIn::getCertificateInfo(const std::wstring& path, SACertificate& out)

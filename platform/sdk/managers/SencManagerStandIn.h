@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,19 +13,26 @@
 #include <string>
 
 #include "../SceneAttachments.h"
+#include "ChartStore.h"
 #include "../SdkCallLog.h"
 #include "sdk/ISencManager.h"
+#include "event_dispatch/IEventDispatcher.h"
 #include "sdk/ObjectInfoRecords.h"
+
+class QTemporaryDir;
 
 namespace platform {
 
 class SdkEngine;
 
-// Lists the fixture's datasets and switches its cells; installation, permits and
-// certificates answer "not done" until the chart store exists.
+// The chart-data service on a small scale: the fixture's datasets and the ones installed from
+// exchange sets into a chart store, with the permits and SA certificates installed from media.
+// Changes of chart data publish event 42, changes of certificates event 41, both through the
+// dispatcher's queue.
 class SencManagerStandIn : public ISencManager {
 public:
     SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine);
+    ~SencManagerStandIn() override;
 
     void attachScenes(const std::vector<ISDKScene*>& scenes) override;
     bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out) override;
@@ -59,8 +69,25 @@ public:
     void holdMediaInfo();
     void releaseMediaInfo();
     bool waitForMediaInfoHeld(int timeoutMs);
+    // The same for installCharts, so that a test knows an installation is under way.
+    void holdInstallCharts();
+    void releaseInstallCharts();
+    bool waitForInstallChartsHeld(int timeoutMs);
     // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own.
     void setIhoFingerprints(const std::set<QByteArray>& sha256Hex);
+    // The chart store's directory; without one the store lives in a private temporary
+    // directory. Loading it publishes event 41.
+    bool setStoreDirectory(const QString& directory);
+    QString storeDirectory();
+    void setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher);
+    // The next call of the named operation ("installCharts", "deleteCharts", "installPermits",
+    // "getPermits", "deletePermits", "installCertificate", "getCertificates",
+    // "deleteCertificate", "getDatasets") fails.
+    void failNext(const std::string& operation);
+    // Milliseconds since the epoch for permit expiry; the system clock when not set.
+    void setClock(std::function<int64_t()> clock);
+    // Size limits of unpacking an archive of charts.
+    void setArchiveLimits(qint64 maxEntryBytes, qint64 maxTotalBytes);
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
@@ -71,15 +98,35 @@ private:
     // when it is none.
     bool readCertificate(const std::wstring& path, SACertificate& out);
 
-    // Guards the installed certificates, permits and the fingerprints; nothing is called back while
-    // it is held.
+    bool consumeFailure(const std::string& operation);
+    int64_t now();
+    void publish(int id);
+    // Opens the private temporary store on first use.
+    bool ensureStoreLocked(std::string& error);
+    // Takes a fixture dataset into the store before it is changed.
+    void adoptLocked(ChartStore::State& state, const QString& name);
+    // The cell's permit end from the installed permits; 0 without one.
+    static int64_t permitEndOf(const ChartStore::State& state, const QString& cell);
+    // Gives every stored cell the end of its newest permit.
+    static void applyPermits(ChartStore::State& state);
+    bool installSet(const QString& root, const QString& name, ChartInstallationResults& r, std::vector<QString>& removed);
+
+    // Guards the chart store and the fingerprints; nothing is called back while it is held.
     std::mutex m_storeMutex;
+    ChartStore m_store;
+    bool m_storeOpen = false;
+    std::unique_ptr<QTemporaryDir> m_privateStore;
+    std::map<std::wstring, uint32_t> m_permitEditions;
+    std::set<std::string> m_failures;
+    std::function<int64_t()> m_clock;
+    qint64 m_maxEntryBytes = 256ll << 20;
+    qint64 m_maxArchiveBytes = 1ll << 30;
+    std::mutex m_dispatcherMutex;
+    std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;
     mutable std::mutex m_infoMutex;
     bool m_infoAnswer = true;
     ObjectInspectorInfo m_info;
     unsigned m_infoQueries = 0;
-    std::vector<SACertificate> m_certificates;
-    std::vector<Permit> m_permits;
     std::set<QByteArray> m_ihoFingerprints;
 
     std::mutex m_mediaMutex;
@@ -87,6 +134,8 @@ private:
     std::map<std::wstring, std::pair<int, int>> m_mediaOverrides;
     bool m_mediaHeld = false;
     int m_mediaWaiting = 0;
+    bool m_installHeld = false;
+    int m_installWaiting = 0;
 };
 
 } // namespace platform

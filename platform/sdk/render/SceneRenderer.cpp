@@ -116,6 +116,7 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     paintPicture(painter, s, palette, s.layers);
     paintHazards(painter, s, palette);
     TargetRenderer().paint(painter, s, palette);
+    paintAnchorCircle(painter, s, palette);
     paintOwnShip(painter, s, palette);
     paintGraticule(painter, s, palette);
 }
@@ -369,10 +370,37 @@ void SceneRenderer::paintHazards(QPainter& painter, const SceneSnapshot& s, cons
         }
         painter.drawPath(ringsPath(s.projection, {points}, object->getGeometryKind() == 3));
     };
+    if (s.checkZone.size() >= 3) {
+        QPen zone(palette.role(GeoPicture::Role::Hazard), 1.0, Qt::DashDotLine);
+        painter.setPen(zone);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ringsPath(s.projection, {s.checkZone}, true));
+    }
     for (const auto& hazard : s.hazards) {
         outline(hazard, palette.role(GeoPicture::Role::Hazard), 2.5);
     }
     outline(s.highlight, palette.role(GeoPicture::Role::Highlight), 3.0);
+}
+
+void SceneRenderer::paintAnchorCircle(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    QPointF centre;
+    if (!s.anchorCircleShown || !(s.anchorRadiusM > 0.0) || !s.anchorCentre.isValid()
+        || !project(s.projection, s.anchorCentre, centre)) {
+        return;
+    }
+    // Drawn through the point the radius reaches due north, so that the circle keeps its true
+    // size at any latitude and turns with the chart.
+    QPointF north;
+    if (!project(s.projection, s.anchorCentre.atDistanceAndAzimuth(s.anchorRadiusM, 0.0), north)) {
+        return;
+    }
+    const double radius = std::hypot(north.x() - centre.x(), north.y() - centre.y());
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette.ownShip(), 1.5, Qt::DashLine));
+    painter.drawEllipse(centre, radius, radius);
+    painter.drawLine(centre - QPointF(4, 0), centre + QPointF(4, 0));
+    painter.drawLine(centre - QPointF(0, 4), centre + QPointF(0, 4));
 }
 
 void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const

@@ -27,6 +27,7 @@ private:
     void paintPicture(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const GeoPicture& picture) const;
     void paintHazards(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintOwnShip(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
+    void paintAnchorCircle(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintMark(QPainter& painter, const QPointF& at, GeoPicture::Shape shape, const QColor& colour, double size) const;
 

@@ -56,6 +56,14 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
             painter.drawLine(QPointF(0, -kHalfLength), QPointF(0, -kHalfLength - kHeadingLine));
         }
         painter.restore();
+        bool selected = false;
+        if (target->GetAttributeValueT<bool>(sdk_codes::TargetSelected, selected) && selected) {
+            // The selection: a dashed square around the symbol, upright whatever the rotation.
+            constexpr double kMark = 15.0;
+            painter.setPen(QPen(colour, 1.5, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(p.x() - kMark, p.y() - kMark, 2 * kMark, 2 * kMark));
+        }
         QString name;
         if (target->GetAttributeValueT<QString>(sdk_codes::TargetName, name) && !name.isEmpty()) {
             painter.setPen(palette.text());

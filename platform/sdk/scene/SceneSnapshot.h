@@ -40,10 +40,16 @@ struct SceneSnapshot {
     double ownShipLength = 0.0;
     double ownShipHeading = 361.0; // degrees; above 360 or NaN: none
     bool radarOverlay = false;
+    // The anchor watch's circle as the main scene holds it (parameters 1041 to 1044).
+    bool anchorCircleShown = false;
+    QGeoCoordinate anchorCentre;
+    double anchorRadiusM = 0.0;
     // Custom layer 16 of the main scene: the chart itself, hidden in radar mode.
     bool chartShown = true;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
+    // The grounding check's search polygon, when its drawing is asked for.
+    std::vector<QGeoCoordinate> checkZone;
     std::shared_ptr<IChartObject> highlight;
     // The targets of the managers attached to the scene (immutable snapshots).
     std::vector<ITargetSP> targets;

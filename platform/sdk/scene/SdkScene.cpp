@@ -10,6 +10,7 @@
 #include "../chart/ChartFixture.h"
 #include "../layers/LayerFactory.h"
 #include "../layers/SceneLayer.h"
+#include "../managers/GroundingCheckResultsStandIn.h"
 #include "../managers/OwnShipObjectStandIn.h"
 #include "SceneInfoStandIn.h"
 #include "sdk/IGroundCheckManager.h"
@@ -407,6 +408,18 @@ void SdkScene::createCustomLayer(int id)
     requestRedraw();
 }
 
+bool SdkScene::dropCustomLayer(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_layers.erase(id) == 0) {
+            return false;
+        }
+    }
+    requestRedraw();
+    return true;
+}
+
 ILayer* SdkScene::getSceneLayer(int id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -601,7 +614,9 @@ SceneSnapshot SdkScene::snapshot() const
     SceneSnapshot s;
     std::vector<SceneLayer*> layers;
     std::shared_ptr<IGroundingCheckResults> grounding;
+    bool drawCheckZone = false;
     std::vector<std::weak_ptr<const SceneTargetSource>> targetSources;
+    std::vector<std::weak_ptr<const ScenePictureSource>> pictureSources;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         s.name = m_name;
@@ -623,6 +638,10 @@ SceneSnapshot SdkScene::snapshot() const
             s.ownShip = own->second.value<QGeoCoordinate>();
         }
         s.ownShipLength = parameterDouble(m_parameters, 63, 0.0);
+        const auto anchorOn = m_parameters.find(1041);
+        s.anchorCircleShown = anchorOn != m_parameters.end() && anchorOn->second.toBool();
+        s.anchorRadiusM = parameterDouble(m_parameters, 1042, 0.0);
+        s.anchorCentre = QGeoCoordinate(parameterDouble(m_parameters, 1044, 0.0), parameterDouble(m_parameters, 1043, 0.0));
         const auto radar = m_parameters.find(61);
         const auto radarLayer = m_layers.find(16);
         s.radarOverlay = radar != m_parameters.end() && radar->second.toBool();
@@ -644,13 +663,24 @@ SceneSnapshot SdkScene::snapshot() const
         }
         s.highlight = m_highlight;
         grounding = m_groundingResults;
+        drawCheckZone = m_drawCheckZone;
         targetSources = m_targetSources;
+        pictureSources = m_pictureSources;
     }
     for (const auto* layer : layers) {
         layer->draw(s.layers);
     }
+    for (const auto& weak : pictureSources) {
+        if (const auto source = weak.lock()) {
+            source->pictureForScene(this, s.layers);
+        }
+    }
     if (grounding) {
         grounding->getObjects(s.hazards);
+        const auto* ours = dynamic_cast<const GroundingCheckResultsStandIn*>(grounding.get());
+        if (drawCheckZone && ours != nullptr) {
+            s.checkZone = ours->checkArea();
+        }
     }
     for (const auto& weak : targetSources) {
         if (const auto source = weak.lock()) {
@@ -686,6 +716,26 @@ void SdkScene::addTargetSource(const std::weak_ptr<const SceneTargetSource>& sou
 }
 
 void SdkScene::targetsChanged() const { requestRedraw(); }
+
+void SdkScene::addPictureSource(const std::weak_ptr<const ScenePictureSource>& source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_pictureSources.begin(); it != m_pictureSources.end();) {
+            if (it->expired()) {
+                it = m_pictureSources.erase(it);
+            } else if (!it->owner_before(source) && !source.owner_before(*it)) {
+                return;
+            } else {
+                ++it;
+            }
+        }
+        m_pictureSources.push_back(source);
+    }
+    requestRedraw();
+}
+
+void SdkScene::picturesChanged() const { requestRedraw(); }
 
 std::shared_ptr<const ChartFixture> SdkScene::fixture() const
 {

@@ -16,6 +16,7 @@
 #include "../chart/ChartCellStandIn.h"
 #include "SceneProjection.h"
 #include "SceneSnapshot.h"
+#include "ScenePictureSource.h"
 #include "SceneTargetSource.h"
 #include "sdk/ISDKScene.h"
 
@@ -70,6 +71,8 @@ public:
     bool getDisplayGroupVisibility(const QString& key, bool& visible) const override;
     bool setDisplayGroupVisibility(const QString& key, bool visible) override;
     void createCustomLayer(int id) override;
+    // Test control: the layer is gone, as on a scene that never made it. Nobody may hold it.
+    bool dropCustomLayer(int id);
     ILayer* getSceneLayer(int id) override;
     bool getObjectsInRect(const QGeoCoordinate& first, const QGeoCoordinate& second,
                           std::vector<std::shared_ptr<IChartObject>>& out) const override;
@@ -92,6 +95,9 @@ public:
     // call when they changed.
     void addTargetSource(const std::weak_ptr<const SceneTargetSource>& source);
     void targetsChanged() const;
+    // A manager that draws on this scene; a repeated one is kept once.
+    void addPictureSource(const std::weak_ptr<const ScenePictureSource>& source);
+    void picturesChanged() const;
 
     // Scene information, for SceneInfoStandIn (thread-safe).
     std::shared_ptr<const ChartFixture> fixture() const;
@@ -149,6 +155,7 @@ private:
     std::function<void()> m_redrawRequest;
     std::function<void()> m_viewObserver;
     std::vector<std::weak_ptr<const SceneTargetSource>> m_targetSources;
+    std::vector<std::weak_ptr<const ScenePictureSource>> m_pictureSources;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "AisDecoder.h"
 
+#include <algorithm>
+
 namespace platform::ais {
 
 namespace {
@@ -51,6 +53,10 @@ constexpr size_t kClassBBits = 148;    // through RAIM
 constexpr size_t kClassBExtendedBits = 308; // through the assigned flag
 constexpr size_t kStaticPartABits = 160;
 constexpr size_t kStaticPartBBits = 162; // through the dimensions
+constexpr size_t kBaseStationBits = 149;   // through RAIM
+constexpr size_t kSarAircraftBits = 148;   // through RAIM
+constexpr size_t kAidToNavigationBits = 271; // through the assigned flag
+constexpr size_t kAidNameExtension = 272;
 
 void readClassB(Fields& f, PositionReport& p)
 {
@@ -233,6 +239,92 @@ AisOutcome AisDecoder::decode(const SixBitReader& bits, AisMessage& out)
             return AisOutcome::TooShort;
         }
         out = r;
+        return AisOutcome::Decoded;
+    }
+    case 4: {
+        if (n < kBaseStationBits) {
+            return AisOutcome::TooShort;
+        }
+        BaseStationReport b;
+        b.repeat = f.u(6, 2);
+        b.mmsi = f.u32(8, 30);
+        b.year = f.u(38, 14);
+        b.month = f.u(52, 4);
+        b.day = f.u(56, 5);
+        b.hour = f.u(61, 5);
+        b.minute = f.u(66, 6);
+        b.second = f.u(72, 6);
+        b.accuracy = f.flag(78);
+        b.lon = f.s(79, 28);
+        b.lat = f.s(107, 27);
+        b.epfd = f.u(134, 4);
+        b.raim = f.flag(148);
+        if (bits.has(149, 19)) {
+            b.radio = f.u32(149, 19);
+        }
+        if (!f.ok()) {
+            return AisOutcome::TooShort;
+        }
+        out = b;
+        return AisOutcome::Decoded;
+    }
+    case 9: {
+        if (n < kSarAircraftBits) {
+            return AisOutcome::TooShort;
+        }
+        SarAircraftReport a;
+        a.repeat = f.u(6, 2);
+        a.mmsi = f.u32(8, 30);
+        a.altitude = f.u(38, 12);
+        a.sog = f.u(50, 10);
+        a.accuracy = f.flag(60);
+        a.lon = f.s(61, 28);
+        a.lat = f.s(89, 27);
+        a.cog = f.u(116, 12);
+        a.second = f.u(128, 6);
+        a.regional = f.u(134, 8);
+        a.dte = f.flag(142);
+        a.assigned = f.flag(146);
+        a.raim = f.flag(147);
+        if (bits.has(148, 20)) {
+            a.radio = f.u32(148, 20);
+        }
+        if (!f.ok()) {
+            return AisOutcome::TooShort;
+        }
+        out = a;
+        return AisOutcome::Decoded;
+    }
+    case 21: {
+        if (n < kAidToNavigationBits) {
+            return AisOutcome::TooShort;
+        }
+        AidToNavigationReport a;
+        a.repeat = f.u(6, 2);
+        a.mmsi = f.u32(8, 30);
+        a.aidType = f.u(38, 5);
+        a.name = f.text(43, 20);
+        a.accuracy = f.flag(163);
+        a.lon = f.s(164, 28);
+        a.lat = f.s(192, 27);
+        a.dimensions = readDimensions(f, 219);
+        a.epfd = f.u(249, 4);
+        a.second = f.u(253, 6);
+        a.offPosition = f.flag(259);
+        a.regional = f.u(260, 8);
+        a.raim = f.flag(268);
+        a.virtualAid = f.flag(269);
+        a.assigned = f.flag(270);
+        // The name goes on in whole characters after the fixed part; a short name there is
+        // padded with '@' or blanks, which the text read drops.
+        const size_t extension = n > kAidNameExtension ? (n - kAidNameExtension) / 6 : 0;
+        if (extension > 0) {
+            a.name += f.text(kAidNameExtension, static_cast<int>(std::min<size_t>(extension, 14)));
+        }
+        if (!f.ok()) {
+            return AisOutcome::TooShort;
+        }
+        out = a;
         return AisOutcome::Decoded;
     }
     default:

@@ -144,6 +144,72 @@ struct Writer {
         w.putUnsigned(0, 4);
         return true;
     }
+
+    bool operator()(const BaseStationReport& b) const
+    {
+        putHeader(w, 4, b.repeat, b.mmsi);
+        putU(w, b.year, 14);
+        putU(w, b.month, 4);
+        putU(w, b.day, 5);
+        putU(w, b.hour, 5);
+        putU(w, b.minute, 6);
+        putU(w, b.second, 6);
+        w.putUnsigned(b.accuracy ? 1 : 0, 1);
+        w.putSigned(b.lon, 28);
+        w.putSigned(b.lat, 27);
+        putU(w, b.epfd, 4);
+        w.putUnsigned(0, 10);
+        w.putUnsigned(b.raim ? 1 : 0, 1);
+        w.putUnsigned(b.radio, 19);
+        return true;
+    }
+
+    bool operator()(const SarAircraftReport& a) const
+    {
+        putHeader(w, 9, a.repeat, a.mmsi);
+        putU(w, a.altitude, 12);
+        putU(w, a.sog, 10);
+        w.putUnsigned(a.accuracy ? 1 : 0, 1);
+        w.putSigned(a.lon, 28);
+        w.putSigned(a.lat, 27);
+        putU(w, a.cog, 12);
+        putU(w, a.second, 6);
+        putU(w, a.regional, 8);
+        w.putUnsigned(a.dte ? 1 : 0, 1);
+        w.putUnsigned(0, 3);
+        w.putUnsigned(a.assigned ? 1 : 0, 1);
+        w.putUnsigned(a.raim ? 1 : 0, 1);
+        w.putUnsigned(a.radio, 20);
+        return true;
+    }
+
+    bool operator()(const AidToNavigationReport& n) const
+    {
+        if (n.name.size() > 34) {
+            error = "AtoN name of " + std::to_string(n.name.size()) + " characters (34 at most)";
+            return false;
+        }
+        putHeader(w, 21, n.repeat, n.mmsi);
+        putU(w, n.aidType, 5);
+        w.putText(n.name.substr(0, 20), 20);
+        w.putUnsigned(n.accuracy ? 1 : 0, 1);
+        w.putSigned(n.lon, 28);
+        w.putSigned(n.lat, 27);
+        putDimensions(w, n.dimensions);
+        putU(w, n.epfd, 4);
+        putU(w, n.second, 6);
+        w.putUnsigned(n.offPosition ? 1 : 0, 1);
+        putU(w, n.regional, 8);
+        w.putUnsigned(n.raim ? 1 : 0, 1);
+        w.putUnsigned(n.virtualAid ? 1 : 0, 1);
+        w.putUnsigned(n.assigned ? 1 : 0, 1);
+        w.putUnsigned(0, 1);
+        if (n.name.size() > 20) {
+            const std::string extension = n.name.substr(20);
+            w.putText(extension, static_cast<int>(extension.size()));
+        }
+        return true;
+    }
 };
 
 } // namespace

@@ -39,6 +39,28 @@ bool ClassBExtendedReport::operator==(const ClassBExtendedReport& o) const
         && epfd == o.epfd && dte == o.dte;
 }
 
+bool BaseStationReport::operator==(const BaseStationReport& o) const
+{
+    return std::tie(repeat, mmsi, year, month, day, hour, minute, second, accuracy, lon, lat, epfd, raim, radio)
+        == std::tie(o.repeat, o.mmsi, o.year, o.month, o.day, o.hour, o.minute, o.second, o.accuracy, o.lon, o.lat,
+                    o.epfd, o.raim, o.radio);
+}
+
+bool SarAircraftReport::operator==(const SarAircraftReport& o) const
+{
+    return std::tie(repeat, mmsi, altitude, sog, accuracy, lon, lat, cog, second, regional, dte, assigned, raim, radio)
+        == std::tie(o.repeat, o.mmsi, o.altitude, o.sog, o.accuracy, o.lon, o.lat, o.cog, o.second, o.regional, o.dte,
+                    o.assigned, o.raim, o.radio);
+}
+
+bool AidToNavigationReport::operator==(const AidToNavigationReport& o) const
+{
+    return std::tie(repeat, mmsi, aidType, name, accuracy, lon, lat, dimensions, epfd, second, offPosition, regional,
+                    raim, virtualAid, assigned)
+        == std::tie(o.repeat, o.mmsi, o.aidType, o.name, o.accuracy, o.lon, o.lat, o.dimensions, o.epfd, o.second,
+                    o.offPosition, o.regional, o.raim, o.virtualAid, o.assigned);
+}
+
 uint32_t messageMmsi(const AisMessage& message)
 {
     struct Visitor {
@@ -46,6 +68,9 @@ uint32_t messageMmsi(const AisMessage& message)
         uint32_t operator()(const StaticVoyageData& m) const { return m.mmsi; }
         uint32_t operator()(const StaticDataReport& m) const { return m.mmsi; }
         uint32_t operator()(const ClassBExtendedReport& m) const { return m.position.mmsi; }
+        uint32_t operator()(const BaseStationReport& m) const { return m.mmsi; }
+        uint32_t operator()(const SarAircraftReport& m) const { return m.mmsi; }
+        uint32_t operator()(const AidToNavigationReport& m) const { return m.mmsi; }
     };
     return std::visit(Visitor{}, message);
 }
@@ -57,6 +82,9 @@ int messageType(const AisMessage& message)
         int operator()(const StaticVoyageData&) const { return 5; }
         int operator()(const StaticDataReport&) const { return 24; }
         int operator()(const ClassBExtendedReport&) const { return 19; }
+        int operator()(const BaseStationReport&) const { return 4; }
+        int operator()(const SarAircraftReport&) const { return 9; }
+        int operator()(const AidToNavigationReport&) const { return 21; }
     };
     return std::visit(Visitor{}, message);
 }

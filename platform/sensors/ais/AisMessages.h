@@ -111,11 +111,71 @@ struct ClassBExtendedReport {
     bool operator==(const ClassBExtendedReport& o) const;
 };
 
-using AisMessage = std::variant<PositionReport, StaticVoyageData, StaticDataReport, ClassBExtendedReport>;
+// Message type 4: a base station's position with its UTC time.
+struct BaseStationReport {
+    int repeat = 0;
+    uint32_t mmsi = 0;
+    int year = 0;              // 0 = not available
+    int month = 0;             // 0 = not available
+    int day = 0;               // 0 = not available
+    int hour = 24;             // 24 = not available
+    int minute = 60;           // 60 = not available
+    int second = 60;           // 60 = not available
+    bool accuracy = false;
+    int32_t lon = kLongitudeNone;
+    int32_t lat = kLatitudeNone;
+    int epfd = 0;              // 0..15
+    bool raim = false;
+    uint32_t radio = 0;        // 19 bits
+    bool operator==(const BaseStationReport& o) const;
+};
+
+// Message type 9: a SAR aircraft's position. Speed in knots, not tenths.
+struct SarAircraftReport {
+    int repeat = 0;
+    uint32_t mmsi = 0;
+    int altitude = 4095;       // metres, 4095 = not available
+    int sog = kSogNone;        // knots, 1023 = not available
+    bool accuracy = false;
+    int32_t lon = kLongitudeNone;
+    int32_t lat = kLatitudeNone;
+    int cog = kCogNone;
+    int second = kSecondNone;
+    int regional = 0;          // 0..255
+    bool dte = true;
+    bool assigned = false;
+    bool raim = false;
+    uint32_t radio = 0;        // 20 bits
+    bool operator==(const SarAircraftReport& o) const;
+};
+
+// Message type 21: an aid to navigation, real or virtual. A name longer than 20 characters
+// goes on in the name extension (up to 14 more).
+struct AidToNavigationReport {
+    int repeat = 0;
+    uint32_t mmsi = 0;
+    int aidType = 0;           // 0..31
+    std::string name;          // up to 34 characters
+    bool accuracy = false;
+    int32_t lon = kLongitudeNone;
+    int32_t lat = kLatitudeNone;
+    Dimensions dimensions;
+    int epfd = 0;              // 0..15
+    int second = kSecondNone;
+    bool offPosition = false;
+    int regional = 0;          // 0..255
+    bool raim = false;
+    bool virtualAid = false;
+    bool assigned = false;
+    bool operator==(const AidToNavigationReport& o) const;
+};
+
+using AisMessage = std::variant<PositionReport, StaticVoyageData, StaticDataReport, ClassBExtendedReport,
+                                BaseStationReport, SarAircraftReport, AidToNavigationReport>;
 
 // The MMSI of any message.
 uint32_t messageMmsi(const AisMessage& message);
-// The message type number (1, 2, 3, 5, 18, 19 or 24).
+// The message type number (1, 2, 3, 4, 5, 9, 18, 19, 21 or 24).
 int messageType(const AisMessage& message);
 
 // What became of one sentence; the decoder counts each. `IncompleteDropped` is never the

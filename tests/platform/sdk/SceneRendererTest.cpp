@@ -112,6 +112,40 @@ TEST_F(SceneRendererTest, OwnShipHeadingLine)
     EXPECT_FALSE(changedNear(render(), at + QPoint(0, -40)));
 }
 
+// The anchor watch's circle: drawn at its true radius around the centre while switched on, and
+// gone when switched off. A dashed line: some pixel within a step of the point counts.
+TEST_F(SceneRendererTest, AnchorCircleIsDrawnFromTheAnchorWatchParameters)
+{
+    const QGeoCoordinate centre(59.862, 10.635);
+    const double radiusM = 300.0;
+    const QImage none = render();
+    const auto changedNear = [&none](const QImage& image, QPoint p) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                if (image.pixelColor(p + QPoint(dx, dy)) != none.pixelColor(p + QPoint(dx, dy))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(scene->setParameter(1042, radiusM));
+    ASSERT_TRUE(scene->setParameter(1043, centre.longitude()));
+    ASSERT_TRUE(scene->setParameter(1044, centre.latitude()));
+    EXPECT_FALSE(changedNear(render(), pixelOf(centre.atDistanceAndAzimuth(radiusM, 90.0)))) << "switched off";
+    ASSERT_TRUE(scene->setParameter(1041, true));
+    const QImage on = render();
+    int onCircle = 0;
+    for (double azimuth = 0.0; azimuth < 360.0; azimuth += 45.0) {
+        onCircle += changedNear(on, pixelOf(centre.atDistanceAndAzimuth(radiusM, azimuth))) ? 1 : 0;
+    }
+    EXPECT_GE(onCircle, 6) << "of the 8 points on the circle";
+    // Halfway between the centre mark and the circle nothing is drawn.
+    EXPECT_FALSE(changedNear(on, pixelOf(centre.atDistanceAndAzimuth(radiusM / 2, 45.0))));
+    ASSERT_TRUE(scene->setParameter(1041, false));
+    EXPECT_FALSE(changedNear(render(), pixelOf(centre.atDistanceAndAzimuth(radiusM, 90.0))));
+}
+
 // Course-up: with the scene turned by -h, heading h points up on the screen.
 TEST_F(SceneRendererTest, OwnShipHeadingLineTurnsWithTheScene)
 {

@@ -16,6 +16,7 @@
 #include "sensors/ScenarioParser.h"
 #include "sensors/ScenarioSource.h"
 #include "sensors/ScenarioTrack.h"
+#include "ais/AisDecoder.h"
 #include "sensors/SentenceConverter.h"
 
 using platform::NmeaLine;
@@ -54,9 +55,12 @@ TEST(ScenarioParser, BundledVoyageReads)
     ASSERT_TRUE(ScenarioParser::parseFile(kBundled, scenario, error)) << error;
     EXPECT_EQ(scenario.name, "Tarnvik approach");
     EXPECT_EQ(scenario.legs.size(), 6u);
-    ASSERT_EQ(scenario.targets.size(), 2u);
+    ASSERT_EQ(scenario.targets.size(), 5u);
     EXPECT_EQ(scenario.targets[0].name, "NORDLYS");
     EXPECT_EQ(scenario.targets[1].name, "SKARV");
+    EXPECT_EQ(scenario.targets[2].kind, platform::ScenarioTargetKind::Aton);
+    EXPECT_EQ(scenario.targets[3].kind, platform::ScenarioTargetKind::Sart);
+    EXPECT_EQ(scenario.targets[4].kind, platform::ScenarioTargetKind::Arpa);
     EXPECT_DOUBLE_EQ(scenario.antennaForward, 12.0);
 }
 
@@ -157,8 +161,10 @@ TEST(ScenarioSource, SentencesAtTheirUsualRates)
         EXPECT_EQ(byFormatter[once], 10) << once;
     }
     if (ScenarioSource::canEncodeAis()) {
-        // Per target one position report and the two sentences of its static data.
-        EXPECT_EQ(byFormatter["VDM"], 2 * 3);
+        // Per vessel one position report and the two sentences of its static data; the AtoN's
+        // report and the SART's position, one sentence each; the tracked target's TTM.
+        EXPECT_EQ(byFormatter["VDM"], 2 * 3 + 1 + 1);
+        EXPECT_EQ(byFormatter["TTM"], 1);
     }
 }
 
@@ -224,9 +230,11 @@ TEST_F(ScenarioThroughStandInTest, VoyageReachesTheDispatcherAsSensorData)
     EXPECT_EQ(sensorOf[10], "ECHO1");
     if (ScenarioSource::canEncodeAis()) {
         // The first target speaks at steps 5 and 105, the second at 42; each sends its static
-        // data (two sentences) with its first report.
-        EXPECT_EQ(byType[9], 4 + 3);
+        // data (two sentences) with its first report. The AtoN reports at step 79 and the
+        // SART at 16; the tracked target's TTM at 53 comes from the radar.
+        EXPECT_EQ(byType[9], 4 + 3 + 1 + 1);
         EXPECT_EQ(sensorOf[9], "AIS1");
+        EXPECT_EQ(byType[14], 1);
     }
     EXPECT_TRUE(sensors().inputCounts().empty());
 }
@@ -271,6 +279,10 @@ TEST(ScenarioAisSentences, GpsdDecodesTheSameFields)
             continue;
         }
         const uint32_t mmsi = json.at("mmsi").get<uint32_t>();
+        // The two vessels; the AtoN and the SART have their own test.
+        if (mmsi != scenario.targets[0].mmsi && mmsi != scenario.targets[1].mmsi) {
+            continue;
+        }
         const size_t index = mmsi == scenario.targets[0].mmsi ? 0 : 1;
         const auto& target = scenario.targets[index];
         ASSERT_EQ(mmsi, target.mmsi);
@@ -303,6 +315,65 @@ TEST(ScenarioAisSentences, GpsdDecodesTheSameFields)
     EXPECT_EQ(positions, 4); // two targets, two reports each in 20 s
     EXPECT_EQ(statics, 2);
     (void)nordlys;
+}
+
+} // namespace
+
+namespace {
+
+// An aid to navigation, an AIS-SART and a radar-tracked target beside the own ship.
+TEST(ScenarioSource, AtonSartAndTrackedTargetsSpeakTheirOwnSentences)
+{
+    if (!ScenarioSource::canEncodeAis()) {
+        GTEST_SKIP() << "no AIS encoder in this build";
+    }
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseText(R"({"start": {"lat": 59.9, "lon": 10.7},
+        "legs": [{"course": 0, "speed": 0, "duration": 600}],
+        "targets": [
+          {"mmsi": 992576001, "kind": "aton", "aidType": 20, "name": "TARNVIK N",
+           "start": {"lat": 59.91, "lon": 10.7}, "legs": [{"course": 0, "speed": 0, "duration": 600}]},
+          {"mmsi": 970576002, "kind": "sart", "start": {"lat": 59.89, "lon": 10.7},
+           "legs": [{"course": 90, "speed": 1, "duration": 600}]},
+          {"mmsi": 7, "kind": "arpa", "name": "ECHO", "start": {"lat": 59.9, "lon": 10.75},
+           "legs": [{"course": 180, "speed": 6, "duration": 600}]}
+        ]})", "inline", scenario, error))
+        << error;
+    ScenarioSource source(scenario, 1780308000000LL);
+    platform::ais::AisDecoder decoder;
+    bool aton = false;
+    bool sart = false;
+    std::string ttm;
+    for (const auto& line : linesUntil(source, 20000)) {
+        if (line.rfind("$RATTM", 0) == 0) {
+            ttm = line;
+        }
+        platform::ais::AisDecoder::Decoded d;
+        if (line.rfind("!AIVDM", 0) != 0 || decoder.push(line, d) != platform::ais::AisOutcome::Decoded) {
+            continue;
+        }
+        if (const auto* n = std::get_if<platform::ais::AidToNavigationReport>(&d.message)) {
+            aton = n->mmsi == 992576001 && n->aidType == 20 && n->name == "TARNVIK N" && !n->virtualAid;
+        } else if (const auto* p = std::get_if<platform::ais::PositionReport>(&d.message)) {
+            sart = sart || (p->mmsi == 970576002 && p->navStatus == 14);
+        } else {
+            ADD_FAILURE() << "a static report of an AtoN or SART: " << line;
+        }
+    }
+    EXPECT_TRUE(aton);
+    EXPECT_TRUE(sart);
+    ASSERT_FALSE(ttm.empty());
+    // Number, range and true bearing from the own ship, speed and course, name.
+    const QStringList f = QString::fromStdString(ttm.substr(0, ttm.find('*'))).split(',');
+    ASSERT_GE(f.size(), 12);
+    EXPECT_EQ(f[1], "07");
+    EXPECT_NEAR(f[2].toDouble(), 1.5, 0.05);
+    EXPECT_NEAR(f[3].toDouble(), 90.0, 2.0); // it has moved south a little
+    EXPECT_EQ(f[4], "T");
+    EXPECT_EQ(f[5].toDouble(), 6.0);
+    EXPECT_EQ(f[6].toDouble(), 180.0);
+    EXPECT_EQ(f[11], "ECHO");
 }
 
 } // namespace

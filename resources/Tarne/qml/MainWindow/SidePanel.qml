@@ -297,6 +297,7 @@ Rectangle {
 
     CursorWidget {
         id: cursor
+        objectName: "cursorWidget"
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -237,35 +237,185 @@ Rectangle {
         }
     }
 
-    // The objects of the navigational-hazard alert; the list comes with the hazard page.
-    PendingPage {
+    // The objects of the navigational-hazard alert, grouped by hazard level; each row's
+    // location button marks the object on the chart.
+    Item {
+        id: hazardPage
+        objectName: "hazardPage"
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         visible: page.showHazards
-        title: qsTr("Navigational hazards")
 
-        Rectangle {
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.margins: 6 * sdkView.sf
-            width: backText.implicitWidth + 16 * sdkView.sf
-            height: 26 * sdkView.sf
-            radius: styles.radius * sdkView.sf
-            color: backArea.pressed ? styles.buttonPressed : styles.buttonBackground
-            border.color: styles.buttonBorder
-            Text {
-                id: backText
-                anchors.centerIn: parent
-                text: qsTr("Back")
-                color: styles.textColor
-                font.pixelSize: styles.fontSizeSmall * sdkView.sf
+        function levelText(level) {
+            switch (level) {
+            case 1: return qsTr("Alarm")
+            case 2: return qsTr("Warning")
+            case 3: return qsTr("Caution")
+            case 4: return qsTr("Emergency alarm")
+            default: return qsTr("N/D")
             }
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                onClicked: page.showHazards = false
+        }
+        function update() {
+            hazardRows.clear()
+            if (!page.alertModel) {
+                return
+            }
+            var hazards = page.alertModel.getAlertHazards()
+            for (var i = 0; i < hazards.length; ++i) {
+                hazardRows.append({ name: String(hazards[i].name), info: String(hazards[i].info),
+                                    level: levelText(hazards[i].alertPriority) })
+            }
+        }
+
+        onVisibleChanged: if (visible) update()
+
+        ListModel { id: hazardRows }
+
+        Row {
+            id: hazardHeader
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 26 * sdkView.sf
+            Repeater {
+                model: [{ title: qsTr("NAME"), share: 0.25 }, { title: qsTr("DESCRIPTION"), share: 0.75 }]
+                Rectangle {
+                    width: Math.floor(hazardHeader.width * modelData.share)
+                    height: hazardHeader.height
+                    color: styles.panelBackgroundAlt
+                    border.color: styles.lineColor
+                    border.width: 1
+                    Text {
+                        anchors.fill: parent
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData.title
+                        color: styles.textColor
+                        font.pixelSize: styles.fontSizeSmall * sdkView.sf
+                        font.bold: true
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: hazardList
+            objectName: "hazardList"
+            anchors.top: hazardHeader.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: hazardBar.top
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: hazardRows
+            section.property: "level"
+            section.delegate: Rectangle {
+                width: hazardList.width
+                height: 22 * sdkView.sf
+                color: styles.panelBackgroundAlt
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8 * sdkView.sf
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: section
+                    color: styles.textColor
+                    font.pixelSize: styles.fontSizeSmall * sdkView.sf
+                    font.bold: true
+                }
+            }
+            delegate: Rectangle {
+                width: hazardList.width
+                height: Math.max(nameText.implicitHeight, infoText.implicitHeight, locationButton.height) + 8 * sdkView.sf
+                color: styles.buttonBackground
+                border.color: styles.lineColor
+                border.width: 1
+                Text {
+                    id: nameText
+                    x: 4 * sdkView.sf
+                    width: Math.floor(hazardList.width * 0.25) - 8 * sdkView.sf
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.WordWrap
+                    text: model.name
+                    color: styles.textColor
+                    font.pixelSize: styles.fontSizeNormal * sdkView.sf
+                }
+                Text {
+                    id: infoText
+                    x: Math.floor(hazardList.width * 0.25) + 4 * sdkView.sf
+                    width: hazardList.width - x - locationButton.width - 12 * sdkView.sf
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.WordWrap
+                    text: model.info
+                    color: styles.textColor
+                    font.pixelSize: styles.fontSizeNormal * sdkView.sf
+                }
+                Rectangle {
+                    id: locationButton
+                    objectName: "hazardLocation" + index
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4 * sdkView.sf
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 30 * sdkView.sf
+                    height: 26 * sdkView.sf
+                    radius: styles.radius * sdkView.sf
+                    color: locationArea.pressed ? styles.buttonPressed : styles.buttonBackground
+                    border.color: styles.buttonBorder
+                    Image {
+                        anchors.centerIn: parent
+                        width: 20 * sdkView.sf
+                        height: 20 * sdkView.sf
+                        sourceSize: Qt.size(width, height)
+                        source: "qrc:/common/icons/Common/Location.svg"
+                    }
+                    MouseArea {
+                        id: locationArea
+                        anchors.fill: parent
+                        onClicked: if (page.alertModel) page.alertModel.highlightHazard(index)
+                    }
+                }
+            }
+        }
+
+        Row {
+            id: hazardBar
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 6 * sdkView.sf
+            spacing: 8 * sdkView.sf
+            height: 26 * sdkView.sf
+            Repeater {
+                model: [{ name: "hazardUpdate", text: qsTr("Update") }, { name: "hazardBack", text: qsTr("Back") }]
+                Rectangle {
+                    objectName: modelData.name
+                    width: barText.implicitWidth + 16 * sdkView.sf
+                    height: hazardBar.height
+                    radius: styles.radius * sdkView.sf
+                    color: barArea.pressed ? styles.buttonPressed : styles.buttonBackground
+                    border.color: styles.buttonBorder
+                    Text {
+                        id: barText
+                        anchors.centerIn: parent
+                        text: modelData.text
+                        color: styles.textColor
+                        font.pixelSize: styles.fontSizeSmall * sdkView.sf
+                    }
+                    MouseArea {
+                        id: barArea
+                        anchors.fill: parent
+                        onClicked: {
+                            if (page.alertModel) {
+                                page.alertModel.clearHighlightHazard()
+                            }
+                            if (index === 0) {
+                                hazardPage.update()
+                            } else {
+                                page.showHazards = false
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -133,6 +133,15 @@ Rectangle {
     Component.onCompleted: {
         rebuildRows()
         applyOrder()
+        // A page made while the ship sails shows the position it has now, not only from the
+        // next fix on.
+        if (ownShip) {
+            var position = ownShip.position()
+            if (position && position.isValid) {
+                lat = position.latitude
+                lon = position.longitude
+            }
+        }
         refreshValues()
         refreshArea()
         if (model) {

@@ -138,12 +138,14 @@ Rectangle {
         anchors.top: scaleRow.bottom
         width: parent.width
         Text {
+            objectName: "scaleOverscale"
             visible: combo.showOverscale && combo.overscaleText.length > 0
-            text: "X" + combo.overscaleText
+            text: "X " + combo.overscaleText
             color: styles.textColor
             font.pixelSize: 11 * sdkView.sf
         }
         Text {
+            objectName: "scaleLargerAvailable"
             visible: combo.showLargeScaleAval && combo.largerScaleText.length > 0
             text: qsTr("Larger scale avbl")
             color: styles.textColor
@@ -156,6 +158,7 @@ Rectangle {
             font.pixelSize: 11 * sdkView.sf
         }
         Text {
+            objectName: "scaleEnc"
             visible: combo.showMapInfo
             text: combo.mapText()
             color: styles.textColor

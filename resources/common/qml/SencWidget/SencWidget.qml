@@ -14,7 +14,7 @@ Rectangle {
                                      && MasterSlaveHandler.isMaster === true
     readonly property string pendingPage: "qrc:/common/qml/Components/PendingPage.qml"
     readonly property var modes: [
-        { title: qsTr("Charts collection"), source: pendingPage },
+        { title: qsTr("Charts collection"), source: "qrc:/common/qml/SencWidget/ENCS_Page.qml" },
         { title: qsTr("Install ENC"), source: "qrc:/common/qml/SencWidget/Install_Enc_Page.qml" },
         { title: qsTr("Install permits"), source: "qrc:/common/qml/SencWidget/Install_Permit_page.qml" },
         { title: qsTr("Install certificate"), source: "qrc:/common/qml/SencWidget/Install_Cert_page.qml" },
@@ -64,7 +64,7 @@ Rectangle {
     Loader {
         id: pageLoader
         objectName: "sencPageLoader"
-        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: collectionBar.visible ? collectionBar.top : parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
         source: widget.mode >= 0 && widget.mode < widget.modes.length ? widget.modes[widget.mode].source : widget.pendingPage
         onLoaded: {
             if (source.toString() === widget.pendingPage)
@@ -76,7 +76,9 @@ Rectangle {
         id: collectionBar
         objectName: "sencCollectionBar"
         visible: widget.mode === 0
-        anchors { left: parent.left; bottom: parent.bottom; margins: 4 * sdkView.sf }
+        // Beside the collection page's own Delete button, in the same bottom row.
+        anchors { right: parent.right; bottom: parent.bottom; margins: 4 * sdkView.sf }
+        z: 2
         height: visible ? 30 * sdkView.sf : 0
         spacing: 6 * sdkView.sf
         Text {

@@ -7,6 +7,7 @@
 
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
+#include "GUI/Ais/AisModel.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
@@ -14,6 +15,7 @@
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
+#include "Voyage/Routes.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
@@ -258,10 +260,21 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error";
             return;
         }
+        if (gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr) {
+            if (gui->m_aisModel != nullptr) {
+                gui->m_aisModel->setRendezvousInfo(info);
+            }
+        }
         break;
     }
     case 41:
+        break;
     case 42:
+        // Chart data changed: every route must be checked again. Nothing to reset before the
+        // routes store exists.
+        if (Routes* routes = app != nullptr ? app->GetRoutes() : nullptr) {
+            routes->resetAllRoutesCheckStatus();
+        }
         break;
     case 46: {
         InterfaceInfo info;

@@ -25,6 +25,8 @@
 #include "PointsOfInterestsModelStandIn.h"
 #include "DataServer/DataServer.h"
 #include "GUI/Alerts/alertsmodel.h"
+#include "GUI/GroundCheck/GroundCheckWidgetModel.h"
+#include "GUI/GroundCheck/GroundCheckWidgetPainter.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "GUI/Help/DocsModel.h"
@@ -32,6 +34,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
@@ -40,8 +43,10 @@
 #include "GUI/Radar/RadarTargetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
+#include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
@@ -111,7 +116,7 @@ void publish(QQmlContext* context, const char* name, QObject* model, const char*
 GuiBase::GuiBase(QObject* parent) : QObject(parent)
 {
     qmlRegisterType<VLMWindow>("VLMWindow", 1, 0, "VLMWindow");
-    // GroundCheckWidgetPainter is registered here with the grounding-check panel.
+    qmlRegisterType<GroundCheckWidgetPainter>("GroundCheckWidgetPainter", 1, 0, "GroundCheckWidgetPainter");
 
     // The models, in their creation order. Those of subsystems not built yet keep their
     // place as a comment and their pointer null.
@@ -120,10 +125,11 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
+    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel
+    m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
-    // 17 AisModel
+    m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
@@ -145,7 +151,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         }
     }
     m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);
-    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
+    // 32 ChartObjectsModel, 33 BackupModel,
+    m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
     // (without a parent), 39 VncModel, 40 ShortcutsModel
@@ -255,15 +262,24 @@ void GuiBase::publishModels()
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
     publish(context, "RoutesListModel", nullptr, "Failed create RoutesListModel");
     publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
-    publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
+    publish(context, "GroundCheckModel", m_groundCheckWidgetModel, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
     publish(context, "SencModel", m_sencWidgetModel, "Failed create SencModel");
+    if (m_sencWidgetModel != nullptr) {
+        publish(context, "SACertsModel", m_sencWidgetModel->GetSACertsModel(), "Failed create SACertsModel");
+        publish(context, "SencTreeModel", m_sencWidgetModel->GetSencTreeModel(), "Failed create SencTreeModel");
+        publish(context, "JournalModel", m_sencWidgetModel->GetJournalTable(), "Failed create Journal model");
+        publish(context, "SencUpdateListModel", m_sencWidgetModel->GetSencUpdateListModel(),
+                "Failed create SencUpdateListModel model");
+        // Given by the update-history model once it exists.
+        publish(context, "UpdateRecordsModel", nullptr, "Failed create UpdateRecordsModel model");
+    }
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
-    publish(context, "AisModel", nullptr, "Failed create AisModel");
+    publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
@@ -281,7 +297,10 @@ void GuiBase::publishModels()
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
-    publish(context, "TargetsTableModel", nullptr, "Failed create TargetsTableModel");
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->initialize(context);
+    }
+    publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
@@ -306,6 +325,9 @@ void GuiBase::postInitialize()
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
     }
+    if (m_groundCheckWidgetModel != nullptr) {
+        m_groundCheckWidgetModel->initialize();
+    }
     if (m_alertModel != nullptr) {
         m_alertModel->initialize();
     }
@@ -314,6 +336,9 @@ void GuiBase::postInitialize()
     }
     if (m_navigationWidgetModel != nullptr) {
         m_navigationWidgetModel->initialize();
+    }
+    if (m_aisModel != nullptr) {
+        m_aisModel->initialize();
     }
     if (m_echoSounderDiagramModel != nullptr) {
         m_echoSounderDiagramModel->initialize();
@@ -361,7 +386,9 @@ void GuiBase::postInitialize()
 
 void GuiBase::shutdown()
 {
-    // The targets table stops here once it exists.
+    if (m_targetsTableModel != nullptr) {
+        m_targetsTableModel->shutdown();
+    }
 }
 
 bool GuiBase::activateSTDDisplay()

@@ -6,6 +6,7 @@
 #include "Clients/ITimeSettingClient.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "Sensors/UswRadioStationHandler.h"
 #include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
@@ -342,9 +343,22 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         }
         return;
     }
+    case dt::DistressInfo:
+    case dt::DistressAdditionalInfo:
+    case dt::UswRadioTargetInfo: {
+        UswRadioStationHandler* usw = app->GetUswRadioStationHandler();
+        if (usw == nullptr) {
+            return;
+        }
+        if (event.dataType == dt::UswRadioTargetInfo) {
+            usw->handlePqzlsInfo(event);
+        } else {
+            usw->addDistressInfo(event);
+        }
+        return;
+    }
     default:
-        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies; the distress handler
-        // is handed its types by its own code.
+        // 6, 11, 13, 18, 19 and 26 carry nothing this console applies.
         return;
     }
 }

@@ -13,13 +13,20 @@
 
 #include "ECS/Gui.h"
 #include "GUI/Settings/TooltipController.h"
+#include "GUI/Charts/ChartAxis.h"
+#include "GUI/Charts/ChartDrawer.h"
+#include "GUI/Charts/ChartGrid.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Mode/AppModeManager.h"
 #include "Sensors/Sensors.h"
+#include "Sensors/UswRadioStationHandler.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/Routes.h"
+#include "Vessel/Targets.h"
 #include "components/UKC/UKCManager.h"
+#include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs {
@@ -48,11 +55,29 @@ App::App()
     qRegisterMetaType<InterfaceInfo>("InterfaceInfo");
     sensorsProc::registerSensorMetaTypes();
     qmlRegisterUncreatableType<App>("ApplicationType", 1, 0, "ApplicationType", QString());
+    qmlRegisterType<ChartDrawer>("Charts", 1, 0, "ChartDrawer");
+    qmlRegisterType<ChartAxis>("Charts", 1, 0, "ChartAxis");
+    qmlRegisterType<ChartGrid>("Charts", 1, 0, "ChartGrid");
     // So that pages can name the abbreviations' values.
     qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The targets worker reads the settings and the other components: it ends before any of
+    // them goes, and the pages forget it first.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    }
+    delete m_targets;
+    m_targets = nullptr;
+    // Its records withdraw their alarms through this object's modules, which go before the
+    // children do.
+    if (QQmlContext* context = GetRootContext()) {
+        context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    }
+    delete m_uswRadioStationHandler.exchange(nullptr);
+}
 
 settings::EcsSettings* App::ecsSettings() const
 {
@@ -172,7 +197,12 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
 
 void App::createComponents()
 {
-    // In the start-up order; the routes store comes first once it exists.
+    // In the start-up order.
+    if (auto* routes = new (std::nothrow) Routes(this)) {
+        m_routes = routes;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Routes";
+    }
     if (auto* ownShip = new (std::nothrow) vessel::OwnShip(this)) {
         m_ownShip = ownShip;
     } else {
@@ -198,20 +228,43 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    if (auto* usw = new (std::nothrow) UswRadioStationHandler(this)) {
+        m_uswRadioStationHandler = usw;
+    } else {
+        ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
+    }
     if (auto* appModeManager = new (std::nothrow) AppModeManager(this)) {
         m_appModeManager = appModeManager;
     } else {
         ECS_LOG(ERROR) << "Failed create AppModeManager";
     }
+    if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
+        m_targets = targets;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Targets";
+    }
+    // The grounding check comes last: it reads the own ship and the UKC manager.
+    if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
+        m_groundingCheck = groundingCheck;
+    } else {
+        ECS_LOG(ERROR) << "Failed create GroundingCheck";
+    }
 }
 
 void App::shutdownComponents()
 {
+    // Its jobs end before anything they use goes.
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->shutdown();
+    }
     if (DataServer* dataServer = m_dataServer.load()) {
         dataServer->cleanup();
     }
     if (gui::Gui* gui = m_gui.load()) {
         gui->shutdown();
+    }
+    if (m_targets != nullptr) {
+        m_targets->selectTarget(nullptr);
     }
 }
 
@@ -235,9 +288,10 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("ExternalDevices"), static_cast<QObject*>(m_externalDevices.load()));
     context->setContextProperty(QStringLiteral("OwnShip"), static_cast<QObject*>(m_ownShip.load()));
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
-    context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("UswStationModel"),
+                                static_cast<QObject*>(m_uswRadioStationHandler.load()));
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
-    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
     if (m_appModeManager != nullptr) {
@@ -266,7 +320,9 @@ void App::startComponents()
     if (m_voyageProcessor == nullptr) {
         ECS_LOG(ERROR) << "VoyageProcessor is nullptr";
     }
-    if (m_routes == nullptr) {
+    if (Routes* routes = m_routes.load()) {
+        routes->initialize();
+    } else {
         ECS_LOG(TRACE) << "Routes is nullptr";
     }
     if (getAlertsManager()) {
@@ -279,6 +335,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "Ext Devices is nullptr";
     }
+    if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
+        usw->initialize();
+    }
     if (m_settings != nullptr) {
         m_settings->commonData()->initialize();
         m_settings->echoSettings()->initialize();
@@ -289,6 +348,11 @@ void App::startComponents()
         sensors->initialize();
     } else {
         ECS_LOG(ERROR) << "Sensors is nullptr";
+    }
+    if (m_groundingCheck != nullptr) {
+        m_groundingCheck->initialize();
+    } else {
+        ECS_LOG(ERROR) << "grounding check is nullptr";
     }
 }
 

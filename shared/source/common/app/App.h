@@ -22,11 +22,9 @@ class IRoutesDatabaseManager;
 class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
-class Routes;
 class Backup;
 class MasterSlaveHandler;
 class CertificatesWatcher;
-class GroundingCheck;
 
 namespace velmora {
 namespace event_dispatch {
@@ -67,6 +65,7 @@ class IMasterSlaveClient;
 class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
+class IUswRadioStationHandlerClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -75,6 +74,8 @@ Q_DECLARE_METATYPE(InterfaceInfo)
 namespace velmora::ecs {
 
 class UKCManager;
+class Routes;
+class GroundingCheckBase;
 class AppModeManager;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
@@ -110,15 +111,15 @@ public:
     // The GUI root; null before Initialize has created it.
     gui::GuiBase* GetGui() const;
     sensorsProc::Sensors* GetSensors() const { return m_sensors; }
-    Routes* GetRoutes() const { return m_routes; }
+    Routes* GetRoutes() const { return m_routes.load(); }
     DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
-    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
+    UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler.load(); }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
     UKCManager* ukcManager() const { return m_ukcManager; }
-    GroundingCheck* groundingCheck() const { return m_groundingCheck; }
+    GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     QQmlContext* GetRootContext() const;
 
@@ -127,6 +128,12 @@ public:
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
     IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
     void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
+    // Read by the targets worker on its own thread.
+    IUswRadioStationHandlerClient* uswRadioStationHandlerClient() const { return m_uswRadioStationHandlerClient.load(); }
+    void setUswRadioStationHandlerClient(IUswRadioStationHandlerClient* client)
+    {
+        m_uswRadioStationHandlerClient.store(client);
+    }
     ITargetsClient* targetsClient() const { return m_targetsClient.load(); }
     void setTargetsClient(ITargetsClient* client) { m_targetsClient.store(client); }
 
@@ -184,17 +191,20 @@ private:
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
+    // The router resets route checks through it on the dispatcher thread (event 42).
+    std::atomic<Routes*> m_routes{nullptr};
+    std::atomic<IUswRadioStationHandlerClient*> m_uswRadioStationHandlerClient{nullptr};
     std::atomic<ITargetsClient*> m_targetsClient{nullptr};
-    Routes* m_routes = nullptr;
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
-    UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
+    // The sensor path hands it the radio's reports on the dispatcher thread.
+    std::atomic<UswRadioStationHandler*> m_uswRadioStationHandler{nullptr};
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
     AppModeManager* m_appModeManager = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;
     UKCManager* m_ukcManager = nullptr;
-    GroundingCheck* m_groundingCheck = nullptr;
+    GroundingCheckBase* m_groundingCheck = nullptr;
 
     // Written at start-up on the GUI thread, read from every thread.
     mutable std::mutex m_modulesMutex;

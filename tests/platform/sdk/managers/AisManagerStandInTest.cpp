@@ -14,6 +14,7 @@
 #include "SdkCallLog.h"
 #include "ais/AisEncoder.h"
 #include "managers/AisManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "render/Palette.h"
 #include "render/SceneRenderer.h"
 #include "scene/SdkScene.h"
@@ -403,4 +404,154 @@ TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
     manager->attachScenes({other.get()});
     EXPECT_TRUE(main->snapshot().targets.empty());
     EXPECT_EQ(other->snapshot().targets.size(), 1u);
+}
+
+namespace {
+
+ais::PositionReport at(uint32_t mmsi, double lat, double lon, double cog, double sog)
+{
+    ais::PositionReport p = report(mmsi);
+    p.lat = static_cast<int32_t>(std::lround(lat * 600000));
+    p.lon = static_cast<int32_t>(std::lround(lon * 600000));
+    p.cog = static_cast<int>(std::lround(cog * 10));
+    p.sog = static_cast<int>(std::lround(sog * 10));
+    return p;
+}
+
+} // namespace
+
+// Against an own ship at 54N 10E heading north at 10 kn.
+TEST_F(AisManagerTest, EveryReportGivesBearingDistanceCpaAndTcpa)
+{
+    auto own = std::make_shared<OwnShipObjectStandIn>();
+    own->setPosition(QGeoCoordinate(54.0, 10.0));
+    own->setAttribute(52002, 0.0);
+    own->setAttribute(52006, 10.0);
+    manager->setOwnShip(own);
+    struct Case {
+        uint32_t mmsi;
+        double lat, lon, cog, sog;
+        double bearing, distance, cpa, tcpa;
+        const char* what;
+    };
+    const Case cases[] = {
+        {244000101, 54.1, 10.0, 180.0, 10.0, 0.0, 6.0, 0.0, 18.0, "head-on 6 miles ahead at 20 kn closing"},
+        {244000102, 53.9, 10.0, 0.0, 5.0, 180.0, 6.0, 0.0, -72.0, "astern, falling behind: receding"},
+        {244000103, 54.0, 10.1703, 0.0, 10.0, 90.0, 6.0, 6.0, 0.0, "abeam on a parallel course"},
+    };
+    for (const Case& c : cases) {
+        manager->processSentences(lines(at(c.mmsi, c.lat, c.lon, c.cog, c.sog)));
+        const ITargetSP t = target(c.mmsi);
+        ASSERT_TRUE(t) << c.what;
+        EXPECT_NEAR(attribute(t, TargetTrueBearing).toDouble(), c.bearing, 0.2) << c.what;
+        EXPECT_NEAR(attribute(t, TargetDistance).toDouble(), c.distance, 0.05) << c.what;
+        EXPECT_NEAR(attribute(t, TargetAisCpa).toDouble(), c.cpa, 0.05) << c.what;
+        EXPECT_NEAR(attribute(t, TargetAisTcpa).toDouble(), c.tcpa, 0.5) << c.what;
+    }
+    // Without the own ship's position nothing is computed.
+    manager->setOwnShip({});
+    manager->processSentences(lines(at(244000101, 54.1, 10.0, 180.0, 10.0)));
+    EXPECT_FALSE(attribute(target(244000101), TargetAisCpa).isValid());
+}
+
+TEST_F(AisManagerTest, SilentTargetsAreLostAfterThreeAndAHalfMinutesAndGoneAfterTen)
+{
+    manager->processSentences(lines(report(244000201)));
+    manager->advanceClock(209000);
+    EXPECT_FALSE(attribute(target(244000201), TargetLost).isValid());
+    manager->advanceClock(1000);
+    EXPECT_TRUE(attribute(target(244000201), TargetLost).toBool());
+    // A report brings it back.
+    manager->processSentences(lines(report(244000201)));
+    EXPECT_FALSE(attribute(target(244000201), TargetLost).isValid());
+    manager->advanceClock(599000);
+    EXPECT_TRUE(target(244000201));
+    manager->advanceClock(1000);
+    EXPECT_FALSE(target(244000201));
+}
+
+TEST_F(AisManagerTest, TheOwnRecordComesFromVdoAndTestsPlaceTargetsOfAnyId)
+{
+    ais::StaticVoyageData v;
+    v.mmsi = 211000001;
+    v.shipName = "OWN SHIP";
+    v.callSign = "DOWN";
+    manager->processSentences(lines(v, true));
+    ITargetSP own;
+    ASSERT_TRUE(manager->getOwnShipTarget(own));
+    EXPECT_EQ(attribute(own, TargetName).toString(), "OWN SHIP");
+    EXPECT_FALSE(target(211000001));
+
+    const uint64_t synthetic = (uint64_t{1} << 61) | 5;
+    manager->addTarget(7, synthetic, {{TargetMmsi, 992000001u}}, QGeoCoordinate(54.0, 10.0));
+    EXPECT_EQ(attribute(target(synthetic), TargetAisKind).toInt(), 7);
+    bool aton = false;
+    EXPECT_TRUE(manager->isAtonMmsi(synthetic, aton));
+    EXPECT_TRUE(aton);
+    EXPECT_FALSE(manager->isAtonMmsi(1, aton));
+    manager->removeTarget(synthetic);
+    EXPECT_FALSE(target(synthetic));
+    manager->failNextGetTargets();
+    std::vector<ITargetSP> all;
+    EXPECT_FALSE(manager->getTargets(all));
+    EXPECT_TRUE(manager->getTargets(all));
+}
+
+TEST_F(AisManagerTest, StationReportsGiveTheirKinds)
+{
+    ais::BaseStationReport base;
+    base.mmsi = 2442000;
+    base.lat = static_cast<int32_t>(52.95 * 600000);
+    base.lon = static_cast<int32_t>(4.7 * 600000);
+    ais::SarAircraftReport sar;
+    sar.mmsi = 111244001;
+    sar.altitude = 305;
+    sar.sog = 121;
+    sar.cog = 900;
+    sar.lat = base.lat;
+    sar.lon = base.lon;
+    ais::AidToNavigationReport aton;
+    aton.mmsi = 992446001;
+    aton.aidType = 20;
+    aton.name = "NOORD HINDER";
+    aton.lat = base.lat;
+    aton.lon = base.lon;
+    ais::AidToNavigationReport virtualAton = aton;
+    virtualAton.mmsi = 992446002;
+    virtualAton.virtualAid = true;
+    for (const ais::AisMessage& m : std::vector<ais::AisMessage>{base, sar, aton, virtualAton, report(970123456),
+                                                                   report(972123456), report(974123456)}) {
+        manager->processSentences(lines(m));
+    }
+    struct Case {
+        uint64_t mmsi;
+        int kind;
+    };
+    for (const Case& c : {Case{2442000, 4}, Case{111244001, 5}, Case{992446001, 7}, Case{992446002, 8},
+                          Case{970123456, 6}, Case{972123456, 6}, Case{974123456, 6}}) {
+        EXPECT_EQ(attribute(target(c.mmsi), TargetAisKind).toInt(), c.kind) << c.mmsi;
+    }
+    EXPECT_EQ(attribute(target(111244001), TargetAltitude).toDouble(), 305.0);
+    EXPECT_EQ(attribute(target(111244001), TargetSog).toDouble(), 121.0);
+    EXPECT_EQ(attribute(target(992446001), TargetName).toString(), "NOORD HINDER");
+    EXPECT_EQ(attribute(target(992446001), TargetAtonType).toInt(), 20);
+    EXPECT_TRUE(attribute(target(992446002), TargetAtonVirtual).toBool());
+    bool isAton = false;
+    ASSERT_TRUE(manager->isAtonMmsi(992446002, isAton));
+    EXPECT_TRUE(isAton);
+    ASSERT_TRUE(manager->isAtonMmsi(2442000, isAton));
+    EXPECT_FALSE(isAton);
+}
+
+TEST_F(AisManagerTest, TheSelectionMarksTheTargetThroughItsReports)
+{
+    manager->processSentences(lines(report(244000301)));
+    manager->setTargetSelected(244000301, true);
+    EXPECT_TRUE(attribute(target(244000301), TargetSelected).toBool());
+    manager->processSentences(lines(report(244000301)));
+    EXPECT_TRUE(attribute(target(244000301), TargetSelected).toBool());
+    manager->setTargetSelected(244000301, false);
+    EXPECT_FALSE(attribute(target(244000301), TargetSelected).toBool());
+    manager->setTargetSelected(1, true); // unknown: nothing to mark
+    EXPECT_FALSE(target(1));
 }

@@ -163,7 +163,7 @@ TEST(AisDecoder, RefusesMalformedSentencesByReason)
         {sentence("AIVDM,1,1,,B,13aEPs@P00PH7bnN`0wH:Ot<0<0x,0"), AisOutcome::BadPayload},
         {sentence("AIVDM,1,1,,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,6"), AisOutcome::BadFillBits},
         {sentence("AIVDM,1,1,,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,"), AisOutcome::BadFillBits},
-        {sentence("AIVDM,1,1,,B,4000000000000000000000000000,0"), AisOutcome::Unsupported},
+        {sentence("AIVDM,1,1,,B,8000000000000000000000000000,0"), AisOutcome::Unsupported},
         {sentence("AIVDM,2,2,3,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), AisOutcome::OrphanFragment},
         {sentence("AIVDM,2,1,3,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,2"), AisOutcome::BadFillBits},
     };
@@ -192,6 +192,9 @@ TEST(AisDecoder, RefusesPayloadsTooShortForTheirType)
         {[] { ClassBExtendedReport x; x.position.messageType = 19; return x; }(), 308},
         {StaticDataReport{}, 160},
         {[] { StaticDataReport r; r.part = 1; return r; }(), 162},
+        {BaseStationReport{}, 149},
+        {SarAircraftReport{}, 148},
+        {AidToNavigationReport{}, 271},
     };
     AisDecoder decoder;
     for (const auto& c : cases) {
@@ -220,7 +223,7 @@ TEST(AisDecoder, RefusesPayloadsTooShortForTheirType)
                       AisOutcome::TooShort);
         }
     }
-    EXPECT_EQ(decoder.count(AisOutcome::TooShort), 6u);
+    EXPECT_EQ(decoder.count(AisOutcome::TooShort), std::size(cases));
     AisMessage out;
     EXPECT_EQ(AisDecoder::decodePayload("1", 0, out), AisOutcome::TooShort);
     EXPECT_EQ(AisDecoder::decodePayload("", 0, out), AisOutcome::BadPayload);

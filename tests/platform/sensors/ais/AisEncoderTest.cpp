@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include <QProcess>
@@ -124,6 +126,54 @@ std::vector<AisMessage> table()
     x.epfd = 7;
     x.dte = false;
     messages.push_back(x);
+    BaseStationReport base;
+    base.mmsi = 2442000;
+    base.year = 2026;
+    base.month = 3;
+    base.day = 10;
+    base.hour = 10;
+    base.minute = 4;
+    base.second = 33;
+    base.accuracy = true;
+    base.lon = static_cast<int32_t>(4.7 * 600000);
+    base.lat = static_cast<int32_t>(52.95 * 600000);
+    base.epfd = 7;
+    base.raim = true;
+    base.radio = 81920;
+    messages.push_back(base);
+    messages.push_back(BaseStationReport{});
+    SarAircraftReport sar;
+    sar.mmsi = 111244001;
+    sar.altitude = 305;
+    sar.sog = 121;
+    sar.lon = static_cast<int32_t>(-5.25 * 600000);
+    sar.lat = static_cast<int32_t>(-33.5 * 600000);
+    sar.cog = 1234;
+    sar.second = 17;
+    sar.dte = false;
+    sar.assigned = true;
+    sar.raim = true;
+    sar.radio = 1048575;
+    messages.push_back(sar);
+    AidToNavigationReport aton;
+    aton.mmsi = 992446001;
+    aton.aidType = 20;
+    aton.name = "NOORD HINDER";
+    aton.accuracy = true;
+    aton.lon = static_cast<int32_t>(2.455 * 600000);
+    aton.lat = static_cast<int32_t>(52.01 * 600000);
+    aton.dimensions = {5, 5, 5, 5};
+    aton.epfd = 1;
+    aton.second = 60;
+    aton.offPosition = true;
+    messages.push_back(aton);
+    AidToNavigationReport virtualAton = aton;
+    virtualAton.mmsi = 992446002;
+    virtualAton.name = "WRECK BUOY OF THE ANCIENT SCHOONER"; // 34: the extension is used
+    virtualAton.virtualAid = true;
+    virtualAton.offPosition = false;
+    virtualAton.dimensions = {};
+    messages.push_back(virtualAton);
     return messages;
 }
 
@@ -316,6 +366,33 @@ TEST(AisEncoder, GpsdecodeReadsTheSentencesBack)
             EXPECT_EQ(j.at("shipname").get<std::string>(), x->shipName);
             EXPECT_EQ(j.at("shiptype").get<int>(), x->shipType);
             EXPECT_EQ(j.at("to_bow").get<int>(), x->dimensions.toBow);
+        } else if (const auto* b = std::get_if<BaseStationReport>(&messages[i])) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02dZ", b->year, b->month, b->day, b->hour,
+                          b->minute, b->second);
+            EXPECT_EQ(j.at("timestamp").get<std::string>(), stamp);
+            EXPECT_EQ(j.at("accuracy").get<bool>(), b->accuracy);
+            EXPECT_EQ(j.at("lon").get<int32_t>(), b->lon);
+            EXPECT_EQ(j.at("lat").get<int32_t>(), b->lat);
+            EXPECT_EQ(j.at("epfd").get<int>(), b->epfd);
+            EXPECT_EQ(j.at("raim").get<bool>(), b->raim);
+        } else if (const auto* a = std::get_if<SarAircraftReport>(&messages[i])) {
+            EXPECT_EQ(j.at("alt").get<int>(), a->altitude);
+            EXPECT_EQ(j.at("speed").get<int>(), a->sog);
+            EXPECT_EQ(j.at("lon").get<int32_t>(), a->lon);
+            EXPECT_EQ(j.at("lat").get<int32_t>(), a->lat);
+            EXPECT_EQ(j.at("course").get<int>(), a->cog);
+            EXPECT_EQ(j.at("second").get<int>(), a->second);
+            EXPECT_EQ(j.at("raim").get<bool>(), a->raim);
+        } else if (const auto* n = std::get_if<AidToNavigationReport>(&messages[i])) {
+            EXPECT_EQ(j.at("aid_type").get<int>(), n->aidType);
+            EXPECT_EQ(j.at("name").get<std::string>(), n->name);
+            EXPECT_EQ(j.at("lon").get<int32_t>(), n->lon);
+            EXPECT_EQ(j.at("lat").get<int32_t>(), n->lat);
+            EXPECT_EQ(j.at("to_bow").get<int>(), n->dimensions.toBow);
+            EXPECT_EQ(j.at("epfd").get<int>(), n->epfd);
+            EXPECT_EQ(j.at("off_position").get<bool>(), n->offPosition);
+            EXPECT_EQ(j.at("virtual_aid").get<bool>(), n->virtualAid);
         }
     }
 }

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import HelpMethods 1.0
+import ApplicationType 1.0
 
 // Manual position, course and speed through water, the drift and the corrections, passed to
 // the sensor manager through the dead-reckoning model. While a manual switch is off its fields
@@ -16,6 +18,18 @@ Item {
     // Without the master/slave handler this console is taken as the master.
     readonly property bool isMaster: masterSlave ? masterSlave.isMaster() === true : true
     property bool loading: false
+    readonly property int edition: (typeof Gui !== "undefined" && Gui) ? Gui.getApplicationType() : ApplicationType.Tarne_Plover
+
+    // Opens the observation page in the main window's basement; the page loaded alone has none.
+    function openObservation() {
+        if (typeof sdkView !== "undefined" && sdkView)
+            sdkView.showBasementWidget("ObservationWidget")
+    }
+
+    // Speeds through water and their correction are shown in the chosen vessel-speed unit and
+    // passed on in knots; the drift speed stays in knots.
+    HelpMethods { id: units }
+    function speedText(kn) { return units.checkVesselSpeedRead(kn).toFixed(1) }
 
     function read() {
         if (!dr)
@@ -29,7 +43,7 @@ Item {
             courseSwitch.checked = p[3]
             courseField.text = Number(p[4]).toFixed(1)
             speedSwitch.checked = p[5]
-            speedField.text = Number(p[6]).toFixed(1)
+            speedField.text = speedText(p[6])
             driftSwitch.checked = p[7]
             driftSpeedField.text = Number(p[8]).toFixed(1)
             driftCourseField.text = Number(p[9]).toFixed(1)
@@ -40,7 +54,7 @@ Item {
             latCorrField.text = Number(c[0]).toFixed(3)
             lonCorrField.text = Number(c[1]).toFixed(3)
             hdgCorrField.text = Number(c[2]).toFixed(1)
-            speedCorrField.text = Number(c[3]).toFixed(1)
+            speedCorrField.text = speedText(c[3])
         }
         loading = false
     }
@@ -58,7 +72,7 @@ Item {
     }
     function sendSpeed() {
         if (dr && !loading)
-            dr.setManualSTW(number(speedField, 0, 999), speedSwitch.checked)
+            dr.setManualSTW(units.checkVesselSpeedWrite(number(speedField, 0, 999)), speedSwitch.checked)
     }
     function sendDrift() {
         if (dr && !loading)
@@ -83,7 +97,7 @@ Item {
         }
         function onSpeedRecetived(speed) {
             if (!speedSwitch.checked)
-                speedField.text = speed.toFixed(1)
+                speedField.text = page.speedText(speed)
         }
         function onDriftDisabled() {
             page.loading = true
@@ -113,7 +127,7 @@ Item {
 
         Switch { id: speedSwitch; objectName: "drSpeedSwitch"; text: qsTr("Manual STW"); onToggled: page.sendSpeed() }
         TextField { id: speedField; objectName: "drSpeed"; enabled: speedSwitch.checked; onEditingFinished: page.sendSpeed() }
-        Label { text: qsTr("kn") }
+        Label { objectName: "drSpeedUnit"; text: units.unitVesselSpeedLabel }
         Item { width: 1; height: 1 }
 
         Switch { id: driftSwitch; objectName: "drDriftSwitch"; text: qsTr("Drift"); onToggled: page.sendDrift() }
@@ -142,9 +156,17 @@ Item {
         TextField {
             id: speedCorrField
             objectName: "drSpeedCorrection"
-            onEditingFinished: if (page.dr) page.dr.setSpeedCorrection(page.number(speedCorrField, -999, 999))
+            onEditingFinished: if (page.dr) page.dr.setSpeedCorrection(units.checkVesselSpeedWrite(page.number(speedCorrField, -999, 999)))
         }
         Item { width: 1; height: 1 }
+
+        // A fix by bearings and distances to charted objects; not offered in the Lark edition.
+        Button {
+            objectName: "drManualObservation"
+            text: qsTr("Manual observation")
+            visible: page.edition !== ApplicationType.Tarne_Lark
+            onClicked: page.openObservation()
+        }
     }
 
     Rectangle {

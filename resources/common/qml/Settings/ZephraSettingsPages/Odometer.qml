@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import vlm.settings 1.3
+import HelpMethods 1.0
 
 // The distances run: trip and total from the navigation-data panel's model, the threshold
 // below which a move is not counted, and the two resets (the total only with service
@@ -19,15 +20,26 @@ Item {
     property real trip: -1
     property real total: -1
 
+    HelpMethods {
+        id: units
+        // A unit changed while the page is open re-shows the threshold in the new unit.
+        onUnitDistanceChanged: page.refreshThreshold()
+    }
+
     function distanceText(nm) {
-        return nm < 0 || isNaN(nm) ? qsTr("N/D") : nm.toFixed(1) + " " + qsTr("NM")
+        return nm < 0 || isNaN(nm) ? qsTr("N/D")
+                                   : units.checkDistanceRead(nm).toFixed(1) + " " + units.unitDistanceLabel
+    }
+    function refreshThreshold() {
+        var nm = ecs ? Number(ecs.getSetting(EcsSettings.ODOMETER_TRASHHOLD)) : 0.05
+        thresholdBox.value = Math.round(units.checkDistanceRead(nm) * 100)
     }
     function refresh() {
         if (nav) {
             trip = nav.getTripDistance()
             total = nav.getTotalDistance()
         }
-        thresholdBox.value = ecs ? Math.round(Number(ecs.getSetting(EcsSettings.ODOMETER_TRASHHOLD)) * 100) : 5
+        refreshThreshold()
     }
 
     Component.onCompleted: refresh()
@@ -70,10 +82,10 @@ Item {
             Text {
                 width: 160 * page.sf
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Threshold, NM")
+                text: qsTr("Threshold") + ", " + units.unitDistanceLabel
                 font.pixelSize: 15 * page.sf
             }
-            // Hundredths of a nautical mile: 0.00 to 999, step 0.1.
+            // Hundredths of the shown distance unit: 0.00 to 999, step 0.1; stored in nautical miles.
             SpinBox {
                 id: thresholdBox
                 objectName: "odometerThreshold"
@@ -84,7 +96,7 @@ Item {
                 enabled: page.ecs !== null
                 textFromValue: function(value) { return (value / 100).toFixed(2) }
                 valueFromText: function(text) { return Math.round(Number(text) * 100) }
-                onValueModified: page.ecs.setSetting(EcsSettings.ODOMETER_TRASHHOLD, value / 100, true)
+                onValueModified: page.ecs.setSetting(EcsSettings.ODOMETER_TRASHHOLD, units.checkDistanceWrite(value / 100), true)
             }
         }
         Row {

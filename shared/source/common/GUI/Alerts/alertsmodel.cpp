@@ -2,13 +2,23 @@
 
 #include <QMetaType>
 #include <QThread>
+#include <QtQml>
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "GUI/Alerts/AlertHazard.h"
 #include "GUI/Alerts/AllUnackAlertsFilter.h"
+#include "GUI/GuiBase.h"
+#include "GroundingCheck/GroundingCheck.h"
+#include "logger/Log.h"
+#include "sdk/IChartObject.h"
+#include "sdk/IDictionaries.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "sdk/ISdkManager.h"
 #include "app/App.h"
 
 namespace velmora::ecs::gui {
@@ -100,7 +110,8 @@ void sortAlerts(std::deque<AlertPtr>& alerts, int mode)
 AlertModel::AlertModel(QObject* parent)
     : QAbstractListModel(parent), m_mostDangerousFilter(std::make_shared<bam::AllUnackAlertsFilter>())
 {
-    // The hazard type of the navigational-hazard page is registered here with the hazard list.
+    qRegisterMetaType<AlertHazard>("velmora::ecs::gui::AlertHazard");
+    qmlRegisterUncreatableType<AlertHazard>("AlertHazard", 1, 0, "AlertHazard", "MyStruct is a data type");
 }
 
 AlertModel::~AlertModel() = default;
@@ -371,6 +382,127 @@ QStringList AlertModel::getMostDangerousInfo() const
             QString::number(alert->state()),
             alert->isAcknowledged() ? QStringLiteral("1") : QStringLiteral("0"),
             alert->isSilenced() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+// ---------------------------------------------------------------------------------------
+// The hazards behind the navigational-hazard alert.
+
+namespace {
+
+// A string directly, another value converted; an absent or unconvertible one leaves `out`.
+void readText(const IChartObject& object, int code, QString& out)
+{
+    QVariant value;
+    if (!object.getAttribute(code, value) || !value.isValid()) {
+        return;
+    }
+    if (value.canConvert<QString>()) {
+        out = value.toString();
+    }
+}
+
+} // namespace
+
+QVariantList AlertModel::getAlertHazards()
+{
+    m_alertHazards.clear();
+    GroundingCheckBase* base = App::GetInstance()->groundingCheck();
+    if (base == nullptr) {
+        ECS_LOG(ERROR) << "grounding check base is nullptr";
+        return {};
+    }
+    auto* check = dynamic_cast<GroundingCheck*>(base);
+    if (check == nullptr) {
+        ECS_LOG(ERROR) << "grounding check is nullptr";
+        return {};
+    }
+    std::shared_ptr<IS57Dictionary> dictionary;
+    if (auto sdk = App::GetInstance()->getSDKManager()) {
+        if (auto dictionaries = sdk->getDictionaries()) {
+            dictionary = dictionaries->getS57Dictionary();
+        }
+    }
+    std::vector<AlertHazard> hazards;
+    for (const auto& object : check->alertObjects()) {
+        int classCode = 0;
+        if (!object || !object->getClassCode(classCode)) {
+            continue;
+        }
+        AlertHazard hazard;
+        std::wstring name;
+        if (dictionary && dictionary->getObjectName(object, name)) {
+            hazard.name = QString::fromStdWString(name);
+        }
+        QVariant level;
+        if (object->getAttribute(56004, level) && level.isValid()) {
+            bool ok = false;
+            const int value = level.toInt(&ok);
+            hazard.alertPriority = ok ? value : 0;
+        }
+        if (hazard.name.isEmpty()) {
+            readText(*object, 116, hazard.name);
+        }
+        readText(*object, 300, hazard.info);
+        if (hazard.info.isEmpty()) {
+            readText(*object, 102, hazard.info);
+        }
+        object->getPoints(hazard.geometry);
+        hazard.chartObject = object;
+        hazards.push_back(std::move(hazard));
+    }
+    std::stable_sort(hazards.begin(), hazards.end(),
+                     [](const AlertHazard& a, const AlertHazard& b) { return a.alertPriority < b.alertPriority; });
+    for (const auto& hazard : hazards) {
+        m_alertHazards.push_back(QVariant::fromValue(hazard));
+    }
+    return m_alertHazards;
+}
+
+void AlertModel::highlightHazard(unsigned row)
+{
+    if (row >= static_cast<unsigned>(m_alertHazards.size())) {
+        return;
+    }
+    const QVariant entry = m_alertHazards.at(static_cast<int>(row));
+    if (entry.userType() != qMetaTypeId<AlertHazard>()) {
+        return;
+    }
+    GuiBase* gui = App::GetInstance()->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return;
+    }
+    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "scene nullptr";
+        return;
+    }
+    ISDKScene* sdkScene = scene->getSDKScene();
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene nullptr";
+        return;
+    }
+    sdkScene->highlightObject(entry.value<AlertHazard>().chartObject);
+}
+
+void AlertModel::clearHighlightHazard()
+{
+    GuiBase* gui = App::GetInstance()->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return;
+    }
+    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "scene nullptr";
+        return;
+    }
+    ISDKScene* sdkScene = scene->getSDKScene();
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene nullptr";
+        return;
+    }
+    sdkScene->clearHighlight();
 }
 
 } // namespace velmora::ecs::gui

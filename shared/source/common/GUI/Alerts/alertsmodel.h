@@ -75,6 +75,9 @@ public:
 
     // Counts of the listed cautions, warnings and alarms (emergencies are not counted).
     Q_INVOKABLE QVariantList getAlertsCount() const;
+    // The objects behind the navigational-hazard alert of the last grounding check, sorted by
+    // hazard level; replaces the list that highlightHazard reads. GUI thread.
+    Q_INVOKABLE QVariantList getAlertHazards();
 
 public slots:
     void onAlertsChanged(const velmora::bam::AlertEventInfo& info);
@@ -88,6 +91,9 @@ public slots:
     // Raise time in ms, message, name, priority, state, acknowledged and silenced of the most
     // dangerous alert; empty without one.
     QStringList getMostDangerousInfo() const;
+    // Marks the hazard of that row of the last list on the main chart scene.
+    void highlightHazard(unsigned row);
+    void clearHighlightHazard();
 
 signals:
     void mostDangerousAlertChanged();
@@ -106,6 +112,7 @@ private:
     std::mutex m_filterMutex;
     std::shared_ptr<bam::IAlertFilter> m_listFilter;
     const std::shared_ptr<bam::AllUnackAlertsFilter> m_mostDangerousFilter;
+    QVariantList m_alertHazards;
 };
 
 } // namespace velmora::ecs::gui

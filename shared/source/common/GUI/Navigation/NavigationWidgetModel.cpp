@@ -84,6 +84,17 @@ QString navShortestNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// The verdict on a fix by its mode: an error when invalid, a warning when high accuracy is
+// required and the mode does not give it.
+NavigationWidgetModel::E_DataTypeState navModeState(bool highAccuracyRequired, int mode)
+{
+    if (navIsInvalidMode(mode)) {
+        return NavigationWidgetModel::DataState_Error;
+    }
+    return highAccuracyRequired && !navIsHighAccuracyMode(mode) ? NavigationWidgetModel::DataState_Warning
+                                                                 : NavigationWidgetModel::DataState_Normal;
+}
+
 } // namespace
 
 NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
@@ -248,10 +259,7 @@ void NavigationWidgetModel::processPos(const sensors::SensorDataEvent& event)
     } else if (record->insIntegrity == 'D' || record->insIntegrity == 'F') {
         valueState = DataState_Warning;
     } else {
-        valueState = record->highAccuracyRequired && !navIsHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
-        if (navIsInvalidMode(mode)) {
-            valueState = DataState_Error;
-        }
+        valueState = navModeState(record->highAccuracyRequired, mode);
     }
     const auto& modes = gnssModeTexts();
     QString info;
@@ -282,10 +290,7 @@ void NavigationWidgetModel::processCogSog(const sensors::SensorDataEvent& event)
     if (event.sensorId == "EP" || event.sensorId == "MAN" || !record->valid) {
         state = DataState_Warning;
     } else if (event.sensorId != "DR") {
-        state = record->highAccuracyRequired && !navIsHighAccuracyMode(mode) ? DataState_Warning : DataState_Normal;
-        if (navIsInvalidMode(mode)) {
-            state = DataState_Error;
-        }
+        state = navModeState(record->highAccuracyRequired, mode);
     }
     QString cogInfo;
     QString sogInfo;

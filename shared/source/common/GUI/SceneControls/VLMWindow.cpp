@@ -29,6 +29,7 @@
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
+#include "utils/TimeSource.h"
 #include "utils/ecsUtils.h"
 #include "logger/Log.h"
 #include "sdk/Codes.h"
@@ -417,8 +418,9 @@ void VLMWindow::asyncCollectSceneInfo(ISDKScene* scene, int width, int height)
                 }
                 QVariant expiry;
                 if (cellVariant(cell, kPermitExpiryAttribute, expiry)) {
-                    status->setSse25EncName(expiry.toLongLong() < QDateTime::currentMSecsSinceEpoch() ? name
-                                                                                                      : QString());
+                    utils::TimeSource* time = m_sceneInfoTime.load();
+                    const qint64 now = (time != nullptr ? time->now() : QDateTime::currentDateTime()).toMSecsSinceEpoch();
+                    status->setSse25EncName(expiry.toLongLong() < now ? name : QString());
                 }
                 status->setEncInUse(name);
             }

@@ -24,6 +24,10 @@ class QTimer;
 class IChartCell;
 class ISDKScene;
 
+namespace velmora::ecs::utils {
+class TimeSource;
+}
+
 namespace velmora::ecs::vessel {
 class OwnShip;
 }
@@ -118,6 +122,9 @@ public:
     void asyncCollectSceneInfo(ISDKScene* scene, int width, int height);
     // The logbook entry for the ENC under the own ship, once per cell entered.
     bool writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell);
+    // Where the scene-information run reads the time it compares permit expiries with; the
+    // system clock by default. The source must outlive the window.
+    void setSceneInfoTimeSource(utils::TimeSource* source) { m_sceneInfoTime = source; }
     // Whether a scene-information run is under way.
     bool isSceneInfoRunning() const;
     void waitForSceneInfo();
@@ -171,6 +178,7 @@ private:
     bool m_sceneInfoRunning = false;
     std::mutex m_lastEncMutex;
     QString m_lastEncName;
+    std::atomic<utils::TimeSource*> m_sceneInfoTime{nullptr};
     std::atomic<IScene*> m_overviewScene{nullptr};
     QTimer* m_sceneInfoTimer = nullptr;
     vessel::OwnShip* m_ownShip = nullptr;

@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <set>
 #include <utility>
 
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
 #include "event_dispatch/EventIds.h"
@@ -28,6 +30,7 @@
 #include "sdk/ISdkManager.h"
 #include "sdk/ISencManager.h"
 #include "utils/SystemPaths.h"
+#include "utils/TimeSource.h"
 
 namespace velmora::ecs::gui {
 
@@ -52,7 +55,7 @@ std::vector<std::wstring> listArchive(const QString& path)
 
 } // namespace
 
-SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent)
+SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&utils::TimeSource::system())
 {
     // The S-63 data protection messages SSE 01 to SSE 27, as the standard words them.
     m_messages.insert(0, tr("SSE 01 - Self Signed Key is invalid."));
@@ -90,6 +93,14 @@ SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent)
     m_messages.insert(41, tr("An internal error occurred while installing SA certificate."));
     m_messages.insert(42, tr("The SA certificate is already installed."));
     m_messages.insert(43, QString());
+
+    m_treeModel = new (std::nothrow) SencTreeModel(this);
+    if (m_treeModel != nullptr) {
+        connect(m_treeModel, &SencTreeModel::chartDeleted, this,
+                [this](const QString& ds, const ChartInstallationResults& res) {
+                    processChartInstallResult(ds, res, DeleteCharts);
+                });
+    }
 }
 
 SencWidgetModel::~SencWidgetModel()
@@ -99,6 +110,11 @@ SencWidgetModel::~SencWidgetModel()
     m_goOn.exchange(false);
     std::unique_lock<std::mutex> lock(m_tasksMutex);
     m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
+}
+
+void SencWidgetModel::setTimeSource(utils::TimeSource* source)
+{
+    m_time = source != nullptr ? source : &utils::TimeSource::system();
 }
 
 void SencWidgetModel::taskStarted()
@@ -480,7 +496,7 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
     info.insert(QStringLiteral("end"), QDateTime::fromMSecsSinceEpoch(certificate.end).toLocalTime().toString(format));
     info.insert(QStringLiteral("isIHO"), certificate.isIHO);
     info.insert(QStringLiteral("isInstalled"), isInstalled);
-    info.insert(QStringLiteral("isExpired"), certificate.end < QDateTime::currentMSecsSinceEpoch());
+    info.insert(QStringLiteral("isExpired"), certificate.end < m_time->now().toMSecsSinceEpoch());
     return info;
 }
 
@@ -506,6 +522,9 @@ bool SencWidgetModel::readDatasets(std::vector<std::shared_ptr<IChartDataSet>>& 
 
 void SencWidgetModel::loadDatasets()
 {
+    if (m_treeModel == nullptr) {
+        return;
+    }
     std::vector<std::shared_ptr<IChartDataSet>> datasets;
     if (readDatasets(datasets)) {
         applyDatasets(std::move(datasets));
@@ -515,6 +534,21 @@ void SencWidgetModel::loadDatasets()
 void SencWidgetModel::applyDatasets(std::vector<std::shared_ptr<IChartDataSet>> datasets)
 {
     m_datasets = std::move(datasets);
+    if (m_treeModel != nullptr) {
+        m_treeModel->setDatasets(m_datasets);
+    }
+}
+
+void SencWidgetModel::prepareDatasetUpdateHistory(const QModelIndex& index)
+{
+    // The cell row's cell goes to the update-history model once that model exists.
+    if (m_treeModel == nullptr || GetSencUpdateListModel() == nullptr) {
+        return;
+    }
+    TreeNode* node = m_treeModel->getNodeByIndex(index);
+    if (node == nullptr || !node->cellPtr()) {
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@
 
 class IChartDataSet;
 class ISencManager;
+class SencTreeModel;
+
+namespace velmora::ecs::utils {
+class TimeSource;
+}
 
 namespace velmora::ecs::gui {
 
@@ -47,6 +53,8 @@ public:
     ~SencWidgetModel() override;
 
     void initialize();
+    // The clock a certificate's expiry is judged by; the system's when null.
+    void setTimeSource(utils::TimeSource* source);
 
     bool isReportLoading() const { return m_isReportLoading.load(); }
     bool isSearching() const { return m_isSearching.load(); }
@@ -62,6 +70,13 @@ public:
     Q_INVOKABLE QVariantMap getCertificateInfo(const QString& path);
     Q_INVOKABLE void loadDatasets();
 
+    // The sub-models the centre owns; the certificates, journal and update-history models are
+    // null until they exist.
+    QObject* GetSACertsModel() const { return nullptr; }
+    SencTreeModel* GetSencTreeModel() const { return m_treeModel; }
+    QObject* GetJournalTable() const { return nullptr; }
+    QObject* GetSencUpdateListModel() const { return nullptr; }
+
     // The kind and encryption words of a recognised medium directory.
     static QString mediaKindText(int type);
     static QString encryptionText(int encryption);
@@ -76,6 +91,9 @@ public:
 
     // The datasets last read from the chart engine, on the GUI thread.
     std::vector<std::shared_ptr<IChartDataSet>> datasets() const { return m_datasets; }
+
+public slots:
+    void prepareDatasetUpdateHistory(const QModelIndex& index);
 
 signals:
     void fileFounded(int type, QString info);
@@ -113,6 +131,8 @@ private:
     std::atomic<bool> m_isSearching{false};
     std::atomic<bool> m_isInstalling{false};
     QHash<InstallationResult, QString> m_messages;
+    SencTreeModel* m_treeModel = nullptr;
+    utils::TimeSource* m_time = nullptr;
     std::vector<std::shared_ptr<IChartDataSet>> m_datasets;
 
     std::mutex m_tasksMutex;

@@ -3,6 +3,8 @@
 #include <QDBusInterface>
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include <thread>
@@ -286,6 +288,78 @@ TEST_F(ExternalDevicesTest, BatteryTextFollowsTheFirstBatteryAndTheService)
         devices()->updateBatteryInfo();
         return devices()->getBatteryInfoQML().value("info").toString() == "57, left: 01. 30.";
     }));
+}
+
+TEST_F(ExternalDevicesTest, TheCursorWidgetShowsTheBatterySymbolByTheFirstRuleThatApplies)
+{
+    QQuickWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
+    ASSERT_NE(window, nullptr);
+    QQuickItem* widget = window->findChild<QQuickItem*>("cursorWidget");
+    ASSERT_NE(widget, nullptr);
+    struct Case {
+        bool service;
+        bool onBattery;
+        int state;
+        int percentage;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {false, true, 2, 57, "battery-unavailable.svg"}, {true, true, 0, 57, "battery-unavailable.svg"},
+        {true, true, 1, 57, "battery-charging.svg"},     {true, false, 2, 57, "battery-charging.svg"},
+        {true, true, 2, 81, "battery-full.svg"},         {true, true, 2, 80, "battery-high.svg"},
+        {true, true, 2, 31, "battery-high.svg"},         {true, true, 2, 30, "battery-low.svg"},
+        {true, true, 2, 11, "battery-low.svg"},          {true, true, 2, 10, "battery-critical.svg"},
+        {true, true, 2, 8, "battery-critical.svg"},      {true, true, 2, 7, "battery-empty.svg"},
+        {true, true, 3, 50, "battery-empty.svg"},        {true, true, 4, 60, "battery-unavailable.svg"},
+    };
+    for (const Case& c : cases) {
+        const QVariantMap info{{"serviceAvailable", c.service}, {"onBattery", c.onBattery}, {"state", c.state},
+                               {"percentage", c.percentage}, {"info", QString()}, {"isBatteryExist", false}};
+        QVariant symbol;
+        ASSERT_TRUE(QMetaObject::invokeMethod(widget, "batterySymbol", Q_RETURN_ARG(QVariant, symbol),
+                                              Q_ARG(QVariant, info)));
+        EXPECT_EQ(symbol.toString().toStdString(), c.symbol)
+            << "service " << c.service << " on battery " << c.onBattery << " state " << c.state << " "
+            << c.percentage << " %";
+    }
+
+    // The watcher's own battery, the mock's at 57 % discharging with the console on battery, and
+    // the Wi-Fi in use.
+    ASSERT_FALSE(addBattery("AddDischargingBattery", "BAT3", 57, 5400).isEmpty());
+    QDBusInterface mock("org.freedesktop.UPower", "/org/freedesktop/UPower", "org.freedesktop.DBus.Mock",
+                        QDBusConnection::systemBus());
+    const auto setOnBattery = [&mock](bool on) {
+        const QDBusMessage reply =
+            mock.call("UpdateProperties", "org.freedesktop.UPower", QVariantMap{{"OnBattery", on}});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(setOnBattery(true));
+    QObject* battery = window->findChild<QObject*>("cursorBattery");
+    QObject* wifi = window->findChild<QObject*>("cursorWifi");
+    ASSERT_NE(battery, nullptr);
+    ASSERT_NE(wifi, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([battery] {
+        devices()->updateBatteryInfo();
+        return battery->property("tooltip").toString() == "57, left: 01. 30.";
+    })) << battery->property("tooltip").toString().toStdString();
+    EXPECT_TRUE(ecs_test::waitUntil([battery] {
+        devices()->updateBatteryInfo();
+        return battery->property("source").toString().endsWith("Status/battery-high.svg");
+    })) << battery->property("source").toString().toStdString();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return devices()->isWifiConnected(); }));
+    EXPECT_TRUE(wifi->property("source").toString().endsWith("Status/wifi-on.svg"));
+    EXPECT_EQ(wifi->property("tooltip").toString(), "Tarnvik");
+
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        QDir().mkpath(directory);
+        QCoreApplication::processEvents();
+        const QRectF area = widget->mapRectToScene(QRectF(0, 0, widget->width(), widget->height()));
+        EXPECT_TRUE(window->grabWindow().copy(area.toAlignedRect()).save(directory + "/cursor-widget-battery-wifi.png"));
+        EXPECT_TRUE(window->grabWindow().save(directory + "/main-window-battery-wifi.png"));
+    }
+    EXPECT_TRUE(setOnBattery(false));
 }
 
 TEST_F(ExternalDevicesTest, WifiShowsTheActiveNetworkAndThenNotConnected)

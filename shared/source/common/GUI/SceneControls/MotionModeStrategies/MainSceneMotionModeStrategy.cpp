@@ -311,29 +311,55 @@ void MainSceneMotionModeStrategy::fixedPointCentring(vessel::OwnShip& ownShip, d
     m_scene->setSceneCenter(centre);
 }
 
+vessel::OwnShip* MainSceneMotionModeStrategy::requireOwnShip()
+{
+    vessel::OwnShip* ownShip = SceneServices::ownShip();
+    if (ownShip == nullptr) {
+        ECS_LOG(ERROR) << "ownship is nullptr";
+    }
+    return ownShip;
+}
+
+bool MainSceneMotionModeStrategy::followInTrueMotion(vessel::OwnShip& ownShip)
+{
+    if (!m_tracking) {
+        return true;
+    }
+    if (!ownShip.position().isValid()) {
+        return false;
+    }
+    resetBorderCentring(ownShip);
+    return true;
+}
+
+bool MainSceneMotionModeStrategy::turnAndFollowInRelativeMotion(vessel::OwnShip& ownShip, double azimuth)
+{
+    m_scene->setRotation(rotationFor(azimuth));
+    if (!m_tracking) {
+        return true;
+    }
+    if (!ownShip.position().isValid()) {
+        return false;
+    }
+    // The fixed point turns with what is left between the azimuth and the chart's rotation.
+    fixedPointCentring(ownShip, azimuth - std::fabs(m_scene->getRotation()));
+    return true;
+}
+
 bool MainSceneMotionModeStrategy::trueMotion_NorthUp()
 {
     m_scene->setRotation(0.0);
     if (!m_tracking) {
         return true;
     }
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
-        return false;
-    }
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    resetBorderCentring(*ownShip);
-    return true;
+    vessel::OwnShip* ownShip = requireOwnShip();
+    return ownShip != nullptr && followInTrueMotion(*ownShip);
 }
 
 bool MainSceneMotionModeStrategy::trueMotion_CourseStUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
+    vessel::OwnShip* ownShip = requireOwnShip();
     if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
         return false;
     }
     const double h = headingValue(*ownShip);
@@ -341,48 +367,27 @@ bool MainSceneMotionModeStrategy::trueMotion_CourseStUp()
     if (courseStabilisedTurn(h, deviation)) {
         m_scene->setRotation(rotationFor(h));
     }
-    if (!m_tracking) {
-        return true;
-    }
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    resetBorderCentring(*ownShip);
-    return true;
+    return followInTrueMotion(*ownShip);
 }
 
 bool MainSceneMotionModeStrategy::trueMotion_CourseUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
+    vessel::OwnShip* ownShip = requireOwnShip();
     if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
         return false;
     }
     m_scene->setRotation(rotationFor(headingValue(*ownShip)));
-    if (!m_tracking) {
-        return true;
-    }
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    resetBorderCentring(*ownShip);
-    return true;
+    return followInTrueMotion(*ownShip);
 }
 
 bool MainSceneMotionModeStrategy::trueMotion_LegUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
+    vessel::OwnShip* ownShip = requireOwnShip();
+    if (ownShip == nullptr || !ownShip->position().isValid()) {
         return false;
     }
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    const double alpha = legAzimuth();
-    m_scene->setRotation(rotationFor(alpha));
-    resetBorderCentring(*ownShip);
-    return true;
+    m_scene->setRotation(rotationFor(legAzimuth()));
+    return followInTrueMotion(*ownShip);
 }
 
 bool MainSceneMotionModeStrategy::trueMotion_Arbitrary()
@@ -397,12 +402,8 @@ bool MainSceneMotionModeStrategy::relativeMotion_NorthUp()
     if (!m_tracking) {
         return true;
     }
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
-        return false;
-    }
-    if (!ownShip->position().isValid()) {
+    vessel::OwnShip* ownShip = requireOwnShip();
+    if (ownShip == nullptr || !ownShip->position().isValid()) {
         return false;
     }
     fixedPointCentring(*ownShip, 0.0);
@@ -411,9 +412,8 @@ bool MainSceneMotionModeStrategy::relativeMotion_NorthUp()
 
 bool MainSceneMotionModeStrategy::relativeMotion_CourseStUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
+    vessel::OwnShip* ownShip = requireOwnShip();
     if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
         return false;
     }
     const double h = headingValue(*ownShip);
@@ -434,52 +434,20 @@ bool MainSceneMotionModeStrategy::relativeMotion_CourseStUp()
 
 bool MainSceneMotionModeStrategy::relativeMotion_CourseUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
-        return false;
-    }
-    const double h = headingValue(*ownShip);
-    m_scene->setRotation(rotationFor(h));
-    if (!m_tracking) {
-        return true;
-    }
-    const double r = m_scene->getRotation();
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    fixedPointCentring(*ownShip, h - std::fabs(r));
-    return true;
+    vessel::OwnShip* ownShip = requireOwnShip();
+    return ownShip != nullptr && turnAndFollowInRelativeMotion(*ownShip, headingValue(*ownShip));
 }
 
 bool MainSceneMotionModeStrategy::relativeMotion_LegUp()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
-        return false;
-    }
-    const double alpha = legAzimuth();
-    m_scene->setRotation(rotationFor(alpha));
-    if (!m_tracking) {
-        return true;
-    }
-    const double r = m_scene->getRotation();
-    if (!ownShip->position().isValid()) {
-        return false;
-    }
-    fixedPointCentring(*ownShip, alpha - std::fabs(r));
-    return true;
+    vessel::OwnShip* ownShip = requireOwnShip();
+    return ownShip != nullptr && turnAndFollowInRelativeMotion(*ownShip, legAzimuth());
 }
 
 bool MainSceneMotionModeStrategy::relativeMotion_Arbitrary()
 {
-    vessel::OwnShip* ownShip = SceneServices::ownShip();
-    if (ownShip == nullptr) {
-        ECS_LOG(ERROR) << "ownship is nullptr";
-        return false;
-    }
-    if (!ownShip->position().isValid()) {
+    vessel::OwnShip* ownShip = requireOwnShip();
+    if (ownShip == nullptr || !ownShip->position().isValid()) {
         return false;
     }
     fixedPointCentring(*ownShip, 0.0);

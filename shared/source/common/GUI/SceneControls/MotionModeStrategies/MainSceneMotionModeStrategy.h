@@ -69,6 +69,13 @@ private:
     void resetBorderCentring(vessel::OwnShip& ownShip);
     void fixedPointCentring(vessel::OwnShip& ownShip, double rotation);
     void install(Routine routine, const char* name);
+    // The own ship, or null after the log line every routine gives for a missing one.
+    static vessel::OwnShip* requireOwnShip();
+    // True motion after the turn: the own ship is brought back once it leaves the reset border.
+    bool followInTrueMotion(vessel::OwnShip& ownShip);
+    // Relative motion: turns the chart so that azimuth is up and keeps the own ship at the
+    // fixed point.
+    bool turnAndFollowInRelativeMotion(vessel::OwnShip& ownShip, double azimuth);
 
     ISDKScene* m_scene = nullptr;
     Routine m_currentStrategy;

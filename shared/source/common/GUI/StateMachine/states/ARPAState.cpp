@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Vessel/Targets.h"
+#include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
@@ -41,6 +43,15 @@ ARPAState::ARPAState(QObject* parent)
 {
     m_stateType = ARPAStateType;
     m_cursorFileName = kAddCursor;
+    m_trackerRequest = [](bool cancel, const QGeoCoordinate& position, double radius) {
+        vessel::Targets* targets = App::GetInstance()->GetTargets();
+        if (targets == nullptr) {
+            ECS_LOG(ERROR) << "targets nullptr";
+            return false;
+        }
+        return cancel ? targets->cancelTrackerTarget(position, radius)
+                      : targets->aquireTrackerTarget(position, radius);
+    };
 }
 
 void ARPAState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& point)

@@ -28,7 +28,8 @@ public:
     // nautical miles at the scene's scale. False when the scene gives no usable scale.
     bool acquireRadius(IScene* scene, double& radius) const;
 
-    // Supplied by the targets component; without it a click is logged and goes nowhere.
+    // By default the application's targets component; without a request a click is logged
+    // and goes nowhere.
     void setTrackerRequest(TrackerRequest request) { m_trackerRequest = std::move(request); }
     bool hoversArpaTarget() const { return m_hoveredArpaTarget != nullptr; }
 

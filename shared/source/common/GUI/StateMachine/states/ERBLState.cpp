@@ -13,42 +13,14 @@
 
 namespace velmora::ecs::gui {
 
-namespace {
-
-const QString kErblMainScene = QStringLiteral("main");
-
-bool isErblMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == kErblMainScene;
-}
-
-} // namespace
-
 ERBLState::ERBLState(QObject* parent)
     : ViewingState(parent)
 {
     m_stateType = ERBLStateType;
     m_cursorFileName = QStringLiteral("cursor_measure.png");
 
-    GuiBase* gui = SceneServices::gui();
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui nullptr";
-        return;
-    }
-    IScene* main = gui->getScene(kErblMainScene, 0);
-    if (main == nullptr) {
-        ECS_LOG(ERROR) << "main scene nullptr";
-        return;
-    }
-    ISDKScene* sdk = main->getSDKScene();
-    if (sdk == nullptr) {
-        ECS_LOG(ERROR) << "sdkScene nullptr";
-        return;
-    }
-    ILayer* layer = sdk->getSceneLayer(VLMWindow::ErblLayer);
+    ILayer* layer = mainSceneLayer(VLMWindow::ErblLayer);
     if (layer == nullptr) {
-        ECS_LOG(ERROR) << "layer nullptr";
         return;
     }
     m_erblLayer = dynamic_cast<IErblLayer*>(layer);
@@ -108,7 +80,7 @@ void ERBLState::onOwnshipParametersChanged()
 
 void ERBLState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& point)
 {
-    if (!isErblMain(scene) || button != Qt::LeftButton) {
+    if (!isMainScene(scene) || button != Qt::LeftButton) {
         ViewingState::buttonClicked(scene, button, point);
         return;
     }
@@ -133,7 +105,7 @@ void ERBLState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF&
     if (scene == nullptr) {
         return;
     }
-    if (!isErblMain(scene) || button != Qt::LeftButton) {
+    if (!isMainScene(scene) || button != Qt::LeftButton) {
         ViewingState::buttonDrag(scene, button, point);
         return;
     }

@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kGeometryEditLayer = 11;
 
-bool isGeometryScene(IScene* scene, const char* name)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String(name);
-}
-
 QPointF integerPoint(const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); }
 
 } // namespace
@@ -56,24 +50,8 @@ EditGeometryState::EditGeometryState(QObject* parent)
     : ViewingState(parent)
 {
     m_stateType = EditGeometryStateType;
-    GuiBase* gui = SceneServices::gui();
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui nullptr";
-        return;
-    }
-    IScene* main = gui->getScene(QStringLiteral("main"), 0);
-    if (main == nullptr) {
-        ECS_LOG(ERROR) << "main scene nullptr";
-        return;
-    }
-    ISDKScene* sdk = main->getSDKScene();
-    if (sdk == nullptr) {
-        ECS_LOG(ERROR) << "sdkScene nullptr";
-        return;
-    }
-    ILayer* layer = sdk->getSceneLayer(kGeometryEditLayer);
+    ILayer* layer = mainSceneLayer(kGeometryEditLayer);
     if (layer == nullptr) {
-        ECS_LOG(ERROR) << "layer nullptr";
         return;
     }
     m_layer = dynamic_cast<IGeometryEditLayer*>(layer);
@@ -187,7 +165,7 @@ void EditGeometryState::processSelector(IScene* scene, const QPointF& point)
 
 void EditGeometryState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& point)
 {
-    if (scene == nullptr || !isGeometryScene(scene, "main")) {
+    if (scene == nullptr || !isMainScene(scene)) {
         return;
     }
     if (button == Qt::RightButton) {
@@ -272,14 +250,14 @@ void EditGeometryState::onDeleteButtonClicked()
 void EditGeometryState::onMousePress(IScene* scene, QMouseEvent* event)
 {
     ViewingState::onMousePress(scene, event);
-    if (scene != nullptr && event != nullptr && isGeometryScene(scene, "main")) {
+    if (scene != nullptr && event != nullptr && isMainScene(scene)) {
         m_grabbed = pointUnderCursor(scene, integerPoint(event->localPos()));
     }
 }
 
 void EditGeometryState::onMouseMove(IScene* scene, QMouseEvent* event)
 {
-    if (isGeometryScene(scene, "overview") || !m_grabbed || event == nullptr) {
+    if (isSceneNamed(scene, QLatin1String("overview")) || !m_grabbed || event == nullptr) {
         ViewingState::onMouseMove(scene, event);
         return;
     }

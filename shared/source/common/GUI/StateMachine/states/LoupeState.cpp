@@ -19,12 +19,6 @@ namespace {
 const QString kLoupeMain = QStringLiteral("main");
 const QString kLoupeOverview = QStringLiteral("overview");
 
-bool isLoupeMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == kLoupeMain;
-}
-
 QPointF wholePixelPoint(const QPointF& point) { return QPointF(point.toPoint()); }
 
 } // namespace
@@ -165,7 +159,7 @@ void LoupeState::onHoverEvent(IScene* scene, QHoverEvent* event)
     if (scene == nullptr) {
         return;
     }
-    if (!isLoupeMain(scene)) {
+    if (!isMainScene(scene)) {
         ViewingState::onHoverEvent(scene, event);
         return;
     }
@@ -185,7 +179,7 @@ void LoupeState::onMousePress(IScene* scene, QMouseEvent* event)
     if (scene == nullptr || event == nullptr) {
         return;
     }
-    if (!isLoupeMain(scene) || event->button() != Qt::LeftButton) {
+    if (!isMainScene(scene) || event->button() != Qt::LeftButton) {
         ViewingState::onMousePress(scene, event);
         return;
     }
@@ -198,7 +192,7 @@ void LoupeState::onMouseRelease(IScene* scene, QMouseEvent* event)
     if (scene == nullptr || event == nullptr) {
         return;
     }
-    if (!isLoupeMain(scene) || event->button() != Qt::LeftButton) {
+    if (!isMainScene(scene) || event->button() != Qt::LeftButton) {
         ViewingState::onMouseRelease(scene, event);
         m_pressedButton = 0;
         return;
@@ -213,7 +207,7 @@ void LoupeState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF
     if (scene == nullptr) {
         return;
     }
-    if (!isLoupeMain(scene) || button != Qt::LeftButton) {
+    if (!isMainScene(scene) || button != Qt::LeftButton) {
         ViewingState::buttonDrag(scene, button, point);
         return;
     }

@@ -8,16 +8,6 @@
 
 namespace velmora::ecs::gui {
 
-namespace {
-
-bool isPoiMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String("main");
-}
-
-} // namespace
-
 POIState::POIState(QObject* parent)
     : ViewingState(parent)
 {
@@ -30,7 +20,7 @@ void POIState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPoint
     if (scene == nullptr) {
         return;
     }
-    if (!isPoiMain(scene) || button != Qt::LeftButton) {
+    if (!isMainScene(scene) || button != Qt::LeftButton) {
         ViewingState::buttonClicked(scene, button, point);
         return;
     }
@@ -43,7 +33,7 @@ void POIState::addPOI(IScene* scene, QPointF point)
         ECS_LOG(ERROR) << "scene nullptr";
         return;
     }
-    if (!isPoiMain(scene)) {
+    if (!isMainScene(scene)) {
         return;
     }
     GuiBase* gui = SceneServices::gui();

@@ -31,12 +31,6 @@ constexpr int kLeg = 2;
 constexpr int kEventMark = 4;
 constexpr int kEveryElement = 15;
 
-bool isRouteMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String("main");
-}
-
 QPointF rounded(const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); }
 
 } // namespace
@@ -135,7 +129,7 @@ void RouteState::onMousePress(IScene* scene, QMouseEvent* event)
     m_grabbed.reset();
     const QPointF press = rounded(event->localPos());
     std::shared_ptr<RouteElement> element;
-    if (isRouteMain(scene) && event->button() == Qt::LeftButton && checkHoverRouteObject(scene, press, element)) {
+    if (isMainScene(scene) && event->button() == Qt::LeftButton && checkHoverRouteObject(scene, press, element)) {
         m_grabbed = element;
         m_grabbedMoved = false;
     }
@@ -153,7 +147,7 @@ void RouteState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF
     if (scene == nullptr) {
         return;
     }
-    if (button == Qt::LeftButton && isRouteMain(scene) && m_grabbed) {
+    if (button == Qt::LeftButton && isMainScene(scene) && m_grabbed) {
         QGeoCoordinate position;
         if (scenePosToGeoCoordinate(scene, point, position)) {
             if (m_window != nullptr) {
@@ -197,7 +191,7 @@ void RouteState::onMouseRelease(IScene* scene, QMouseEvent* event)
     if (scene == nullptr || event == nullptr) {
         return;
     }
-    if (isRouteMain(scene) && event->button() == Qt::LeftButton && m_grabbed) {
+    if (isMainScene(scene) && event->button() == Qt::LeftButton && m_grabbed) {
         const QPointF release = rounded(event->localPos());
         const double d = std::abs(release.x() - m_pressPosition.x()) + std::abs(release.y() - m_pressPosition.y());
         if (d < QApplication::startDragDistance()) {
@@ -219,7 +213,7 @@ void RouteState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPoi
     if (scene == nullptr || !m_routeBuilder) {
         return;
     }
-    if (!isRouteMain(scene)) {
+    if (!isMainScene(scene)) {
         ViewingState::buttonClicked(scene, button, point);
         return;
     }
@@ -259,7 +253,7 @@ void RouteState::onHoverEvent(IScene* scene, QHoverEvent* event)
         return;
     }
     ViewingState::onHoverEvent(scene, event);
-    if (isRouteMain(scene)) {
+    if (isMainScene(scene)) {
         std::shared_ptr<RouteElement> element;
         if (checkHoverRouteObject(scene, rounded(event->posF()), element)) {
             if (element->type == kWaypoint || element->type == kLeg || element->type == kEventMark) {
@@ -277,7 +271,7 @@ void RouteState::onWheelEvent(IScene* scene, QWheelEvent* event)
     if (scene == nullptr) {
         return;
     }
-    if (isRouteMain(scene)) {
+    if (isMainScene(scene)) {
         hideDeleteWPButton();
     }
     ViewingState::onWheelEvent(scene, event);

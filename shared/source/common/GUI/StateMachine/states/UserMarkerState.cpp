@@ -29,12 +29,6 @@ namespace {
 constexpr int kFirstMarkerIndex = 1;
 constexpr int kLastMarkerIndex = 4;
 
-bool isMarkerMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String("main");
-}
-
 QPointF markerRounded(const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); }
 
 } // namespace
@@ -129,7 +123,7 @@ void UserMarkerState::onMousePress(IScene* scene, QMouseEvent* event)
         return;
     }
     hideDeleteMarkerButton(scene);
-    if (isMarkerMain(scene) && event->button() == Qt::LeftButton) {
+    if (isMainScene(scene) && event->button() == Qt::LeftButton) {
         m_pressedButton = event->button();
         m_pressPosition = markerRounded(event->localPos());
         m_grabbed = checkHoverMarker(scene, m_pressPosition);
@@ -147,7 +141,7 @@ void UserMarkerState::buttonDrag(IScene* scene, Qt::MouseButton button, const QP
     if (scene == nullptr) {
         return;
     }
-    if (isMarkerMain(scene) && m_grabbed) {
+    if (isMainScene(scene) && m_grabbed) {
         QGeoCoordinate position;
         if (scenePosToGeoCoordinate(scene, point, position)) {
             if (m_window != nullptr) {
@@ -198,7 +192,7 @@ void UserMarkerState::onMouseRelease(IScene* scene, QMouseEvent* event)
     if (scene == nullptr || event == nullptr) {
         return;
     }
-    if (isMarkerMain(scene) && event->button() == Qt::LeftButton) {
+    if (isMainScene(scene) && event->button() == Qt::LeftButton) {
         m_pressedButton = 0;
         m_grabbed.reset();
         m_lastDragPosition = QPointF(0, 0);
@@ -220,7 +214,7 @@ void UserMarkerState::buttonClicked(IScene* scene, Qt::MouseButton button, const
     if (scene == nullptr) {
         return;
     }
-    if (!isMarkerMain(scene)) {
+    if (!isMainScene(scene)) {
         ViewingState::buttonClicked(scene, button, point);
         return;
     }
@@ -238,7 +232,7 @@ void UserMarkerState::buttonClicked(IScene* scene, Qt::MouseButton button, const
 
 void UserMarkerState::addMarker(IScene* scene, QPointF point)
 {
-    if (scene == nullptr || !isMarkerMain(scene)) {
+    if (scene == nullptr || !isMainScene(scene)) {
         return;
     }
     if (SceneServices::gui() == nullptr) {
@@ -275,7 +269,7 @@ void UserMarkerState::onWheelEvent(IScene* scene, QWheelEvent* event)
     if (scene == nullptr) {
         return;
     }
-    if (isMarkerMain(scene)) {
+    if (isMainScene(scene)) {
         hideDeleteMarkerButton(scene);
     }
     ViewingState::onWheelEvent(scene, event);

@@ -30,6 +30,7 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "sdk/ITarget.h"
+#include "Vessel/Targets.h"
 
 namespace velmora::ecs::gui {
 
@@ -242,6 +243,36 @@ void ViewingState::setCursor(IScene* scene)
     const QPixmap pixmap = QPixmap::fromImage(
         image.scaled(kCursorSide, kCursorSide, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     item->setCursor(QCursor(pixmap, kCursorSide / 2, kCursorSide / 2));
+}
+
+bool ViewingState::isSceneNamed(IScene* scene, QLatin1String name)
+{
+    const auto* object = dynamic_cast<QObject*>(scene);
+    return object != nullptr && object->objectName() == name;
+}
+
+ILayer* ViewingState::mainSceneLayer(int layerId)
+{
+    GuiBase* gui = SceneServices::gui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return nullptr;
+    }
+    IScene* main = gui->getScene(QStringLiteral("main"), 0);
+    if (main == nullptr) {
+        ECS_LOG(ERROR) << "main scene nullptr";
+        return nullptr;
+    }
+    ISDKScene* sdk = main->getSDKScene();
+    if (sdk == nullptr) {
+        ECS_LOG(ERROR) << "sdkScene nullptr";
+        return nullptr;
+    }
+    ILayer* layer = sdk->getSceneLayer(layerId);
+    if (layer == nullptr) {
+        ECS_LOG(ERROR) << "layer nullptr";
+    }
+    return layer;
 }
 
 void ViewingState::emitCloseSignals()
@@ -679,10 +710,12 @@ void ViewingState::onObjectSelected(unsigned index)
         case PickKind::Target: {
             std::shared_ptr<ITarget> target;
             if (object->getTarget(target)) {
-                if (App::GetInstance()->GetTargets() == nullptr) {
+                vessel::Targets* targets = App::GetInstance()->GetTargets();
+                if (targets == nullptr) {
                     ECS_LOG(ERROR) << "targets nullptr";
+                } else {
+                    targets->selectTarget(target);
                 }
-                // The targets component selects the target once it exists.
             }
             break;
         }

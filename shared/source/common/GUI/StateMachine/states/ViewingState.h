@@ -15,6 +15,8 @@ class IChartObject;
 class ISDKScene;
 class QTimer;
 
+class ILayer;
+
 namespace velmora::ecs::gui {
 
 class VLMWindow;
@@ -78,6 +80,11 @@ public slots:
 
 protected:
     void emitCloseSignals();
+    // Whether the event came from the scene item of that name ("main", "overview").
+    static bool isSceneNamed(IScene* scene, QLatin1String name);
+    static bool isMainScene(IScene* scene) { return isSceneNamed(scene, QLatin1String("main")); }
+    // The main scene's layer of that id, with a log line for the first link that is missing.
+    static ILayer* mainSceneLayer(int layerId);
 
     StateType m_stateType = ViewingStateType;
     VLMWindow* m_window = nullptr;

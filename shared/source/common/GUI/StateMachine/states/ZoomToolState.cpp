@@ -16,42 +16,14 @@
 
 namespace velmora::ecs::gui {
 
-namespace {
-
-const QString kZoomMainScene = QStringLiteral("main");
-
-bool isZoomMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == kZoomMainScene;
-}
-
-} // namespace
-
 ZoomToolState::ZoomToolState(QObject* parent)
     : ViewingState(parent)
 {
     m_stateType = ZoomToolStateType;
     m_cursorFileName = QStringLiteral("cursor_zoom.png");
 
-    GuiBase* gui = SceneServices::gui();
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui nullptr";
-        return;
-    }
-    IScene* main = gui->getScene(kZoomMainScene, 0);
-    if (main == nullptr) {
-        ECS_LOG(ERROR) << "main scene nullptr";
-        return;
-    }
-    ISDKScene* sdk = main->getSDKScene();
-    if (sdk == nullptr) {
-        ECS_LOG(ERROR) << "sdkScene nullptr";
-        return;
-    }
-    ILayer* layer = sdk->getSceneLayer(VLMWindow::ZoomToolLayer);
+    ILayer* layer = mainSceneLayer(VLMWindow::ZoomToolLayer);
     if (layer == nullptr) {
-        ECS_LOG(ERROR) << "layer nullptr";
         return;
     }
     m_zoomLayer = dynamic_cast<IZoomToolLayer*>(layer);
@@ -69,7 +41,7 @@ void ZoomToolState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPoi
     if (scene == nullptr) {
         return;
     }
-    if (isZoomMain(scene) && button == Qt::LeftButton) {
+    if (isMainScene(scene) && button == Qt::LeftButton) {
         updateZoomToolLayer(scene, m_pressPosition, point);
         return;
     }
@@ -94,7 +66,7 @@ void ZoomToolState::updateZoomToolLayer(IScene* scene, const QPointF& a, const Q
 
 void ZoomToolState::onMouseRelease(IScene* scene, QMouseEvent* event)
 {
-    if (scene != nullptr && event != nullptr && isZoomMain(scene) && event->button() == Qt::LeftButton) {
+    if (scene != nullptr && event != nullptr && isMainScene(scene) && event->button() == Qt::LeftButton) {
         processZoom(scene, QPointF(std::round(event->localPos().x()), std::round(event->localPos().y())));
         m_lastDragPosition = QPointF(0, 0);
         m_pressedButton = 0;
@@ -106,7 +78,7 @@ void ZoomToolState::onMouseRelease(IScene* scene, QMouseEvent* event)
 void ZoomToolState::onTouchEvent(IScene* scene, QTouchEvent* event)
 {
     ViewingState::onTouchEvent(scene, event);
-    if (event != nullptr && event->touchPoints().size() == 1 && event->type() == QEvent::TouchEnd && isZoomMain(scene)) {
+    if (event != nullptr && event->touchPoints().size() == 1 && event->type() == QEvent::TouchEnd && isMainScene(scene)) {
         processZoom(scene, event->touchPoints().first().pos());
     }
 }

@@ -82,6 +82,25 @@ TEST_F(PlotterReplayTest, FillsThePanel)
     // The depth row names its sounder once the depth is judged.
     EXPECT_FALSE(textOf("navRow4", "sensorLabel").isEmpty());
     screenshot("navigation_panel_replay");
+
+    // The same data on the side panel's "Nav. data" page, the overview chart's neighbour.
+    QQuickItem* side = ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "rightLayout");
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(side, "moveTo", Q_ARG(QVariant, 1)));
+    QQuickItem* stack = ecs_test::findItem(side, "stackOverview");
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([stack] {
+        auto* page = stack->property("currentItem").value<QQuickItem*>();
+        return stack->property("currentIndex").toInt() == 1 && page != nullptr && !stack->property("busy").toBool();
+    }));
+    // Made after the last fix, the page still shows where the ship is.
+    QQuickItem* page = stack->property("currentItem").value<QQuickItem*>();
+    QQuickItem* position = ecs_test::findItem(ecs_test::findItem(page, "navRow5"), "value");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->property("text").toString(), textOf("navRow5", "value"));
+    EXPECT_TRUE(position->property("text").toString().contains("52°5")) << position->property("text").toString().toStdString();
+    screenshot("navigation_data_page_replay");
+    ASSERT_TRUE(QMetaObject::invokeMethod(side, "moveTo", Q_ARG(QVariant, 0)));
 }
 
 } // namespace

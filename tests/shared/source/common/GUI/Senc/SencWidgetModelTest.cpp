@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "AppModules.h"
+#include "ManualTimeSource.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "SdkManagerStandIn.h"
 #include "TestUtils.h"
@@ -267,6 +268,28 @@ TEST_F(SencWidgetModelTest, InstallationIsBracketedByEvent67AlsoWhenTheEngineRef
     EXPECT_FALSE(model.datasets().empty());
 }
 
+// The flag is raised before the task is queued: a request while one runs starts nothing.
+TEST_F(SencWidgetModelTest, InstallationWhileOneRunsStartsNothing)
+{
+    senc().holdInstallCharts();
+    SencWidgetModel model;
+    bool ended = false;
+    QObject::connect(&model, &SencWidgetModel::isInstallingChanged, &model,
+                     [&model, &ended] { ended = ended || !model.isInstalling(); });
+    ASSERT_TRUE(model.installCharts(media + "/SET", "Harbour_2"));
+    ASSERT_TRUE(senc().waitForInstallChartsHeld(5000));
+    EXPECT_TRUE(model.isInstalling());
+    EXPECT_FALSE(model.installCharts(media + "/SET", "Harbour_3"));
+    senc().releaseInstallCharts();
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+    EXPECT_EQ(modules.calls("SencManager::installCharts").size(), 1u);
+    EXPECT_EQ(modules.dispatcher->sent(velmora::event_dispatch::ChartInstallationNotice).size(), 2u);
+    // Once it has ended, the next one runs.
+    ended = false;
+    EXPECT_TRUE(model.installCharts(media + "/SET", "Harbour_3"));
+    ASSERT_TRUE(ecs_test::waitUntil([&ended] { return ended; }));
+}
+
 TEST_F(SencWidgetModelTest, InstallationWithoutTheChartDataServiceSendsNoEvent)
 {
     modules.sdk->sdkManager()->setManagerAvailable("SencManager", false);
@@ -420,6 +443,57 @@ TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
     std::vector<SACertificate> installed;
     ASSERT_TRUE(senc().getCertificates(installed));
     EXPECT_EQ(installed.size(), 2u);
+}
+
+// Certificates signed by a throw-away CA with fixed validity: their dates agree with openssl's,
+// and "isExpired" follows the clock, false while the end is exactly now.
+TEST_F(SencWidgetModelTest, CertificateValidityFollowsTheClock)
+{
+    const QString dir = media + "/CA";
+    QDir().mkpath(dir + "/issued");
+    writeFile(dir + "/index.txt", "");
+    writeFile(dir + "/serial", "1000\n");
+    writeFile(dir + "/ca.cnf", "[ca]\ndefault_ca = own\n[own]\ndir = .\ndatabase = index.txt\n"
+                               "new_certs_dir = issued\nserial = serial\ndefault_md = sha256\n"
+                               "policy = any\nunique_subject = no\n[any]\ncommonName = supplied\n"
+                               "organizationName = optional\n");
+    ASSERT_TRUE(run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                                "-days", "3650", "-subj", "/CN=Throw-away CA"},
+                    dir));
+    struct Signed {
+        const char* file;
+        const char* start;
+        const char* end;
+        bool expired;
+    };
+    for (const Signed& c : {Signed{"EXPIRED.CRT", "20200101000000Z", "20210101000000Z", true},
+                            Signed{"FUTURE.CRT", "20400101000000Z", "20410101000000Z", false}}) {
+        ASSERT_TRUE(run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", QString(c.file) + ".key", "-out",
+                                    QString(c.file) + ".csr", "-subj", "/CN=Acme SA/O=ACME"},
+                        dir));
+        ASSERT_TRUE(run("openssl", {"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in",
+                                    QString(c.file) + ".csr", "-out", c.file, "-startdate", c.start, "-enddate", c.end,
+                                    "-notext"},
+                        dir));
+        SACertificate read;
+        ASSERT_TRUE(senc().getCertificateInfo((dir + "/" + c.file).toStdWString(), read)) << c.file;
+        const auto utc = [](const char* text) {
+            QDateTime time = QDateTime::fromString(QString(text).left(14), "yyyyMMddHHmmss");
+            time.setTimeSpec(Qt::UTC);
+            return time.toMSecsSinceEpoch();
+        };
+        EXPECT_EQ(read.start, utc(c.start)) << c.file;
+        EXPECT_EQ(read.end, utc(c.end)) << c.file;
+        SencWidgetModel model;
+        EXPECT_EQ(model.getCertificateInfo(dir + "/" + c.file).value("isExpired").toBool(), c.expired) << c.file;
+
+        ecs_test::ManualTimeSource clock(QDateTime::fromMSecsSinceEpoch(read.end, Qt::UTC));
+        model.setTimeSource(&clock);
+        EXPECT_FALSE(model.getCertificateInfo(dir + "/" + c.file).value("isExpired").toBool()) << c.file;
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(read.end + 1, Qt::UTC));
+        EXPECT_TRUE(model.getCertificateInfo(dir + "/" + c.file).value("isExpired").toBool()) << c.file;
+        model.setTimeSource(nullptr);
+    }
 }
 
 TEST_F(SencWidgetModelTest, PermitFilesInstallTheirGoodLines)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QGeoCoordinate>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -11,7 +14,12 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
 #include "GUI/Senc/sencwidgetmodel.h"
+#include "GUI/Senc/treemodel.h"
+#include "layers/CellBoundaryLayerStandIn.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "QmlWarnings.h"
 #include "managers/SencManagerStandIn.h"
 #include "StartedApplication.h"
@@ -130,6 +138,57 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+// The visible item under `root` of that object name, or the text item showing `text`.
+QQuickItem* textItem(QQuickItem* root, const QString& text)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->isVisible() && root->inherits("QQuickText") && root->property("text").toString() == text) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = textItem(child, text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The item of that name in the same tree row as `rowItem`.
+QQuickItem* inRow(const QString& name, QQuickItem* rowItem)
+{
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), name, found);
+    const qreal y = rowItem->mapToScene(QPointF(0, rowItem->height() / 2)).y();
+    for (QQuickItem* it : found) {
+        const QPointF top = it->mapToScene(QPointF(0, 0));
+        if (shown(it) && y >= top.y() && y <= top.y() + it->height()) {
+            return it;
+        }
+    }
+    return nullptr;
+}
+
+void clickItem(QQuickItem* it)
+{
+    ASSERT_NE(it, nullptr);
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+}
+
 class SencWidgetPagesTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -142,6 +201,9 @@ public:
         writeFile(stick + "/ENC_ROOT/CATALOG.031", "not read by a search");
         writeFile(stick + "/PERMIT.TXT", ":DATE 20250101 00:00\n");
         writeFile(stick + "/IHO.CRT", "no certificate");
+        // The demonstration medium: a set of two cells that installs, its permits and an IHO
+        // certificate.
+        copyTree(":/platform/sdk/sample/SAMPLE", g_app->systemRoot() + "/media/SAMPLE");
         g_app->start();
         // This console holds the master role.
         g_masterSlave = new QQmlPropertyMap;
@@ -266,6 +328,12 @@ TEST_F(SencWidgetPagesTest, PermitAndCertificatePagesListTheirFiles)
     ASSERT_TRUE(ecs_test::waitUntil([] { return rows().contains(stick() + "/IHO.CRT"); }))
         << rows().join("\n").toStdString();
     EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find certificates");
+    // The sample medium's certificate is described on its second line.
+    const QString sample = QDir(g_app->systemRoot() + "/media/SAMPLE/IHO.CRT").absolutePath();
+    const QRegularExpression described("^IHO SA: " + QRegularExpression::escape(sample) +
+                                       "\\|begin:[0-9.]+, end:[0-9.]+, IHO, Not installed, Valid$");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !rows().filter(described).isEmpty(); })) << rows().join("\n").toStdString();
+    screenshot("senc_install_certificate");
 }
 
 TEST_F(SencWidgetPagesTest, InformationLineShowsTheCentresTexts)
@@ -341,6 +409,169 @@ TEST_F(SencWidgetPagesTest, DatasetNameDialogStartsTheInstallationWithAnAccepted
     })) << item("infoLineText")->property("text").toString().toStdString();
     screenshot("senc_install_refused");
     click("sencBackButton");
+}
+
+// A navigator on the master console installs the sample medium's set under a name of their own,
+// finds it in the charts collection and on the chart, and deletes it again.
+TEST_F(SencWidgetPagesTest, SampleSetIsInstalledFoundFramedAndDeleted)
+{
+    openCollection();
+    // Drawn taller, as a navigator would drag it, so that every row is in view.
+    QMetaObject::invokeMethod(item("basement"), "maximize");
+    QQuickItem* tree = item("chartCollectionTree");
+    ASSERT_NE(tree, nullptr);
+    auto* model = qobject_cast<SencTreeModel*>(gui()->engine()->rootContext()->contextProperty("SencTreeModel").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return textItem(tree, "VL_SOUND") != nullptr; }));
+    EXPECT_TRUE(item("encsPage")->property("today").toString().size() >= 8);
+
+    openPage("sencInstallChartMode", 1);
+    const QString set = QDir(g_app->systemRoot() + "/media/SAMPLE/ENC_ROOT").absolutePath();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }))
+        << rows().join("\n").toStdString();
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), "sencHitRow", found);
+    for (QQuickItem* row : found) {
+        if (row->property("firstLine").toString() == set) {
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
+        }
+    }
+    click("sencInstallButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("datasetNameDialog")); }));
+    item("datasetNameBox")->setProperty("editText", QString("Harbour_2"));
+    click("datasetNameApply");
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return !centre()->isInstalling() && shown(item("sencInfoLine")) &&
+               item("infoLineText")->property("text").toString() == "The installation was successful.";
+    })) << item("infoLineText")->property("text").toString().toStdString();
+    click("sencBackButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 0; }));
+
+    // The collection reloads when it is shown again; the new dataset is a row of its own.
+    tree = item("chartCollectionTree");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return textItem(tree, "Harbour_2") != nullptr; }));
+    QModelIndex harbour;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->getNameByIndex(model->index(i, 0)) == "Harbour_2") {
+            harbour = model->index(i, 0);
+        }
+    }
+    ASSERT_TRUE(harbour.isValid());
+    EXPECT_EQ(model->rowCount(harbour), 2);
+    QMetaObject::invokeMethod(tree, "expand", Q_ARG(QVariant, QVariant::fromValue(harbour)));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return textItem(tree, "VL500001") != nullptr; }));
+
+    // Its frames on the chart, from the frame icon of its row.
+    QQuickItem* nameCell = textItem(tree, "Harbour_2");
+    clickItem(inRow("coverIcon", nameCell));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 0);
+    auto* layer = dynamic_cast<platform::CellBoundaryLayerStandIn*>(
+        gui()->getScene("main", 0)->getSDKScene()->getSceneLayer(10));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->shownCount(), 2u);
+    // A row whose frames are all drawn switches them off; one partly drawn switches them on.
+    clickItem(inRow("coverIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 1);
+    EXPECT_EQ(layer->shownCount(), 0u);
+    clickItem(inRow("coverIcon", textItem(tree, "VL500002")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 2);
+    clickItem(inRow("coverIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 267).toInt(), 0);
+    EXPECT_EQ(layer->shownCount(), 2u);
+    // The same for the display of the cells.
+    clickItem(inRow("showIcon", textItem(tree, "VL500002")));
+    EXPECT_EQ(model->data(harbour, 268).toInt(), 2);
+    clickItem(inRow("showIcon", textItem(tree, "Harbour_2")));
+    EXPECT_EQ(model->data(harbour, 268).toInt(), 0);
+    // The location icon of a cell row centres the chart on it.
+    clickItem(inRow("locationIcon", textItem(tree, "VL500001")));
+    QGeoCoordinate centre;
+    ASSERT_TRUE(gui()->getScene("main", 0)->getSDKScene()->getSceneCenter(centre));
+    EXPECT_NEAR(centre.latitude(), 59.9, 0.01);
+    EXPECT_NEAR(centre.longitude(), 10.68, 0.01);
+    clickItem(textItem(tree, "Harbour_2"));
+    screenshot("senc_charts_collection");
+
+    // Deleted through the dialog; the summary reaches the information line.
+    click("sencDeleteButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("deleteDatasetDialog")); }));
+    EXPECT_EQ(item("deleteDatasetTitle")->property("text").toString(), "Delete dataset: Harbour_2?");
+    EXPECT_FALSE(tree->isEnabled());
+    screenshot("senc_delete_dialog");
+    click("deleteDatasetApply");
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return shown(item("sencInfoLine")) && item("infoLineText")->property("text").toString() == "Charts successfully deleted";
+    })) << item("infoLineText")->property("text").toString().toStdString();
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return textItem(tree, "Harbour_2") == nullptr; }));
+    EXPECT_FALSE(item("sencDeleteButton")->isEnabled());
+}
+
+// Pre-installed datasets cannot be deleted, and a backup console deletes nothing.
+TEST_F(SencWidgetPagesTest, DeleteFollowsTheDatasetAndTheMasterRole)
+{
+    openCollection();
+    QMetaObject::invokeMethod(item("basement"), "maximize");
+    QQuickItem* tree = item("chartCollectionTree");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return textItem(tree, "OVERVIEW") != nullptr; }));
+    clickItem(textItem(tree, "OVERVIEW"));
+    EXPECT_FALSE(item("sencDeleteButton")->isEnabled());
+    clickItem(textItem(tree, "VL_SOUND"));
+    EXPECT_TRUE(item("sencDeleteButton")->isEnabled());
+    g_masterSlave->insert("isMaster", false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(item("sencDeleteButton")->isEnabled());
+    g_masterSlave->insert("isMaster", true);
+    QCoreApplication::processEvents();
+}
+
+// The column widths are kept under "ChartCollectionTree"; a stored list of another length is
+// not applied.
+TEST_F(SencWidgetPagesTest, CollectionColumnWidthsAreKept)
+{
+    auto* widths = gui()->m_tableViewManager;
+    ASSERT_NE(widths, nullptr);
+    auto column = [](int index) {
+        QVariant col;
+        QMetaObject::invokeMethod(item("chartCollectionTree"), "getColumn", Q_RETURN_ARG(QVariant, col),
+                                  Q_ARG(QVariant, index));
+        return col.value<QObject*>();
+    };
+    auto columnWidth = [&column](int index) {
+        QObject* col = column(index);
+        return col != nullptr ? col->property("width").toInt() : -1;
+    };
+    auto reopen = [] {
+        item("sencWidgetRoot")->setProperty("mode", 1);
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("chartCollectionTree") == nullptr; }));
+        openCollection();
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("chartCollectionTree") != nullptr; }));
+    };
+    openCollection();
+    const int defaultName = columnWidth(3);
+    ASSERT_GT(defaultName, 0);
+    widths->setColumnsWidth("ChartCollectionTree", {60, 30, 30, 222, 80});
+    reopen();
+    // The page applies what it finds once its columns exist.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("encsPage")->property("restoring").toBool(); }));
+    EXPECT_EQ(columnWidth(3), defaultName);
+
+    QVector<int> stored;
+    for (int i = 0; i < 13; ++i) {
+        stored << 40 + i;
+    }
+    widths->setColumnsWidth("ChartCollectionTree", stored);
+    reopen();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("encsPage")->property("restoring").toBool(); }));
+    EXPECT_EQ(columnWidth(3), 43);
+    EXPECT_EQ(columnWidth(12), 52);
+    // A width changed on the page is stored with all the others.
+    QObject* name = column(3);
+    ASSERT_NE(name, nullptr);
+    name->setProperty("width", 180);
+    const QVector<int> after = widths->getColumnsWidth("ChartCollectionTree");
+    ASSERT_EQ(after.size(), 13);
+    EXPECT_EQ(after[3], 180);
+    EXPECT_EQ(after[12], 52);
 }
 
 } // namespace

@@ -292,8 +292,8 @@ TEST_F(SettingsWidgetTest, ALeafNotBuiltYetShowsThePendingPageWithoutAWarning)
     screenshot("settings-pending-units");
 
     // A page opened directly by its identifier, from elsewhere in the window.
-    model()->changeNode(QStringLiteral("GcFilter"));
-    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Alert filter");
+    model()->changeNode(QStringLiteral("Dimensions"));
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Dimensions");
     EXPECT_TRUE(widget->property("pending").toBool());
 
     // A built page is loaded instead.
@@ -453,4 +453,67 @@ TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesAreBuilt)
     screenshot("settings-dead-reckoning");
 }
 
+TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesShowTheChosenUnits)
+{
+    EcsSettings* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    const QVariant distanceUnit = ecs->getSetting(EcsSettings::UNITS_DISTANCE);
+    const QVariant speedUnit = ecs->getSetting(EcsSettings::UNITS_VESSEL_SPEED);
+    const QVariant threshold = ecs->getSetting(EcsSettings::ODOMETER_TRASHHOLD);
+    ecs->setSetting(EcsSettings::UNITS_DISTANCE, 1, false);
+    ecs->setSetting(EcsSettings::ODOMETER_TRASHHOLD, 0.5, false);
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    model()->changeNode(QStringLiteral("Odometer"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("odometerPage") != nullptr; }));
+    const double trip = App::GetInstance()->GetOwnShip()->odometer()->tripDistance();
+    EXPECT_EQ(item("odometerTrip")->property("text").toString(), QString::number(trip * 1.852, 'f', 1) + " km");
+    // 0.5 NM is 0.926 km, shown in hundredths of a kilometre.
+    EXPECT_EQ(item("odometerThreshold")->property("value").toInt(), 93);
+    // Back in nautical miles the open page follows.
+    ecs->setSetting(EcsSettings::UNITS_DISTANCE, 0, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("odometerThreshold")->property("value").toInt() == 50; }));
+    EXPECT_EQ(item("odometerTrip")->property("text").toString(), QString::number(trip, 'f', 1) + " NM");
+
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 0, false);
+    model()->changeNode(QStringLiteral("DR"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    EXPECT_EQ(item("drSpeedUnit")->property("text").toString(), "km/h");
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 1, false);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("drSpeedUnit")->property("text").toString() == "kn"; }));
+
+    ecs->setSetting(EcsSettings::UNITS_DISTANCE, distanceUnit, false);
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, speedUnit, false);
+    ecs->setSetting(EcsSettings::ODOMETER_TRASHHOLD, threshold, false);
+}
+
 } // namespace
+
+TEST_F(SettingsWidgetTest, TheDeadReckoningPageOpensTheObservationPageExceptInTheLarkEdition)
+{
+    QObject* basement = item("basement");
+    if (basement->property("visible").toBool()) {
+        QMetaObject::invokeMethod(basement, "close");
+    }
+    model()->goStart();
+    click("buttonDR");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    click("drManualObservation");
+    EXPECT_TRUE(ecs_test::waitUntil([basement] { return basement->property("currentName").toString() == "ObservationWidget"; }))
+        << basement->property("currentName").toString().toStdString();
+
+    // The Lark edition's page has no such button.
+    App* app = App::GetInstance();
+    const App::ApplicationType edition = app->applicationType();
+    app->setApplicationType(App::Tarne_Lark);
+    QMetaObject::invokeMethod(basement, "close");
+    model()->goStart();
+    click("buttonDR");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
+    ASSERT_NE(item("drManualObservation"), nullptr);
+    EXPECT_FALSE(item("drManualObservation")->isVisible());
+    app->setApplicationType(edition);
+}

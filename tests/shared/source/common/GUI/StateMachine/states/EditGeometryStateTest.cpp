@@ -164,6 +164,7 @@ TEST_F(EditGeometryStateTest, AHandleClickAddsNothingAndAHandleDragIsClampedInto
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(250, 200));
     QTest::mouseMove(window, QPoint(280, 200));
     QTest::mouseMove(window, QPoint(400, 200));
+    screenshot("search-area-handle-dragged-against-its-boundary");
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(400, 200));
     const auto now = points();
     ASSERT_EQ(now.size(), 2u);

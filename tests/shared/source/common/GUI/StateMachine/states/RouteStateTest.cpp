@@ -11,6 +11,8 @@
 #include "SdkManagerStandIn.h"
 #include "managers/RouteBuilderStandIn.h"
 #include "managers/RoutesManagerStandIn.h"
+#include "render/GeoPicture.h"
+#include "scene/SdkScene.h"
 #include "support/ChartWindowFixture.h"
 #include "support/RecordingRoutesEditClient.h"
 
@@ -302,6 +304,43 @@ TEST_F(RouteStateTest, HoverHighlightsTheElementUnderThePointerAndClearsOffIt)
     EXPECT_LT(builder->hoveredPoint().distanceTo(geo(kWaypoints[0])), 1.0);
     QTest::mouseMove(window, kOpenChart);
     EXPECT_FALSE(builder->hoveredPoint().isValid());
+}
+
+// The chart engine draws the working copy on the main scene only: its legs, its event mark and
+// the hovered point, and nothing once the edit is given up.
+TEST_F(RouteStateTest, TheRouteBeingEditedIsDrawnOnTheMainSceneWithItsHover)
+{
+    using platform::GeoPicture;
+    const auto count = [](const GeoPicture& picture, GeoPicture::Role role) {
+        size_t n = 0;
+        for (const auto& line : picture.lines) {
+            n += line.role == role ? 1 : 0;
+        }
+        for (const auto& mark : picture.marks) {
+            n += mark.role == role ? 1 : 0;
+        }
+        return n;
+    };
+    editRoute();
+    const GeoPicture drawn = main->snapshot().layers;
+    EXPECT_GE(count(drawn, GeoPicture::Role::Route), std::size(kWaypoints) - 1) << "a line per leg at least";
+    EXPECT_EQ(count(drawn, GeoPicture::Role::EventMark), 1u);
+    EXPECT_EQ(count(drawn, GeoPicture::Role::Highlight), 0u);
+    EXPECT_EQ(count(scene("overview")->snapshot().layers, GeoPicture::Role::Route), 0u);
+
+    QTest::mouseMove(window, kWaypoints[2]);
+    const GeoPicture hovered = main->snapshot().layers;
+    ASSERT_EQ(count(hovered, GeoPicture::Role::Highlight), 1u);
+    for (const auto& mark : hovered.marks) {
+        if (mark.role == GeoPicture::Role::Highlight) {
+            EXPECT_LT(mark.position.distanceTo(geo(kWaypoints[2])), 1.0);
+        }
+    }
+    click(Qt::RightButton, kWaypoints[2]);
+    screenshot("route-edited-with-hovered-waypoint");
+
+    ASSERT_TRUE(routes->cancelRouteEdit());
+    EXPECT_EQ(count(main->snapshot().layers, GeoPicture::Role::Route), 0u);
 }
 
 TEST_F(RouteStateTest, AOneFingerTapInsertsNothingAndAFingerDragsAWaypointAndSelectsItOnLift)

@@ -98,6 +98,14 @@ TEST_F(UserMarkerStateTest, AClickPlacesAMarkerOnOpenChartOnlyAndNeverOnAMarker)
 
 TEST_F(UserMarkerStateTest, TheOverviewFollowsADraggedMarkerZoomedInAndReturnsAfterIt)
 {
+    // The fourth marker the model allows, away from the dragged one.
+    std::vector<Marker> four = mainLayer->markers();
+    Marker fourth;
+    fourth.index = 4;
+    fourth.position = geo(*main, QPointF(600, 200));
+    four.push_back(fourth);
+    mainLayer->setMarkers(QGeoCoordinate(), four);
+    overviewLayer->setMarkers(QGeoCoordinate(), four);
     const double scaleBefore = overviewScale();
     const QGeoCoordinate centreBefore = overviewCentre();
     double best = 0.0;
@@ -117,6 +125,7 @@ TEST_F(UserMarkerStateTest, TheOverviewFollowsADraggedMarkerZoomedInAndReturnsAf
         EXPECT_LT(model.moved[i].second.distanceTo(geo(*main, steps[i])), 1.0);
     }
     EXPECT_LT(mainLayer->markers()[2].position.distanceTo(geo(*main, steps[2])), 1.0);
+    screenshot("user-marker-dragged-overview-zoomed");
     QTest::mouseRelease(window, Qt::LeftButton, {}, steps[2]);
     EXPECT_DOUBLE_EQ(overviewScale(), scaleBefore);
     EXPECT_LT(overviewCentre().distanceTo(centreBefore), 0.01);
