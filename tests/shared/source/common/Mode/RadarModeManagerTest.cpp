@@ -341,8 +341,14 @@ TEST_F(RadarModeManagerTest, MainWindowFollowsRadarMode)
     ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 0, false);
     ecs()->setSetting(EcsSettings::RADAR_MODE_SHOW_RANGES, false, false);
     // The button's own action: the window asks for radar mode by the QML enum.
+    QObject* radial = windowChild("radialStateMenu");
+    ASSERT_NE(radial, nullptr);
+    const QVariantList chartStates{1, 4, 5, 6, 7, 14};
+    EXPECT_EQ(radial->property("buttons").toList(), chartStates);
     QMetaObject::invokeMethod(mainWindow(), "switchRadarMode");
     ASSERT_EQ(modes()->mode(), AppModeManager::Radar);
+    // Viewing, object inspector, ERBL and ARPA.
+    EXPECT_EQ(radial->property("buttons").toList(), QVariantList({1, 6, 4, 14}));
     EXPECT_TRUE(painter->isVisible());
     EXPECT_TRUE(button->property("checked").toBool());
     EXPECT_DOUBLE_EQ(painter->range(), 3.0);
@@ -359,6 +365,7 @@ TEST_F(RadarModeManagerTest, MainWindowFollowsRadarMode)
     QMetaObject::invokeMethod(mainWindow(), "switchRadarMode");
     EXPECT_EQ(modes()->mode(), AppModeManager::ECS);
     EXPECT_FALSE(painter->isVisible());
+    EXPECT_EQ(radial->property("buttons").toList(), chartStates);
 }
 
 } // namespace
