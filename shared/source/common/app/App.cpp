@@ -69,6 +69,7 @@ App::~App()
     if (QQmlContext* context = GetRootContext()) {
         context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
     }
+    setTargetsClient(nullptr);
     delete m_targets;
     m_targets = nullptr;
     // Its records withdraw their alarms through this object's modules, which go before the
@@ -240,6 +241,7 @@ void App::createComponents()
     }
     if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
         m_targets = targets;
+        setTargetsClient(targets);
     } else {
         ECS_LOG(ERROR) << "Failed create Targets";
     }

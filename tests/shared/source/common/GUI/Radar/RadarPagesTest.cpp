@@ -14,6 +14,8 @@
 #include "Clients/ITargetsClient.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/Radar/RadarTargetModel.h"
+#include "Vessel/Targets.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "Mode/AppModeManager.h"
 #include "event_dispatch/IEventHandler.h"
@@ -163,6 +165,8 @@ TEST_F(RadarPagesTest, ArpaPageShowsTheSelectedArpaTarget)
 {
     FakeTargets targets;
     QQmlContext* context = App::GetInstance()->GetRootContext();
+    const QVariant realTargets = context->contextProperty("Targets");
+    velmora::ecs::ITargetsClient* const realClient = App::GetInstance()->targetsClient();
     context->setContextProperty("Targets", &targets);
     App::GetInstance()->setTargetsClient(&targets);
 
@@ -197,9 +201,25 @@ TEST_F(RadarPagesTest, ArpaPageShowsTheSelectedArpaTarget)
 
     targets.select(nullptr);
     EXPECT_TRUE(child("radarTargetNone")->property("visible").toBool());
-    App::GetInstance()->setTargetsClient(nullptr);
-    context->setContextProperty("Targets", static_cast<QObject*>(nullptr));
+    App::GetInstance()->setTargetsClient(realClient);
+    context->setContextProperty("Targets", realTargets);
     showOverviewPage(0);
+}
+
+// Hand-off: the radar target model reads the targets controller's own selection.
+TEST_F(RadarPagesTest, RadarTargetModelReadsTheTargetsControllersSelection)
+{
+    velmora::ecs::vessel::Targets* controller = App::GetInstance()->GetTargets();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(App::GetInstance()->targetsClient(), controller);
+    auto target = std::make_shared<FakeArpaTarget>();
+    target->attributes = {{52043, "Pilot"}, {52048, 3.0}};
+    controller->selectTarget(target);
+    const QVariantMap data = App::GetInstance()->GetGui()->m_radarTargetModel->getSelectedTargetData();
+    EXPECT_EQ(data.value("name").toString(), "Pilot");
+    EXPECT_EQ(data.value("tcpa").toString(), "3 min 0 sec");
+    controller->selectTarget(nullptr);
+    EXPECT_TRUE(App::GetInstance()->GetGui()->m_radarTargetModel->getSelectedTargetData().isEmpty());
 }
 
 QQuickItem* itemIn(QQuickItem* root, const QString& name)
