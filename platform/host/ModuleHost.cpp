@@ -19,6 +19,8 @@
 #include "sdk/SdkWrapperStandIn.h"
 #include "sdk/item/SdkQmlTypes.h"
 #include "sdk/managers/SencManagerStandIn.h"
+#include "sdk/SdkManagerStandIn.h"
+#include "sdk/managers/ArpaManagerStandIn.h"
 #define ECS_HOST_WITH_SDK 1
 #endif
 #if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
@@ -297,6 +299,40 @@ void ModuleHost::createStandIns()
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
         radar->listen();
+#ifdef ECS_HOST_WITH_SDK
+        // The tracker's clicks become ARPA targets of the chart engine: a new one at the click, or
+        // the nearest one within the click's radius removed.
+        if (auto sdk = std::dynamic_pointer_cast<SdkWrapperStandIn>(module(interface_ids::kChartEngine))) {
+            std::weak_ptr<ArpaManagerStandIn> weakArpa = sdk->sdkManager()->arpaManager();
+            auto nextId = std::make_shared<std::atomic<uint64_t>>(9000);
+            radar->setTracker([weakArpa, nextId](bool acquire, const ClickedPosInfo& where) {
+                auto arpa = weakArpa.lock();
+                if (!arpa) {
+                    return;
+                }
+                const QGeoCoordinate click(where.lat, where.lon);
+                if (acquire) {
+                    arpa->addTarget(nextId->fetch_add(1), click);
+                    return;
+                }
+                std::vector<ITargetSP> targets;
+                arpa->getTargets(targets);
+                uint64_t nearest = 0;
+                double nearestNm = where.radiusNm;
+                for (const auto& target : targets) {
+                    QGeoCoordinate at;
+                    uint64_t id = 0;
+                    if (target->getPosition(at) && target->getId(id) && at.distanceTo(click) / 1852.0 <= nearestNm) {
+                        nearestNm = at.distanceTo(click) / 1852.0;
+                        nearest = id;
+                    }
+                }
+                if (nearest != 0) {
+                    arpa->removeTarget(nearest);
+                }
+            });
+        }
+#endif
         m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
     }
 #endif

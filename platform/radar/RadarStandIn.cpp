@@ -110,16 +110,36 @@ InterfaceInfo RadarStandIn::interfaceInfo() const
 
 bool RadarStandIn::acquireTrackerTarget(int radarId, const ClickedPosInfo& where)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_trackerCalls.push_back({true, radarId, where});
+    Tracker tracker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_trackerCalls.push_back({true, radarId, where});
+        tracker = m_tracker;
+    }
+    if (tracker) {
+        tracker(true, where);
+    }
     return true;
 }
 
 bool RadarStandIn::cancelTrackerTarget(int radarId, const ClickedPosInfo& where)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_trackerCalls.push_back({false, radarId, where});
+    Tracker tracker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_trackerCalls.push_back({false, radarId, where});
+        tracker = m_tracker;
+    }
+    if (tracker) {
+        tracker(false, where);
+    }
     return true;
+}
+
+void RadarStandIn::setTracker(Tracker tracker)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tracker = std::move(tracker);
 }
 
 std::vector<RadarStandIn::TrackerCall> RadarStandIn::trackerCalls() const

@@ -7,6 +7,7 @@
 #include <any>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,6 +64,11 @@ public:
     void startTicking(std::chrono::microseconds period);
     void stopTicking();
 
+    // What the tracker does with a click, beside recording it (the host hands the clicks to the
+    // chart engine's ARPA targets); called outside the stand-in's lock.
+    using Tracker = std::function<void(bool acquire, const ClickedPosInfo& where)>;
+    void setTracker(Tracker tracker);
+
     // Test control.
     Settings radars() const;
     void setRadars(const Settings& radars);
@@ -86,6 +92,7 @@ private:
     Settings m_radars;
     std::vector<ReceivedEvent> m_events;
     std::vector<TrackerCall> m_trackerCalls;
+    Tracker m_tracker;
     unsigned m_ticks = 0;
 
     std::mutex m_tickMutex;

@@ -96,6 +96,17 @@ TEST_F(RadarStandInTest, RecordsTrackerCallsInOrderWithTheirClickedPosition)
     EXPECT_DOUBLE_EQ(calls[1].where.scale, 50000.0);
     radar->clearTrackerCalls();
     EXPECT_TRUE(radar->trackerCalls().empty());
+
+    // The tracker gets each click after it was recorded.
+    std::vector<std::pair<bool, double>> tracked;
+    radar->setTracker([&](bool acquire, const ClickedPosInfo& where) { tracked.emplace_back(acquire, where.lat); });
+    radar->acquireTrackerTarget(-1, first);
+    radar->cancelTrackerTarget(-1, second);
+    ASSERT_EQ(tracked.size(), 2U);
+    EXPECT_TRUE(tracked[0].first);
+    EXPECT_DOUBLE_EQ(tracked[0].second, 59.5);
+    EXPECT_FALSE(tracked[1].first);
+    EXPECT_EQ(radar->trackerCalls().size(), 2U);
 }
 
 TEST_F(RadarStandInTest, FixtureHasOneRadarOfEachPanelFamily)
