@@ -65,15 +65,16 @@ Rectangle {
                       pressed: page.radarMode && page.radarMode.isTransmitEnabled === true },
                     { name: "radarModeChart", text: qsTr("Chart"), tip: "RADAR_CONTROLS_CHART_VISIBILITY",
                       pressed: page.radarMode && page.radarMode.isChartVisible !== true },
-                    { name: "radarModeRings", text: qsTr("Rings"), tip: "RADAR_CONTROLS_RANGE_RINGS_VISIBILITY",
+                    { name: "radarModeRings", text: qsTr("RR"), tip: "RADAR_CONTROLS_RANGE_RINGS_VISIBILITY",
                       pressed: page.radarMode && page.radarMode.isRRVisible === true }
                 ]
                 delegate: Button {
                     objectName: modelData.name
-                    width: 44 * sdkView.sf
+                    width: (page.width - 24 * sdkView.sf) / 3
                     height: 34 * sdkView.sf
                     text: modelData.text
-                    font.pixelSize: 12 * sdkView.sf
+                    font.pixelSize: 11 * sdkView.sf
+                    padding: 2 * sdkView.sf
                     // Shown pressed while the switch it stands for is on.
                     checkable: false
                     highlighted: modelData.pressed === true

@@ -140,7 +140,7 @@ Rectangle {
             spacing: 6 * sdkView.sf
             Rectangle {
                 objectName: "radarTargetTableButton"
-                width: 80 * sdkView.sf
+                width: (fields.width - 6 * sdkView.sf) / 2
                 height: 24 * sdkView.sf
                 color: styles.buttonBackground
                 border.color: styles.buttonBorder
@@ -165,7 +165,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "radarTargetInfoButton"
-                width: 80 * sdkView.sf
+                width: (fields.width - 6 * sdkView.sf) / 2
                 height: 24 * sdkView.sf
                 color: styles.buttonBackground
                 border.color: styles.buttonBorder

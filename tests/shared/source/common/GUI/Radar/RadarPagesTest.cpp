@@ -190,6 +190,8 @@ TEST_F(RadarPagesTest, ArpaPageShowsTheSelectedArpaTarget)
     EXPECT_EQ(textOf("radarTarget_tcpa"), "-0 min 15 sec");
     EXPECT_EQ(textOf("radarTarget_source"), "RADAR");
     EXPECT_EQ(textOf("radarTarget_status"), "Tracking");
+    // The page has slid in.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !child("stackOverview")->property("busy").toBool(); }));
     screenshot("radar_arpa_page");
 
     // A target that answers little.
@@ -381,6 +383,7 @@ TEST_F(RadarPanelTest, RadarModePageDrivesTheModeManager)
     model()->setRadarSetting({0, Model::FilterAutoGain, true});
     EXPECT_FALSE(child<QQuickItem>("radarModeSlider_1032")->isEnabled());
     EXPECT_TRUE(child<QQuickItem>("radarModeSlider_1034")->isEnabled());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !child("stackOverview")->property("busy").toBool(); }));
     screenshot("radar_mode_page");
 }
 
