@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTouchDevice>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -366,6 +368,33 @@ TEST_F(RadarModeManagerTest, MainWindowFollowsRadarMode)
     EXPECT_EQ(modes()->mode(), AppModeManager::ECS);
     EXPECT_FALSE(painter->isVisible());
     EXPECT_EQ(radial->property("buttons").toList(), chartStates);
+}
+
+TEST_F(RadarModeManagerTest, NoPinchZoomInRadarMode)
+{
+    chooseRadar({});
+    ecs()->setSetting(EcsSettings::RADAR_MODE_RANGE, 3.0, false);
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    auto* item = dynamic_cast<QQuickItem*>(sceneItem());
+    ASSERT_NE(item, nullptr);
+    QQuickWindow* window = item->window();
+    const QPoint middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTouchDevice* touch = QTest::createTouchDevice();
+    const double before = sceneScale();
+    int frames = 0;
+    const auto counting = QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTest::touchEvent(window, touch).press(0, middle - QPoint(50, 0), window).press(1, middle + QPoint(50, 0), window);
+    QTest::touchEvent(window, touch).move(0, middle - QPoint(100, 0), window).move(1, middle + QPoint(100, 0), window);
+    // The window hands touch updates on with its next frame; two frames later nothing has zoomed.
+    window->update();
+    ASSERT_TRUE(ecs_test::waitUntil([&] {
+        window->update();
+        return frames >= 3;
+    }));
+    QObject::disconnect(counting);
+    EXPECT_DOUBLE_EQ(sceneScale(), before);
+    EXPECT_DOUBLE_EQ(radarMode()->range(), 3.0);
+    QTest::touchEvent(window, touch).release(0, middle - QPoint(100, 0), window).release(1, middle + QPoint(100, 0), window);
 }
 
 } // namespace
