@@ -19,6 +19,8 @@
 #include "sdk/SdkWrapperStandIn.h"
 #include "sdk/item/SdkQmlTypes.h"
 #include "sdk/managers/SencManagerStandIn.h"
+#include "sdk/SdkManagerStandIn.h"
+#include "sdk/managers/ArpaManagerStandIn.h"
 #define ECS_HOST_WITH_SDK 1
 #endif
 #if defined(ECS_HOST_HAS_BAM) && __has_include("bam/AlertManagerStandIn.h")
@@ -41,6 +43,10 @@
 #include "logbook/LogbookRecorder.h"
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
+#endif
+#if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
+#include "radar/RadarStandIn.h"
+#define ECS_HOST_WITH_RADAR 1
 #endif
 
 namespace platform {
@@ -298,6 +304,47 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
     }
 #endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (isWanted("radar")) {
+        auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
+        radar->listen();
+#ifdef ECS_HOST_WITH_SDK
+        // The tracker's clicks become ARPA targets of the chart engine: a new one at the click, or
+        // the nearest one within the click's radius removed.
+        if (auto sdk = std::dynamic_pointer_cast<SdkWrapperStandIn>(module(interface_ids::kChartEngine))) {
+            std::weak_ptr<ArpaManagerStandIn> weakArpa = sdk->sdkManager()->arpaManager();
+            auto nextId = std::make_shared<std::atomic<uint64_t>>(9000);
+            radar->setTracker([weakArpa, nextId](bool acquire, const ClickedPosInfo& where) {
+                auto arpa = weakArpa.lock();
+                if (!arpa) {
+                    return;
+                }
+                const QGeoCoordinate click(where.lat, where.lon);
+                if (acquire) {
+                    arpa->addTarget(nextId->fetch_add(1), click);
+                    return;
+                }
+                std::vector<ITargetSP> targets;
+                arpa->getTargets(targets);
+                uint64_t nearest = 0;
+                double nearestNm = where.radiusNm;
+                for (const auto& target : targets) {
+                    QGeoCoordinate at;
+                    uint64_t id = 0;
+                    if (target->getPosition(at) && target->getId(id) && at.distanceTo(click) / 1852.0 <= nearestNm) {
+                        nearestNm = at.distanceTo(click) / 1852.0;
+                        nearest = id;
+                    }
+                }
+                if (nearest != 0) {
+                    arpa->removeTarget(nearest);
+                }
+            });
+        }
+#endif
+        m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
+    }
+#endif
 }
 
 void ModuleHost::installStockPresets()
@@ -372,6 +419,13 @@ bool ModuleHost::start()
             m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
         }
     }
+#ifdef ECS_HOST_WITH_RADAR
+    // The radar module announces its radars once the module listens, then reports once a second.
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->publishAll();
+        radar->startTicking(std::chrono::seconds(1));
+    }
+#endif
     startSensorSourcesWhenReady();
     return true;
 }
@@ -450,6 +504,11 @@ void ModuleHost::stop()
     if (auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager)) {
         sensors->stopSources();
         sensors->waitIdle(2000);
+    }
+#endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->stopTicking();
     }
 #endif
     m_plugin.reset();

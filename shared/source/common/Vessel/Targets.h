@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Clients/ITargetsClient.h"
+
 class ITarget;
 class ISdkManager;
 class IAisManager;
@@ -36,7 +38,7 @@ namespace velmora::ecs::vessel {
 // Threads: everything but the worker runs on the GUI thread. The worker holds the component's
 // mutex for a whole cycle; the selection has a small mutex of its own, so that the GUI thread
 // never waits for a cycle. Lock order: the component's mutex before the distress handler's.
-class Targets : public QObject {
+class Targets : public QObject, public ITargetsClient {
     Q_OBJECT
 public:
     class TargetCapacityAlerts;
@@ -50,7 +52,7 @@ public:
     Targets& operator=(const Targets&) = delete;
 
     void selectTarget(std::shared_ptr<ITarget> target);
-    std::shared_ptr<ITarget> getSelectedTarget() const;
+    std::shared_ptr<ITarget> getSelectedTarget() const override;
     bool clearSelection();
 
     // Radius in nautical miles about the clicked position.

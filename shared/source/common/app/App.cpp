@@ -18,6 +18,7 @@
 #include "GUI/Charts/ChartGrid.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
+#include "Mode/AppModeManager.h"
 #include "Sensors/Sensors.h"
 #include "Sensors/UswRadioStationHandler.h"
 #include "Settings/Settings.h"
@@ -68,6 +69,7 @@ App::~App()
     if (QQmlContext* context = GetRootContext()) {
         context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
     }
+    setTargetsClient(nullptr);
     delete m_targets;
     m_targets = nullptr;
     // Its records withdraw their alarms through this object's modules, which go before the
@@ -232,8 +234,14 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
     }
+    if (auto* appModeManager = new (std::nothrow) AppModeManager(this)) {
+        m_appModeManager = appModeManager;
+    } else {
+        ECS_LOG(ERROR) << "Failed create AppModeManager";
+    }
     if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
         m_targets = targets;
+        setTargetsClient(targets);
     } else {
         ECS_LOG(ERROR) << "Failed create Targets";
     }
@@ -288,6 +296,9 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
+    if (m_appModeManager != nullptr) {
+        m_appModeManager->initialize(context);
+    }
     return true;
 }
 

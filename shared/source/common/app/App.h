@@ -24,7 +24,6 @@ class IBridgeModule;
 class UswRadioStationHandler;
 class Backup;
 class MasterSlaveHandler;
-class AppModeManager;
 class CertificatesWatcher;
 
 namespace velmora {
@@ -63,6 +62,7 @@ namespace sensorsProc {
 class Sensors;
 }
 class IMasterSlaveClient;
+class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
 class IUswRadioStationHandlerClient;
@@ -76,6 +76,7 @@ namespace velmora::ecs {
 class UKCManager;
 class Routes;
 class GroundingCheckBase;
+class AppModeManager;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
@@ -133,6 +134,8 @@ public:
     {
         m_uswRadioStationHandlerClient.store(client);
     }
+    ITargetsClient* targetsClient() const { return m_targetsClient.load(); }
+    void setTargetsClient(ITargetsClient* client) { m_targetsClient.store(client); }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -191,6 +194,7 @@ private:
     // The router resets route checks through it on the dispatcher thread (event 42).
     std::atomic<Routes*> m_routes{nullptr};
     std::atomic<IUswRadioStationHandlerClient*> m_uswRadioStationHandlerClient{nullptr};
+    std::atomic<ITargetsClient*> m_targetsClient{nullptr};
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
