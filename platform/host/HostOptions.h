@@ -21,6 +21,7 @@ struct HostOptions {
     QString modulePath;       // empty: the module built with the host
     bool logToStderr = true;
     bool publishPluginReady = false;
+    QString routesDb;         // "postgresql://[user@]host[:port]/dbname"; empty: SQLite under the root
 };
 
 } // namespace platform

@@ -32,6 +32,10 @@
 #include "sensors/SensorManagerStandIn.h"
 #define ECS_HOST_WITH_SENSORS 1
 #endif
+#if defined(ECS_HOST_HAS_ROUTESDB) && __has_include("routesdb/RoutesStandIn.h")
+#include "routesdb/RoutesStandIn.h"
+#define ECS_HOST_WITH_ROUTESDB 1
+#endif
 #if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
@@ -122,6 +126,15 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.modulePath = value();
         } else if (arg == "--quiet") {
             options.logToStderr = false;
+        } else if (arg == "--routes-db") {
+            options.routesDb = value();
+#ifdef ECS_HOST_WITH_ROUTESDB
+            RoutesDbLocation location;
+            QString reason;
+            if (!options.routesDb.isEmpty() && !RoutesDbLocation::parsePostgres(options.routesDb, location, reason)) {
+                fail("--routes-db: " + reason);
+            }
+#endif
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -243,6 +256,17 @@ void ModuleHost::createStandIns()
                                                               m_appSettings->getApplicationPaths()[4]);
         m_sensorManager = sensors;
         m_interfaceManager->registerInterface(interface_ids::kSensorManager, sensors);
+    }
+#endif
+#ifdef ECS_HOST_WITH_ROUTESDB
+    if (isWanted("routes")) {
+        RoutesDbLocation location = RoutesStandIn::defaultLocation(m_configRoot);
+        QString reason;
+        if (!m_options.routesDb.isEmpty() && !RoutesDbLocation::parsePostgres(m_options.routesDb, location, reason)) {
+            hostLog(m_logger.get(), velmora::logger::ERROR, "--routes-db: " + reason);
+        } else {
+            m_interfaceManager->registerInterface(interface_ids::kRoutes, std::make_shared<RoutesStandIn>(location, m_logger));
+        }
     }
 #endif
 #ifdef ECS_HOST_WITH_LOGBOOK

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: ecs-host [--without <module>]... [--config-root <dir>] [--scenario <file>]\n"
                      "                [--replay <log> [--replay-speed <factor>]]\n"
-                     "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n");
+                     "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n"
+                     "                [--routes-db postgresql://[user@]host[:port]/dbname]\n");
         return 2;
     }
     // A voyage or a log that cannot be used ends the start before the module is loaded.

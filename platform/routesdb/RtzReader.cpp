@@ -1,0 +1,789 @@
+#include "RtzReader.h"
+
+#include <QHash>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "RtzText.h"
+#include "RtzVersion.h"
+
+namespace platform {
+
+namespace {
+
+const QString kManufacturer = QStringLiteral("velmora");
+const QString kExtensionName = QStringLiteral("route");
+
+struct Leg {
+    std::optional<double> starboardXtd;
+    std::optional<double> portsideXtd;
+    std::optional<int32_t> geometry;
+    std::optional<double> speedMax;
+};
+
+struct OwnExtension {
+    bool present = false;
+    QXmlStreamAttributes attributes;
+    std::vector<QXmlStreamAttributes> eventMarks;
+    bool hasCheckSettings = false;
+    QXmlStreamAttributes checkSettings;
+    std::vector<QXmlStreamAttributes> filters;
+};
+
+struct FileWaypoint {
+    int64_t id = 0;
+    QString name;
+    std::optional<double> radius;
+    double lat = 0;
+    double lon = 0;
+    Leg leg;
+    OwnExtension extension;
+};
+
+struct ScheduleEntry {
+    QString list; // for messages: the schedule's name and its part
+    int64_t waypointId = 0;
+    std::optional<int64_t> eta;
+    std::optional<int64_t> etd;
+    std::optional<int64_t> stay;
+};
+
+struct ScheduleList {
+    QString title;
+    bool manual = false;
+    std::vector<ScheduleEntry> entries;
+};
+
+class Parser {
+public:
+    Parser(const QByteArray& text, const RtzReader::Options& options) : m_xml(text), m_options(options) {}
+
+    bool run(Route& route, QString& error);
+
+private:
+    void fail(const QString& reason)
+    {
+        if (m_error.isEmpty()) {
+            m_error = reason;
+            m_xml.raiseError(reason);
+        }
+    }
+    bool failed() const { return !m_error.isEmpty() || m_xml.hasError(); }
+    bool inRtz() const { return m_xml.namespaceUri() == m_namespace; }
+    bool is(const char* localName) const { return m_xml.name() == QLatin1String(localName); }
+
+    std::optional<double> decimal(const QXmlStreamAttributes& attributes, const QString& key, const QString& where);
+    void readRouteInfo();
+    void readWaypoints();
+    void readDefaultWaypoint();
+    void readWaypoint();
+    Leg readLeg(const QString& where);
+    void readExtensions(OwnExtension* own);
+    void readOwnExtension(OwnExtension& own);
+    void readSchedules();
+    void readSchedule();
+    void readScheduleList(const QString& title, bool manual);
+    bool checkSchedules();
+    bool assemble(Route& route);
+    void applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool last);
+    void applyRouteExtension(Route& route);
+    void checkFileValues(const Route& route);
+
+    QXmlStreamReader m_xml;
+    const RtzReader::Options& m_options;
+    QString m_namespace;
+    RtzVersion m_version = RtzVersion::V1_2;
+    QString m_error;
+    bool m_hasRouteInfo = false;
+    QString m_routeName;
+    QString m_author;
+    std::optional<double> m_defaultRadius;
+    Leg m_defaultLeg;
+    std::vector<FileWaypoint> m_waypoints;
+    std::vector<ScheduleList> m_schedules;
+    OwnExtension m_routeExtension;
+};
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString ownText(const QXmlStreamAttributes& attributes, const QString& key, const QString& plain)
+{
+    // Texts that XML cannot carry are kept percent-encoded beside their plain form.
+    const QString encoded = key + QStringLiteral("Encoded");
+    if (attributes.hasAttribute(encoded)) {
+        return QUrl::fromPercentEncoding(attributes.value(encoded).toUtf8());
+    }
+    return plain;
+}
+
+bool Parser::run(Route& route, QString& error)
+{
+    while (!m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            fail(QStringLiteral("a document type declaration (DOCTYPE) is not accepted"));
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            break;
+        }
+    }
+    if (!failed() && !m_xml.isStartElement()) {
+        fail(QStringLiteral("no route element"));
+    }
+    if (!failed()) {
+        static const QHash<QString, RtzVersion> versions{{rtzNamespace(RtzVersion::V1_0), RtzVersion::V1_0},
+                                                         {rtzNamespace(RtzVersion::V1_1), RtzVersion::V1_1},
+                                                         {rtzNamespace(RtzVersion::V1_2), RtzVersion::V1_2}};
+        m_namespace = m_xml.namespaceUri().toString();
+        if (!is("route") || !versions.contains(m_namespace)) {
+            fail(QStringLiteral("the root element is not an RTZ 1.0, 1.1 or 1.2 route (element %1, namespace %2)")
+                     .arg(quoted(m_xml.name().toString()), quoted(m_namespace)));
+        } else {
+            m_version = versions.value(m_namespace);
+        }
+    }
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (!inRtz()) {
+            m_xml.skipCurrentElement();
+        } else if (is("routeInfo")) {
+            readRouteInfo();
+        } else if (is("waypoints")) {
+            readWaypoints();
+        } else if (is("schedules")) {
+            readSchedules();
+        } else if (is("extensions")) {
+            readExtensions(&m_routeExtension);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+    // The rest of the document must be well-formed too.
+    while (!failed() && !m_xml.atEnd()) {
+        if (m_xml.readNext() == QXmlStreamReader::DTD) {
+            fail(QStringLiteral("a document type declaration (DOCTYPE) is not accepted"));
+        }
+    }
+    if (!failed() && !m_hasRouteInfo) {
+        fail(QStringLiteral("no routeInfo element"));
+    }
+    if (failed()) {
+        error = !m_error.isEmpty() ? m_error
+                                   : QStringLiteral("XML error at line %1, column %2: %3")
+                                         .arg(m_xml.lineNumber())
+                                         .arg(m_xml.columnNumber())
+                                         .arg(m_xml.errorString());
+        return false;
+    }
+    if (!checkSchedules() || !assemble(route)) {
+        error = m_error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, const QString& key, const QString& where)
+{
+    if (!attributes.hasAttribute(key)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const QString text = attributes.value(key).toString();
+    if (!RtzText::parseDecimal(text, value) || std::isnan(value) || std::isinf(value)) {
+        fail(QStringLiteral("%1: %2 %3 is not a number").arg(where, key, quoted(text)));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void Parser::readRouteInfo()
+{
+    m_hasRouteInfo = true;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    if (!attributes.hasAttribute(QStringLiteral("routeName"))) {
+        fail(QStringLiteral("routeInfo has no routeName"));
+        return;
+    }
+    m_routeName = attributes.value(QStringLiteral("routeName")).toString();
+    m_author = attributes.value(QStringLiteral("routeAuthor")).toString();
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (inRtz() && is("extensions")) {
+            readExtensions(nullptr);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readWaypoints()
+{
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (!inRtz()) {
+            m_xml.skipCurrentElement();
+        } else if (is("defaultWaypoint")) {
+            readDefaultWaypoint();
+        } else if (is("waypoint")) {
+            readWaypoint();
+        } else if (is("extensions")) {
+            readExtensions(nullptr);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readDefaultWaypoint()
+{
+    const QString where = QStringLiteral("defaultWaypoint");
+    m_defaultRadius = decimal(m_xml.attributes(), QStringLiteral("radius"), where);
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (inRtz() && is("leg")) {
+            m_defaultLeg = readLeg(where);
+        } else if (inRtz() && is("extensions")) {
+            readExtensions(nullptr);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readWaypoint()
+{
+    FileWaypoint waypoint;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const QString where = QStringLiteral("waypoint %1").arg(m_waypoints.size() + 1);
+    const QString idText = attributes.value(QStringLiteral("id")).toString();
+    if (!attributes.hasAttribute(QStringLiteral("id"))) {
+        fail(where + QStringLiteral(" has no id"));
+        return;
+    }
+    if (!RtzText::parseInteger(idText, waypoint.id) || waypoint.id < 0) {
+        fail(QStringLiteral("%1: id %2 is not a non-negative integer").arg(where, quoted(idText)));
+        return;
+    }
+    for (const FileWaypoint& earlier : m_waypoints) {
+        if (earlier.id == waypoint.id) {
+            fail(QStringLiteral("%1: duplicate waypoint id %2").arg(where).arg(waypoint.id));
+            return;
+        }
+    }
+    const QString whereId = QStringLiteral("%1 (id %2)").arg(where).arg(waypoint.id);
+    if (attributes.hasAttribute(QStringLiteral("revision"))) {
+        const QString text = attributes.value(QStringLiteral("revision")).toString();
+        int64_t revision = 0;
+        if (!RtzText::parseInteger(text, revision)) {
+            fail(QStringLiteral("%1: revision %2 is not an integer").arg(whereId, quoted(text)));
+            return;
+        }
+        if (revision < 0) {
+            fail(QStringLiteral("%1: negative revision %2").arg(whereId).arg(revision));
+            return;
+        }
+    } else if (m_version == RtzVersion::V1_2) {
+        fail(whereId + QStringLiteral(" has no revision, which RTZ 1.2 requires"));
+        return;
+    }
+    waypoint.name = attributes.value(QStringLiteral("name")).toString();
+    waypoint.radius = decimal(attributes, QStringLiteral("radius"), whereId);
+    if (waypoint.radius && *waypoint.radius < 0) {
+        fail(QStringLiteral("%1: negative radius %2").arg(whereId, RtzText::decimal(*waypoint.radius)));
+    }
+    bool hasPosition = false;
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (!inRtz()) {
+            m_xml.skipCurrentElement();
+        } else if (is("position")) {
+            const QXmlStreamAttributes position = m_xml.attributes();
+            const std::optional<double> lat = decimal(position, QStringLiteral("lat"), whereId);
+            const std::optional<double> lon = decimal(position, QStringLiteral("lon"), whereId);
+            if (failed()) {
+                return;
+            }
+            if (!lat || !lon) {
+                fail(whereId + QStringLiteral(": the position lacks lat or lon"));
+                return;
+            }
+            if (*lat < -90.0 || *lat > 90.0) {
+                fail(QStringLiteral("%1: latitude %2 outside -90..90").arg(whereId, RtzText::decimal(*lat)));
+                return;
+            }
+            if (*lon < -180.0 || *lon > 180.0) {
+                fail(QStringLiteral("%1: longitude %2 outside -180..180").arg(whereId, RtzText::decimal(*lon)));
+                return;
+            }
+            waypoint.lat = *lat;
+            waypoint.lon = *lon;
+            hasPosition = true;
+            m_xml.skipCurrentElement();
+        } else if (is("leg")) {
+            waypoint.leg = readLeg(whereId);
+        } else if (is("extensions")) {
+            readExtensions(&waypoint.extension);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+    if (failed()) {
+        return;
+    }
+    if (!hasPosition) {
+        fail(whereId + QStringLiteral(" has no position"));
+        return;
+    }
+    m_waypoints.push_back(std::move(waypoint));
+}
+
+Leg Parser::readLeg(const QString& where)
+{
+    Leg leg;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const QString legWhere = where + QStringLiteral(" leg");
+    leg.starboardXtd = decimal(attributes, QStringLiteral("starboardXTD"), legWhere);
+    leg.portsideXtd = decimal(attributes, QStringLiteral("portsideXTD"), legWhere);
+    leg.speedMax = decimal(attributes, QStringLiteral("speedMax"), legWhere);
+    for (const auto& value : {leg.starboardXtd, leg.portsideXtd, leg.speedMax}) {
+        if (value && *value < 0) {
+            fail(QStringLiteral("%1: negative value %2").arg(legWhere, RtzText::decimal(*value)));
+        }
+    }
+    if (attributes.hasAttribute(QStringLiteral("geometryType"))) {
+        const QString geometry = attributes.value(QStringLiteral("geometryType")).toString();
+        if (geometry == QLatin1String("Loxodrome")) {
+            leg.geometry = 0;
+        } else if (geometry == QLatin1String("Orthodrome")) {
+            leg.geometry = 1;
+        } else {
+            fail(QStringLiteral("%1: geometry type %2 is neither Loxodrome nor Orthodrome").arg(legWhere, quoted(geometry)));
+        }
+    }
+    while (!failed() && m_xml.readNextStartElement()) {
+        m_xml.skipCurrentElement();
+    }
+    return leg;
+}
+
+void Parser::readExtensions(OwnExtension* own)
+{
+    while (!failed() && m_xml.readNextStartElement()) {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (own != nullptr && is("extension") &&
+            attributes.value(QStringLiteral("manufacturer")) == kManufacturer &&
+            attributes.value(QStringLiteral("name")) == kExtensionName) {
+            readOwnExtension(*own);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readOwnExtension(OwnExtension& own)
+{
+    own.present = true;
+    own.attributes = m_xml.attributes();
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (is("eventMark")) {
+            own.eventMarks.push_back(m_xml.attributes());
+            m_xml.skipCurrentElement();
+        } else if (is("checkSettings")) {
+            own.hasCheckSettings = true;
+            own.checkSettings = m_xml.attributes();
+            while (!failed() && m_xml.readNextStartElement()) {
+                if (is("filter")) {
+                    own.filters.push_back(m_xml.attributes());
+                }
+                m_xml.skipCurrentElement();
+            }
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readSchedules()
+{
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (inRtz() && is("schedule")) {
+            readSchedule();
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readSchedule()
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const QString title = attributes.hasAttribute(QStringLiteral("name"))
+                              ? QStringLiteral("schedule %1").arg(quoted(attributes.value(QStringLiteral("name")).toString()))
+                              : QStringLiteral("schedule %1").arg(attributes.value(QStringLiteral("id")).toString());
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (inRtz() && is("manual")) {
+            readScheduleList(title + QStringLiteral(" (manual)"), true);
+        } else if (inRtz() && is("calculated")) {
+            readScheduleList(title + QStringLiteral(" (calculated)"), false);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readScheduleList(const QString& title, bool manual)
+{
+    ScheduleList list;
+    list.title = title;
+    list.manual = manual;
+    while (!failed() && m_xml.readNextStartElement()) {
+        // RTZ 1.0 spells the element without the c; either spelling is read in every version.
+        if (!inRtz() ||
+            (!is("scheduleElement") && !is("sheduleElement"))) {
+            m_xml.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        ScheduleEntry entry;
+        const QString idText = attributes.value(QStringLiteral("waypointId")).toString();
+        if (!RtzText::parseInteger(idText, entry.waypointId)) {
+            fail(QStringLiteral("%1: waypoint id %2 is not an integer").arg(title, quoted(idText)));
+            return;
+        }
+        const QString where = QStringLiteral("%1, waypoint id %2").arg(title).arg(entry.waypointId);
+        for (const char* key : {"eta", "etd"}) {
+            const QString attribute = QString::fromLatin1(key);
+            if (!attributes.hasAttribute(attribute)) {
+                continue;
+            }
+            const QString text = attributes.value(attribute).toString();
+            int64_t secs = 0;
+            if (!RtzText::parseDateTime(text, secs)) {
+                fail(QStringLiteral("%1: %2 %3 is not a date and time").arg(where, attribute, quoted(text)));
+                return;
+            }
+            (attribute == QLatin1String("eta") ? entry.eta : entry.etd) = secs;
+        }
+        if (attributes.hasAttribute(QStringLiteral("stay"))) {
+            const QString text = attributes.value(QStringLiteral("stay")).toString();
+            int64_t secs = 0;
+            const bool ok = text.trimmed().startsWith(QLatin1Char('P')) || text.trimmed().startsWith(QStringLiteral("-P"))
+                                ? RtzText::parseDuration(text, secs)
+                                : RtzText::parseTimeOfDay(text, secs);
+            if (!ok) {
+                fail(QStringLiteral("%1: stay %2 is not a duration").arg(where, quoted(text)));
+                return;
+            }
+            entry.stay = secs;
+        }
+        list.entries.push_back(entry);
+        m_xml.skipCurrentElement();
+    }
+    m_schedules.push_back(std::move(list));
+}
+
+bool Parser::checkSchedules()
+{
+    QHash<int64_t, int> rows;
+    for (int row = 0; row < static_cast<int>(m_waypoints.size()); ++row) {
+        rows.insert(m_waypoints[row].id, row);
+    }
+    for (const ScheduleList& list : m_schedules) {
+        std::vector<std::pair<int, const ScheduleEntry*>> ordered;
+        for (const ScheduleEntry& entry : list.entries) {
+            if (!rows.contains(entry.waypointId)) {
+                fail(QStringLiteral("%1 names unknown waypoint id %2").arg(list.title).arg(entry.waypointId));
+                return false;
+            }
+            ordered.emplace_back(rows.value(entry.waypointId), &entry);
+        }
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::optional<int64_t> latest;
+        for (const auto& [row, entry] : ordered) {
+            for (const std::optional<int64_t>& time : {entry->eta, entry->etd}) {
+                if (!time) {
+                    continue;
+                }
+                if (latest && *time < *latest) {
+                    QString before;
+                    QString after;
+                    RtzText::dateTime(*time, before);
+                    RtzText::dateTime(*latest, after);
+                    fail(QStringLiteral("%1: the times go back at waypoint id %2 (%3 after %4)")
+                             .arg(list.title)
+                             .arg(entry->waypointId)
+                             .arg(before, after));
+                    return false;
+                }
+                latest = *time;
+            }
+        }
+    }
+    return true;
+}
+
+bool Parser::assemble(Route& route)
+{
+    route = Route();
+    const int count = static_cast<int>(m_waypoints.size());
+    if (!m_options.ownText) {
+        if (count < 2) {
+            fail(QStringLiteral("the route has %1 waypoints, fewer than 2").arg(count));
+            return false;
+        }
+        if (!m_options.fileBaseName.isEmpty() && m_routeName.compare(m_options.fileBaseName, Qt::CaseInsensitive) != 0) {
+            fail(QStringLiteral("the route name %1 differs from the file name %2")
+                     .arg(quoted(m_routeName), quoted(m_options.fileBaseName)));
+            return false;
+        }
+    }
+    const QXmlStreamAttributes& routeAttributes = m_routeExtension.attributes;
+    route.name = ownText(routeAttributes, QStringLiteral("name"), m_routeName).toStdWString();
+    route.author = ownText(routeAttributes, QStringLiteral("author"), m_author).toStdWString();
+    route.waypoints.resize(count);
+    for (int k = 0; k < count; ++k) {
+        const FileWaypoint& source = m_waypoints[k];
+        Waypoint& waypoint = route.waypoints[k];
+        waypoint.id = static_cast<uint32_t>(k);
+        waypoint.name = ownText(source.extension.attributes, QStringLiteral("name"), source.name).toStdWString();
+        waypoint.position.setLatitude(source.lat);
+        waypoint.position.setLongitude(source.lon);
+        waypoint.turnRadius = source.radius.value_or(m_defaultRadius.value_or(0.0));
+        // The leg that leaves waypoint k arrives at RTZ waypoint k + 1.
+        const Leg* arriving = k + 1 < count ? &m_waypoints[k + 1].leg : nullptr;
+        const auto pick = [&](std::optional<double> Leg::*field, double fallback) {
+            if (arriving != nullptr && (arriving->*field)) {
+                return *(arriving->*field);
+            }
+            return (m_defaultLeg.*field).value_or(fallback);
+        };
+        waypoint.xtdStbd = pick(&Leg::starboardXtd, waypoint.xtdStbd);
+        waypoint.xtdPort = pick(&Leg::portsideXtd, waypoint.xtdPort);
+        waypoint.plannedSpeed = pick(&Leg::speedMax, waypoint.plannedSpeed);
+        if (arriving != nullptr && arriving->geometry) {
+            waypoint.legGeometry = *arriving->geometry;
+        } else {
+            waypoint.legGeometry = m_defaultLeg.geometry.value_or(waypoint.legGeometry);
+        }
+    }
+    // The departure and the stays come from the first manual schedule.
+    for (const ScheduleList& list : m_schedules) {
+        if (!list.manual) {
+            continue;
+        }
+        for (const ScheduleEntry& entry : list.entries) {
+            for (int k = 0; k < count; ++k) {
+                if (m_waypoints[k].id != entry.waypointId) {
+                    continue;
+                }
+                if (k == 0 && entry.etd) {
+                    route.etd = *entry.etd;
+                }
+                if (entry.stay) {
+                    route.waypoints[k].stayTime = static_cast<int32_t>(std::clamp<int64_t>(*entry.stay, INT32_MIN, INT32_MAX));
+                }
+            }
+        }
+        break;
+    }
+    for (int k = 0; k < count; ++k) {
+        applyWaypointExtension(m_waypoints[k].extension, route.waypoints[k], k + 1 == count);
+        if (failed()) {
+            return false;
+        }
+    }
+    applyRouteExtension(route);
+    if (!failed() && !m_options.ownText) {
+        checkFileValues(route);
+    }
+    return !failed();
+}
+
+void Parser::checkFileValues(const Route& route)
+{
+    // A file from outside may carry a velmora extension of its own making: what it gives back
+    // must be what an export could have written.
+    for (size_t k = 0; k < route.waypoints.size() && !failed(); ++k) {
+        const Waypoint& w = route.waypoints[k];
+        const QString where = QStringLiteral("waypoint %1 (the velmora extension)").arg(k + 1);
+        const double lat = w.position.latitude();
+        const double lon = w.position.longitude();
+        if (!std::isfinite(lat) || !std::isfinite(lon) || lat < -90.0 || lat > 90.0 || lon < -180.0 || lon > 180.0) {
+            fail(QStringLiteral("%1: position %2, %3 off the globe").arg(where, RtzText::decimal(lat), RtzText::decimal(lon)));
+            return;
+        }
+        for (const double value : {w.turnRadius, w.plannedSpeed, w.xtdPort, w.xtdStbd}) {
+            if (!std::isfinite(value) || value < 0) {
+                fail(QStringLiteral("%1: leg value %2 is no non-negative number").arg(where, RtzText::decimal(value)));
+                return;
+            }
+        }
+        for (const double value : {w.auxValue1, w.auxValue2, w.auxValue3}) {
+            if (!std::isfinite(value)) {
+                fail(QStringLiteral("%1: value %2 is not a number").arg(where, RtzText::decimal(value)));
+                return;
+            }
+        }
+        for (const RouteEventMark& mark : w.eventMarks) {
+            if (!std::isfinite(mark.position.latitude()) || !std::isfinite(mark.position.longitude()) ||
+                !std::isfinite(mark.distAlarm)) {
+                fail(where + QStringLiteral(": an event mark has a value that is not a number"));
+                return;
+            }
+        }
+    }
+    if (!std::isfinite(route.checkSettings.skp)) {
+        fail(QStringLiteral("the velmora extension of the route: skp is not a number"));
+    }
+}
+
+void Parser::applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool)
+{
+    if (!extension.present) {
+        return;
+    }
+    const QXmlStreamAttributes& attributes = extension.attributes;
+    const QString where = QStringLiteral("the velmora extension of waypoint %1").arg(waypoint.id + 1);
+    const auto number = [&](const QXmlStreamAttributes& from, const char* key, double& into) {
+        const QString attribute = QString::fromLatin1(key);
+        if (!from.hasAttribute(attribute)) {
+            return;
+        }
+        if (!RtzText::parseDecimal(from.value(attribute).toString(), into)) {
+            fail(QStringLiteral("%1: %2 %3 is not a number").arg(where, attribute, quoted(from.value(attribute).toString())));
+        }
+    };
+    const auto integer = [&](const QXmlStreamAttributes& from, const char* key, auto& into) {
+        const QString attribute = QString::fromLatin1(key);
+        if (!from.hasAttribute(attribute)) {
+            return;
+        }
+        int64_t value = 0;
+        if (!RtzText::parseInteger(from.value(attribute).toString(), value)) {
+            fail(QStringLiteral("%1: %2 %3 is not an integer").arg(where, attribute, quoted(from.value(attribute).toString())));
+            return;
+        }
+        into = static_cast<std::remove_reference_t<decltype(into)>>(value);
+    };
+    if (m_options.ownText) {
+        integer(attributes, "id", waypoint.id);
+    }
+    double lat = waypoint.position.latitude();
+    double lon = waypoint.position.longitude();
+    number(attributes, "lat", lat);
+    number(attributes, "lon", lon);
+    waypoint.position.setLatitude(lat);
+    waypoint.position.setLongitude(lon);
+    number(attributes, "radius", waypoint.turnRadius);
+    number(attributes, "auxValue1", waypoint.auxValue1);
+    number(attributes, "auxValue2", waypoint.auxValue2);
+    number(attributes, "auxValue3", waypoint.auxValue3);
+    number(attributes, "xtdPort", waypoint.xtdPort);
+    number(attributes, "xtdStbd", waypoint.xtdStbd);
+    number(attributes, "plannedSpeed", waypoint.plannedSpeed);
+    integer(attributes, "legGeometry", waypoint.legGeometry);
+    integer(attributes, "stay", waypoint.stayTime);
+    if (attributes.hasAttribute(QStringLiteral("isStreamUp")) &&
+        !RtzText::parseBool(attributes.value(QStringLiteral("isStreamUp")).toString(), waypoint.isStreamUp)) {
+        fail(where + QStringLiteral(": isStreamUp is not a boolean"));
+    }
+    for (const QXmlStreamAttributes& markAttributes : extension.eventMarks) {
+        RouteEventMark mark;
+        double markLat = mark.position.latitude();
+        double markLon = mark.position.longitude();
+        number(markAttributes, "lat", markLat);
+        number(markAttributes, "lon", markLon);
+        mark.position.setLatitude(markLat);
+        mark.position.setLongitude(markLon);
+        mark.description = ownText(markAttributes, QStringLiteral("description"),
+                                   markAttributes.value(QStringLiteral("description")).toString())
+                               .toStdWString();
+        number(markAttributes, "distAlarm", mark.distAlarm);
+        integer(markAttributes, "timeAlarm", mark.timeAlarm);
+        if (markAttributes.hasAttribute(QStringLiteral("id"))) {
+            bool ok = false;
+            mark.id = markAttributes.value(QStringLiteral("id")).toULongLong(&ok);
+            if (!ok) {
+                fail(where + QStringLiteral(": an event mark id is not an integer"));
+            }
+        }
+        waypoint.eventMarks.push_back(std::move(mark));
+    }
+}
+
+void Parser::applyRouteExtension(Route& route)
+{
+    if (!m_routeExtension.present) {
+        // A route from another system: its first version, its change time unknown.
+        route.version = 1;
+        route.timeChanged = 0;
+        return;
+    }
+    const QXmlStreamAttributes& attributes = m_routeExtension.attributes;
+    const QString where = QStringLiteral("the velmora extension of the route");
+    const auto integer = [&](const QXmlStreamAttributes& from, const char* key, auto& into) {
+        const QString attribute = QString::fromLatin1(key);
+        if (!from.hasAttribute(attribute)) {
+            return;
+        }
+        int64_t value = 0;
+        if (!RtzText::parseInteger(from.value(attribute).toString(), value)) {
+            fail(QStringLiteral("%1: %2 %3 is not an integer").arg(where, attribute, quoted(from.value(attribute).toString())));
+            return;
+        }
+        into = static_cast<std::remove_reference_t<decltype(into)>>(value);
+    };
+    route.uid = ownText(attributes, QStringLiteral("uid"), attributes.value(QStringLiteral("uid")).toString()).toStdWString();
+    integer(attributes, "routeVersion", route.version);
+    integer(attributes, "timeCreated", route.timeCreated);
+    integer(attributes, "timeChanged", route.timeChanged);
+    integer(attributes, "etd", route.etd);
+    integer(attributes, "checkStatus", route.checkStatus);
+    if (!m_routeExtension.hasCheckSettings) {
+        return;
+    }
+    RouteCheckSettingsParams& settings = route.checkSettings;
+    const QXmlStreamAttributes& check = m_routeExtension.checkSettings;
+    integer(check, "catzoc", settings.catzoc);
+    integer(check, "minimumDistance", settings.minimumDistance);
+    if (check.hasAttribute(QStringLiteral("skp")) &&
+        !RtzText::parseDecimal(check.value(QStringLiteral("skp")).toString(), settings.skp)) {
+        fail(where + QStringLiteral(": skp is not a number"));
+    }
+    if (check.hasAttribute(QStringLiteral("isNeedBuoyCheck")) &&
+        !RtzText::parseBool(check.value(QStringLiteral("isNeedBuoyCheck")).toString(), settings.isNeedBuoyCheck)) {
+        fail(where + QStringLiteral(": isNeedBuoyCheck is not a boolean"));
+    }
+    if (!m_routeExtension.filters.empty()) {
+        settings.filters.clear();
+    }
+    for (const QXmlStreamAttributes& filter : m_routeExtension.filters) {
+        int64_t kind = 0;
+        bool on = false;
+        if (!RtzText::parseInteger(filter.value(QStringLiteral("kind")).toString(), kind) ||
+            !RtzText::parseBool(filter.value(QStringLiteral("on")).toString(), on)) {
+            fail(where + QStringLiteral(": a filter lacks its kind or its value"));
+            return;
+        }
+        settings.filters.insert(static_cast<GroundCheckFilters>(kind), on);
+    }
+}
+
+} // namespace
+
+bool RtzReader::read(const QByteArray& text, const Options& options, Route& route, QString& error)
+{
+    if (text.size() > kMaxBytes) {
+        error = QStringLiteral("the route text is %1 bytes, above the limit of %2").arg(text.size()).arg(kMaxBytes);
+        return false;
+    }
+    Parser parser(text, options);
+    return parser.run(route, error);
+}
+
+} // namespace platform
