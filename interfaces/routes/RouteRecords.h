@@ -42,48 +42,68 @@ enum GroundCheckFilters : int {
 
 inline uint qHash(GroundCheckFilters kind, uint seed = 0) noexcept { return ::qHash(static_cast<int>(kind), seed); }
 
-// The constant key name of each hazard kind; built at load time.
-inline const QHash<QString, GroundCheckFilters>& groundCheckFilterKeys()
-{
-    static const QHash<QString, GroundCheckFilters> keys{
-        {QStringLiteral("NAVIGATIONAL_HAZARDS"), NAVIGATIONAL_HAZARDS},
-        {QStringLiteral("AREAS_SPECIAL_CONDITIONS"), AREAS_SPECIAL_CONDITIONS},
-        {QStringLiteral("ANCORAGE_AREA"), ANCORAGE_AREA},
-        {QStringLiteral("CAUTION_AREA"), CAUTION_AREA},
-        {QStringLiteral("MILITARY_PRACTICE_AREA"), MILITARY_PRACTICE_AREA},
-        {QStringLiteral("MARINE_FARM_CULTURE"), MARINE_FARM_CULTURE},
-        {QStringLiteral("SEA_PLANE_LANDING_AREA"), SEA_PLANE_LANDING_AREA},
-        {QStringLiteral("INSHORE_TRAFFIC_ZONE"), INSHORE_TRAFFIC_ZONE},
-        {QStringLiteral("OFFSHORE_PODUCTION_AREA"), OFFSHORE_PODUCTION_AREA},
-        {QStringLiteral("RESTRICTED_AREA"), RESTRICTED_AREA},
-        {QStringLiteral("AREA_STOBEAVIODED"), AREA_STOBEAVIODED},
-        {QStringLiteral("PARTICULARY_SENSITIVE_SEA_AREA"), PARTICULARY_SENSITIVE_SEA_AREA},
-        {QStringLiteral("SUBMARINE_TRANSIT_LINE"), SUBMARINE_TRANSIT_LINE},
-        {QStringLiteral("TRAFFIC_SEPARATION_ZONE"), TRAFFIC_SEPARATION_ZONE},
-        {QStringLiteral("SAFETY_CONTOUR"), SAFETY_CONTOUR},
-        {QStringLiteral("USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST"),
-         USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST},
-        {QStringLiteral("INFORMATION_AREAS"), INFORMATION_AREAS},
-        {QStringLiteral("PROTECTED_AREAS"), PROTECTED_AREAS},
-        {QStringLiteral("SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES"), SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES},
-        {QStringLiteral("MISCELLANEOUS"), MISCELLANEOUS},
-    };
-    return keys;
-}
+// The twenty hazard kinds with their constant key names, in the order of the check-settings
+// page; the default check settings switch each of them on in this order.
+struct GroundCheckFilterKey {
+    GroundCheckFilters kind;
+    const char* name;
+};
+inline constexpr GroundCheckFilterKey kGroundCheckFilterKeys[] = {
+    {NAVIGATIONAL_HAZARDS, "NAVIGATIONAL_HAZARDS"},
+    {AREAS_SPECIAL_CONDITIONS, "AREAS_SPECIAL_CONDITIONS"},
+    {ANCORAGE_AREA, "ANCORAGE_AREA"},
+    {CAUTION_AREA, "CAUTION_AREA"},
+    {MILITARY_PRACTICE_AREA, "MILITARY_PRACTICE_AREA"},
+    {MARINE_FARM_CULTURE, "MARINE_FARM_CULTURE"},
+    {SEA_PLANE_LANDING_AREA, "SEA_PLANE_LANDING_AREA"},
+    {INSHORE_TRAFFIC_ZONE, "INSHORE_TRAFFIC_ZONE"},
+    {OFFSHORE_PODUCTION_AREA, "OFFSHORE_PODUCTION_AREA"},
+    {RESTRICTED_AREA, "RESTRICTED_AREA"},
+    {AREA_STOBEAVIODED, "AREA_STOBEAVIODED"},
+    {PARTICULARY_SENSITIVE_SEA_AREA, "PARTICULARY_SENSITIVE_SEA_AREA"},
+    {SUBMARINE_TRANSIT_LINE, "SUBMARINE_TRANSIT_LINE"},
+    {TRAFFIC_SEPARATION_ZONE, "TRAFFIC_SEPARATION_ZONE"},
+    {SAFETY_CONTOUR, "SAFETY_CONTOUR"},
+    {USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST, "USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST"},
+    {INFORMATION_AREAS, "INFORMATION_AREAS"},
+    {PROTECTED_AREAS, "PROTECTED_AREAS"},
+    {SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES, "SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES"},
+    {MISCELLANEOUS, "MISCELLANEOUS"},
+};
+
+// The constant table from key name to hazard kind, built at load time.
+inline const QHash<QString, GroundCheckFilters> kGroundCheckFilterNames = [] {
+    QHash<QString, GroundCheckFilters> names;
+    for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
+        names.insert(QString::fromLatin1(key.name), key.kind);
+    }
+    return names;
+}();
+
+inline const QHash<QString, GroundCheckFilters>& groundCheckFilterKeys() { return kGroundCheckFilterNames; }
 
 // The settings of the safety check of one route. The route editor changes filter values and
 // never removes a kind.
 struct RouteCheckSettingsParams {
-    int32_t catzoc = 0;          // metres, "CATZOC"
-    int32_t minimumDistance = 0; // metres, "MINIMUM_DISTANCE"
-    double skp = 0.0;            // metres, "SKP"
-    bool isNeedBuoyCheck = true; // "IS_NEED_BOUY_CHECK"
+    // The keys under which the route editor exchanges the scalar fields with its pages; the
+    // filters go by the decimal value of their kind.
+    static constexpr const char* kCatzocKey = "CATZOC";
+    static constexpr const char* kMinimumDistanceKey = "MINIMUM_DISTANCE";
+    static constexpr const char* kSkpKey = "SKP";
+    static constexpr const char* kIsNeedBuoyCheckKey = "IS_NEED_BOUY_CHECK";
+
+    int32_t catzoc = 0;          // metres: position uncertainty of charted relief
+    int32_t minimumDistance = 0; // metres: minimum distance to hazards
+    double skp = 0.0;            // metres: expected positioning error, RMS
+    bool isNeedBuoyCheck = true; // whether safe-water buoys count as hazards
     QHash<GroundCheckFilters, bool> filters;
 
+    // Reads only the constant array, so that a record made during another unit's static
+    // initialisation is complete too.
     RouteCheckSettingsParams()
     {
-        for (GroundCheckFilters kind : groundCheckFilterKeys()) {
-            filters.insert(kind, true);
+        for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
+            filters.insert(key.kind, true);
         }
     }
 };
@@ -137,7 +157,17 @@ struct RouteElement {
     uint64_t eventMarkId = 0; // type 4
 };
 
-// The outcome of the safety check for one waypoint.
+// The values of Route::checkStatus and WaypointCheckResult::status.
+enum RouteCheckStatus : int32_t {
+    ROUTE_NOT_CHECKED = 0,
+    ROUTE_CHECKED_CLEAR = 1,
+    ROUTE_CHECK_GEOMETRY = 2, // a cross-track limit wider than the minimum distance, or incorrect geometry
+    ROUTE_CHECK_WARNING = 3,  // a hazard of warning priority, or beyond 85 degrees of latitude
+    ROUTE_CHECK_ALARM = 4,    // a hazard of alarm or emergency-alarm priority
+};
+
+// The outcome of the safety check for one waypoint; the chart engine fills the geometry flags
+// and the hazards, the route check the rest.
 struct WaypointCheckResult {
     bool incorrectGeometry = false;
     bool beyond85 = false;

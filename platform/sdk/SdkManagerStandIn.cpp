@@ -71,7 +71,7 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     , m_senc(std::make_shared<SencManagerStandIn>(log, engine))
     , m_manualUpdate(std::make_shared<ManualUpdateManagerStandIn>(log))
     , m_ownShip(std::make_shared<OwnShipManagerStandIn>(log))
-    , m_routes(std::make_shared<RoutesManagerStandIn>(log))
+    , m_routes(std::make_shared<RoutesManagerStandIn>(log, engine))
     , m_ais(std::make_shared<AisManagerStandIn>(log))
     , m_arpa(std::make_shared<ArpaManagerStandIn>(log))
     , m_radarOverlay(std::make_shared<RadarOverlayManagerStandIn>(log))

@@ -37,6 +37,16 @@ bool SdkWrapperStandIn::setManagerAvailable(const std::string& name, bool availa
 
 bool SdkWrapperStandIn::loadFixture(const QString& path, QString* error) { return m_engine->loadFixture(path, error); }
 
+bool SdkWrapperStandIn::postEvent(int id)
+{
+    const auto dispatcher = m_dispatcher.lock();
+    if (!dispatcher) {
+        return false;
+    }
+    dispatcher->sendEvent(id, std::any(), velmora::event_dispatch::EventIdentity::now("sdk"));
+    return true;
+}
+
 std::shared_ptr<SdkScene> SdkWrapperStandIn::scene(const QString& name) const { return m_engine->scene(name); }
 
 } // namespace platform

@@ -39,6 +39,9 @@ public:
     // The live scene of a scene item by its objectName ("main", "overview").
     std::shared_ptr<SdkScene> scene(const QString& name) const;
     std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher() const { return m_dispatcher; }
+    // Publishes an engine event without payload (37, 41 certificates, 42 chart data changed)
+    // through the dispatcher, which delivers it from its own thread; false without one.
+    bool postEvent(int id);
 
 private:
     const std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;

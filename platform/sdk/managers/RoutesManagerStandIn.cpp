@@ -1,25 +1,123 @@
 #include "RoutesManagerStandIn.h"
 
+#include "../SdkEngine.h"
+#include "../chart/ChartFixture.h"
+#include "../scene/SdkScene.h"
+#include "RouteHazardSearch.h"
+#include "RoutePicture.h"
+
+#include <algorithm>
+
 namespace platform {
 
-RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log)
+RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine)
     : m_log(log)
+    , m_engine(std::move(engine))
     , m_attachments("RoutesManager", log)
 {
 }
 
-void RoutesManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
-
-bool RoutesManagerStandIn::showRoute(std::shared_ptr<Route>)
+void RoutesManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 {
-    m_log->record("RoutesManager::showRoute()");
-    return false;
+    m_attachments.attach(scenes);
+    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (sdkScene == nullptr) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addPictureSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    m_drawingScenes = std::move(drawing);
 }
 
-bool RoutesManagerStandIn::hideRoute(Route*)
+bool RoutesManagerStandIn::showRoute(std::shared_ptr<Route> route)
+{
+    m_log->record("RoutesManager::showRoute()");
+    if (!route) {
+        return false;
+    }
+    ShownRoute shown{route, route->uid, RoutePicture::draw(*route)};
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        auto it = std::find_if(m_shown.begin(), m_shown.end(),
+                               [&route](const ShownRoute& entry) { return entry.route == route; });
+        if (it != m_shown.end()) {
+            *it = std::move(shown);
+        } else {
+            m_shown.push_back(std::move(shown));
+        }
+    }
+    redrawScenes();
+    return true;
+}
+
+bool RoutesManagerStandIn::hideRoute(Route* route)
 {
     m_log->record("RoutesManager::hideRoute()");
-    return false;
+    bool hidden = false;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        auto it = std::find_if(m_shown.begin(), m_shown.end(),
+                               [route](const ShownRoute& entry) { return entry.route.get() == route; });
+        if (it != m_shown.end()) {
+            m_shown.erase(it);
+            hidden = true;
+        }
+    }
+    if (hidden) {
+        redrawScenes();
+    }
+    return hidden;
+}
+
+std::vector<std::wstring> RoutesManagerStandIn::shownRoutes() const
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    std::vector<std::wstring> uids;
+    for (const ShownRoute& entry : m_shown) {
+        uids.push_back(entry.uid);
+    }
+    return uids;
+}
+
+void RoutesManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
+                                      [scene](const std::weak_ptr<SdkScene>& weak) {
+                                          const auto drawing = weak.lock();
+                                          return drawing && drawing.get() == scene;
+                                      });
+    if (!attached) {
+        return;
+    }
+    for (const ShownRoute& entry : m_shown) {
+        const GeoPicture& picture = entry.picture;
+        out.areas.insert(out.areas.end(), picture.areas.begin(), picture.areas.end());
+        out.lines.insert(out.lines.end(), picture.lines.begin(), picture.lines.end());
+        out.marks.insert(out.marks.end(), picture.marks.begin(), picture.marks.end());
+        out.texts.insert(out.texts.end(), picture.texts.begin(), picture.texts.end());
+    }
+}
+
+void RoutesManagerStandIn::redrawScenes() const
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->picturesChanged();
+        }
+    }
 }
 
 std::shared_ptr<IRouteBuilder> RoutesManagerStandIn::createRouteBuilder(std::shared_ptr<Route> workingCopy)
@@ -54,12 +152,72 @@ std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::routeBuilder() const
     return m_builder;
 }
 
-bool RoutesManagerStandIn::checkRouteHazards(ISDKScene*, std::shared_ptr<Route>, const QHash<GroundCheckFilters, bool>&,
-                                             const std::vector<int>&, bool, double, double, double, double,
+bool RoutesManagerStandIn::checkRouteHazards(ISDKScene* mainScene, std::shared_ptr<Route> route,
+                                             const QHash<GroundCheckFilters, bool>& filters,
+                                             const std::vector<int>& excludedClasses, bool interactive,
+                                             double safetyDepthM, double safetyContourM, double safetyHeightM,
+                                             double minDistanceNm,
                                              std::vector<std::shared_ptr<WaypointCheckResult>>& results)
 {
+    m_log->record("RoutesManager::checkRouteHazards()");
     results.clear();
-    return false;
+    std::optional<std::pair<bool, std::vector<std::shared_ptr<WaypointCheckResult>>>> scripted;
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        CheckRequest request;
+        request.scene = mainScene;
+        if (route) {
+            request.route = *route;
+        }
+        request.filters = filters;
+        request.excludedClasses = excludedClasses;
+        request.interactive = interactive;
+        request.safetyDepthM = safetyDepthM;
+        request.safetyContourM = safetyContourM;
+        request.safetyHeightM = safetyHeightM;
+        request.minDistanceNm = minDistanceNm;
+        request.thread = std::this_thread::get_id();
+        m_lastCheck = std::move(request);
+        ++m_checkCount;
+        scripted.swap(m_scriptedCheck);
+    }
+    if (scripted) {
+        results = scripted->second;
+        return scripted->first;
+    }
+    const auto engine = m_engine.lock();
+    const auto fixture = engine ? engine->fixture() : nullptr;
+    if (!route || !fixture) {
+        return false;
+    }
+    RouteHazardSearch::Parameters parameters;
+    parameters.filters = filters;
+    parameters.excludedClasses = excludedClasses;
+    parameters.safetyDepthM = safetyDepthM;
+    parameters.safetyContourM = safetyContourM;
+    parameters.safetyHeightM = safetyHeightM;
+    parameters.minDistanceNm = minDistanceNm;
+    // The route object is the caller's; the search reads a copy of its own.
+    const Route copy = *route;
+    return RouteHazardSearch::search(*fixture, copy, parameters, results);
+}
+
+std::optional<RoutesManagerStandIn::CheckRequest> RoutesManagerStandIn::lastCheckRequest() const
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    return m_lastCheck;
+}
+
+int RoutesManagerStandIn::checkCount() const
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    return m_checkCount;
+}
+
+void RoutesManagerStandIn::scriptCheckResults(bool answer, std::vector<std::shared_ptr<WaypointCheckResult>> results)
+{
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    m_scriptedCheck.emplace(answer, std::move(results));
 }
 
 void RoutesManagerStandIn::activateVoyage(std::shared_ptr<Route>, unsigned startWaypoint)

@@ -27,7 +27,8 @@ struct GeoPicture {
         Rendezvous,
         RadarOverlay,
         Hazard,
-        Highlight
+        Highlight,
+        Route
     };
     enum class Shape { Circle, Square, Triangle, Cross, Diamond, Flag };
 

@@ -115,6 +115,8 @@ QColor Palette::role(GeoPicture::Role role) const
         return m_index == 2 ? dim(QColor(200, 200, 0), 0.3) : QColor(200, 200, 0);
     case GeoPicture::Role::Highlight:
         return m_yellow;
+    case GeoPicture::Role::Route:
+        return m_index == 2 ? dim(QColor(230, 60, 0), 0.4) : QColor(230, 60, 0);
     }
     return m_tool;
 }

@@ -602,6 +602,7 @@ SceneSnapshot SdkScene::snapshot() const
     std::vector<SceneLayer*> layers;
     std::shared_ptr<IGroundingCheckResults> grounding;
     std::vector<std::weak_ptr<const SceneTargetSource>> targetSources;
+    std::vector<std::weak_ptr<const ScenePictureSource>> pictureSources;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         s.name = m_name;
@@ -649,9 +650,15 @@ SceneSnapshot SdkScene::snapshot() const
         s.highlight = m_highlight;
         grounding = m_groundingResults;
         targetSources = m_targetSources;
+        pictureSources = m_pictureSources;
     }
     for (const auto* layer : layers) {
         layer->draw(s.layers);
+    }
+    for (const auto& weak : pictureSources) {
+        if (const auto source = weak.lock()) {
+            source->pictureForScene(this, s.layers);
+        }
     }
     if (grounding) {
         grounding->getObjects(s.hazards);
@@ -690,6 +697,26 @@ void SdkScene::addTargetSource(const std::weak_ptr<const SceneTargetSource>& sou
 }
 
 void SdkScene::targetsChanged() const { requestRedraw(); }
+
+void SdkScene::addPictureSource(const std::weak_ptr<const ScenePictureSource>& source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_pictureSources.begin(); it != m_pictureSources.end();) {
+            if (it->expired()) {
+                it = m_pictureSources.erase(it);
+            } else if (!it->owner_before(source) && !source.owner_before(*it)) {
+                return;
+            } else {
+                ++it;
+            }
+        }
+        m_pictureSources.push_back(source);
+    }
+    requestRedraw();
+}
+
+void SdkScene::picturesChanged() const { requestRedraw(); }
 
 std::shared_ptr<const ChartFixture> SdkScene::fixture() const
 {

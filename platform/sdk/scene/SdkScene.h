@@ -16,6 +16,7 @@
 #include "../chart/ChartCellStandIn.h"
 #include "SceneProjection.h"
 #include "SceneSnapshot.h"
+#include "ScenePictureSource.h"
 #include "SceneTargetSource.h"
 #include "sdk/ISDKScene.h"
 
@@ -92,6 +93,9 @@ public:
     // call when they changed.
     void addTargetSource(const std::weak_ptr<const SceneTargetSource>& source);
     void targetsChanged() const;
+    // A manager that draws on this scene; a repeated one is kept once.
+    void addPictureSource(const std::weak_ptr<const ScenePictureSource>& source);
+    void picturesChanged() const;
 
     // Scene information, for SceneInfoStandIn (thread-safe).
     std::shared_ptr<const ChartFixture> fixture() const;
@@ -149,6 +153,7 @@ private:
     std::function<void()> m_redrawRequest;
     std::function<void()> m_viewObserver;
     std::vector<std::weak_ptr<const SceneTargetSource>> m_targetSources;
+    std::vector<std::weak_ptr<const ScenePictureSource>> m_pictureSources;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
+#include "Voyage/Routes.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
@@ -260,7 +261,13 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     }
     case 41:
+        break;
     case 42:
+        // Chart data changed: every route must be checked again. Nothing to reset before the
+        // routes store exists.
+        if (Routes* routes = app != nullptr ? app->GetRoutes() : nullptr) {
+            routes->resetAllRoutesCheckStatus();
+        }
         break;
     case 46: {
         InterfaceInfo info;

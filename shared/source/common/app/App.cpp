@@ -21,6 +21,7 @@
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/Routes.h"
 #include "components/UKC/UKCManager.h"
 #include "logger/Log.h"
 
@@ -177,7 +178,12 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
 
 void App::createComponents()
 {
-    // In the start-up order; the routes store comes first once it exists.
+    // In the start-up order.
+    if (auto* routes = new (std::nothrow) Routes(this)) {
+        m_routes = routes;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Routes";
+    }
     if (auto* ownShip = new (std::nothrow) vessel::OwnShip(this)) {
         m_ownShip = ownShip;
     } else {
@@ -263,7 +269,9 @@ void App::startComponents()
     if (m_voyageProcessor == nullptr) {
         ECS_LOG(ERROR) << "VoyageProcessor is nullptr";
     }
-    if (m_routes == nullptr) {
+    if (Routes* routes = m_routes.load()) {
+        routes->initialize();
+    } else {
         ECS_LOG(TRACE) << "Routes is nullptr";
     }
     if (getAlertsManager()) {

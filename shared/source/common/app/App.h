@@ -22,7 +22,6 @@ class IRoutesDatabaseManager;
 class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
-class Routes;
 class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
@@ -75,6 +74,7 @@ Q_DECLARE_METATYPE(InterfaceInfo)
 namespace velmora::ecs {
 
 class UKCManager;
+class Routes;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
@@ -109,7 +109,7 @@ public:
     // The GUI root; null before Initialize has created it.
     gui::GuiBase* GetGui() const;
     sensorsProc::Sensors* GetSensors() const { return m_sensors; }
-    Routes* GetRoutes() const { return m_routes; }
+    Routes* GetRoutes() const { return m_routes.load(); }
     DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
     UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
@@ -181,7 +181,8 @@ private:
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
-    Routes* m_routes = nullptr;
+    // The router resets route checks through it on the dispatcher thread (event 42).
+    std::atomic<Routes*> m_routes{nullptr};
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;
