@@ -44,6 +44,7 @@
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
+#include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IScene.h"
@@ -216,9 +217,14 @@ bool GuiBase::initialize(QQmlApplicationEngine* engine)
     if (EcsSettings* ecs = ecsSettings()) {
         connect(ecs, &EcsSettings::settingChanged, this, &GuiBase::onEcsSettingChanged);
     }
-    // The voyage processor's end of voyage resets the route-up orientation; it is connected
-    // here once the voyage subsystem exists.
-    ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+    // The voyage processor's end of voyage resets the route-up orientation.
+    App* app = App::GetInstance();
+    if (voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr) {
+        connect(processor, &voyage::VoyageProcessor::isVoyageActivatedChanged, this,
+                &GuiBase::onVoyageActivatedChanged);
+    } else {
+        ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+    }
 
     initializeScreen();
     return initializeWindow(engine);

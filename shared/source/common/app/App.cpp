@@ -22,6 +22,7 @@
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "Voyage/Routes.h"
+#include "Voyage/VoyageProcessor.h"
 #include "components/UKC/UKCManager.h"
 #include "logger/Log.h"
 
@@ -58,7 +59,11 @@ App::App()
     qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The processor goes with the application's children; its callers must not find it then.
+    m_voyageProcessorClient.store(nullptr);
+}
 
 settings::EcsSettings* App::ecsSettings() const
 {
@@ -199,6 +204,12 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create ExternalDevices";
     }
+    if (auto* voyageProcessor = new (std::nothrow) voyage::VoyageProcessor(this)) {
+        m_voyageProcessor = voyageProcessor;
+        setVoyageProcessorClient(voyageProcessor);
+    } else {
+        ECS_LOG(ERROR) << "Failed create VoyageProcessor";
+    }
     if (auto* sensors = new (std::nothrow) sensorsProc::Sensors(this)) {
         m_sensors = sensors;
     } else {
@@ -245,7 +256,7 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
-    context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(m_voyageProcessor.load()));
     return true;
 }
 
@@ -266,7 +277,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "ukc manager is nullptr";
     }
-    if (m_voyageProcessor == nullptr) {
+    if (voyage::VoyageProcessor* voyageProcessor = m_voyageProcessor.load()) {
+        voyageProcessor->initialize();
+    } else {
         ECS_LOG(ERROR) << "VoyageProcessor is nullptr";
     }
     if (Routes* routes = m_routes.load()) {
