@@ -36,6 +36,7 @@
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
+#include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Settings/PasswordController.h"
@@ -119,7 +120,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
+    // 8 RoutesEditModel
+    m_routesListModel = createModel<RoutesListModel>("RoutesListModel", this);
+    // 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel
@@ -248,7 +251,7 @@ void GuiBase::publishModels()
     // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
     publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
-    publish(context, "RoutesListModel", nullptr, "Failed create RoutesListModel");
+    publish(context, "RoutesListModel", m_routesListModel, "Failed create RoutesListModel");
     publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
     publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
@@ -298,6 +301,9 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+    if (m_routesListModel != nullptr) {
+        m_routesListModel->initialize();
+    }
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
     }
