@@ -37,6 +37,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Routes/RoutesListModel.h"
+#include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Settings/PasswordController.h"
@@ -122,7 +123,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_commonModel = createModel<CommonModel>("CommonModel", this);
     // 8 RoutesEditModel
     m_routesListModel = createModel<RoutesListModel>("RoutesListModel", this);
-    // 10 VoyageWidgetModel, 11 GroundCheckWidgetModel
+    m_voyageWidgetModel = createModel<VoyageWidgetModel>("VoyageWidgetModel", this);
+    // 11 GroundCheckWidgetModel
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
     // 17 AisModel
@@ -252,7 +254,7 @@ void GuiBase::publishModels()
     publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
     publish(context, "RoutesListModel", m_routesListModel, "Failed create RoutesListModel");
-    publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
+    publish(context, "VoyageModel", m_voyageWidgetModel, "Failed create VoyageModel");
     publish(context, "GroundCheckModel", nullptr, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
@@ -303,6 +305,9 @@ void GuiBase::postInitialize()
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     if (m_routesListModel != nullptr) {
         m_routesListModel->initialize();
+    }
+    if (m_voyageWidgetModel != nullptr) {
+        m_voyageWidgetModel->initialize();
     }
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
