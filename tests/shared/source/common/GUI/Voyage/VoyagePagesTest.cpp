@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <functional>
+
+#include "FakeRoutesDb.h"
+#include "GUI/GuiBase.h"
+#include "GUI/Routes/RoutesListModel.h"
+#include "GUI/Voyage/VoyageWidgetModel.h"
+#include "ManualTimeSource.h"
+#include "QmlWarnings.h"
+#include "SensorRoad.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "Voyage/VoyageProcessor.h"
+
+using velmora::ecs::App;
+using ES = velmora::ecs::settings::EcsSettings;
+
+namespace {
+
+// Up the harbour approach and into the harbour, in open water of the bundled chart.
+Route harbourRoute(const std::wstring& uid, int checkStatus)
+{
+    Route route;
+    route.uid = uid;
+    route.name = L"Harbour_" + uid;
+    route.checkStatus = checkStatus;
+    route.etd = 1700000000;
+    const std::vector<QGeoCoordinate> points{{59.870, 10.700}, {59.895, 10.705}, {59.905, 10.730}, {59.905, 10.755}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Waypoint waypoint;
+        waypoint.position = points[i];
+        waypoint.id = static_cast<uint32_t>(i);
+        waypoint.name = i == 2 ? L"" : L"WP" + std::to_wstring(i + 1);
+        waypoint.plannedSpeed = 8.0;
+        waypoint.auxValue1 = 8.0 + i;
+        waypoint.turnRadius = 0.3;
+        waypoint.xtdPort = 0.1;
+        waypoint.xtdStbd = 0.1;
+        waypoint.legGeometry = 0;
+        waypoint.stayTime = i == 1 ? 600 : 0;
+        route.waypoints.push_back(waypoint);
+    }
+    return route;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class VoyagePagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ecs_test::QmlWarnings::install();
+        db = ecs_test::FakeRoutesDb::create();
+        db->seed(harbourRoute(L"approach", 1));
+        db->seed(harbourRoute(L"unchecked", 0));
+        road = new ecs_test::SensorRoad;
+        App::GetInstance()->setRoutesDatabaseManager(db);
+        road->app.start([] {
+            auto* gui = App::GetInstance()->GetGui();
+            return gui != nullptr && gui->m_routesListModel != nullptr && gui->m_routesListModel->rowCount() == 2;
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        delete road;
+        road = nullptr;
+        db.reset();
+        ecs_test::QmlWarnings::remove();
+    }
+    void SetUp() override { ecs_test::QmlWarnings::take(); }
+    void TearDown() override
+    {
+        const QStringList warnings = ecs_test::QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+
+    static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
+    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+    static velmora::ecs::voyage::VoyageProcessor* processor() { return App::GetInstance()->GetVoyageProcessor(); }
+    static bool shown(QQuickItem* it)
+    {
+        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
+            if (!i->isVisible()) {
+                return false;
+            }
+        }
+        return it != nullptr;
+    }
+    static void settle(QQuickItem* it)
+    {
+        for (; it != nullptr; it = it->parentItem()) {
+            QQuickTest::qWaitForItemPolished(it, 2000);
+        }
+    }
+    static void click(const QString& name)
+    {
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
+        QQuickItem* it = item(name);
+        settle(it);
+        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
+    }
+    static void screenshot(const char* name)
+    {
+        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (directory.isEmpty()) {
+            return;
+        }
+        int frames = 0;
+        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+        window()->update();
+        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
+        QObject::disconnect(connection);
+        QDir().mkpath(directory);
+        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+    }
+    static QString activateText() { return item("activateButton")->property("text").toString(); }
+    // The ship moved to a point, sailing at 8 kn, and one poll of the voyage.
+    void sailTo(const QGeoCoordinate& position)
+    {
+        road->engineOwnShip()->setPosition(position);
+        ecs_test::SensorRoad::ownShip()->setSog(8.0);
+        ecs_test::SensorRoad::ownShip()->setCog(10.0);
+        const auto before = processor()->lastVoyageParameters();
+        clock.advance(1000);
+        ASSERT_TRUE(ecs_test::waitUntil([before] { return processor()->lastVoyageParameters() != before; }));
+        QCoreApplication::processEvents();
+    }
+
+    ecs_test::ManualTimeSource clock{QDateTime::currentDateTime()};
+    static std::shared_ptr<ecs_test::FakeRoutesDb> db;
+    static ecs_test::SensorRoad* road;
+};
+
+std::shared_ptr<ecs_test::FakeRoutesDb> VoyagePagesTest::db;
+ecs_test::SensorRoad* VoyagePagesTest::road = nullptr;
+
+TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
+{
+    processor()->setTimeSource(clock);
+    road->engineOwnShip()->setPosition(QGeoCoordinate(59.870, 10.700));
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QString("Routes")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routeRow_approach")) && shown(item("routeRow_unchecked")); }));
+    EXPECT_EQ(item("routesTitle")->property("text").toString(), "Routes");
+    EXPECT_EQ(activateText(), "Activate");
+    EXPECT_FALSE(item("activateButton")->isEnabled());
+    click("routeRow_approach");
+    EXPECT_TRUE(item("activateButton")->isEnabled());
+    screenshot("routes-table");
+
+    // An engine that does not answer: the button waits, then gives the choice back.
+    road->app.sdk->setManagerAvailable("RoutesManager", false);
+    click("activateButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Processing..."; }));
+    EXPECT_FALSE(item("activateButton")->isEnabled());
+    screenshot("routes-table-processing");
+    clock.advance(velmora::ecs::voyage::VoyageProcessor::kRequestTimeoutMs);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Activate"; }));
+    road->app.sdk->setManagerAvailable("RoutesManager", true);
+
+    // An unchecked route asks first.
+    click("routeRow_unchecked");
+    click("activateButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("activationQuestion")); }));
+    EXPECT_EQ(item("activationQuestion")->property("title").toString(),
+              "Route\"Harbour_unchecked\" not checked. Continue?");
+    screenshot("routes-activation-question");
+    QMetaObject::invokeMethod(item("activationQuestion"), "close");
+
+    click("routeRow_approach");
+    click("activateButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return processor()->isVoyageActivated(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Deactivate"; }));
+    screenshot("routes-table-active");
+
+    // Under way along the first leg, a little to starboard.
+    sailTo(QGeoCoordinate(59.880, 10.7035));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("voyageWidget")); }));
+    EXPECT_TRUE(shown(item("routeChannel")));
+    EXPECT_TRUE(item("voyageShip")->isVisible());
+    EXPECT_TRUE(item("xtdLabel")->property("text").toString().startsWith("XTD "));
+    QMetaObject::invokeMethod(basement, "hideBasement");
+    QQuickItem* panel = item("rightLayout");
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "moveTo", Q_ARG(QVariant, 5));
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return shown(item("voyageFullInfoWidget")) && !item("stackOverview")->property("busy").toBool();
+    }));
+    sailTo(QGeoCoordinate(59.885, 10.7040));
+    EXPECT_EQ(item("voyageRouteName")->property("text").toString(), "Harbour_approach");
+    EXPECT_EQ(item("waypointSelector")->property("currentIndex").toInt(), 1);
+    click("waypointDot_1");
+    EXPECT_TRUE(shown(item("waypointCard")));
+    screenshot("voyage-strip-route-page-channel");
+    click("voyageLine");
+    screenshot("voyage-strip-expanded");
+    click("voyageLine");
+
+    // Route up turns the chart with the leg; the end of the voyage returns it to north up.
+    ES* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    ecs->setSetting(ES::CHART_ORIENTATION, 3, false);
+    ASSERT_TRUE(processor()->deactivateVoyage());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
+    EXPECT_EQ(ecs->getSetting(ES::CHART_ORIENTATION).toInt(), 0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("voyageWidget")); }));
+    processor()->setTimeSource(velmora::ecs::utils::TimeSource::system());
+}
+
+} // namespace
