@@ -60,40 +60,13 @@ SimMeasure simMeasure(const QGeoCoordinate& a, const QGeoCoordinate& b, bool rhu
     return {s12 / kSimMetresPerNm, simNormalize360(azi1)};
 }
 
-struct SimLeg {
-    double lengthNm = 0.0;
-    double course = 0.0;
-};
-
-std::vector<SimLeg> simLegsOf(const Route& route)
-{
-    std::vector<SimLeg> legs;
-    for (size_t i = 0; i + 1 < route.waypoints.size(); ++i) {
-        const Waypoint& from = route.waypoints[i];
-        const SimMeasure m = simMeasure(from.position, route.waypoints[i + 1].position, from.legGeometry == 0);
-        legs.push_back({m.distanceNm, m.azimuth});
-    }
-    return legs;
-}
-
-// Distance of the wheel-over line before waypoint j (a turning waypoint), NM.
-double simWheelOverOffset(const Route& route, const std::vector<SimLeg>& legs, size_t j)
-{
-    if (j == 0 || j >= legs.size()) {
-        return 0.0;
-    }
-    const double change = std::fabs(simNormalize180(legs[j].course - legs[j - 1].course));
-    const double half = std::min(change / 2.0, kSimMaxHalfTurn);
-    return std::max(0.0, route.waypoints[j].turnRadius) * std::tan(half * kSimPi / 180.0);
-}
-
 // Along-track and cross-track (+ starboard) of p relative to the leg leaving waypoint k.
-void simTrackOffsets(const Route& route, const std::vector<SimLeg>& legs, size_t k, const QGeoCoordinate& p,
-                  double& along, double& xtd)
+void simTrackOffsets(const VoyageSimulator::Track& track, size_t k, const QGeoCoordinate& p, double& along,
+                     double& xtd)
 {
-    const Waypoint& from = route.waypoints[k];
+    const Waypoint& from = track.route.waypoints[k];
     const SimMeasure m = simMeasure(from.position, p, from.legGeometry == 0);
-    const double angle = (m.azimuth - legs[k].course) * kSimPi / 180.0;
+    const double angle = (m.azimuth - track.course[k]) * kSimPi / 180.0;
     along = m.distanceNm * std::cos(angle);
     xtd = m.distanceNm * std::sin(angle);
 }
@@ -135,7 +108,7 @@ void VoyageSimulator::activate(std::shared_ptr<Route> copy, unsigned startWaypoi
         }
         if (result == 0 && copy) {
             // The engine monitors its own copy; the caller's object stays the caller's.
-            m_route = std::make_shared<const Route>(*copy);
+            m_route = prepare(*copy);
             m_given = copy;
             m_target = std::max(1u, std::min<unsigned>(startWaypoint, static_cast<unsigned>(copy->waypoints.size() - 1)));
         }
@@ -168,7 +141,7 @@ bool VoyageSimulator::parameters(const std::shared_ptr<VoyagePredictParameters>&
                                  std::shared_ptr<IVoyageParameters>& out)
 {
     out.reset();
-    std::shared_ptr<const Route> route;
+    std::shared_ptr<const Track> route;
     unsigned target = 1;
     Clock clock;
     {
@@ -212,13 +185,40 @@ bool VoyageSimulator::parameters(const std::shared_ptr<VoyagePredictParameters>&
     return true;
 }
 
+std::shared_ptr<const VoyageSimulator::Track> VoyageSimulator::prepare(const Route& route)
+{
+    auto track = std::make_shared<Track>();
+    track->route = route;
+    const auto& points = route.waypoints;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const SimMeasure m = simMeasure(points[i].position, points[i + 1].position, points[i].legGeometry == 0);
+        track->lengthNm.push_back(m.distanceNm);
+        track->course.push_back(m.azimuth);
+    }
+    track->wheelOver.assign(points.size(), 0.0);
+    for (size_t j = 1; j < track->course.size(); ++j) {
+        const double change = std::fabs(simNormalize180(track->course[j] - track->course[j - 1]));
+        const double half = std::min(change / 2.0, kSimMaxHalfTurn);
+        track->wheelOver[j] = std::max(0.0, points[j].turnRadius) * std::tan(half * kSimPi / 180.0);
+    }
+    return track;
+}
+
 VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& target, const QGeoCoordinate& position,
                                                  double speedKn, const VoyagePredictParameters* prediction,
                                                  int64_t nowMs)
 {
+    return compute(*prepare(route), target, position, speedKn, prediction, nowMs);
+}
+
+VoyageSimulator::Values VoyageSimulator::compute(const Track& track, unsigned& target, const QGeoCoordinate& position,
+                                                 double speedKn, const VoyagePredictParameters* prediction,
+                                                 int64_t nowMs)
+{
     Values values;
-    const std::vector<SimLeg> legs = simLegsOf(route);
-    if (legs.empty() || !position.isValid()) {
+    const Route& route = track.route;
+    const auto& lengths = track.lengthNm;
+    if (lengths.empty() || !position.isValid()) {
         return values;
     }
     const size_t last = route.waypoints.size() - 1;
@@ -229,7 +229,7 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
     };
     double toTarget = distanceToTarget(t);
     // Past the wheel-over line the ship turns onto the next leg.
-    while (t < last && toTarget <= simWheelOverOffset(route, legs, t)) {
+    while (t < last && toTarget <= track.wheelOver[t]) {
         ++t;
         toTarget = distanceToTarget(t);
     }
@@ -237,13 +237,13 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
     const size_t k = t - 1;
     double along = 0.0;
     double xtd = 0.0;
-    simTrackOffsets(route, legs, k, position, along, xtd);
+    simTrackOffsets(track, k, position, along, xtd);
 
-    const double offset = t < last ? simWheelOverOffset(route, legs, t) : 0.0;
+    const double offset = t < last ? track.wheelOver[t] : 0.0;
     const double toWheelOver = std::max(0.0, toTarget - offset);
     double toEnd = toTarget;
-    for (size_t i = t; i < legs.size(); ++i) {
-        toEnd += legs[i].lengthNm;
+    for (size_t i = t; i < lengths.size(); ++i) {
+        toEnd += lengths[i];
     }
     const bool moving = std::isfinite(speedKn) && speedKn > 0.0;
     auto& p = values.parameters;
@@ -251,12 +251,12 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
     p[2] = xtd;
     p[3] = toEnd;
     p[7] = toWheelOver;
-    p[11] = legs[k].course;
-    p[17] = k >= 1 && along < simWheelOverOffset(route, legs, k);
+    p[11] = track.course[k];
+    p[17] = k >= 1 && along < track.wheelOver[k];
     p[21] = static_cast<int>(last);
-    if (k + 1 < legs.size()) {
-        p[29] = legs[k + 1].course;
-        p[30] = legs[k + 1].lengthNm;
+    if (k + 1 < lengths.size()) {
+        p[29] = track.course[k + 1];
+        p[30] = lengths[k + 1];
     }
     const Waypoint& legStart = route.waypoints[k];
     p[36] = xtd >= -legStart.xtdPort && xtd <= legStart.xtdStbd;
@@ -267,7 +267,7 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
                                                 prediction->predictedDistance * kSimMetresPerNm, lat, lon);
         double predictedAlong = 0.0;
         double predictedXtd = 0.0;
-        simTrackOffsets(route, legs, k, QGeoCoordinate(lat, lon), predictedAlong, predictedXtd);
+        simTrackOffsets(track, k, QGeoCoordinate(lat, lon), predictedAlong, predictedXtd);
         p[37] = predictedXtd >= -legStart.xtdPort && predictedXtd <= legStart.xtdStbd;
     }
     if (moving) {
@@ -279,8 +279,8 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
         double run = toTarget;
         for (size_t i = t; i <= last; ++i) {
             values.timesToWaypointMs[static_cast<int>(i)] = simHoursToMs(run / speedKn);
-            if (i < legs.size()) {
-                run += legs[i].lengthNm;
+            if (i < lengths.size()) {
+                run += lengths[i];
             }
         }
     } else {
@@ -289,7 +289,8 @@ VoyageSimulator::Values VoyageSimulator::compute(const Route& route, unsigned& t
     uint64_t running = 0;
     for (const Waypoint& waypoint : route.waypoints) {
         for (const RouteEventMark& mark : waypoint.eventMarks) {
-            const double distance = simMeasure(position, mark.position, false).distanceNm;
+            // Alarm ranges are a few miles: the sphere is close enough, and much cheaper.
+            const double distance = position.distanceTo(mark.position) / kSimMetresPerNm;
             const bool byDistance = mark.distAlarm > 0.0 && distance <= mark.distAlarm;
             const bool byTime = mark.timeAlarm > 0 && moving && distance / speedKn * 60.0 <= mark.timeAlarm;
             if (byDistance || byTime) {

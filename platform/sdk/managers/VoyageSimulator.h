@@ -43,9 +43,21 @@ public:
     // The fixture's depth area (DRVAL1) under each waypoint, 0 outside any.
     bool waypointDepths(const std::shared_ptr<Route>& route, std::vector<double>& depths) const;
 
+    // A route with its legs measured once: lengths (NM), courses and the distance of the
+    // wheel-over line before each waypoint (0 where the route does not turn).
+    struct Track {
+        Route route;
+        std::vector<double> lengthNm;
+        std::vector<double> course;
+        std::vector<double> wheelOver;
+    };
+    static std::shared_ptr<const Track> prepare(const Route& route);
+
     // The state of the voyage at this position and speed (knots, NaN when unknown), steering for
     // `target`, which moves on past each wheel-over line. Pure: for tests and benchmarks.
     static Values compute(const Route& route, unsigned& target, const QGeoCoordinate& position, double speedKn,
+                          const VoyagePredictParameters* prediction, int64_t nowMs);
+    static Values compute(const Track& track, unsigned& target, const QGeoCoordinate& position, double speedKn,
                           const VoyagePredictParameters* prediction, int64_t nowMs);
 
     // Test control.
@@ -65,7 +77,7 @@ private:
     const std::shared_ptr<SdkCallLog> m_log;
     const std::weak_ptr<SdkEngine> m_engine;
     mutable std::mutex m_mutex;
-    std::shared_ptr<const Route> m_route;
+    std::shared_ptr<const Track> m_route;
     std::shared_ptr<Route> m_given;
     unsigned m_target = 1;
     std::optional<int> m_forcedResult;

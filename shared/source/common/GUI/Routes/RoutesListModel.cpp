@@ -99,17 +99,32 @@ void RoutesListModel::initialize()
     if (m_routes == nullptr) {
         ECS_LOG(ERROR) << "routes is nullptr";
     } else {
+        QStringList uids;
         for (const RouteSP& route : m_routes->getRoutes()) {
             if (route) {
-                onRouteAdded(QString::fromStdWString(route->uid));
+                uids << QString::fromStdWString(route->uid);
             }
         }
+        addInTurns(uids);
         connect(m_routes, &Routes::routeAdded, this, &RoutesListModel::onRouteAdded);
         connect(m_routes, &Routes::routeDeleted, this, &RoutesListModel::onRouteDeleted);
         connect(m_routes, &Routes::allRoutesCheckStatusReseted, this, [this]() { announceAll({DangerRole}); });
     }
     // The route editor's page changes join here with the route editor.
     setIsRoute450TransferLogicEnabled(false);
+}
+
+void RoutesListModel::addInTurns(QStringList uids)
+{
+    // A store that already holds many routes is listed a share per turn of the event loop, so
+    // that the window keeps drawing meanwhile.
+    const int count = std::min<int>(kRowsPerTurn, uids.size());
+    for (int i = 0; i < count; ++i) {
+        onRouteAdded(uids.at(i));
+    }
+    if (count < uids.size()) {
+        QMetaObject::invokeMethod(this, [this, rest = uids.mid(count)]() { addInTurns(rest); }, Qt::QueuedConnection);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

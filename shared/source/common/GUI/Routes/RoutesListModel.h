@@ -60,6 +60,7 @@ public:
     };
 
     static constexpr int kColumns = 10;
+    static constexpr int kRowsPerTurn = 50;
     static const QString kNoTime;
 
     explicit RoutesListModel(QObject* parent = nullptr);
@@ -131,6 +132,7 @@ private:
     void announceAll(const QVector<int>& roles);
     void onDateFormatChanged(int setting);
     void rememberTask(const QFuture<void>& task);
+    void addInTurns(QStringList uids);
 
     Routes* m_routes = nullptr;
     std::vector<WidgetRoute> m_rows;
