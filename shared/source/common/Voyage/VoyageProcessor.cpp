@@ -101,11 +101,18 @@ CommonData* commonData()
     return common;
 }
 
-// The engine's route manager for a request on the pool; null, logged, when it cannot be had.
-std::shared_ptr<IRoutesManager> requestRoutesManager()
+// The chart engine as a request on the pool will reach it: taken on the GUI thread, so that the
+// request never looks for the application object, which may be going at shutdown.
+std::weak_ptr<ISdkManager> engineForRequest()
 {
     App* app = App::GetInstance();
-    const auto sdk = app != nullptr ? app->getSDKManager() : nullptr;
+    return app != nullptr ? app->getSDKManager() : nullptr;
+}
+
+// The engine's route manager for a request on the pool; null, logged, when it cannot be had.
+std::shared_ptr<IRoutesManager> requestRoutesManager(const std::weak_ptr<ISdkManager>& engine)
+{
+    const auto sdk = engine.lock();
     if (!sdk) {
         ECS_LOG(ERROR) << "SDK manager is nullptr";
         return nullptr;
@@ -254,9 +261,9 @@ bool VoyageProcessor::activateVoyage(std::shared_ptr<Route> route, unsigned int 
     *m_voyage = *route;
     beginRequest();
     const std::shared_ptr<Route> copy = m_voyage;
-    m_tasks.append(QtConcurrent::run([copy, startWaypoint]() {
+    m_tasks.append(QtConcurrent::run([engine = engineForRequest(), copy, startWaypoint]() {
         try {
-            if (const auto manager = requestRoutesManager()) {
+            if (const auto manager = requestRoutesManager(engine)) {
                 manager->activateVoyage(copy, startWaypoint);
             }
         } catch (const std::exception& error) {
@@ -269,9 +276,9 @@ bool VoyageProcessor::activateVoyage(std::shared_ptr<Route> route, unsigned int 
 bool VoyageProcessor::deactivateVoyage()
 {
     beginRequest();
-    m_tasks.append(QtConcurrent::run([]() {
+    m_tasks.append(QtConcurrent::run([engine = engineForRequest()]() {
         try {
-            if (const auto manager = requestRoutesManager()) {
+            if (const auto manager = requestRoutesManager(engine)) {
                 manager->deactivateVoyage();
             }
         } catch (const std::exception& error) {
@@ -286,9 +293,9 @@ void VoyageProcessor::restartVoyage(unsigned int waypoint)
     m_restarting = true;
     beginRequest();
     const std::shared_ptr<Route> copy = m_voyage;
-    m_tasks.append(QtConcurrent::run([copy, waypoint]() {
+    m_tasks.append(QtConcurrent::run([engine = engineForRequest(), copy, waypoint]() {
         try {
-            const auto manager = requestRoutesManager();
+            const auto manager = requestRoutesManager(engine);
             if (manager && manager->deactivateVoyage()) {
                 manager->activateVoyage(copy, waypoint);
             }

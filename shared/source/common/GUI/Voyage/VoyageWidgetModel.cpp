@@ -224,12 +224,14 @@ void VoyageWidgetModel::onVoyageActivated(bool activated)
             emit dataChanged(index(0), index(rows - 1), {DepthRole});
         }
     });
-    const QFuture<Depths> future = QtConcurrent::run([copy, activation]() {
+    // The engine is taken here: the task must not look for the application object.
+    App* app = App::GetInstance();
+    const std::weak_ptr<ISdkManager> engine = app != nullptr ? app->getSDKManager() : nullptr;
+    const QFuture<Depths> future = QtConcurrent::run([engine, copy, activation]() {
         Depths result;
         result.activation = activation;
         try {
-            App* app = App::GetInstance();
-            const auto sdk = app != nullptr ? app->getSDKManager() : nullptr;
+            const auto sdk = engine.lock();
             const auto manager = sdk ? sdk->getRoutesManager() : nullptr;
             if (manager) {
                 result.valid = manager->calculateWaypointDepths(copy, result.values);

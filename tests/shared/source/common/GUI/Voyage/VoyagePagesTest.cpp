@@ -136,6 +136,39 @@ protected:
         QDir().mkpath(directory);
         EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
     }
+    // Clicks the route's row until the page has it selected (a click may land while the list
+    // still settles).
+    static void select(const QString& uid)
+    {
+        auto* model = App::GetInstance()->GetGui()->m_routesListModel;
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->data(model->index(r, 0), velmora::ecs::gui::RoutesListModel::UidRole).toString() == uid) {
+                row = r;
+            }
+        }
+        ASSERT_GE(row, 0);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click("routeRow_" + uid);
+            if (ecs_test::waitUntil([row] { return item("routesTablePage")->property("selectedRow").toInt() == row; },
+                                    1000)) {
+                return;
+            }
+        }
+        FAIL() << "row of " << uid.toStdString() << " not selected";
+    }
+    // Clicks the item until the condition holds: under load a click on the freshly laid out
+    // control bar may be lost.
+    static bool clickUntil(const QString& name, const std::function<bool()>& condition)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click(name);
+            if (ecs_test::waitUntil(condition, 1000)) {
+                return true;
+            }
+        }
+        return false;
+    }
     static QString activateText() { return item("activateButton")->property("text").toString(); }
     // The ship moved to a point, sailing at 8 kn, and one poll of the voyage.
     void sailTo(const QGeoCoordinate& position)
@@ -168,14 +201,13 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     EXPECT_EQ(item("routesTitle")->property("text").toString(), "Routes");
     EXPECT_EQ(activateText(), "Activate");
     EXPECT_FALSE(item("activateButton")->isEnabled());
-    click("routeRow_approach");
+    select("approach");
     EXPECT_TRUE(item("activateButton")->isEnabled());
     screenshot("routes-table");
 
     // An engine that does not answer: the button waits, then gives the choice back.
     road->app.sdk->setManagerAvailable("RoutesManager", false);
-    click("activateButton");
-    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Processing..."; }));
+    ASSERT_TRUE(clickUntil("activateButton", [] { return activateText() == "Processing..."; }));
     EXPECT_FALSE(item("activateButton")->isEnabled());
     screenshot("routes-table-processing");
     clock.advance(velmora::ecs::voyage::VoyageProcessor::kRequestTimeoutMs);
@@ -183,16 +215,17 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     road->app.sdk->setManagerAvailable("RoutesManager", true);
 
     // An unchecked route asks first.
-    click("routeRow_unchecked");
-    click("activateButton");
-    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("activationQuestion")); }));
+    select("unchecked");
+    ASSERT_TRUE(clickUntil("activateButton", [] { return shown(item("activationQuestion")); }));
     EXPECT_EQ(item("activationQuestion")->property("title").toString(),
               "Route\"Harbour_unchecked\" not checked. Continue?");
     screenshot("routes-activation-question");
     QMetaObject::invokeMethod(item("activationQuestion"), "close");
 
-    click("routeRow_approach");
-    click("activateButton");
+    select("approach");
+    ASSERT_TRUE(clickUntil("activateButton", [] {
+        return processor()->isVoyageStatusProcessing() || processor()->isVoyageActivated();
+    }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return processor()->isVoyageActivated(); }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Deactivate"; }));
     screenshot("routes-table-active");
