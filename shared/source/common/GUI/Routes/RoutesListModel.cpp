@@ -1,9 +1,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QRegularExpression>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -67,17 +65,9 @@ RoutesListModel::RoutesListModel(QObject* parent) : QAbstractTableModel(parent) 
 
 RoutesListModel::~RoutesListModel()
 {
-    // The tasks work on copies, but they must not outlive the module that started them.
-    for (QFuture<void>& task : m_tasks) {
-        task.waitForFinished();
-    }
-}
-
-void RoutesListModel::rememberTask(const QFuture<void>& task)
-{
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& t) { return t.isFinished(); }),
-                  m_tasks.end());
-    m_tasks.append(task);
+    // The jobs work on copies, but they must not outlive the module that started them; what they
+    // still post to this model is dropped with it.
+    m_tasks.waitForAll();
 }
 
 void RoutesListModel::initialize()
@@ -315,35 +305,29 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
     if (!validRow(row) || !m_rows[static_cast<size_t>(row)].route) {
         return;
     }
-    // The task reads its own copy; the row may have moved by the time it is done.
-    const auto copy = std::make_shared<const Route>(*m_rows[static_cast<size_t>(row)].route);
-    auto* watcher = new QFutureWatcher<DistanceEta>(this);
-    connect(watcher, &QFutureWatcher<DistanceEta>::finished, this, [this, watcher, copy]() {
-        const DistanceEta result = watcher->result();
-        watcher->deleteLater();
+    // The job reads its own copy; the row may have moved by the time it is done, so the result
+    // goes to the row that holds the uid then.
+    auto copy = std::make_shared<const Route>(*m_rows[static_cast<size_t>(row)].route);
+    m_tasks.start([this, copy = std::move(copy)]() {
+        DistanceEta result;
+        result.valid = computeDistanceEta(*copy, result.distance, result.eta);
         if (!result.valid) {
             return;
         }
-        const int at = rowOf(copy->uid);
-        if (at < 0) {
-            return;
-        }
-        WidgetRoute& target = m_rows[static_cast<size_t>(at)];
-        target.distance = result.distance;
-        target.eta = result.eta;
-        announce(at, {EtaRole, DistanceRole});
+        QMetaObject::invokeMethod(
+            this,
+            [this, uid = copy->uid, result]() {
+                const int at = rowOf(uid);
+                if (at < 0) {
+                    return;
+                }
+                WidgetRoute& target = m_rows[static_cast<size_t>(at)];
+                target.distance = result.distance;
+                target.eta = result.eta;
+                announce(at, {EtaRole, DistanceRole});
+            },
+            Qt::QueuedConnection);
     });
-    const QFuture<DistanceEta> future = QtConcurrent::run([copy]() {
-        DistanceEta result;
-        try {
-            result.valid = computeDistanceEta(*copy, result.distance, result.eta);
-        } catch (const std::exception& error) {
-            ECS_LOG(ERROR) << "route distance failed: " << error.what();
-        }
-        return result;
-    });
-    watcher->setFuture(future);
-    rememberTask(QFuture<void>(future));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -544,36 +528,33 @@ void RoutesListModel::btnCheckRouteClicked(int row)
         return;
     }
     emit startCheckRoute();
-    const auto copy = std::make_shared<Route>(*m_rows[static_cast<size_t>(row)].route);
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, copy]() {
-        const bool checked = watcher->result();
-        watcher->deleteLater();
-        QString message;
-        if (checked) {
-            message = tr("Route") + QStringLiteral(" \"") + QString::fromStdWString(copy->name) +
-                      QStringLiteral("\" ") + tr("checked.");
-            const int at = rowOf(copy->uid);
-            if (at >= 0) {
-                emit dataChanged(index(0, 0), index(at, kColumns - 1), {DangerRole});
-            }
-        } else {
-            message = tr("An error occurred while checking the route.");
-        }
-        emit showInfo(message);
-        emit stopCheckRoute();
-    });
-    const QFuture<bool> future = QtConcurrent::run([copy]() {
+    auto copy = std::make_shared<Route>(*m_rows[static_cast<size_t>(row)].route);
+    m_tasks.start([this, copy = std::move(copy)]() {
+        bool checked = false;
         try {
             std::vector<std::shared_ptr<WaypointCheckResult>> results;
-            return Routes::checkRoute(copy, false, results);
+            checked = Routes::checkRoute(copy, false, results);
         } catch (const std::exception& error) {
             ECS_LOG(ERROR) << "route check failed: " << error.what();
-            return false;
         }
+        QMetaObject::invokeMethod(
+            this,
+            [this, uid = copy->uid, name = QString::fromStdWString(copy->name), checked]() {
+                QString message;
+                if (checked) {
+                    message = tr("Route") + QStringLiteral(" \"") + name + QStringLiteral("\" ") + tr("checked.");
+                    const int at = rowOf(uid);
+                    if (at >= 0) {
+                        emit dataChanged(index(0, 0), index(at, kColumns - 1), {DangerRole});
+                    }
+                } else {
+                    message = tr("An error occurred while checking the route.");
+                }
+                emit showInfo(message);
+                emit stopCheckRoute();
+            },
+            Qt::QueuedConnection);
     });
-    watcher->setFuture(future);
-    rememberTask(QFuture<void>(future));
 }
 
 int RoutesListModel::getRouteCheckStatus(int index) const

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QFuture>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "routes/RouteRecords.h"
+#include "utils/PoolTasks.h"
 
 namespace velmora::ecs {
 class Routes;
@@ -131,7 +130,6 @@ private:
     void announce(int row, const QVector<int>& roles);
     void announceAll(const QVector<int>& roles);
     void onDateFormatChanged(int setting);
-    void rememberTask(const QFuture<void>& task);
     void addInTurns(QStringList uids);
 
     Routes* m_routes = nullptr;
@@ -141,7 +139,7 @@ private:
     int m_prevWidgetMode = 0;
     int m_exportRouteId = -1;
     bool m_isRoute450TransferLogicEnabled = false;
-    QList<QFuture<void>> m_tasks;
+    utils::PoolTasks m_tasks;
 };
 
 } // namespace velmora::ecs::gui
