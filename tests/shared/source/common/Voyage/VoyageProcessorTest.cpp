@@ -56,6 +56,8 @@ protected:
         db = ecs_test::FakeRoutesDb::create();
         db->seed(makeRoute(L"s1"));
         road = new ecs_test::SensorRoad;
+        // The alert list is not looked at here: the alert manager keeps its changes to itself.
+        road->alerts->setDispatcher({});
         App::GetInstance()->setRoutesDatabaseManager(db);
         road->app.start([] {
             auto* routes = App::GetInstance()->GetRoutes();
