@@ -225,4 +225,19 @@ TEST_F(VoyageWidgetModelTest, ChoosingAWaypointRestartsTheVoyage)
     EXPECT_TRUE(processor()->isVoyageActivated());
 }
 
+// The depths of an activation that has ended by the time they land are not shown.
+TEST_F(VoyageWidgetModelTest, DepthsOfAnEndedActivationAreDropped)
+{
+    ASSERT_TRUE(activate(voyageRoute(3)));
+    auto calls = [] { return road->app.sdk->callLog()->entriesStartingWith("RoutesManager::calculateWaypointDepths").size(); };
+    const size_t before = calls();
+    // Activated and ended again before the event loop turns: the calculation is under way.
+    model()->onVoyageActivated(true);
+    model()->onVoyageActivated(false);
+    EXPECT_TRUE(model()->depths().empty());
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return calls() == before + 1; }));
+    ecs_test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(model()->depths().empty());
+}
+
 } // namespace
