@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -141,6 +143,37 @@ void BM_VoyageTickWithPages(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VoyageTickWithPages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// One poll and the main window's next frame with the voyage strip of the 1000-waypoint route
+// shown (Mesa's software OpenGL under Xvfb draws the whole window, chart included).
+void BM_VoyageTickAndFrame(benchmark::State& state)
+{
+    auto* processor = App::GetInstance()->GetVoyageProcessor();
+    QQuickWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
+    if (window == nullptr) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    // Arg 0: the strip hidden, for the cost of the rest of the window.
+    QQuickItem* strip = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("voyageWidget"));
+    if (strip != nullptr && state.range(0) == 0) {
+        strip->setProperty("visible", false);
+    }
+    int frames = 0;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    for (auto _ : state) {
+        const int before = frames;
+        processor->trackVoyage();
+        window->update();
+        spinUntil([&] { return frames > before; }, 5000);
+    }
+    QObject::disconnect(connection);
+    if (strip != nullptr) {
+        strip->setProperty("visible", true);
+    }
+    state.SetLabel(state.range(0) == 0 ? "strip hidden" : "strip shown");
+}
+BENCHMARK(BM_VoyageTickAndFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // A table of its own filled from the 1000 stored routes: every row inserted and every length
 // and arrival landed. The longest turn of the GUI thread's loop meanwhile is "stallMs".
