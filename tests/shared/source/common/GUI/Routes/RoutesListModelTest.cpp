@@ -18,6 +18,7 @@
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
 #include "managers/RoutesManagerStandIn.h"
+#include "scene/SdkScene.h"
 #include "utils/ecsUtils.h"
 
 using velmora::ecs::App;
@@ -423,6 +424,37 @@ TEST_F(RoutesListModelTest, ResultsOfALoadLandOnTheirOwnRoutes)
         EXPECT_DOUBLE_EQ(value(route.uid, Roles::DistanceRole).toDouble(), distance);
         EXPECT_EQ(value(route.uid, Roles::EtaRole).toString(), timeText(eta));
     }
+}
+
+TEST_F(RoutesListModelTest, ChecksSwitchedOffAreListedInTheSettingsOrder)
+{
+    Route route = routeWithLegs(L"audit", {1.0});
+    route.checkSettings.filters[SAFETY_CONTOUR] = false;
+    route.checkSettings.filters[NAVIGATIONAL_HAZARDS] = false;
+    route.checkSettings.isNeedBuoyCheck = false;
+    const int row = add(route);
+    EXPECT_EQ(model()->getOffCheckSettings(row),
+              (QStringList{velmora::ecs::Routes::getTrStringFromHazard(NAVIGATIONAL_HAZARDS),
+                           velmora::ecs::Routes::getTrStringFromHazard(SAFETY_CONTOUR), "Safe Water Buoys"}));
+    EXPECT_TRUE(model()->getOffCheckSettings(-1).isEmpty());
+}
+
+TEST_F(RoutesListModelTest, ShowingARouteCentresTheChartOnItsFirstWaypoint)
+{
+    const int row = add(routeWithLegs(L"centred", {3.0}));
+    auto scene = road->app.sdk->scene("main");
+    ASSERT_NE(scene, nullptr);
+    model()->btnShowRouteClicked(row);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(scene->getSceneCenter(centre));
+    EXPECT_NEAR(centre.latitude(), kStart.latitude(), 1e-6);
+    EXPECT_NEAR(centre.longitude(), kStart.longitude(), 1e-6);
+    // Hiding leaves the view where it is.
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(59.9, 10.7)));
+    model()->btnHideRouteClicked(row);
+    EXPECT_FALSE(value(L"centred", Roles::ShowRole).toBool());
+    ASSERT_TRUE(scene->getSceneCenter(centre));
+    EXPECT_NEAR(centre.latitude(), 59.9, 1e-6);
 }
 
 } // namespace
