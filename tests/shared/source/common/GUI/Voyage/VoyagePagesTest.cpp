@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 #include <functional>
@@ -252,6 +253,23 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     click("voyageLine");
     screenshot("voyage-strip-expanded");
     click("voyageLine");
+
+    // The wheel zooms the route line by halves, from 1 to 20.
+    QQuickItem* strip = item("voyageWidget");
+    auto wheel = [strip](int steps) {
+        const QPointF at = strip->mapToScene(QPointF(strip->width() / 3, strip->height() / 2));
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent event(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &event);
+        }
+    };
+    wheel(3);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 2.5);
+    wheel(60);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 20.0);
+    wheel(-60);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 1.0);
 
     // Route up turns the chart with the leg; the end of the voyage returns it to north up.
     ES* ecs = App::GetInstance()->GetSettings()->ecsSettings();
