@@ -244,7 +244,15 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     ASSERT_TRUE(ecs_test::waitUntil([] {
         return shown(item("voyageFullInfoWidget")) && !item("stackOverview")->property("busy").toBool();
     }));
+    ES* units = App::GetInstance()->GetSettings()->ecsSettings();
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 1, false);
     sailTo(QGeoCoordinate(59.885, 10.7040));
+    // About 56 m to starboard of the first leg: metres without decimals, cables with one.
+    EXPECT_EQ(item("xtdLabel")->property("text").toString(), "XTD 56 m");
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 0, false);
+    sailTo(QGeoCoordinate(59.885, 10.7041));
+    EXPECT_EQ(item("xtdLabel")->property("text").toString(), "XTD 0.3 cbl");
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 1, false);
     EXPECT_EQ(item("voyageRouteName")->property("text").toString(), "Harbour_approach");
     EXPECT_EQ(item("waypointSelector")->property("currentIndex").toInt(), 1);
     click("waypointDot_1");
