@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "FakeRoutesDb.h"
@@ -19,6 +20,7 @@
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Voyage/VoyageProcessor.h"
+#include "scene/SdkScene.h"
 
 using velmora::ecs::App;
 using ES = velmora::ecs::settings::EcsSettings;
@@ -282,6 +284,13 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     // Route up turns the chart with the leg; the end of the voyage returns it to north up.
     ES* ecs = App::GetInstance()->GetSettings()->ecsSettings();
     ecs->setSetting(ES::CHART_ORIENTATION, 3, false);
+    const Route route = harbourRoute(L"approach", 1);
+    const double leg = route.waypoints[0].position.azimuthTo(route.waypoints[1].position);
+    auto mainScene = road->app.sdk->scene("main");
+    ASSERT_NE(mainScene, nullptr);
+    ecs_test::SensorRoad::ownShip()->SetPosition(59.886, 10.7042, 0.0f, 0.0f, 0.0, 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return std::fabs(mainScene->getRotation() + leg) < 0.01; }))
+        << mainScene->getRotation() << " for a leg of " << leg;
     ASSERT_TRUE(processor()->deactivateVoyage());
     ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
     EXPECT_EQ(ecs->getSetting(ES::CHART_ORIENTATION).toInt(), 0);
