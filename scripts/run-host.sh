@@ -25,7 +25,8 @@ copy_licence "04Лицензия BSD-3-Clause" /usr/share/common-licenses/BSD
 copy_licence "07Лицензия шрифта Lato" /usr/share/doc/fonts-lato/copyright
 # The web view of the help page cannot use its sandbox when run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-args=(--config-root "$config_root" "$@")
+# A route along the bundled scenario's track, so that the demonstration can sail a voyage.
+args=(--config-root "$config_root" --seed-route "$demo/routes/Tarnvik_approach.rtz" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$host" "${args[@]}"
 fi

@@ -22,6 +22,7 @@ struct HostOptions {
     bool logToStderr = true;
     bool publishPluginReady = false;
     QString routesDb;         // "postgresql://[user@]host[:port]/dbname"; empty: SQLite under the root
+    QString seedRoute;        // an RTZ file put into the routes store at start unless it holds it already
 };
 
 } // namespace platform

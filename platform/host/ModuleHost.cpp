@@ -37,6 +37,8 @@
 #endif
 #if defined(ECS_HOST_HAS_ROUTESDB) && __has_include("routesdb/RoutesStandIn.h")
 #include "routesdb/RoutesStandIn.h"
+#include "routesdb/RouteSqlStore.h"
+#include "routesdb/RtzReader.h"
 #define ECS_HOST_WITH_ROUTESDB 1
 #endif
 #if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
@@ -144,6 +146,8 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
                 fail("--routes-db: " + reason);
             }
 #endif
+        } else if (arg == "--seed-route") {
+            options.seedRoute = value();
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -217,6 +221,28 @@ std::vector<int> ModuleHost::exitRequests() const
     return m_exitRequests;
 }
 
+
+#ifdef ECS_HOST_WITH_ROUTESDB
+namespace {
+// A demonstration route, stored under its file's name so that a second start keeps the first.
+void seedRoute(RoutesStandIn& routes, const QString& path)
+{
+    QFile file(path);
+    Route route;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) ||
+        !RtzReader::read(file.read(RtzReader::kMaxBytes), RtzReader::Options{}, route, error)) {
+        qWarning("cannot seed the route %s: %s", qPrintable(path), qPrintable(error));
+        return;
+    }
+    route.uid = QFileInfo(path).completeBaseName().toStdWString();
+    if (!routes.store()->contains(route.uid) && !routes.seed(route)) {
+        qWarning("cannot seed the route %s", qPrintable(path));
+    }
+}
+} // namespace
+#endif
+
 void ModuleHost::createStandIns()
 {
     m_interfaceManager = std::make_shared<InterfaceManagerStandIn>();
@@ -278,7 +304,11 @@ void ModuleHost::createStandIns()
         if (!m_options.routesDb.isEmpty() && !RoutesDbLocation::parsePostgres(m_options.routesDb, location, reason)) {
             hostLog(m_logger.get(), velmora::logger::ERROR, "--routes-db: " + reason);
         } else {
-            m_interfaceManager->registerInterface(interface_ids::kRoutes, std::make_shared<RoutesStandIn>(location, m_logger));
+            auto routes = std::make_shared<RoutesStandIn>(location, m_logger);
+            if (!m_options.seedRoute.isEmpty()) {
+                seedRoute(*routes, m_options.seedRoute);
+            }
+            m_interfaceManager->registerInterface(interface_ids::kRoutes, routes);
         }
     }
 #endif

@@ -114,4 +114,24 @@ std::shared_ptr<OwnShipObjectStandIn> SdkEngine::ownShip() const
     return m_ownShip.lock();
 }
 
+void SdkEngine::setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dispatcher = std::move(dispatcher);
+}
+
+bool SdkEngine::postEvent(int id, std::any payload) const
+{
+    std::shared_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        dispatcher = m_dispatcher.lock();
+    }
+    if (!dispatcher) {
+        return false;
+    }
+    dispatcher->sendEvent(id, std::move(payload), velmora::event_dispatch::EventIdentity::now("sdk"));
+    return true;
+}
+
 } // namespace platform

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <any>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "SdkCallLog.h"
+#include "event_dispatch/IEventDispatcher.h"
 
 namespace platform {
 
@@ -39,12 +41,19 @@ public:
     void setOwnShip(std::weak_ptr<OwnShipObjectStandIn> ownShip);
     std::shared_ptr<OwnShipObjectStandIn> ownShip() const;
 
+    // The dispatcher through which the engine publishes its events (36, 37, ...).
+    void setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher);
+    // Hands the event to the dispatcher's queue; it is delivered later from the dispatcher's own
+    // thread. False without a dispatcher.
+    bool postEvent(int id, std::any payload) const;
+
 private:
     const std::shared_ptr<SdkCallLog> m_log;
     mutable std::mutex m_mutex;
     std::shared_ptr<const ChartFixture> m_fixture;
     std::vector<std::weak_ptr<SdkScene>> m_scenes;
     std::weak_ptr<OwnShipObjectStandIn> m_ownShip;
+    std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;
 };
 
 } // namespace platform

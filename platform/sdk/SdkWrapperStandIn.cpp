@@ -11,6 +11,7 @@ SdkWrapperStandIn::SdkWrapperStandIn(std::weak_ptr<velmora::event_dispatch::IEve
     , m_engine(std::make_shared<SdkEngine>(m_log))
     , m_manager(std::make_shared<SdkManagerStandIn>(m_log, m_engine))
 {
+    m_engine->setDispatcher(m_dispatcher);
     m_engine->makeCurrent();
     m_manager->sencManager()->setDispatcher(m_dispatcher);
 }

@@ -14,6 +14,7 @@ RoutesManagerStandIn::RoutesManagerStandIn(std::shared_ptr<SdkCallLog> log, std:
     : m_log(log)
     , m_engine(std::move(engine))
     , m_attachments("RoutesManager", log)
+    , m_voyage(log, m_engine)
 {
 }
 
@@ -265,28 +266,23 @@ void RoutesManagerStandIn::scriptCheckResults(bool answer, std::vector<std::shar
     m_scriptedCheck.emplace(answer, std::move(results));
 }
 
-void RoutesManagerStandIn::activateVoyage(std::shared_ptr<Route>, unsigned startWaypoint)
+void RoutesManagerStandIn::activateVoyage(std::shared_ptr<Route> copy, unsigned startWaypoint)
 {
-    m_log->record("RoutesManager::activateVoyage(" + std::to_string(startWaypoint) + ")");
+    m_voyage.activate(std::move(copy), startWaypoint);
 }
 
-bool RoutesManagerStandIn::deactivateVoyage()
-{
-    m_log->record("RoutesManager::deactivateVoyage()");
-    return false;
-}
+bool RoutesManagerStandIn::deactivateVoyage() { return m_voyage.deactivate(); }
 
-bool RoutesManagerStandIn::getVoyageParameters(std::shared_ptr<VoyagePredictParameters>,
+bool RoutesManagerStandIn::getVoyageParameters(std::shared_ptr<VoyagePredictParameters> prediction,
                                                std::shared_ptr<IVoyageParameters>& out)
 {
-    out.reset();
-    return false;
+    return m_voyage.parameters(prediction, out);
 }
 
-bool RoutesManagerStandIn::calculateWaypointDepths(std::shared_ptr<Route>, std::vector<double>& depths)
+bool RoutesManagerStandIn::calculateWaypointDepths(std::shared_ptr<Route> route, std::vector<double>& depths)
 {
-    depths.clear();
-    return false;
+    m_log->record("RoutesManager::calculateWaypointDepths()");
+    return m_voyage.waypointDepths(route, depths);
 }
 
 bool RoutesManagerStandIn::getRouteCoverageDatasets(std::shared_ptr<Route>, uint64_t,

@@ -13,6 +13,7 @@
 #include "../render/GeoPicture.h"
 #include "../scene/ScenePictureSource.h"
 #include "RouteBuilderStandIn.h"
+#include "VoyageSimulator.h"
 #include "sdk/IRoutesManager.h"
 
 namespace platform {
@@ -74,6 +75,8 @@ public:
     // Opens a copy of the route for editing, as the route editor does; gives its builder.
     std::shared_ptr<RouteBuilderStandIn> loadRoute(const Route& route);
     std::shared_ptr<RouteBuilderStandIn> routeBuilder() const;
+    // The route monitoring: activation results, scripted polls, the along-track simulation.
+    VoyageSimulator& voyage() { return m_voyage; }
 
 private:
     const std::shared_ptr<SdkCallLog> m_log;
@@ -94,6 +97,7 @@ private:
     std::optional<CheckRequest> m_lastCheck;
     int m_checkCount = 0;
     std::optional<std::pair<bool, std::vector<std::shared_ptr<WaypointCheckResult>>>> m_scriptedCheck;
+    VoyageSimulator m_voyage;
 };
 
 } // namespace platform

@@ -1,7 +1,54 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
-// The routes page. Its content comes with its own part of the system.
-PendingPage {
-    title: qsTr("Routes")
+// The routes page: the page of the route list's widget mode (the route table until the
+// other route pages exist), and the information line of the route pages.
+Item {
+    id: widget
+
+    objectName: "routesWidget"
+
+    readonly property var listModel: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
+    readonly property var editModel: typeof RoutesEditModel !== "undefined" ? RoutesEditModel : null
+    // The row chosen for the export to a medium; the export page reads it.
+    property int exportRow: -1
+
+    function pageFor(mode) {
+        // Every mode without a page of its own shows the table.
+        return "qrc:/common/qml/Routes/RoutesTablePage.qml"
+    }
+    function showInfo(text) {
+        infoLine.show(text)
+    }
+
+    onVisibleChanged: {
+        if (!visible && editModel && editModel.btnShowDangersClicked)
+            editModel.btnShowDangersClicked(-1)
+    }
+
+    Loader {
+        id: page
+        objectName: "routesPageLoader"
+        anchors.fill: parent
+        source: widget.pageFor(widget.listModel ? widget.listModel.widgetMode : 0)
+    }
+
+    Connections {
+        target: widget.listModel
+        ignoreUnknownSignals: true
+        function onShowInfo(info) {
+            widget.showInfo(info)
+        }
+    }
+
+    ShowInfoTarne {
+        id: infoLine
+        objectName: "routesInfoLine"
+        duration: 3000
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8 * sdkView.sf
+        z: 10
+    }
 }

@@ -16,6 +16,7 @@
 #include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
 #include "Voyage/Routes.h"
+#include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
@@ -242,9 +243,15 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
+        if (voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr) {
+            processor->onVoyageActivated(result);
+        }
         break;
     }
     case 37:
+        if (voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr) {
+            processor->onVoyageDeactivated();
+        }
         break;
     case 38: {
         unsigned number = 0;

@@ -41,6 +41,8 @@
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
+#include "GUI/Routes/RoutesListModel.h"
+#include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
@@ -51,6 +53,7 @@
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
+#include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IScene.h"
@@ -126,7 +129,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel, 9 RoutesListModel, 10 VoyageWidgetModel
+    // 8 RoutesEditModel
+    m_routesListModel = createModel<RoutesListModel>("RoutesListModel", this);
+    m_voyageWidgetModel = createModel<VoyageWidgetModel>("VoyageWidgetModel", this);
     m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
     // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
@@ -235,9 +240,21 @@ bool GuiBase::initialize(QQmlApplicationEngine* engine)
     if (EcsSettings* ecs = ecsSettings()) {
         connect(ecs, &EcsSettings::settingChanged, this, &GuiBase::onEcsSettingChanged);
     }
-    // The voyage processor's end of voyage resets the route-up orientation; it is connected
-    // here once the voyage subsystem exists.
-    ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+    // The voyage processor's end of voyage resets the route-up orientation.
+    App* app = App::GetInstance();
+    if (voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr) {
+        connect(processor, &voyage::VoyageProcessor::isVoyageActivatedChanged, this,
+                &GuiBase::onVoyageActivatedChanged);
+        // The grounding-check strip follows the voyage: the active leg's course to steer.
+        if (m_groundCheckWidgetModel != nullptr) {
+            connect(processor, &voyage::VoyageProcessor::isVoyageActivatedChanged, m_groundCheckWidgetModel,
+                    &GroundCheckWidgetModel::onVoyageActivatedChanged);
+            connect(processor, &voyage::VoyageProcessor::voyageParametersChanged, m_groundCheckWidgetModel,
+                    &GroundCheckWidgetModel::onVoyageParametersChanged);
+        }
+    } else {
+        ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+    }
 
     initializeScreen();
     return initializeWindow(engine);
@@ -261,8 +278,8 @@ void GuiBase::publishModels()
     // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
     publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
-    publish(context, "RoutesListModel", nullptr, "Failed create RoutesListModel");
-    publish(context, "VoyageModel", nullptr, "Failed create VoyageModel");
+    publish(context, "RoutesListModel", m_routesListModel, "Failed create RoutesListModel");
+    publish(context, "VoyageModel", m_voyageWidgetModel, "Failed create VoyageModel");
     publish(context, "GroundCheckModel", m_groundCheckWidgetModel, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",
     // "SencUpdateListModel" and its "UpdateRecordsModel"; only the root is reported missing.
@@ -323,6 +340,12 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+    if (m_routesListModel != nullptr) {
+        m_routesListModel->initialize();
+    }
+    if (m_voyageWidgetModel != nullptr) {
+        m_voyageWidgetModel->initialize();
+    }
     if (m_commonModel != nullptr) {
         m_commonModel->initialize();
     }

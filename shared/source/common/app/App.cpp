@@ -25,6 +25,7 @@
 #include "Vessel/OwnShip.h"
 #include "Voyage/Routes.h"
 #include "Vessel/Targets.h"
+#include "Voyage/VoyageProcessor.h"
 #include "components/UKC/UKCManager.h"
 #include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
@@ -78,6 +79,8 @@ App::~App()
         context->setContextProperty(QStringLiteral("UswStationModel"), static_cast<QObject*>(nullptr));
     }
     delete m_uswRadioStationHandler.exchange(nullptr);
+    // The processor goes with the application's children; its callers must not find it then.
+    m_voyageProcessorClient.store(nullptr);
 }
 
 settings::EcsSettings* App::ecsSettings() const
@@ -219,6 +222,12 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create ExternalDevices";
     }
+    if (auto* voyageProcessor = new (std::nothrow) voyage::VoyageProcessor(this)) {
+        m_voyageProcessor = voyageProcessor;
+        setVoyageProcessorClient(voyageProcessor);
+    } else {
+        ECS_LOG(ERROR) << "Failed create VoyageProcessor";
+    }
     if (auto* sensors = new (std::nothrow) sensorsProc::Sensors(this)) {
         m_sensors = sensors;
     } else {
@@ -295,7 +304,7 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
-    context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(m_voyageProcessor.load()));
     if (m_appModeManager != nullptr) {
         m_appModeManager->initialize(context);
     }
@@ -319,7 +328,9 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "ukc manager is nullptr";
     }
-    if (m_voyageProcessor == nullptr) {
+    if (voyage::VoyageProcessor* voyageProcessor = m_voyageProcessor.load()) {
+        voyageProcessor->initialize();
+    } else {
         ECS_LOG(ERROR) << "VoyageProcessor is nullptr";
     }
     if (Routes* routes = m_routes.load()) {

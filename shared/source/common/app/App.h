@@ -104,7 +104,7 @@ public:
     vessel::OwnShip* GetOwnShip() const { return m_ownShip; }
     vessel::Targets* GetTargets() const { return m_targets; }
     devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices.load(); }
-    voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
+    voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor.load(); }
     settings::Settings* GetSettings() const { return m_settings; }
     // The application settings of the settings root, or nullptr while there is none.
     settings::EcsSettings* ecsSettings() const;
@@ -184,7 +184,8 @@ private:
     vessel::Targets* m_targets = nullptr;
     // The router hands it the button texts on the dispatcher thread (event 60).
     std::atomic<devices::ExternalDevices*> m_externalDevices{nullptr};
-    voyage::VoyageProcessor* m_voyageProcessor = nullptr;
+    // The router hands it events 36 and 37 on the dispatcher thread.
+    std::atomic<voyage::VoyageProcessor*> m_voyageProcessor{nullptr};
     settings::Settings* m_settings = nullptr;
     // Set on the GUI thread at the start; the router reads it on the dispatcher thread.
     std::atomic<gui::Gui*> m_gui{nullptr};

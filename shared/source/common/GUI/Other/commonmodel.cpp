@@ -44,9 +44,11 @@ CommonModel::CommonModel(utils::TimeSource& time, QObject* parent)
 
 CommonModel::~CommonModel() = default;
 
-QString CommonModel::getDateFormat() const
+QString CommonModel::getDateFormat() const { return dateFormatFor(m_dateFormat); }
+
+QString CommonModel::dateFormatFor(int setting)
 {
-    switch (m_dateFormat) {
+    switch (setting) {
     case 1:
         return QStringLiteral("yyyy.MM.dd");
     case 2:

@@ -32,6 +32,8 @@ public:
     ~CommonModel() override;
 
     Q_INVOKABLE QString getDateFormat() const;
+    // The date pattern of a value of the date-format setting.
+    static QString dateFormatFor(int setting);
     QString date() const { return m_date; }
     QString time() const { return m_time; }
 

@@ -559,3 +559,40 @@ TEST_F(SettingsWidgetTest, ThePortrayalPageHoldsTheSafetyValuesAndTheWaterLevel)
     ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, ukcMode, false);
     ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, waterLevel, false);
 }
+
+namespace {
+
+TEST_F(SettingsWidgetTest, TheAlertsTileOpensTheRouteAlarms)
+{
+    EcsSettings* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR, 60, false);
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_TO_TURN, 300, false);
+    openSettingsThroughTheMenu();
+    click("settingsTile_Alerts");
+    QQuickItem* xtd = nullptr;
+    ASSERT_TRUE(ecs_test::waitUntil([&xtd] { return (xtd = item("timeToXtd")) != nullptr; }));
+    QQuickItem* turn = item("timeToTurn");
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(xtd->property("value").toInt(), 60);
+    EXPECT_EQ(xtd->property("from").toInt(), 1);
+    EXPECT_EQ(xtd->property("to").toInt(), 60);
+    EXPECT_EQ(turn->property("value").toInt(), 300);
+    EXPECT_EQ(turn->property("from").toInt(), 10);
+    EXPECT_EQ(turn->property("to").toInt(), 1800);
+    screenshot("settings-route-alarms");
+    // The user's step reaches the setting; the limit holds.
+    xtd->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Down);
+    EXPECT_EQ(ecs->getSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR).toInt(), 59);
+    xtd->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Up);
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_EQ(ecs->getSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR).toInt(), 60);
+    turn->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_EQ(ecs->getSetting(EcsSettings::ROUTE_ALERT_TIME_TO_TURN).toInt(), 301);
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR, 10, false);
+    EXPECT_EQ(xtd->property("value").toInt(), 10);
+}
+
+} // namespace

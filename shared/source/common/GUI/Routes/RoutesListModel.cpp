@@ -1,0 +1,688 @@
+#include "GUI/Routes/RoutesListModel.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Other/commonmodel.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "Voyage/Routes.h"
+#include "Voyage/VoyageProcessor.h"
+#include "app/App.h"
+#include "logger/Log.h"
+#include "sdk/IRoutesManager.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "sdk/ISdkManager.h"
+#include "utils/ecsUtils.h"
+
+namespace velmora::ecs::gui {
+
+using settings::EcsSettings;
+
+const QString RoutesListModel::kNoTime = QStringLiteral("--.--.---- --:--");
+
+namespace {
+
+QString pointText(const Waypoint& waypoint)
+{
+    if (!waypoint.name.empty()) {
+        return QString::fromStdWString(waypoint.name);
+    }
+    return ecsUtils::latToStr(waypoint.position.latitude()) + QLatin1Char(' ') +
+           ecsUtils::lonToStr(waypoint.position.longitude());
+}
+
+struct DistanceEta {
+    bool valid = false;
+    double distance = 0.0;
+    int64_t eta = 0;
+};
+
+std::shared_ptr<IRoutesManager> routesManager()
+{
+    App* app = App::GetInstance();
+    const auto sdk = app != nullptr ? app->getSDKManager() : nullptr;
+    if (!sdk) {
+        ECS_LOG(ERROR) << "sdk manager is nullptr";
+        return nullptr;
+    }
+    auto manager = sdk->getRoutesManager();
+    if (!manager) {
+        ECS_LOG(ERROR) << "route Manager is nullptr";
+    }
+    return manager;
+}
+
+} // namespace
+
+RoutesListModel::RoutesListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+RoutesListModel::~RoutesListModel()
+{
+    // The jobs work on copies, but they must not outlive the module that started them; what they
+    // still post to this model is dropped with it.
+    m_tasks.waitForAll();
+}
+
+void RoutesListModel::initialize()
+{
+    App* app = App::GetInstance();
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    EcsSettings* ecs = app != nullptr ? app->ecsSettings() : nullptr;
+    if (gui != nullptr && gui->m_commonModel != nullptr && ecs != nullptr) {
+        // From the setting itself: the common model is initialised after this model and
+        // follows the same change only after it.
+        m_dateFormat = CommonModel::dateFormatFor(ecs->getSetting(EcsSettings::UNITS_DATE_FORMAT).toInt());
+        connect(ecs, &EcsSettings::settingChanged, this, [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
+            if (key == EcsSettings::UNITS_DATE_FORMAT) {
+                onDateFormatChanged(value.toInt());
+            }
+        });
+    }
+    m_routes = app != nullptr ? app->GetRoutes() : nullptr;
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+    } else {
+        QStringList uids;
+        for (const RouteSP& route : m_routes->getRoutes()) {
+            if (route) {
+                uids << QString::fromStdWString(route->uid);
+            }
+        }
+        addInTurns(uids);
+        connect(m_routes, &Routes::routeAdded, this, &RoutesListModel::onRouteAdded);
+        connect(m_routes, &Routes::routeDeleted, this, &RoutesListModel::onRouteDeleted);
+        connect(m_routes, &Routes::allRoutesCheckStatusReseted, this, [this]() { announceAll({DangerRole}); });
+    }
+    // The route editor's page changes join here with the route editor.
+    setIsRoute450TransferLogicEnabled(false);
+}
+
+void RoutesListModel::addInTurns(QStringList uids)
+{
+    // A store that already holds many routes is listed a share per turn of the event loop, so
+    // that the window keeps drawing meanwhile.
+    const int count = std::min<int>(kRowsPerTurn, uids.size());
+    for (int i = 0; i < count; ++i) {
+        onRouteAdded(uids.at(i));
+    }
+    if (count < uids.size()) {
+        QMetaObject::invokeMethod(this, [this, rest = uids.mid(count)]() { addInTurns(rest); }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Table
+
+int RoutesListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int RoutesListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QHash<int, QByteArray> RoutesListModel::roleNames() const
+{
+    return {{NameRole, "NameRole"},       {DistanceRole, "DistanceRole"}, {TimeRole, "TimeRole"},
+            {FromRole, "FromRole"},       {ToRole, "ToRole"},             {UidRole, "UidRole"},
+            {ShowRole, "ShowRole"},       {DangerRole, "DangerRole"},     {EtaRole, "EtaRole"},
+            {EtdRole, "EtdRole"},         {VersionRole, "VersionRole"},   {TimeChangedRole, "TimeChangedRole"}};
+}
+
+QString RoutesListModel::timeText(int64_t secs) const
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(m_dateFormat + QStringLiteral(" hh:mm"));
+}
+
+QVariant RoutesListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !validRow(index.row())) {
+        return {};
+    }
+    const WidgetRoute& row = m_rows[static_cast<size_t>(index.row())];
+    if (!row.route) {
+        return {};
+    }
+    const Route& route = *row.route;
+    switch (role) {
+    case NameRole:
+        return QString::fromStdWString(route.name);
+    case DistanceRole:
+        return row.distance;
+    case TimeRole:
+        return 0;
+    case FromRole:
+        return route.waypoints.empty() ? QVariant() : QVariant(pointText(route.waypoints.front()));
+    case ToRole:
+        return route.waypoints.empty() ? QVariant() : QVariant(pointText(route.waypoints.back()));
+    case UidRole:
+        return QString::fromStdWString(route.uid);
+    case ShowRole:
+        return row.isShown;
+    case DangerRole:
+        return route.checkStatus;
+    case EtaRole:
+        return row.eta == 0 ? kNoTime : timeText(row.eta);
+    case EtdRole:
+        return route.etd == 0 ? kNoTime : timeText(route.etd);
+    case VersionRole:
+        return route.version;
+    case TimeChangedRole:
+        return route.timeChanged == 0 ? tr("N/D") : timeText(route.timeChanged);
+    default:
+        return {};
+    }
+}
+
+void RoutesListModel::announce(int row, const QVector<int>& roles)
+{
+    if (validRow(row)) {
+        emit dataChanged(index(row, 0), index(row, kColumns - 1), roles);
+    }
+}
+
+void RoutesListModel::announceAll(const QVector<int>& roles)
+{
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, kColumns - 1), roles);
+    }
+}
+
+int RoutesListModel::rowOf(const std::wstring& uid) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].route && m_rows[i].route->uid == uid) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Store notices
+
+void RoutesListModel::onRouteAdded(QString uid)
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+        return;
+    }
+    RouteSP route;
+    if (!m_routes->getRoute(uid, route) || !route) {
+        return;
+    }
+    if (uid.contains(QStringLiteral("EditableRoute"))) {
+        // A working copy of the route editor, left by an interrupted edit; the editor takes it.
+        ECS_LOG(ERROR) << "route edit model nullptr";
+        return;
+    }
+    const int64_t created = route->timeCreated;
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), created, [](const WidgetRoute& row, int64_t value) {
+        return (row.route ? row.route->timeCreated : 0) < value;
+    });
+    const int position = static_cast<int>(at - m_rows.begin());
+    beginInsertRows(QModelIndex(), position, position);
+    m_rows.insert(at, WidgetRoute{route, false, 0.0, 0});
+    endInsertRows();
+    calculateRouteDistanceEta(position);
+}
+
+void RoutesListModel::onRouteDeleted(QString uid)
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+        return;
+    }
+    const int row = rowOf(uid.toStdWString());
+    if (row < 0) {
+        return;
+    }
+    btnHideRouteClicked(row);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void RoutesListModel::onDateFormatChanged(int setting)
+{
+    m_dateFormat = CommonModel::dateFormatFor(setting);
+    announceAll({EtdRole, EtaRole});
+}
+
+void RoutesListModel::resetAllRoutesCheckStatus()
+{
+    beginResetModel();
+    for (WidgetRoute& row : m_rows) {
+        if (row.route) {
+            row.route->checkStatus = 0;
+        }
+    }
+    endResetModel();
+}
+
+// ---------------------------------------------------------------------------------------
+// Distance and arrival
+
+bool RoutesListModel::computeDistanceEta(const Route& route, double& distance, int64_t& eta)
+{
+    const auto& points = route.waypoints;
+    if (points.empty()) {
+        return false;
+    }
+    distance = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        distance += ecsUtils::convertMetersToNm(points[i].position.distanceTo(points[i + 1].position));
+    }
+    eta = 0;
+    if (route.etd == 0) {
+        return true;
+    }
+    int64_t t = route.etd;
+    int64_t arrival = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const double speed = points[i].plannedSpeed;
+        if (speed == 0.0) {
+            break;
+        }
+        const double legNm = ecsUtils::convertMetersToNm(points[i].position.distanceTo(points[i + 1].position));
+        // Whole seconds, truncated; a microsecond is added first so that a leg of exactly an
+        // hour measured as 3599.9999999 s stays an hour.
+        arrival = t + static_cast<int64_t>(std::trunc(legNm / speed * 3600.0 + 1e-6));
+        t = arrival + points[i + 1].stayTime;
+    }
+    eta = arrival;
+    return true;
+}
+
+void RoutesListModel::calculateRouteDistanceEta(int row)
+{
+    if (!validRow(row) || !m_rows[static_cast<size_t>(row)].route) {
+        return;
+    }
+    // The job reads its own copy; the row may have moved by the time it is done, so the result
+    // goes to the row that holds the uid then.
+    auto copy = std::make_shared<const Route>(*m_rows[static_cast<size_t>(row)].route);
+    m_tasks.start([this, copy = std::move(copy)]() {
+        DistanceEta result;
+        result.valid = computeDistanceEta(*copy, result.distance, result.eta);
+        if (!result.valid) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, uid = copy->uid, result]() {
+                const int at = rowOf(uid);
+                if (at < 0) {
+                    return;
+                }
+                WidgetRoute& target = m_rows[static_cast<size_t>(at)];
+                target.distance = result.distance;
+                target.eta = result.eta;
+                announce(at, {EtaRole, DistanceRole});
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Chart
+
+void RoutesListModel::btnShowRouteClicked(int row)
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "index invalid";
+        return;
+    }
+    const auto manager = routesManager();
+    if (!manager) {
+        return;
+    }
+    WidgetRoute& target = m_rows[static_cast<size_t>(row)];
+    if (!target.route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return;
+    }
+    if (!manager->showRoute(target.route)) {
+        ECS_LOG(ERROR) << "failed to add showed route";
+        return;
+    }
+    target.isShown = true;
+    announce(row, {ShowRole});
+    if (target.route->waypoints.empty()) {
+        return;
+    }
+    App* app = App::GetInstance();
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return;
+    }
+    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
+    if (scene == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return;
+    }
+    ISDKScene* sdkScene = scene->getSDKScene();
+    if (sdkScene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
+        return;
+    }
+    sdkScene->setSceneCenter(target.route->waypoints.front().position);
+}
+
+void RoutesListModel::btnHideRouteClicked(int row)
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "index invalid";
+        return;
+    }
+    const auto manager = routesManager();
+    if (!manager) {
+        return;
+    }
+    WidgetRoute& target = m_rows[static_cast<size_t>(row)];
+    if (!target.route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return;
+    }
+    if (!manager->hideRoute(target.route.get())) {
+        ECS_LOG(ERROR) << "failed to hide route";
+        return;
+    }
+    target.isShown = false;
+    announce(row, {ShowRole});
+}
+
+// ---------------------------------------------------------------------------------------
+// Voyage
+
+bool RoutesListModel::btnActivateRouteClicked(int row)
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "index invalid";
+        return false;
+    }
+    App* app = App::GetInstance();
+    voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr;
+    if (processor == nullptr) {
+        ECS_LOG(ERROR) << "voyage processor is nullptr";
+        return false;
+    }
+    return processor->activateVoyage(m_rows[static_cast<size_t>(row)].route, 0);
+}
+
+bool RoutesListModel::btnDeactivateRouteClicked()
+{
+    App* app = App::GetInstance();
+    voyage::VoyageProcessor* processor = app != nullptr ? app->GetVoyageProcessor() : nullptr;
+    if (processor == nullptr) {
+        ECS_LOG(ERROR) << "voyageProcessor is nullptr";
+        return false;
+    }
+    return processor->deactivateVoyage();
+}
+
+// ---------------------------------------------------------------------------------------
+// Create, edit, delete
+
+void RoutesListModel::btnCreateRouteClicked()
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes nullptr";
+        return;
+    }
+    App* app = App::GetInstance();
+    if (app == nullptr || app->GetGui() == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return;
+    }
+    // The route editor takes a new route "New route" here once it exists.
+    ECS_LOG(ERROR) << "route edit model nullptr";
+}
+
+void RoutesListModel::btnEditRouteClicked(int row)
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes nullptr";
+        return;
+    }
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "invalid index";
+        return;
+    }
+    App* app = App::GetInstance();
+    if (app == nullptr || app->GetGui() == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return;
+    }
+    ECS_LOG(ERROR) << "route edit model nullptr";
+}
+
+void RoutesListModel::btnDeleteRouteClicked(int row)
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+        return;
+    }
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return;
+    }
+    const auto& route = m_rows[static_cast<size_t>(row)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return;
+    }
+    // The row goes when the store announces the deletion.
+    if (!m_routes->deleteRoute(QString::fromStdWString(route->uid))) {
+        ECS_LOG(ERROR) << "routesDb delete failed";
+    }
+}
+
+void RoutesListModel::btnChartsByRouteClicked(int row)
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "invalid index";
+        return;
+    }
+    ECS_LOG(ERROR) << "encs model nullptr";
+}
+
+// ---------------------------------------------------------------------------------------
+// Check
+
+QStringList RoutesListModel::getOffCheckSettings(int index) const
+{
+    QStringList off;
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return off;
+    }
+    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return off;
+    }
+    for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
+        const auto it = route->checkSettings.filters.constFind(key.kind);
+        if (it != route->checkSettings.filters.constEnd() && !it.value()) {
+            off << Routes::getTrStringFromHazard(key.kind);
+        }
+    }
+    if (!route->checkSettings.isNeedBuoyCheck) {
+        off << tr("Safe Water Buoys");
+    }
+    return off;
+}
+
+void RoutesListModel::btnCheckRouteClicked(int row)
+{
+    if (!validRow(row) || !m_rows[static_cast<size_t>(row)].route) {
+        ECS_LOG(ERROR) << "bad index";
+        return;
+    }
+    emit startCheckRoute();
+    auto copy = std::make_shared<Route>(*m_rows[static_cast<size_t>(row)].route);
+    m_tasks.start([this, copy = std::move(copy)]() {
+        bool checked = false;
+        try {
+            std::vector<std::shared_ptr<WaypointCheckResult>> results;
+            checked = Routes::checkRoute(copy, false, results);
+        } catch (const std::exception& error) {
+            ECS_LOG(ERROR) << "route check failed: " << error.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, uid = copy->uid, name = QString::fromStdWString(copy->name), checked]() {
+                QString message;
+                if (checked) {
+                    message = tr("Route") + QStringLiteral(" \"") + name + QStringLiteral("\" ") + tr("checked.");
+                    const int at = rowOf(uid);
+                    if (at >= 0) {
+                        emit dataChanged(index(0, 0), index(at, kColumns - 1), {DangerRole});
+                    }
+                } else {
+                    message = tr("An error occurred while checking the route.");
+                }
+                emit showInfo(message);
+                emit stopCheckRoute();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int RoutesListModel::getRouteCheckStatus(int index) const
+{
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return -1;
+    }
+    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return 0;
+    }
+    switch (route->checkStatus) {
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+QString RoutesListModel::getRouteNameByIndex(int index) const
+{
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "invalid index";
+        return tr("N/D");
+    }
+    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return tr("N/D");
+    }
+    return QString::fromStdWString(route->name);
+}
+
+bool RoutesListModel::isValidRouteNameByIndex(int index) const
+{
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return false;
+    }
+    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return false;
+    }
+    static const QRegularExpression kName(QRegularExpression::anchoredPattern(QStringLiteral("([a-zA-Z0-9_]+)")));
+    return kName.match(QString::fromStdWString(route->name)).hasMatch();
+}
+
+bool RoutesListModel::getRouteByIndex(int index, std::shared_ptr<Route>& route) const
+{
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "invalid index";
+        return false;
+    }
+    route = m_rows[static_cast<size_t>(index)].route;
+    return true;
+}
+
+QString RoutesListModel::checkIfRouteExist(const QString& name, int version, int64_t timeChanged) const
+{
+    const std::wstring wanted = name.toStdWString();
+    for (const WidgetRoute& row : m_rows) {
+        if (row.route && row.route->name == wanted && row.route->version == version &&
+            row.route->timeChanged == timeChanged) {
+            return QString::fromStdWString(row.route->uid);
+        }
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Departure, page, properties
+
+void RoutesListModel::setRouteEtd(int index, QVariant time)
+{
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+        return;
+    }
+    if (!validRow(index)) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return;
+    }
+    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return;
+    }
+    route->etd = static_cast<int64_t>(time.toULongLong());
+    if (!m_routes->saveRoute(QString::fromStdWString(route->uid))) {
+        ECS_LOG(ERROR) << "failed to save route";
+        return;
+    }
+    announce(index, {EtdRole});
+    calculateRouteDistanceEta(index);
+}
+
+void RoutesListModel::setWidgetMode(int newWidgetMode)
+{
+    if (m_widgetMode == newWidgetMode) {
+        return;
+    }
+    m_widgetMode = newWidgetMode;
+    emit widgetModeChanged(m_widgetMode);
+}
+
+void RoutesListModel::selectedRouteChanged(int row) { Q_UNUSED(row) }
+
+void RoutesListModel::setExportRouteId(int exportRouteId)
+{
+    if (m_exportRouteId == exportRouteId) {
+        return;
+    }
+    m_exportRouteId = exportRouteId;
+    emit exportRouteIdChanged(m_exportRouteId);
+}
+
+void RoutesListModel::setIsRoute450TransferLogicEnabled(bool enabled)
+{
+    if (m_isRoute450TransferLogicEnabled == enabled) {
+        return;
+    }
+    m_isRoute450TransferLogicEnabled = enabled;
+    emit isRoute450TransferLogicEnabledChanged(m_isRoute450TransferLogicEnabled);
+}
+
+} // namespace velmora::ecs::gui

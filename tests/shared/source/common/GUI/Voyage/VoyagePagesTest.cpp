@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "FakeRoutesDb.h"
+#include "GUI/GuiBase.h"
+#include "GUI/Routes/RoutesListModel.h"
+#include "GUI/Voyage/VoyageWidgetModel.h"
+#include "ManualTimeSource.h"
+#include "QmlWarnings.h"
+#include "SensorRoad.h"
+#include "Settings/EcsSettings.h"
+#include "Settings/Settings.h"
+#include "Voyage/VoyageProcessor.h"
+#include "scene/SdkScene.h"
+
+using velmora::ecs::App;
+using ES = velmora::ecs::settings::EcsSettings;
+
+namespace {
+
+// Up the harbour approach and into the harbour, in open water of the bundled chart.
+Route harbourRoute(const std::wstring& uid, int checkStatus)
+{
+    Route route;
+    route.uid = uid;
+    route.name = L"Harbour_" + uid;
+    route.checkStatus = checkStatus;
+    route.etd = 1700000000;
+    const std::vector<QGeoCoordinate> points{{59.870, 10.700}, {59.895, 10.705}, {59.905, 10.730}, {59.905, 10.755}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Waypoint waypoint;
+        waypoint.position = points[i];
+        waypoint.id = static_cast<uint32_t>(i);
+        waypoint.name = i == 2 ? L"" : L"WP" + std::to_wstring(i + 1);
+        waypoint.plannedSpeed = 8.0;
+        waypoint.auxValue1 = 8.0 + i;
+        waypoint.turnRadius = 0.3;
+        waypoint.xtdPort = 0.1;
+        waypoint.xtdStbd = 0.1;
+        waypoint.legGeometry = 0;
+        waypoint.stayTime = i == 1 ? 600 : 0;
+        route.waypoints.push_back(waypoint);
+    }
+    return route;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class VoyagePagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ecs_test::QmlWarnings::install();
+        db = ecs_test::FakeRoutesDb::create();
+        db->seed(harbourRoute(L"approach", 1));
+        db->seed(harbourRoute(L"unchecked", 0));
+        road = new ecs_test::SensorRoad;
+        App::GetInstance()->setRoutesDatabaseManager(db);
+        road->app.start([] {
+            auto* gui = App::GetInstance()->GetGui();
+            return gui != nullptr && gui->m_routesListModel != nullptr && gui->m_routesListModel->rowCount() == 2;
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        delete road;
+        road = nullptr;
+        db.reset();
+        ecs_test::QmlWarnings::remove();
+    }
+    void SetUp() override { ecs_test::QmlWarnings::take(); }
+    void TearDown() override
+    {
+        const QStringList warnings = ecs_test::QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+
+    static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
+    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+    static velmora::ecs::voyage::VoyageProcessor* processor() { return App::GetInstance()->GetVoyageProcessor(); }
+    static bool shown(QQuickItem* it)
+    {
+        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
+            if (!i->isVisible()) {
+                return false;
+            }
+        }
+        return it != nullptr;
+    }
+    static void settle(QQuickItem* it)
+    {
+        for (; it != nullptr; it = it->parentItem()) {
+            QQuickTest::qWaitForItemPolished(it, 2000);
+        }
+    }
+    static void click(const QString& name)
+    {
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
+        QQuickItem* it = item(name);
+        settle(it);
+        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
+    }
+    static void screenshot(const char* name)
+    {
+        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (directory.isEmpty()) {
+            return;
+        }
+        int frames = 0;
+        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+        window()->update();
+        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
+        QObject::disconnect(connection);
+        QDir().mkpath(directory);
+        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+    }
+    // Clicks the route's row until the page has it selected (a click may land while the list
+    // still settles).
+    static void select(const QString& uid)
+    {
+        auto* model = App::GetInstance()->GetGui()->m_routesListModel;
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->data(model->index(r, 0), velmora::ecs::gui::RoutesListModel::UidRole).toString() == uid) {
+                row = r;
+            }
+        }
+        ASSERT_GE(row, 0);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click("routeRow_" + uid);
+            if (ecs_test::waitUntil([row] { return item("routesTablePage")->property("selectedRow").toInt() == row; },
+                                    1000)) {
+                return;
+            }
+        }
+        FAIL() << "row of " << uid.toStdString() << " not selected";
+    }
+    // Clicks the item until the condition holds: under load a click on the freshly laid out
+    // control bar may be lost.
+    static bool clickUntil(const QString& name, const std::function<bool()>& condition)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click(name);
+            if (ecs_test::waitUntil(condition, 1000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static QString activateText() { return item("activateButton")->property("text").toString(); }
+    // The ship moved to a point, sailing at 8 kn, and one poll of the voyage.
+    void sailTo(const QGeoCoordinate& position)
+    {
+        road->engineOwnShip()->setPosition(position);
+        ecs_test::SensorRoad::ownShip()->setSog(8.0);
+        ecs_test::SensorRoad::ownShip()->setCog(10.0);
+        const auto before = processor()->lastVoyageParameters();
+        clock.advance(1000);
+        ASSERT_TRUE(ecs_test::waitUntil([before] { return processor()->lastVoyageParameters() != before; }));
+        QCoreApplication::processEvents();
+    }
+
+    ecs_test::ManualTimeSource clock{QDateTime::currentDateTime()};
+    static std::shared_ptr<ecs_test::FakeRoutesDb> db;
+    static ecs_test::SensorRoad* road;
+};
+
+std::shared_ptr<ecs_test::FakeRoutesDb> VoyagePagesTest::db;
+ecs_test::SensorRoad* VoyagePagesTest::road = nullptr;
+
+TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
+{
+    processor()->setTimeSource(clock);
+    road->engineOwnShip()->setPosition(QGeoCoordinate(59.870, 10.700));
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QString("Routes")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routeRow_approach")) && shown(item("routeRow_unchecked")); }));
+    EXPECT_EQ(item("routesTitle")->property("text").toString(), "Routes");
+    EXPECT_EQ(activateText(), "Activate");
+    EXPECT_FALSE(item("activateButton")->isEnabled());
+    select("approach");
+    EXPECT_TRUE(item("activateButton")->isEnabled());
+    screenshot("routes-table");
+
+    // An engine that does not answer: the button waits, then gives the choice back.
+    road->app.sdk->setManagerAvailable("RoutesManager", false);
+    ASSERT_TRUE(clickUntil("activateButton", [] { return activateText() == "Processing..."; }));
+    EXPECT_FALSE(item("activateButton")->isEnabled());
+    screenshot("routes-table-processing");
+    clock.advance(velmora::ecs::voyage::VoyageProcessor::kRequestTimeoutMs);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Activate"; }));
+    road->app.sdk->setManagerAvailable("RoutesManager", true);
+
+    // An unchecked route asks first.
+    select("unchecked");
+    ASSERT_TRUE(clickUntil("activateButton", [] { return shown(item("activationQuestion")); }));
+    EXPECT_EQ(item("activationQuestion")->property("title").toString(),
+              "Route\"Harbour_unchecked\" not checked. Continue?");
+    screenshot("routes-activation-question");
+    QMetaObject::invokeMethod(item("activationQuestion"), "close");
+
+    select("approach");
+    ASSERT_TRUE(clickUntil("activateButton", [] {
+        return processor()->isVoyageStatusProcessing() || processor()->isVoyageActivated();
+    }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return processor()->isVoyageActivated(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Deactivate"; }));
+    screenshot("routes-table-active");
+
+    // Under way along the first leg, a little to starboard.
+    sailTo(QGeoCoordinate(59.880, 10.7035));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("voyageWidget")); }));
+    EXPECT_TRUE(shown(item("routeChannel")));
+    EXPECT_TRUE(item("voyageShip")->isVisible());
+    EXPECT_TRUE(item("xtdLabel")->property("text").toString().startsWith("XTD "));
+    QMetaObject::invokeMethod(basement, "hideBasement");
+    QQuickItem* panel = item("rightLayout");
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "moveTo", Q_ARG(QVariant, 5));
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return shown(item("voyageFullInfoWidget")) && !item("stackOverview")->property("busy").toBool();
+    }));
+    ES* units = App::GetInstance()->GetSettings()->ecsSettings();
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 1, false);
+    sailTo(QGeoCoordinate(59.885, 10.7040));
+    // About 56 m to starboard of the first leg: metres without decimals, cables with one.
+    EXPECT_EQ(item("xtdLabel")->property("text").toString(), "XTD 56 m");
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 0, false);
+    sailTo(QGeoCoordinate(59.885, 10.7041));
+    EXPECT_EQ(item("xtdLabel")->property("text").toString(), "XTD 0.3 cbl");
+    units->setSetting(ES::UNITS_SMALL_DISTANCE, 1, false);
+    EXPECT_EQ(item("voyageRouteName")->property("text").toString(), "Harbour_approach");
+    EXPECT_EQ(item("waypointSelector")->property("currentIndex").toInt(), 1);
+    click("waypointDot_1");
+    EXPECT_TRUE(shown(item("waypointCard")));
+    screenshot("voyage-strip-route-page-channel");
+    click("voyageLine");
+    screenshot("voyage-strip-expanded");
+    click("voyageLine");
+
+    // The wheel zooms the route line by halves, from 1 to 20.
+    QQuickItem* strip = item("voyageWidget");
+    auto wheel = [strip](int steps) {
+        const QPointF at = strip->mapToScene(QPointF(strip->width() / 3, strip->height() / 2));
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent event(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &event);
+        }
+    };
+    wheel(3);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 2.5);
+    wheel(60);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 20.0);
+    wheel(-60);
+    EXPECT_EQ(strip->property("zoom").toDouble(), 1.0);
+
+    // Route up turns the chart with the leg; the end of the voyage returns it to north up.
+    ES* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    ecs->setSetting(ES::CHART_ORIENTATION, 3, false);
+    const Route route = harbourRoute(L"approach", 1);
+    const double leg = route.waypoints[0].position.azimuthTo(route.waypoints[1].position);
+    auto mainScene = road->app.sdk->scene("main");
+    ASSERT_NE(mainScene, nullptr);
+    ecs_test::SensorRoad::ownShip()->SetPosition(59.886, 10.7042, 0.0f, 0.0f, 0.0, 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return std::fabs(mainScene->getRotation() + leg) < 0.01; }))
+        << mainScene->getRotation() << " for a leg of " << leg;
+    ASSERT_TRUE(processor()->deactivateVoyage());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
+    EXPECT_EQ(ecs->getSetting(ES::CHART_ORIENTATION).toInt(), 0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("voyageWidget")); }));
+    processor()->setTimeSource(velmora::ecs::utils::TimeSource::system());
+}
+
+} // namespace
