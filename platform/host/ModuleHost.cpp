@@ -41,6 +41,10 @@
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
 #endif
+#if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
+#include "radar/RadarStandIn.h"
+#define ECS_HOST_WITH_RADAR 1
+#endif
 
 namespace platform {
 
@@ -289,6 +293,13 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
     }
 #endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (isWanted("radar")) {
+        auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
+        radar->listen();
+        m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
+    }
+#endif
 }
 
 void ModuleHost::installStockPresets()
@@ -363,6 +374,13 @@ bool ModuleHost::start()
             m_dispatcher->inject(46, module->interfaceInfo(), DispatcherStandIn::EventIdentity::now("host"));
         }
     }
+#ifdef ECS_HOST_WITH_RADAR
+    // The radar module announces its radars once the module listens, then reports once a second.
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->publishAll();
+        radar->startTicking(std::chrono::seconds(1));
+    }
+#endif
     startSensorSourcesWhenReady();
     return true;
 }
@@ -441,6 +459,11 @@ void ModuleHost::stop()
     if (auto sensors = std::dynamic_pointer_cast<SensorManagerStandIn>(m_sensorManager)) {
         sensors->stopSources();
         sensors->waitIdle(2000);
+    }
+#endif
+#ifdef ECS_HOST_WITH_RADAR
+    if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
+        radar->stopTicking();
     }
 #endif
     m_plugin.reset();

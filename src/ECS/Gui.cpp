@@ -2,6 +2,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include <new>
 
+#include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs::gui {
@@ -17,7 +19,7 @@ const char* const Gui::kMainWindowUrl = "qrc:/Tarne/MainWindow.qml";
 
 Gui::Gui(QObject* parent) : GuiBase(parent)
 {
-    // DynamicPainter registers itself in "RadarModeComponents" 1.0 here with the radar display.
+    qmlRegisterType<DynamicPainter>("RadarModeComponents", 1, 0, "DynamicPainter");
 
     // The edition's objects, in this order: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ShortcutsManager ("shortcuts.json" with the edition's

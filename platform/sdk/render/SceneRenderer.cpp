@@ -107,11 +107,11 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     font.setPixelSize(11);
     painter.setFont(font);
 
-    paintFeatures(painter, s, palette);
+    if (s.chartShown) {
+        paintFeatures(painter, s, palette);
+    }
     if (s.radarOverlay) {
-        QColor overlay = palette.role(GeoPicture::Role::RadarOverlay);
-        overlay.setAlpha(35);
-        painter.fillRect(QRectF(QPointF(0, 0), size), overlay);
+        paintRadarEcho(painter, s, palette);
     }
     paintPicture(painter, s, palette, s.layers);
     paintHazards(painter, s, palette);
@@ -119,6 +119,43 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     paintAnchorCircle(painter, s, palette);
     paintOwnShip(painter, s, palette);
     paintGraticule(painter, s, palette);
+}
+
+void SceneRenderer::paintRadarEcho(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    const QSizeF size = s.projection.itemSize();
+    QPointF centre(size.width() / 2, size.height() / 2);
+    if (s.ownShip.isValid()) {
+        project(s.projection, s.ownShip, centre);
+    }
+    // The radar sees as far as the view reaches around the ship.
+    const double radius = std::min(size.width(), size.height()) / 2;
+    QPainterPath sweep;
+    sweep.addEllipse(centre, radius, radius);
+    QColor echo = palette.role(GeoPicture::Role::RadarOverlay);
+    echo.setAlpha(170);
+    QColor faint = echo;
+    faint.setAlpha(30);
+
+    painter.save();
+    painter.setClipPath(sweep);
+    painter.fillPath(sweep, faint);
+    for (const auto& feature : s.features) {
+        const auto& data = feature->data();
+        if (data.acronym == "LNDARE" && data.geometry == ChartObjectStandIn::Area) {
+            painter.fillPath(ringsPath(s.projection, data.rings, true), QBrush(echo, Qt::Dense4Pattern));
+        } else if ((data.acronym == "COALNE" || data.acronym == "SLCONS") && data.geometry == ChartObjectStandIn::Line) {
+            painter.strokePath(ringsPath(s.projection, data.rings, false), QPen(echo, 5.0));
+        } else if (data.acronym.startsWith("BOY") && !data.rings.empty() && !data.rings.front().empty()) {
+            QPointF p;
+            if (project(s.projection, data.rings.front().front(), p)) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(echo);
+                painter.drawEllipse(p, 5.0, 3.0);
+            }
+        }
+    }
+    painter.restore();
 }
 
 void SceneRenderer::paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const

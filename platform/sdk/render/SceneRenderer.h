@@ -19,6 +19,8 @@ public:
 
 private:
     void paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
+    // A synthetic radar picture: echoes of the land, the shore and the buoys around the own ship.
+    void paintRadarEcho(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintArea(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
     void paintLine(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
     void paintPoint(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;

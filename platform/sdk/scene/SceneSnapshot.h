@@ -44,6 +44,8 @@ struct SceneSnapshot {
     bool anchorCircleShown = false;
     QGeoCoordinate anchorCentre;
     double anchorRadiusM = 0.0;
+    // Custom layer 16 of the main scene: the chart itself, hidden in radar mode.
+    bool chartShown = true;
     GeoPicture layers;
     std::vector<std::shared_ptr<IChartObject>> hazards;
     // The grounding check's search polygon, when its drawing is asked for.

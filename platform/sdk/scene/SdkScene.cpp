@@ -632,8 +632,8 @@ SceneSnapshot SdkScene::snapshot() const
         s.anchorCentre = QGeoCoordinate(parameterDouble(m_parameters, 1044, 0.0), parameterDouble(m_parameters, 1043, 0.0));
         const auto radar = m_parameters.find(61);
         const auto radarLayer = m_layers.find(16);
-        s.radarOverlay = radar != m_parameters.end() && radar->second.toBool()
-            && (radarLayer == m_layers.end() || radarLayer->second->visible());
+        s.radarOverlay = radar != m_parameters.end() && radar->second.toBool();
+        s.chartShown = radarLayer == m_layers.end() || radarLayer->second->visible();
         s.namesShown = groupShownLocked("texts.21");
         s.lightTextsShown = groupShownLocked("texts.23");
         const QRectF view = m_projection.geoBounds();

@@ -184,3 +184,43 @@ TEST_F(SceneRendererTest, NoChartGivesTheBackgroundOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Radar mode: parameter 61 draws echoes of the land around the own ship; layer 16 hidden takes
+// the chart away, so that only the echoes remain.
+TEST_F(SceneRendererTest, RadarOverlayEchoesTheLandAndLayer16HidesTheChart)
+{
+    const QGeoCoordinate ship(59.86, 10.625);
+    ASSERT_TRUE(scene->setParameter(43, QVariant::fromValue(ship)));
+    const QPoint land = pixelOf(QGeoCoordinate(59.86, 10.605));
+    const QPoint water = pixelOf(QGeoCoordinate(59.86, 10.64));
+    const QImage chart = render();
+
+    ASSERT_TRUE(scene->setParameter(61, true));
+    const QImage overlay = render();
+    EXPECT_NE(overlay.pixelColor(land), chart.pixelColor(land));
+
+    scene->createCustomLayer(16);
+    ASSERT_NE(scene->getSceneLayer(16), nullptr);
+    ASSERT_TRUE(scene->getSceneLayer(16)->setVisible(false));
+    const QImage echoesOnly = render();
+    EXPECT_FALSE(sameColour(echoesOnly.pixelColor(land), Palette::forIndex(0).land()));
+    // Echoes where the land is, none on open water.
+    int landEchoes = 0;
+    int waterEchoes = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            landEchoes += echoesOnly.pixelColor(land + QPoint(dx, dy)) != echoesOnly.pixelColor(water) ? 1 : 0;
+            waterEchoes += echoesOnly.pixelColor(water + QPoint(dx, dy)) != echoesOnly.pixelColor(water) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(landEchoes, 5);
+    EXPECT_EQ(waterEchoes, 0);
+
+    ASSERT_TRUE(scene->setParameter(61, false));
+    const QImage nothing = render();
+    EXPECT_EQ(nothing.pixelColor(land), nothing.pixelColor(water));
+}
+
+} // namespace

@@ -1,6 +1,14 @@
 import QtQuick 2.15
+import RadarModeComponents 1.0
 
-// The azimuth circle of radar mode. Its content comes with its own part of the system.
-Item {
-    visible: false
+// The bearing scale and range rings of radar mode around the own ship on the main scene.
+DynamicPainter {
+    id: painter
+    objectName: "azimuthCircle"
+    readonly property var radarMode: typeof RadarModeMng !== "undefined" ? RadarModeMng : null
+
+    range: radarMode ? radarMode.range : 0
+    isRRVisible: radarMode ? radarMode.isRRVisible : false
+    scaleFactor: typeof Gui !== "undefined" && Gui ? Gui.scaleFactor : 1.0
+    antialiasing: true
 }

@@ -11,6 +11,7 @@
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
 #include "Voyage/Routes.h"
@@ -287,6 +288,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_radarSensorSettingsModel != nullptr) {
+            gui->m_radarSensorSettingsModel->setSettingsMap(settings);
+        }
         break;
     }
     case 52:
@@ -305,6 +310,14 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, message)) {
             ECS_LOG(ERROR) << "cast error";
             return;
+        }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_radarSensorSettingsModel != nullptr) {
+            if (id == 55) {
+                gui->m_radarSensorSettingsModel->setInfo(message);
+            } else {
+                gui->m_radarSensorSettingsModel->setRadarSetting(message);
+            }
         }
         break;
     }

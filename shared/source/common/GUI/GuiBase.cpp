@@ -38,6 +38,8 @@
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/Radar/RadarTargetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
@@ -138,7 +140,15 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
-    // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
+    m_radarSensorSettingsModel = createModel<RadarSensorSettingsModel>("RadarSensorSettingsModel", this);
+    if (m_radarSensorSettingsModel != nullptr) {
+        setRadarSensorSettingsClient(m_radarSensorSettingsModel);
+        if (m_systemStatusModel != nullptr) {
+            connect(m_radarSensorSettingsModel, &RadarSensorSettingsModel::isRadarLayerOnChanged, m_systemStatusModel,
+                    &SystemStatusModel::checkLayers);
+        }
+    }
+    m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);
     // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
@@ -174,6 +184,7 @@ GuiBase::~GuiBase()
     // The chart's pick must not reach the logbook pages while they go; their jobs are joined
     // while the root they read the chart scene through is still whole.
     setLogbookPickClient(nullptr);
+    setRadarSensorSettingsClient(nullptr);
     delete m_logbookModel;
     m_logbookModel = nullptr;
     if (m_brightnessQuery != nullptr) {
@@ -274,8 +285,8 @@ void GuiBase::publishModels()
     publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
     publish(context, "RadarListModel", nullptr, "Failed create RadarListModel");
     publish(context, "SARModel", nullptr, "Failed create SARModel");
-    publish(context, "RadarSensorSettingsModel", nullptr, "Failed create RadarSensorSettings");
-    publish(context, "RadarTargetModel", nullptr, "Failed create RadarTargetModel");
+    publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
+    publish(context, "RadarTargetModel", m_radarTargetModel, "Failed create RadarTargetModel");
     publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/CommonData.h"
@@ -106,8 +107,9 @@ bool StandardDisplay::activate()
 
     groundingCheck->overlayValue(GroundingCheckSettings::ALERT_PRIORITY, 1);
     targets->overlayValue(TargetsSettings::ARPA_TargetsAssociationEnabled, true);
-    // The radar overlay layer is switched off here through the radar settings model once
-    // that model exists in the GUI root.
+    if (m_gui != nullptr && m_gui->m_radarSensorSettingsModel != nullptr) {
+        m_gui->m_radarSensorSettingsModel->setIsRadarLayerOn(false);
+    }
     targets->overlayValue(TargetsSettings::AIS_LOST_TARGET_RADIUS, 12.0);
     removeLostTargetAlerts();
     targets->overlayValue(TargetsSettings::AIS_TCPA, 1440);

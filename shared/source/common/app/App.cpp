@@ -18,6 +18,7 @@
 #include "GUI/Charts/ChartGrid.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
+#include "Mode/AppModeManager.h"
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -210,6 +211,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
+    if (auto* appModeManager = new (std::nothrow) AppModeManager(this)) {
+        m_appModeManager = appModeManager;
+    } else {
+        ECS_LOG(ERROR) << "Failed create AppModeManager";
+    }
     // The grounding check comes last: it reads the own ship and the UKC manager.
     if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
         m_groundingCheck = groundingCheck;
@@ -257,6 +263,9 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(nullptr));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(nullptr));
+    if (m_appModeManager != nullptr) {
+        m_appModeManager->initialize(context);
+    }
     return true;
 }
 

@@ -24,7 +24,6 @@ class IBridgeModule;
 class UswRadioStationHandler;
 class Backup;
 class MasterSlaveHandler;
-class AppModeManager;
 class CertificatesWatcher;
 
 namespace velmora {
@@ -63,6 +62,7 @@ namespace sensorsProc {
 class Sensors;
 }
 class IMasterSlaveClient;
+class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
 } // namespace ecs
@@ -75,6 +75,7 @@ namespace velmora::ecs {
 class UKCManager;
 class Routes;
 class GroundingCheckBase;
+class AppModeManager;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.
@@ -126,6 +127,8 @@ public:
     void setMasterSlaveClient(IMasterSlaveClient* client) { m_masterSlaveClient.store(client); }
     IVoyageProcessorClient* voyageProcessorClient() const { return m_voyageProcessorClient.load(); }
     void setVoyageProcessorClient(IVoyageProcessorClient* client) { m_voyageProcessorClient.store(client); }
+    ITargetsClient* targetsClient() const { return m_targetsClient.load(); }
+    void setTargetsClient(ITargetsClient* client) { m_targetsClient.store(client); }
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -183,6 +186,7 @@ private:
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
     // The router resets route checks through it on the dispatcher thread (event 42).
     std::atomic<Routes*> m_routes{nullptr};
+    std::atomic<ITargetsClient*> m_targetsClient{nullptr};
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;

@@ -21,6 +21,7 @@
 #include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 #include "GUI/Status/SystemStatusModel.h"
+#include "Mode/AppModeManager.h"
 #include "logbook/ILogBook.h"
 #include "logbook/LogRecords.h"
 #include "sdk/IChartDataSet.h"
@@ -160,9 +161,25 @@ void VLMWindow::start(QOpenGLContext* context)
     if (m_stateMachine != nullptr) {
         m_stateMachine->initialize();
     }
+    restoreApplicationMode();
 
     ECS_LOG(INFO) << "Chart scenes ready";
     emit gui->scenesReady();
+}
+
+void VLMWindow::restoreApplicationMode()
+{
+    if (m_number != 0) {
+        return;
+    }
+    App* app = App::GetInstance();
+    AppModeManager* modes = app->GetAppModeManager();
+    settings::EcsSettings* ecs = app->ecsSettings();
+    if (modes == nullptr || ecs == nullptr) {
+        return;
+    }
+    const int mode = ecs->getSetting(settings::EcsSettings::APPLICATION_MODE).toInt();
+    modes->activateMode(static_cast<AppModeManager::AppModeEnum>(mode));
 }
 
 void VLMWindow::createMotionModeStrategies(ISDKScene* main, ISDKScene* overview)

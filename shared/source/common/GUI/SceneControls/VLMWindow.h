@@ -159,6 +159,8 @@ signals:
 
 private:
     void start(QOpenGLContext* context);
+    // The console returns to the application mode it was left in, once the scenes exist.
+    void restoreApplicationMode();
     void attachScenesToManagers(ISDKScene* main, ISDKScene* overview);
     void createMotionModeStrategies(ISDKScene* main, ISDKScene* overview);
     void onMainSceneBeforeRendering();

@@ -132,7 +132,12 @@ public:
         commonData.insert("OPENED_OVERVIEW_WIDGET_INDEX", 1);
         writeFile(g_app->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
 
+        // The radar settings model keeps the ARPA page enabled at all times (its tracker is
+        // always offered); the overview pages here follow the devices alone.
+        GuiBase::setModelCreationCheck(
+            [](const char* className) { return std::string(className) != "RadarSensorSettingsModel"; });
         g_app->start();
+        GuiBase::setModelCreationCheck({});
     }
 
     static void TearDownTestSuite()

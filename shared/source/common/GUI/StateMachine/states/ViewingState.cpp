@@ -20,6 +20,8 @@
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/StateMachine.h"
+#include "Mode/AppModeManager.h"
+#include "Mode/RadarMode/RadarModeManager.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "app/App.h"
@@ -66,6 +68,17 @@ QString viewingSceneName(IScene* scene)
 }
 
 ISDKScene* viewingEngineScene(IScene* scene) { return scene != nullptr ? scene->getSDKScene() : nullptr; }
+
+// The radar mode object while radar mode is in force; null in chart mode.
+RadarModeManager* viewingRadarMode()
+{
+    App* app = App::GetInstance();
+    AppModeManager* modes = app != nullptr ? app->GetAppModeManager() : nullptr;
+    if (modes == nullptr || modes->mode() != AppModeManager::Radar) {
+        return nullptr;
+    }
+    return dynamic_cast<RadarModeManager*>(modes->getManager(AppModeManager::Radar));
+}
 
 QPointF roundedPoint(const QPointF& point) { return QPointF(std::round(point.x()), std::round(point.y())); }
 
@@ -378,6 +391,13 @@ void ViewingState::onWheelEvent(IScene* scene, QWheelEvent* event)
         return;
     }
     const QPoint delta = event->angleDelta();
+    if (RadarModeManager* radar = viewingRadarMode()) {
+        // In radar mode the wheel steps the radar range of the main scene instead of zooming.
+        if (viewingSceneName(scene) == kViewingMainScene) {
+            radar->setRangeStep(delta.y() > 0);
+        }
+        return;
+    }
     const double factor = delta.y() > 0 || delta.x() > 0 ? 1.1 : 0.9;
     sdk->zoomAt(factor, event->position().x(), event->position().y());
 }
@@ -415,7 +435,10 @@ void ViewingState::onTouchEvent(IScene* scene, QTouchEvent* event)
     } else if (points.size() == 2) {
         m_longTouchTimer->stop();
         m_lastDragPosition = QPointF(0, 0);
-        processTouchZoom(scene, event);
+        // Radar mode keeps its radar range: no pinch zoom.
+        if (viewingRadarMode() == nullptr) {
+            processTouchZoom(scene, event);
+        }
     }
 }
 

@@ -1,0 +1,346 @@
+#include "RadarStandIn.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVector>
+
+#include <pthread.h>
+
+#include <algorithm>
+
+#include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "host/InterfaceIds.h"
+#include "radar/RadarFixture.h"
+#include "radar/RadarKeys.h"
+#include "radar/RadarRecords.h"
+
+namespace platform {
+
+namespace {
+
+using SettingPair = std::pair<int, std::pair<int, QVariant>>;
+
+constexpr int kRadarSettingsAll = 47;
+constexpr int kRadarSettingSet = 48;
+constexpr int kRadarAdd = 50;
+constexpr int kRadarDelete = 51;
+constexpr int kRadarInfo = 55;
+constexpr int kRadarSettingsAllUpdated = 56;
+constexpr int kRadarSettingValue = 57;
+
+QString keyName(int key)
+{
+    for (const auto& entry : radar_keys::kRadarSettings) {
+        if (entry.value == key) {
+            return QString::fromLatin1(entry.name);
+        }
+    }
+    return {};
+}
+
+int keyValue(const char* name)
+{
+    for (const auto& entry : radar_keys::kRadarSettings) {
+        if (qstrcmp(entry.name, name) == 0) {
+            return entry.value;
+        }
+    }
+    return 0;
+}
+
+const int kRangeNm = keyValue("RangeNm");
+const int kRangeUp = keyValue("RangeUp");
+const int kRangeDown = keyValue("RangeDown");
+const int kRangeUpEnabled = keyValue("RangeUpEnabled");
+const int kRangeDownEnabled = keyValue("RangeDownEnabled");
+const int kRangeNmId = keyValue("RangeNm_id");
+const int kHwControl = keyValue("HW_ControlEstablished");
+const int kDetectedSpots = keyValue("ARPA_DetectedSpotsNum");
+const int kVideoReport = keyValue("VideoChannelDiagnosticReport");
+const int kControlReport = keyValue("ControlChannelDiagnosticReport");
+const int kOscillogram = keyValue("OscillogramData");
+const int kOscillogramRpu = keyValue("OscillogramDataRPU");
+
+QVector<MonitoringRecord> table(std::initializer_list<std::pair<const char*, QString>> lines)
+{
+    QVector<MonitoringRecord> records;
+    for (const auto& line : lines) {
+        records.push_back({QString::fromLatin1(line.first), line.second, 0});
+    }
+    return records;
+}
+
+// One line of video samples: an echo profile that moves with the tick.
+QVariantList oscillogramLine(unsigned tick, int phase, int length)
+{
+    QVariantList line;
+    line.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        const int echo = ((i + static_cast<int>(tick) * 3 + phase * 17) % 64) < 6 ? 200 : 0;
+        line.push_back(std::clamp(20 + echo + (i * 7 + phase * 13) % 31, 0, 255));
+    }
+    return line;
+}
+
+} // namespace
+
+RadarStandIn::RadarStandIn(std::shared_ptr<DispatcherStandIn> dispatcher)
+    : m_dispatcher(dispatcher), m_radars(fixture())
+{
+    radar_records::registerMetaTypes();
+}
+
+RadarStandIn::~RadarStandIn() { stopTicking(); }
+
+RadarStandIn::Settings RadarStandIn::fixture()
+{
+    Settings radars;
+    const QJsonObject all = QJsonDocument::fromJson(QByteArray(kRadarFixtureJson)).object();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        radars.insert(it.key().toInt(), it.value().toObject().toVariantMap());
+    }
+    return radars;
+}
+
+InterfaceInfo RadarStandIn::interfaceInfo() const
+{
+    return {"radar", interface_ids::kRadar, "IRadarPlugin", "v0.0.1", "Radar stand-in", {}};
+}
+
+bool RadarStandIn::acquireTrackerTarget(int radarId, const ClickedPosInfo& where)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trackerCalls.push_back({true, radarId, where});
+    return true;
+}
+
+bool RadarStandIn::cancelTrackerTarget(int radarId, const ClickedPosInfo& where)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trackerCalls.push_back({false, radarId, where});
+    return true;
+}
+
+std::vector<RadarStandIn::TrackerCall> RadarStandIn::trackerCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_trackerCalls;
+}
+
+void RadarStandIn::clearTrackerCalls()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trackerCalls.clear();
+}
+
+void RadarStandIn::listen()
+{
+    auto dispatcher = m_dispatcher.lock();
+    if (!dispatcher) {
+        return;
+    }
+    std::weak_ptr<RadarStandIn> weak = shared_from_this();
+    for (int id : {kRadarSettingSet, kRadarAdd, kRadarDelete}) {
+        dispatcher->addListener(id, [weak](int eventId, const DispatcherStandIn::EventIdentity&, const std::any& payload) {
+            if (auto radar = weak.lock()) {
+                radar->onModuleEvent(eventId, payload);
+            }
+        });
+    }
+}
+
+void RadarStandIn::publish(int id, std::any payload)
+{
+    if (auto dispatcher = m_dispatcher.lock()) {
+        dispatcher->inject(id, std::move(payload), DispatcherStandIn::EventIdentity::now("radar"));
+    }
+}
+
+void RadarStandIn::publishAll()
+{
+    publish(kRadarSettingsAll, radars());
+}
+
+void RadarStandIn::applySetting(int radarId, int key, const QVariant& value,
+                                std::vector<std::pair<int, QVariant>>& answers)
+{
+    QVariantMap& radar = m_radars[radarId];
+    const QStringList ranges = radar.value("RangeNm_list").toStringList();
+    const auto selectRange = [&](int index) {
+        index = std::clamp(index, 0, std::max(0, static_cast<int>(ranges.size()) - 1));
+        if (ranges.isEmpty()) {
+            return;
+        }
+        radar["RangeNm_id"] = index;
+        radar["RangeNm"] = ranges.at(index).toDouble();
+        radar["RangeUpEnabled"] = index + 1 < ranges.size();
+        radar["RangeDownEnabled"] = index > 0;
+        for (int answered : {kRangeNm, kRangeNmId, kRangeUpEnabled, kRangeDownEnabled}) {
+            answers.emplace_back(answered, radar.value(keyName(answered)));
+        }
+    };
+    if (key == kRangeUp || key == kRangeDown) {
+        selectRange(radar.value("RangeNm_id").toInt() + (key == kRangeUp ? 1 : -1));
+        return;
+    }
+    if (key == kRangeNmId) {
+        selectRange(value.toInt());
+        return;
+    }
+    const QString name = keyName(key);
+    if (name.isEmpty()) {
+        return;
+    }
+    radar[name] = value;
+    answers.emplace_back(key, value);
+}
+
+void RadarStandIn::onModuleEvent(int id, const std::any& payload)
+{
+    if (id == kRadarSettingSet) {
+        RadarSettingMsg message;
+        if (const auto* msg = std::any_cast<RadarSettingMsg>(&payload)) {
+            message = *msg;
+        } else if (const auto* pair = std::any_cast<SettingPair>(&payload)) {
+            message = {pair->first, pair->second.first, pair->second.second};
+        } else {
+            return;
+        }
+        std::vector<std::pair<int, QVariant>> answers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.push_back({id, message.radarId, message.key, message.value});
+            applySetting(message.radarId, message.key, message.value, answers);
+        }
+        for (const auto& answer : answers) {
+            publish(kRadarSettingValue, RadarSettingMsg{message.radarId, answer.first, answer.second});
+        }
+        return;
+    }
+    const int* number = std::any_cast<int>(&payload);
+    if (number == nullptr || (id != kRadarAdd && id != kRadarDelete)) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back({id, *number, 0, QVariant()});
+        if (id == kRadarAdd) {
+            const int newId = m_radars.isEmpty() ? 0 : std::max(0, m_radars.lastKey() + 1);
+            const QStringList types = m_radars.value(-1).value("RadarHandlerType_list").toStringList();
+            const QString type = *number >= 0 && *number < types.size() ? types.at(*number) : QStringLiteral("Radar");
+            m_radars[newId] = QVariantMap{{"DisplayedName", type + " " + QString::number(newId)},
+                                          {"RadarHandlerType", *number},
+                                          {"RadarHandlerType_id", *number},
+                                          {"HW_Master", true},
+                                          {"HW_ControlEstablished", false},
+                                          {"CHANNEL_REJECTED", false}};
+        } else if (*number >= 0) {
+            m_radars.remove(*number);
+            QVariantMap& global = m_radars[-1];
+            if (global.value("RadarCurrentId").toInt() == *number && global.contains("RadarCurrentId")) {
+                global.remove("RadarCurrentId");
+                global["OverlayOn"] = false;
+            }
+        }
+    }
+    publish(kRadarSettingsAllUpdated, radars());
+}
+
+void RadarStandIn::tick()
+{
+    std::vector<RadarSettingMsg> infos;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_ticks;
+        for (auto it = m_radars.constBegin(); it != m_radars.constEnd(); ++it) {
+            if (it.key() < 0) {
+                continue;
+            }
+            const int id = it.key();
+            const bool control = it->value("HW_ControlEstablished").toBool();
+            infos.push_back({id, kRangeNm, it->value("RangeNm")});
+            infos.push_back({id, kHwControl, control});
+            infos.push_back({id, kDetectedSpots, static_cast<int>((m_ticks * 7 + id * 3) % 40)});
+            QVariantMap video{
+                {"Channel", QVariant::fromValue(table({{"State", "Connected"},
+                                                       {"Lines per rotation", "4096"},
+                                                       {"Frames", QString::number(m_ticks)}}))},
+                {"Antenna", QVariantMap{{"Rotation", QVariant::fromValue(table({{"RPM", "24"}, {"Heading", "OK"}}))}}}};
+            QVariantMap controlReport{
+                {"Channel", QVariant::fromValue(table({{"State", control ? "Established" : "Not established"},
+                                                       {"Master", it->value("HW_Master").toBool() ? "yes" : "no"}}))}};
+            infos.push_back({id, kVideoReport, video});
+            infos.push_back({id, kControlReport, controlReport});
+            infos.push_back({id, kOscillogram, oscillogramLine(m_ticks, 0, 512)});
+            QVariantList rpu;
+            for (int line = 0; line < 4; ++line) {
+                rpu.append(oscillogramLine(m_ticks, line, 256));
+            }
+            infos.push_back({id, kOscillogramRpu, rpu});
+        }
+    }
+    for (const RadarSettingMsg& info : infos) {
+        publish(kRadarInfo, info);
+    }
+}
+
+void RadarStandIn::emitInfo(int radarId, int key, const QVariant& value)
+{
+    publish(kRadarInfo, RadarSettingMsg{radarId, key, value});
+}
+
+void RadarStandIn::startTicking(std::chrono::microseconds period)
+{
+    stopTicking();
+    {
+        std::lock_guard<std::mutex> lock(m_tickMutex);
+        m_tickStop = false;
+    }
+    m_tickThread = std::thread([this, period] { run(period); });
+}
+
+void RadarStandIn::stopTicking()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_tickMutex);
+        m_tickStop = true;
+    }
+    m_tickWake.notify_all();
+    if (m_tickThread.joinable()) {
+        m_tickThread.join();
+    }
+}
+
+void RadarStandIn::run(std::chrono::microseconds period)
+{
+    pthread_setname_np(pthread_self(), "Radar");
+    std::unique_lock<std::mutex> lock(m_tickMutex);
+    auto next = std::chrono::steady_clock::now() + period;
+    while (!m_tickWake.wait_until(lock, next, [this] { return m_tickStop; })) {
+        lock.unlock();
+        tick();
+        lock.lock();
+        next += period;
+    }
+}
+
+RadarStandIn::Settings RadarStandIn::radars() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_radars;
+}
+
+void RadarStandIn::setRadars(const Settings& radars)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_radars = radars;
+}
+
+std::vector<RadarStandIn::ReceivedEvent> RadarStandIn::events() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
+}
+
+} // namespace platform

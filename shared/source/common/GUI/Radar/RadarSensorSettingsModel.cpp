@@ -1,0 +1,371 @@
+#include "GUI/Radar/RadarSensorSettingsModel.h"
+
+#include <QMetaEnum>
+#include <QQmlEngine>
+#include <QThread>
+
+#include "GUI/GuiBase.h"
+#include "app/App.h"
+#include "event_dispatch/EventIdentity.h"
+#include "event_dispatch/EventIds.h"
+#include "event_dispatch/IEventDispatcher.h"
+#include "logger/Log.h"
+#include "radar/RadarRecords.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
+
+namespace velmora::ecs::gui {
+
+namespace {
+
+const QString kPagesRoot = QStringLiteral("qrc:/common/qml/Settings/DeviceSettingsPage/RadarSettings/");
+constexpr unsigned kRadarOverlayParameter = 61;
+
+QVariantList presentationList(const NumericParamPresentation& p)
+{
+    return {p.step, p.decimals, p.from, p.to};
+}
+
+} // namespace
+
+const QString RadarSensorSettingsModel::kRadarListUrl = kPagesRoot + QStringLiteral("RadarList.qml");
+const QVector<RadarSensorSettingsModel::E_RadarSettings> RadarSensorSettingsModel::keys_to_rename{
+    TALVO_pulse_list, TALVO_interference_rejection_list};
+
+RadarSensorSettingsModel::RadarSensorSettingsModel(QObject* parent) : QObject(parent)
+{
+    qmlRegisterUncreatableType<RadarSensorSettingsModel>("vlm.settings", 1, 3, "RadarSettings", QString());
+    radar_records::registerMetaTypes();
+    m_handlerPages = {
+        {HandlerDemo, kPagesRoot + "RadarSettingsDemo.qml"},
+        {HandlerRTE, kPagesRoot + "RadarSettingsRTE.qml"},
+        {HandlerRib6, kPagesRoot + "RadarExtRib6.qml"},
+        {HandlerRPU1_3, kPagesRoot + "RadarRpuSettings.qml"},
+        {HandlerTALVO_TKR_1006, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerTALVO_TKR_1007, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerTALVO_TKR_1009, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerTALVO_TKR_4001, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerTALVO_TKR_3002, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerTALVO_TKR_5002, kPagesRoot + "RadarOnwaSettings.qml"},
+        {HandlerAsterix240, kPagesRoot + "RadarSettingsAsterix240.qml"},
+    };
+    m_isArpaTrackerEnabled = true;
+}
+
+QString RadarSensorSettingsModel::key(E_RadarSettings key)
+{
+    const char* name = QMetaEnum::fromType<E_RadarSettings>().valueToKey(key);
+    return name != nullptr ? QString::fromLatin1(name) : QString();
+}
+
+void RadarSensorSettingsModel::rename_if_need(E_RadarSettings key, QVariant& value) const
+{
+    if (!keys_to_rename.contains(key)) {
+        return;
+    }
+    QStringList entries = value.toStringList();
+    for (QString& entry : entries) {
+        if (entry == QLatin1String("SP")) {
+            entry = tr("SP");
+        } else if (entry == QLatin1String("MP")) {
+            entry = tr("MP");
+        } else if (entry == QLatin1String("LP")) {
+            entry = tr("LP");
+        } else if (entry == QLatin1String("IR_Off")) {
+            entry = tr("off");
+        } else if (entry == QLatin1String("IR_1")) {
+            entry = tr("1");
+        } else if (entry == QLatin1String("IR_2")) {
+            entry = tr("2");
+        } else if (entry == QLatin1String("IR_3")) {
+            entry = tr("3");
+        }
+    }
+    value = entries;
+}
+
+bool RadarSensorSettingsModel::onOwnThread(std::function<void()> call)
+{
+    if (QThread::currentThread() == thread()) {
+        return true;
+    }
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    return false;
+}
+
+void RadarSensorSettingsModel::send(int id, std::any payload) const
+{
+    App* app = App::GetInstance();
+    if (auto dispatcher = app != nullptr ? app->getEventDispatcher() : nullptr) {
+        dispatcher->sendEvent(id, std::move(payload), event_dispatch::EventIdentity::now(std::string()));
+    }
+}
+
+QVariant RadarSensorSettingsModel::cached(int radarId, E_RadarSettings settingKey) const
+{
+    const auto radar = m_settings.constFind(radarId);
+    return radar != m_settings.constEnd() ? radar->value(key(settingKey)) : QVariant();
+}
+
+void RadarSensorSettingsModel::setSetting(int id, int settingKey, QVariant value)
+{
+    App* app = App::GetInstance();
+    auto dispatcher = app != nullptr ? app->getEventDispatcher() : nullptr;
+    if (!dispatcher) {
+        ECS_LOG(ERROR) << "evDisp is nullptr";
+        return;
+    }
+    dispatcher->sendEvent(event_dispatch::RadarSettingSet, RadarSettingMsg{id, settingKey, value},
+                          event_dispatch::EventIdentity::now(std::string()));
+    m_settings[id][key(static_cast<E_RadarSettings>(settingKey))] = value;
+    emit settingSaved(id, settingKey, value);
+    if (settingKey == HW_Master) {
+        setIsEditableRadarMaster(value.toBool());
+    } else if (settingKey == HW_ControlEstablished) {
+        setIsMasterConnected(value.toBool());
+    }
+}
+
+void RadarSensorSettingsModel::setSetting(int settingKey, QVariant value)
+{
+    setSetting(m_currentRadarIndex, settingKey, std::move(value));
+}
+
+QVariant RadarSensorSettingsModel::getSetting(int id, int settingKey) const
+{
+    const auto radar = m_settings.constFind(id);
+    if (radar == m_settings.constEnd()) {
+        ECS_LOG(ERROR) << "no radar with key = " << id;
+        return {};
+    }
+    return radar->value(key(static_cast<E_RadarSettings>(settingKey)));
+}
+
+QVariant RadarSensorSettingsModel::getSetting(int settingKey) const
+{
+    const QVariant value = getSetting(m_currentRadarIndex, settingKey);
+    if (settingKey == RadarAdjust_DistancePresentation) {
+        return presentationList(value.userType() == qMetaTypeId<NumericParamPresentation>()
+                                    ? value.value<NumericParamPresentation>()
+                                    : NumericParamPresentation{});
+    }
+    return value;
+}
+
+QVariant RadarSensorSettingsModel::getConfigs(int settingKey) const
+{
+    return cached(-1, static_cast<E_RadarSettings>(settingKey));
+}
+
+void RadarSensorSettingsModel::setRadarSetting(RadarSettingMsg message)
+{
+    if (!onOwnThread([this, message] { setRadarSetting(message); })) {
+        return;
+    }
+    const auto settingKey = static_cast<E_RadarSettings>(message.key);
+    QVariant value = message.value;
+    rename_if_need(settingKey, value);
+    QVariantMap& radar = m_settings[message.radarId];
+    const QString name = key(settingKey);
+    if (settingKey == RadarAdjust_DistancePresentation) {
+        NumericParamPresentation presentation;
+        if (value.userType() == qMetaTypeId<NumericParamPresentation>()) {
+            presentation = value.value<NumericParamPresentation>();
+        } else if (radar.value(name).userType() == qMetaTypeId<NumericParamPresentation>()) {
+            presentation = radar.value(name).value<NumericParamPresentation>();
+        }
+        radar[name] = QVariant::fromValue(presentation);
+        emit settingSaved(message.radarId, message.key, presentationList(presentation));
+        return;
+    }
+    if (radar.value(name) == value) {
+        return;
+    }
+    radar[name] = value;
+    emit settingSaved(message.radarId, message.key, value);
+}
+
+void RadarSensorSettingsModel::setInfo(RadarSettingMsg message)
+{
+    if (!onOwnThread([this, message] { setInfo(message); })) {
+        return;
+    }
+    if (message.radarId < 0) {
+        return;
+    }
+    m_settings[message.radarId][key(static_cast<E_RadarSettings>(message.key))] = message.value;
+    if (message.key == HW_ControlEstablished) {
+        setIsMasterConnected(message.value.toBool());
+    }
+    emit infoChanged(message.radarId, message.key, message.value);
+}
+
+void RadarSensorSettingsModel::setSettingsMap(QMap<int, QVariantMap> all)
+{
+    if (!onOwnThread([this, all] { setSettingsMap(all); })) {
+        return;
+    }
+    m_settings = all;
+
+    const QVariantMap global = all.value(-1);
+    const QVariant current = global.value(key(RadarCurrentId));
+    setCurrentRadarIndex(current.isNull() ? -1 : current.toInt());
+    setIsRadarLayerOn(global.value(key(OverlayOn)).toBool());
+
+    QVariantMap& globalEntry = m_settings[-1];
+    const QString typesKey = key(RadarHandlerType_list);
+    QStringList types = globalEntry.value(typesKey).toStringList();
+    const int talvo = types.indexOf(QStringLiteral("TALVO TKR-1007"));
+    if (talvo >= 0) {
+        types[talvo] = tr("VORNA");
+        globalEntry[typesKey] = types;
+    }
+
+    for (QVariantMap& radar : m_settings) {
+        for (const E_RadarSettings renamed : keys_to_rename) {
+            const auto it = radar.find(key(renamed));
+            if (it != radar.end()) {
+                rename_if_need(renamed, it.value());
+            }
+        }
+    }
+
+    emit radarsListChanged();
+    if (m_editingRadarIndex != -1) {
+        emit currentRadarTypeChanged();
+    }
+}
+
+QStringList RadarSensorSettingsModel::getRadarsNames() const
+{
+    QStringList names;
+    const QString nameKey = key(DisplayedName);
+    for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
+        if (it.key() != -1 && it->contains(nameKey)) {
+            names << it->value(nameKey).toString();
+        }
+    }
+    return names;
+}
+
+void RadarSensorSettingsModel::editRadar(int index)
+{
+    m_editingRadarIndex = index;
+    setIsEditableRadarMaster(cached(index, HW_Master).toBool());
+    setIsMasterConnected(cached(index, HW_ControlEstablished).toBool());
+    const auto page = m_handlerPages.constFind(cached(index, RadarHandlerType).toInt());
+    if (page != m_handlerPages.constEnd()) {
+        setRadarSource(*page);
+        return;
+    }
+    ECS_LOG(ERROR) << "editRadar" << index;
+    cancelEditing();
+}
+
+void RadarSensorSettingsModel::cancelEditing()
+{
+    m_editingRadarIndex = -1;
+    setRadarSource(kRadarListUrl);
+}
+
+void RadarSensorSettingsModel::setRadarSource(QString radarSource)
+{
+    if (m_radarSource == radarSource) {
+        return;
+    }
+    m_radarSource = radarSource;
+    emit radarSourceChanged(m_radarSource);
+}
+
+void RadarSensorSettingsModel::setCurrentRadarIndex(int index)
+{
+    if (index == m_currentRadarIndex) {
+        return;
+    }
+    setSetting(m_currentRadarIndex, ARPA_Tracking_ON, false);
+    m_currentRadarIndex = index;
+    emit currentRadarIndexChanged(m_currentRadarIndex);
+    App* app = App::GetInstance();
+    auto dispatcher = app != nullptr ? app->getEventDispatcher() : nullptr;
+    if (!dispatcher) {
+        ECS_LOG(ERROR) << "evDisp is nullptr";
+        return;
+    }
+    dispatcher->sendEvent(event_dispatch::RadarSettingSet, RadarSettingMsg{-1, OverlayOn, QVariant(index >= 0)},
+                          event_dispatch::EventIdentity::now(std::string()));
+    dispatcher->sendEvent(event_dispatch::RadarSettingSet, RadarSettingMsg{-1, RadarCurrentId, QVariant(index)},
+                          event_dispatch::EventIdentity::now(std::string()));
+}
+
+void RadarSensorSettingsModel::addNewRadar(int type)
+{
+    send(event_dispatch::RadarAdd, type);
+}
+
+void RadarSensorSettingsModel::deleteRadar(int id)
+{
+    send(event_dispatch::RadarDelete, id);
+}
+
+QVariant RadarSensorSettingsModel::getOscillogramm() const
+{
+    return cached(m_editingRadarIndex, OscillogramData);
+}
+
+QVariant RadarSensorSettingsModel::getOscillogrammRPU() const
+{
+    return cached(m_editingRadarIndex, OscillogramDataRPU);
+}
+
+QString RadarSensorSettingsModel::getRadarHandlerTypeName(int id) const
+{
+    const auto radar = m_settings.constFind(id);
+    if (radar == m_settings.constEnd()) {
+        return QStringLiteral("???");
+    }
+    const QStringList types = cached(-1, RadarHandlerType_list).toStringList();
+    const unsigned index = radar->value(key(RadarHandlerType_id)).toUInt();
+    return index < static_cast<unsigned>(types.size()) ? types.at(static_cast<int>(index)) : QStringLiteral("???");
+}
+
+QString RadarSensorSettingsModel::getEditingRadarHandlerTypeName() const
+{
+    return getRadarHandlerTypeName(m_editingRadarIndex);
+}
+
+void RadarSensorSettingsModel::setIsEditableRadarMaster(bool master)
+{
+    if (m_isEditableRadarMaster == master) {
+        return;
+    }
+    m_isEditableRadarMaster = master;
+    emit isEditableRadarMasterChanged(master);
+}
+
+void RadarSensorSettingsModel::setIsMasterConnected(bool connected)
+{
+    if (m_isMasterConnected == connected) {
+        return;
+    }
+    m_isMasterConnected = connected;
+    emit isMasterConnectedChanged(connected);
+}
+
+void RadarSensorSettingsModel::setIsRadarLayerOn(bool on)
+{
+    if (m_isRadarLayerOn == on) {
+        return;
+    }
+    setSetting(-1, OverlayOn, on);
+    emit settingSaved(-1, OverlayOn, on);
+    m_isRadarLayerOn = on;
+    emit isRadarLayerOnChanged(on);
+    App* app = App::GetInstance();
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    IScene* scene = gui != nullptr ? gui->getScene(QStringLiteral("main"), 0) : nullptr;
+    if (ISDKScene* sdk = scene != nullptr ? scene->getSDKScene() : nullptr) {
+        sdk->setParameter(kRadarOverlayParameter, QVariant(on));
+    }
+}
+
+} // namespace velmora::ecs::gui
