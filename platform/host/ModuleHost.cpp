@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <filesystem>
+
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
 #include "host/InterfaceIds.h"
@@ -296,6 +298,7 @@ void ModuleHost::createStandIns()
 #ifdef ECS_HOST_WITH_RADAR
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
+        radar->setRecordsDirectory(std::filesystem::path(m_appSettings->getApplicationPaths()[6]) / "RadarRecords");
         radar->listen();
         m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
     }

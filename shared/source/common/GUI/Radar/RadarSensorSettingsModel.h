@@ -389,6 +389,19 @@ public slots:
     QVariant getOscillogrammRPU() const;
     QString getRadarHandlerTypeName(int id) const;
     QString getEditingRadarHandlerTypeName() const;
+    // The monitoring texts of the radar being edited: its whole reports as HTML, or one group
+    // of a report as "name = value" lines.
+    QString getFullVideoInfo() const;
+    QString getFullChannelDiagInfo() const;
+    QString getVideoInfo() const;
+    QString getChannelInfo_TALVO_Video() const;
+    QString getOscInfo() const;
+    QString getChannelInfo() const;
+    QString getChannelInfo_TALVO_Control() const;
+    QString getChannelInfo_TALVO_Status() const;
+    QString getChannelInfo_TALVO_StatusBC() const;
+    QString getRlsInfo() const;
+    QString toString(const QMap<QString, QVariant>& report) const;
     void setIsEditableRadarMaster(bool master);
     void setIsMasterConnected(bool connected);
     void setIsRadarLayerOn(bool on);
@@ -409,6 +422,7 @@ private:
     bool onOwnThread(std::function<void()> call);
     void send(int id, std::any payload) const;
     QVariant cached(int radarId, E_RadarSettings key) const;
+    QVariantMap editedReport(E_RadarSettings report) const;
 
     QMap<int, QVariantMap> m_settings;
     QString m_radarSource = kRadarListUrl;
