@@ -396,6 +396,37 @@ TEST_F(RadarRecordModelTest, ExportRunsOnItsNamedThread)
     EXPECT_EQ(line->first, std::string("RadarRecordM export").substr(0, 15));
 }
 
+TEST_F(RadarRecordModelTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnswers)
+{
+    for (int i = 0; i < 10; ++i) {
+        writeFile(recordsDir() + QString("/s%1.db").arg(i), 128 * 1024);
+    }
+    const QString media = velmora::ecs::systemPath("/media") + "/usb-busy";
+    QDir(media).removeRecursively();
+    ecs_test::ManualTimeSource time(QDateTime::currentDateTime());
+    Model model(nullptr, &time);
+    router->target.store(&model);
+    model.refresh();
+    model.selectAll();
+    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    model.exportSelected(media);
+    const std::filesystem::path recording = (recordsDir() + "/s0.db").toStdString();
+    for (int round = 0; round < 10; ++round) {
+        app->dispatcher->inject(73, recording, platform::DispatcherStandIn::EventIdentity::now("radar"));
+        model.setSelection(round, false);
+        app->dispatcher->inject(75, std::any{}, platform::DispatcherStandIn::EventIdentity::now("radar"));
+        model.selectAll();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !model.isExporting(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !model.isRecording(); }));
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Export completed successfully.");
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(QFileInfo(media + QString("/RadarRecords/s%1.db").arg(i)).size(), 128 * 1024);
+    }
+}
+
 TEST_F(RadarRecordModelTest, DestroyedDuringAnExport)
 {
     for (int i = 0; i < 20; ++i) {
