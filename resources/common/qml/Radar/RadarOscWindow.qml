@@ -21,16 +21,27 @@ Rectangle {
     readonly property real areaHeight: parent ? parent.height : 0
     readonly property var colours: ["#00ff40", "#ffd000", "#ff4040", "#40a0ff"]
     readonly property int frames: canvas.frames
+    property bool placed: false
 
     function show() {
         if (!selectorVisible)
             firstChannel.checked = true
         lines = []
         canvas.requestPaint()
+        if (!placed) {
+            // First shown: a quarter of the chart's height, under its top bar.
+            width = Math.min(640, areaWidth * 0.5)
+            height = areaHeight / 4
+            x = 60
+            y = 40
+            placed = true
+        }
         visible = true
         keepInside()
     }
     function keepInside() {
+        if (!placed || areaWidth <= 0 || areaHeight <= 0)
+            return
         height = Math.max(areaHeight / 6, Math.min(areaHeight / 3, height))
         width = Math.max(200, Math.min(areaWidth, width))
         x = Math.max(0, Math.min(areaWidth - width, x))
@@ -53,12 +64,10 @@ Rectangle {
 
     objectName: "windowOsc"
     visible: false
-    color: "#202428"
+    color: "#e4e8ec"
     border.color: "#8a96a3"
     width: 520
-    height: areaHeight / 4
-    x: 20
-    y: areaHeight - height - 20
+    height: 200
     onAreaHeightChanged: keepInside()
     onAreaWidthChanged: keepInside()
 
@@ -86,7 +95,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             x: 8
             text: qsTr("Oscillogram")
-            color: "white"
+            color: "#101418"
             font.pixelSize: 14
             font.bold: true
         }

@@ -3,15 +3,20 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarRecordModel.h"
+#include "utils/SystemPaths.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/SettingsNode.h"
@@ -133,6 +138,7 @@ protected:
         app->dispatcher->subscribe(router, 1);
         radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
         radar->setRecordsDirectory((app->root.path() + "/RadarRecords").toStdString());
+        radar->setClock([] { return clockNow.load(); });
         radar->listen();
     }
     static void TearDownTestSuite()
@@ -220,14 +226,28 @@ protected:
             return;
         }
         QDir().mkpath(dir);
-        ecs_test::waitUntil([] { return false; }, 100);
+        if (QQuickItem* basement = item("basement")) {
+            QMetaObject::invokeMethod(basement, "maximize");
+        }
+        for (QQuickItem* it = window()->contentItem(); it != nullptr;) {
+            QQuickTest::qWaitForItemPolished(it, 500);
+            it = nullptr;
+        }
+        int frames = 0;
+        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+        window()->update();
+        ecs_test::waitUntil([&] { return frames >= 2; }, 2000);
+        QObject::disconnect(connection);
         EXPECT_TRUE(window()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
     }
 
     static ecs_test::StartedApplication* app;
     static std::shared_ptr<Router> router;
     static std::shared_ptr<platform::RadarStandIn> radar;
+    static std::atomic<std::chrono::system_clock::time_point> clockNow;
 };
+std::atomic<std::chrono::system_clock::time_point> RadarSettingsPagesTest::clockNow{
+    std::chrono::system_clock::from_time_t(1800000000)};
 
 ecs_test::StartedApplication* RadarSettingsPagesTest::app = nullptr;
 std::shared_ptr<Router> RadarSettingsPagesTest::router;
@@ -384,6 +404,145 @@ TEST_F(RadarSettingsPagesTest, EachHandlerOpensItsPage)
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarExtRib6") != nullptr; }));
     EXPECT_NE(item("handlerRib6"), nullptr);
     EXPECT_NE(item("rib6Circuit"), nullptr);
+}
+
+TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
+{
+    // 1. Service privileges through the administrator dialog.
+    gui()->setIsAdminPrivilegesEnabled(false);
+    EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
+    press("servicePrivilegesButton");
+    QQuickItem* password = item("adminPassDialog");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return password->isVisible(); }));
+    password->findChild<QObject*>("passwordField")->setProperty("text", "Tuvrek=5");
+    QMetaObject::invokeMethod(password, "applied");
+    ASSERT_TRUE(gui()->isAdminPrivilegesEnabled());
+
+    // 2. A TALVO TKR-1007, offered under its new name.
+    QQuickItem* add = item("addRadarBox");
+    ASSERT_TRUE(add->property("enabled").toBool());
+    EXPECT_EQ(add->property("displayText").toString(), "Add RADAR");
+    const QStringList types = add->property("model").toStringList();
+    const int vorna = types.indexOf("VORNA");
+    ASSERT_EQ(vorna, 5);
+    QMetaObject::invokeMethod(add, "activated", Q_ARG(int, vorna));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 5; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarListView")->property("count").toInt() == 5; }));
+    press("radarSwitch_4");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarHandlerName_4") != nullptr; }));
+    EXPECT_EQ(item("radarHandlerName_4")->property("text").toString(), "VORNA");
+
+    // 3. Current and edited; its control channel comes up.
+    EXPECT_EQ(model()->currentRadarIndex(), 4);
+    editCurrent(4);
+    QQuickItem* page = item("radarOnwaSettings");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(item("radarHardwareLabel")->property("text").toString(), "Hardware: VORNA");
+    openSection(page, "Monitor");
+    QQuickItem* monitor = findItem(page, "monitorVideo");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->property("text").toString(), "No data");
+    auto radars = radar->radars();
+    radars[4]["HW_ControlEstablished"] = true;
+    radar->setRadars(radars);
+    radar->tick();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return page->property("hardwareEnabled").toBool(); }));
+    QQuickItem* gain = findItem(page, QString("slider_%1").arg(Model::FilterGain));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_TRUE(gain->isEnabled());
+    QSignalSpy saved(model(), &Model::settingSaved);
+    gain->setProperty("value", 70);
+    QMetaObject::invokeMethod(gain, "pressedChanged");
+    ASSERT_GE(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(saved.at(0).at(1).toInt(), Model::FilterGain);
+    EXPECT_EQ(saved.at(0).at(2).toInt(), 70);
+    ASSERT_TRUE(app->dispatcher->flush());
+    EXPECT_EQ(radar->radars().value(4).value("FilterGain").toInt(), 70);
+
+    radar->tick();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return monitor->property("text").toString().contains("<b>Connection</b>"); }));
+    EXPECT_TRUE(findItem(page, "monitorControl")->property("text").toString().contains("Established"));
+
+    press("oscillogramButton");
+    QQuickItem* osc = item("windowOsc");
+    ASSERT_TRUE(osc->isVisible());
+    EXPECT_EQ(item("oscFirstChannel")->property("text").toString(), "Raw");
+    EXPECT_EQ(item("oscSecondChannel")->property("text").toString(), "Filter");
+    radar->tick();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return osc->property("lines").toList().size() == 1; }));
+    EXPECT_EQ(osc->property("lines").toList().at(0).toList().size(), 512);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return osc->property("frames").toInt() > 0; }));
+    EXPECT_LE(osc->height(), window()->height() / 3.0 + 1);
+    screenshot("radar_oscillogram_raw");
+    press("radarBackButton");
+    EXPECT_FALSE(osc->isVisible());
+
+    // 4. The RPU page's oscillogram: four lines.
+    model()->setCurrentRadarIndex(1);
+    editCurrent(1);
+    press("oscillogramButton");
+    EXPECT_EQ(item("oscFirstChannel")->property("text").toString(), "Video channel");
+    item("oscSecondChannel")->setProperty("checked", true);
+    EXPECT_TRUE(item("oscillographBox")->isVisible());
+    radar->tick();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return osc->property("lines").toList().size() == 4; }));
+    for (const QVariant& line : osc->property("lines").toList()) {
+        EXPECT_EQ(line.toList().size(), 256);
+    }
+    screenshot("radar_oscillogram_rpu");
+    press("radarBackButton");
+
+    // 5. Record with compression, watch it grow, stop, export and delete.
+    auto* records = gui()->m_radarRecordModel;
+    ASSERT_NE(records, nullptr);
+    press("radarRecordingButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("recordRadarPage") != nullptr; }));
+    EXPECT_TRUE(records->refreshWhenRecording());
+    press("recordButton");
+    QQuickItem* dialog = item("recordDialog");
+    ASSERT_TRUE(dialog->isVisible());
+    item("compressionBox")->setProperty("checked", true);
+    app->dispatcher->clearSent();
+    QMetaObject::invokeMethod(dialog, "applied");
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_EQ(app->dispatcher->sent(71).size(), 1U);
+    EXPECT_TRUE((std::any_cast<std::tuple<int, bool>>(app->dispatcher->sent(71)[0].payload) ==
+                 std::tuple<int, bool>(1, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return records->isRecording() && item("recordSize_0") != nullptr; }));
+    EXPECT_EQ(item("recordButton")->property("text").toString(), "Stop record");
+    EXPECT_EQ(item("recordSize_0")->property("text").toString(), "Size: 32.00 KiB");
+    clockNow.store(clockNow.load() + std::chrono::seconds(3));
+    radar->advanceRecording();
+    // The page's row reads the size again on the model's next second.
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [] { return item("recordSize_0")->property("text").toString() == "Size: 128.00 KiB"; }, 3000));
+    screenshot("radar_recordings");
+    press("recordButton");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !records->isRecording(); }));
+
+    records->setSelection(0, true);
+    EXPECT_TRUE(item("exportButton")->property("enabled").toBool());
+    // The logbook offers no media here: the dialog lists none and the medium is given directly.
+    press("exportButton");
+    EXPECT_TRUE(item("exportDialog")->isVisible());
+    EXPECT_EQ(item("mediaBox")->property("count").toInt(), 0);
+    QMetaObject::invokeMethod(item("exportDialog"), "close");
+    QSignalSpy messages(records, &velmora::ecs::gui::RadarRecordModel::exportProcessChanged);
+    const QString medium = velmora::ecs::systemPath("/media") + "/technician";
+    records->exportSelected(medium);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return messages.count() == 1; }));
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Export completed successfully.");
+    EXPECT_EQ(QDir(medium + "/RadarRecords").entryList(QDir::Files).size(), 1);
+
+    press("deleteButton");
+    ASSERT_TRUE(item("deleteRecordsDialog")->isVisible());
+    QMetaObject::invokeMethod(item("deleteRecordsDialog"), "applied");
+    EXPECT_EQ(records->rowCount(), 0);
+    EXPECT_FALSE(item("exportButton")->property("enabled").toBool());
+    press("recordsBackButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("radarList")); }));
+    EXPECT_FALSE(records->refreshWhenRecording());
 }
 
 } // namespace
