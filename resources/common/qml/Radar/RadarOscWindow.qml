@@ -156,6 +156,8 @@ Rectangle {
         anchors.top: controls.bottom
         anchors.bottom: parent.bottom
         anchors.margins: 4
+        // The lines are rasterised off the GUI thread; only their recording runs on it.
+        renderStrategy: Canvas.Threaded
         onPaint: {
             var ctx = getContext("2d")
             ctx.fillStyle = "black"

@@ -8,10 +8,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
@@ -54,6 +56,37 @@ QString recordsDirectoryFromSettings()
     }
     const std::string& dataDir = settings->getAppPaths()[kRecordsPathIndex];
     return QString::fromStdString(dataDir) + QDir::separator() + RadarRecordModel::kExportFolder;
+}
+
+// The "*.db" files of the directory, newest first (equal times by name). Each file's time is
+// read once: sorting through QDir reads and converts it again for every comparison.
+QStringList listRecords(const QString& directory)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<fs::file_time_type, QString>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(directory.toStdString(), error), end; !error && it != end; it.increment(error)) {
+        // As QDir lists them: name filters ignore case, hidden files stay out.
+        const QString name = QString::fromStdString(it->path().filename().string());
+        std::error_code entryError;
+        if (name.startsWith('.') || !name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
+            !it->is_regular_file(entryError)) {
+            continue;
+        }
+        const auto time = it->last_write_time(entryError);
+        if (!entryError) {
+            found.emplace_back(time, name);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QStringList names;
+    names.reserve(static_cast<int>(found.size()));
+    for (const auto& entry : found) {
+        names.append(entry.second);
+    }
+    return names;
 }
 
 } // namespace
@@ -165,7 +198,7 @@ void RadarRecordModel::refresh()
     m_selection.clear();
     setIsSelected(false);
     setAllSelected(false);
-    m_files = QDir(m_recordsDir).entryList({QStringLiteral("*.db")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    m_files = listRecords(m_recordsDir);
     endResetModel();
 }
 

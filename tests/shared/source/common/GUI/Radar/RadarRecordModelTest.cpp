@@ -155,7 +155,7 @@ TEST_F(RadarRecordModelTest, ListsOnlyDbFilesNewestFirst)
 {
     const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
     int minutes = 0;
-    for (const char* name : {"old.db", "new.db", "middle.db", "notes.txt", "old.db.bak"}) {
+    for (const char* name : {"old.db", "new.db", "middle.db", "notes.txt", "old.db.bak", ".hidden.db"}) {
         writeFile(recordsDir() + "/" + name, 10);
         QFile file(recordsDir() + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -164,12 +164,19 @@ TEST_F(RadarRecordModelTest, ListsOnlyDbFilesNewestFirst)
         ++minutes;
     }
     ASSERT_TRUE(QDir().mkpath(recordsDir() + "/folder.db"));
+    // Name filters ignore case; hidden files stay out.
+    writeFile(recordsDir() + "/UPPER.DB", 10);
+    {
+        QFile file(recordsDir() + "/UPPER.DB");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(base.addSecs(10 * 60), QFileDevice::FileModificationTime));
+    }
 
     Model model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.recordsDirectory(), recordsDir());
     model.refresh();
-    EXPECT_EQ(names(model), QStringList({"new.db", "middle.db", "old.db"}));
+    EXPECT_EQ(names(model), QStringList({"new.db", "middle.db", "UPPER.DB", "old.db"}));
     EXPECT_EQ(model.roleNames().value(Model::NameRole), "NameRole");
     EXPECT_EQ(model.roleNames().value(Model::SizeRole), "SizeRole");
     EXPECT_EQ(model.roleNames().value(Model::SelectedRole), "SelectedRole");
