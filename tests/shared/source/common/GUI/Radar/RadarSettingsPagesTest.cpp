@@ -290,6 +290,19 @@ TEST_F(RadarSettingsPagesTest, EditOnlyForTheCurrentRadarAndAddOnlyWithPrivilege
     press("radarEdit_0");
     EXPECT_EQ(model()->radarSource(), Model::kRadarListUrl);
 
+    // Deleting asks first, and the box to add waits while it asks.
+    press("radarDelete_1");
+    QQuickItem* ask = item("deleteRadarDialog");
+    ASSERT_TRUE(ask->isVisible());
+    EXPECT_EQ(ask->property("title").toString(), "Delete radar RPU ?");
+    EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
+    app->dispatcher->clearSent();
+    QMetaObject::invokeMethod(ask, "applied");
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_EQ(app->dispatcher->sent(51).size(), 1U);
+    EXPECT_EQ(std::any_cast<int>(app->dispatcher->sent(51)[0].payload), 1);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 3; }));
+
     gui()->setIsAdminPrivilegesEnabled(false);
     EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
     EXPECT_FALSE(item("radarSwitch_1")->property("enabled").toBool());
@@ -534,6 +547,9 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     ASSERT_TRUE(ecs_test::waitUntil([&] { return messages.count() == 1; }));
     EXPECT_EQ(messages.at(0).at(0).toString(), "Export completed successfully.");
     EXPECT_EQ(QDir(medium + "/RadarRecords").entryList(QDir::Files).size(), 1);
+    // The page hands every message to the settings menu's info line.
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [] { return item("settingsInfoLine")->property("text").toString() == "Export completed successfully."; }));
 
     press("deleteButton");
     ASSERT_TRUE(item("deleteRecordsDialog")->isVisible());
