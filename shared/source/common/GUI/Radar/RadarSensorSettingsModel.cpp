@@ -264,6 +264,18 @@ QStringList RadarSensorSettingsModel::getRadarsNames() const
     return names;
 }
 
+QVariantList RadarSensorSettingsModel::getRadarsIds() const
+{
+    QVariantList ids;
+    const QString nameKey = key(DisplayedName);
+    for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
+        if (it.key() != -1 && it->contains(nameKey)) {
+            ids << it.key();
+        }
+    }
+    return ids;
+}
+
 void RadarSensorSettingsModel::editRadar(int index)
 {
     m_editingRadarIndex = index;

@@ -378,6 +378,8 @@ public slots:
     void setInfo(RadarSettingMsg message);
     void setSettingsMap(QMap<int, QVariantMap> all);
     QStringList getRadarsNames() const;
+    // The radar ids of getRadarsNames, in its order: ids keep the gaps that deletions leave.
+    QVariantList getRadarsIds() const;
     void editRadar(int index);
     void cancelEditing();
     void setRadarSource(QString radarSource);

@@ -17,13 +17,17 @@ Item {
     readonly property bool privileges: gui !== null && gui.isAdminPrivilegesEnabled === true
     readonly property int edition: gui ? gui.getApplicationType() : ApplicationType.Tarne_Plover
     property var names: []
+    // The radar ids of the rows: after a deletion they are no longer the rows' positions.
+    property var ids: []
 
     function reload() {
+        ids = model ? model.getRadarsIds() : []
         names = model ? model.getRadarsNames() : []
     }
     function currentName() {
         var current = model ? model.currentRadarIndex : -1
-        return current >= 0 && current < names.length ? names[current] : ""
+        var row = ids.indexOf(current)
+        return row >= 0 && row < names.length ? names[row] : ""
     }
     function askDelete(id, name) {
         deleteDialog.radarId = id
@@ -61,7 +65,7 @@ Item {
         model: page.names
         delegate: RadarListDelegate {
             width: list.width
-            radarId: index
+            radarId: index < page.ids.length ? Number(page.ids[index]) : index
             name: modelData
             listPage: page
         }

@@ -92,15 +92,24 @@ void click(const QString& name)
     QCoreApplication::processEvents();
 }
 
+// Scrolls the radar list to the row of the radar, which the list makes once it shows it.
+void showRow(int radarId)
+{
+    QQuickItem* list = item("radarListView");
+    auto* settings = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
+    const int row = settings->getRadarsIds().indexOf(radarId);
+    if (list != nullptr && row >= 0) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+        QCoreApplication::processEvents();
+    }
+}
+
 // A button pressed as its click handler sees it, wherever the page has slid to.
 void press(const QString& name)
 {
-    // A radar's row is made once the list shows it.
     const int underscore = name.lastIndexOf('_');
-    if (QQuickItem* list = item("radarListView"); list != nullptr && underscore > 0) {
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, name.mid(underscore + 1).toInt()),
-                                  Q_ARG(int, 0));
-        QCoreApplication::processEvents();
+    if (name.startsWith("radar") && underscore > 0) {
+        showRow(name.mid(underscore + 1).toInt());
     }
     QQuickItem* it = item(name);
     ASSERT_NE(it, nullptr) << name.toStdString();
@@ -109,6 +118,13 @@ void press(const QString& name)
     }
     QMetaObject::invokeMethod(it, "clicked");
     QCoreApplication::processEvents();
+}
+
+// A property of a named item; invalid while there is no such item.
+QVariant prop(const QString& name, const char* property)
+{
+    QQuickItem* it = item(name);
+    return it != nullptr ? it->property(property) : QVariant();
 }
 
 SettingsNode* findNode(SettingsNode* node, const QString& source)
@@ -255,7 +271,7 @@ std::shared_ptr<platform::RadarStandIn> RadarSettingsPagesTest::radar;
 
 TEST_F(RadarSettingsPagesTest, TheSwitchMakesARadarCurrentOrAsksFirst)
 {
-    EXPECT_EQ(item("radarHandlerName_1")->property("text").toString(), "RPU 1.3");
+    EXPECT_EQ(prop("radarHandlerName_1", "text").toString(), "RPU 1.3");
     screenshot("radar_list");
     press("radarSwitch_1");
     EXPECT_EQ(model()->currentRadarIndex(), 1);
@@ -267,7 +283,7 @@ TEST_F(RadarSettingsPagesTest, TheSwitchMakesARadarCurrentOrAsksFirst)
     QQuickItem* dialog = item("currentRadarDialog");
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->property("title").toString(), "Current radar \"Demo\" will be turned off. Continue?");
-    EXPECT_FALSE(item("radarSwitch_1")->property("checked").toBool());
+    EXPECT_FALSE(prop("radarSwitch_1", "checked").toBool());
     QMetaObject::invokeMethod(dialog, "applied");
     EXPECT_EQ(model()->currentRadarIndex(), 1);
 
@@ -279,14 +295,15 @@ TEST_F(RadarSettingsPagesTest, TheSwitchMakesARadarCurrentOrAsksFirst)
 TEST_F(RadarSettingsPagesTest, EditOnlyForTheCurrentRadarAndAddOnlyWithPrivileges)
 {
     model()->setCurrentRadarIndex(0);
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarEdit_0")->property("enabled").toBool(); }));
-    EXPECT_FALSE(item("radarEdit_1")->property("enabled").toBool());
-    EXPECT_FALSE(item("radarDelete_0")->property("enabled").toBool());
-    EXPECT_TRUE(item("radarDelete_1")->property("enabled").toBool());
-    EXPECT_TRUE(item("addRadarBox")->property("enabled").toBool());
+    showRow(0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return prop("radarEdit_0", "enabled").toBool(); }));
+    EXPECT_FALSE(prop("radarEdit_1", "enabled").toBool());
+    EXPECT_FALSE(prop("radarDelete_0", "enabled").toBool());
+    EXPECT_TRUE(prop("radarDelete_1", "enabled").toBool());
+    EXPECT_TRUE(prop("addRadarBox", "enabled").toBool());
     press("radarSwitch_0");
     EXPECT_EQ(model()->currentRadarIndex(), -1);
-    EXPECT_FALSE(item("radarEdit_0")->property("enabled").toBool());
+    EXPECT_FALSE(prop("radarEdit_0", "enabled").toBool());
     press("radarEdit_0");
     EXPECT_EQ(model()->radarSource(), Model::kRadarListUrl);
 
@@ -295,31 +312,44 @@ TEST_F(RadarSettingsPagesTest, EditOnlyForTheCurrentRadarAndAddOnlyWithPrivilege
     QQuickItem* ask = item("deleteRadarDialog");
     ASSERT_TRUE(ask->isVisible());
     EXPECT_EQ(ask->property("title").toString(), "Delete radar RPU ?");
-    EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
+    EXPECT_FALSE(prop("addRadarBox", "enabled").toBool());
     app->dispatcher->clearSent();
     QMetaObject::invokeMethod(ask, "applied");
     ASSERT_TRUE(app->dispatcher->flush());
     ASSERT_EQ(app->dispatcher->sent(51).size(), 1U);
     EXPECT_EQ(std::any_cast<int>(app->dispatcher->sent(51)[0].payload), 1);
     ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 3; }));
+    // The rows after the gap keep their radars' ids.
+    showRow(2);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarRow_1") == nullptr && item("radarHandlerName_2") != nullptr; }));
+    EXPECT_EQ(prop("radarHandlerName_2", "text").toString(), "VORNA");
+    model()->setCurrentRadarIndex(0);
+    press("radarSwitch_2");
+    EXPECT_EQ(model()->currentRadarIndex(), 0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("currentRadarDialog")->isVisible(); }));
+    EXPECT_EQ(prop("currentRadarDialog", "title").toString(),
+              "Current radar \"Demo\" will be turned off. Continue?");
+    QMetaObject::invokeMethod(item("currentRadarDialog"), "applied");
+    EXPECT_EQ(model()->currentRadarIndex(), 2);
+    model()->setCurrentRadarIndex(-1);
 
     gui()->setIsAdminPrivilegesEnabled(false);
-    EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
-    EXPECT_FALSE(item("radarSwitch_1")->property("enabled").toBool());
-    EXPECT_EQ(item("servicePrivilegesButton")->property("text").toString(), "Service privileges");
+    EXPECT_FALSE(prop("addRadarBox", "enabled").toBool());
+    EXPECT_FALSE(prop("radarSwitch_1", "enabled").toBool());
+    EXPECT_EQ(prop("servicePrivilegesButton", "text").toString(), "Service privileges");
     gui()->setIsAdminPrivilegesEnabled(true);
-    EXPECT_EQ(item("servicePrivilegesButton")->property("text").toString(), "Cancel privileges");
+    EXPECT_EQ(prop("servicePrivilegesButton", "text").toString(), "Cancel privileges");
 }
 
 TEST_F(RadarSettingsPagesTest, ARejectedRadarIsGreyedAfterTheNextFullMap)
 {
-    EXPECT_TRUE(item("radarRow_2")->property("enabled").toBool());
+    EXPECT_TRUE(prop("radarRow_2", "enabled").toBool());
     auto radars = radar->radars();
     radars[2]["CHANNEL_REJECTED"] = true;
     radar->setRadars(radars);
     radar->publishAll();
-    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("radarRow_2")->property("enabled").toBool(); }));
-    EXPECT_TRUE(item("radarRow_1")->property("enabled").toBool());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !prop("radarRow_2", "enabled").toBool(); }));
+    EXPECT_TRUE(prop("radarRow_1", "enabled").toBool());
 }
 
 TEST_F(RadarSettingsPagesTest, RpuAutoGainAlsoTurnsAutoSeaOnAndBearingMarksTakeATypedCount)
@@ -327,7 +357,7 @@ TEST_F(RadarSettingsPagesTest, RpuAutoGainAlsoTurnsAutoSeaOnAndBearingMarksTakeA
     editCurrent(1);
     QQuickItem* page = item("radarRpuSettings");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(item("radarHardwareLabel")->property("text").toString(), "Hardware: RPU 1.3");
+    EXPECT_EQ(prop("radarHardwareLabel", "text").toString(), "Hardware: RPU 1.3");
     screenshot("radar_settings_rpu");
     app->dispatcher->clearSent();
     QQuickItem* gainAuto = item("rpuGainAuto");
@@ -423,7 +453,7 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
 {
     // 1. Service privileges through the administrator dialog.
     gui()->setIsAdminPrivilegesEnabled(false);
-    EXPECT_FALSE(item("addRadarBox")->property("enabled").toBool());
+    EXPECT_FALSE(prop("addRadarBox", "enabled").toBool());
     press("servicePrivilegesButton");
     QQuickItem* password = item("adminPassDialog");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return password->isVisible(); }));
@@ -440,17 +470,17 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     ASSERT_EQ(vorna, 5);
     QMetaObject::invokeMethod(add, "activated", Q_ARG(int, vorna));
     ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getRadarsNames().size() == 5; }));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarListView")->property("count").toInt() == 5; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return prop("radarListView", "count").toInt() == 5; }));
     press("radarSwitch_4");
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarHandlerName_4") != nullptr; }));
-    EXPECT_EQ(item("radarHandlerName_4")->property("text").toString(), "VORNA");
+    EXPECT_EQ(prop("radarHandlerName_4", "text").toString(), "VORNA");
 
     // 3. Current and edited; its control channel comes up.
     EXPECT_EQ(model()->currentRadarIndex(), 4);
     editCurrent(4);
     QQuickItem* page = item("radarOnwaSettings");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(item("radarHardwareLabel")->property("text").toString(), "Hardware: VORNA");
+    EXPECT_EQ(prop("radarHardwareLabel", "text").toString(), "Hardware: VORNA");
     openSection(page, "Monitor");
     QQuickItem* monitor = findItem(page, "monitorVideo");
     ASSERT_NE(monitor, nullptr);
@@ -480,8 +510,8 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     press("oscillogramButton");
     QQuickItem* osc = item("windowOsc");
     ASSERT_TRUE(osc->isVisible());
-    EXPECT_EQ(item("oscFirstChannel")->property("text").toString(), "Raw");
-    EXPECT_EQ(item("oscSecondChannel")->property("text").toString(), "Filter");
+    EXPECT_EQ(prop("oscFirstChannel", "text").toString(), "Raw");
+    EXPECT_EQ(prop("oscSecondChannel", "text").toString(), "Filter");
     radar->tick();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return osc->property("lines").toList().size() == 1; }));
     EXPECT_EQ(osc->property("lines").toList().at(0).toList().size(), 512);
@@ -495,7 +525,7 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     model()->setCurrentRadarIndex(1);
     editCurrent(1);
     press("oscillogramButton");
-    EXPECT_EQ(item("oscFirstChannel")->property("text").toString(), "Video channel");
+    EXPECT_EQ(prop("oscFirstChannel", "text").toString(), "Video channel");
     item("oscSecondChannel")->setProperty("checked", true);
     EXPECT_TRUE(item("oscillographBox")->isVisible());
     radar->tick();
@@ -523,23 +553,23 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     EXPECT_TRUE((std::any_cast<std::tuple<int, bool>>(app->dispatcher->sent(71)[0].payload) ==
                  std::tuple<int, bool>(1, true)));
     ASSERT_TRUE(ecs_test::waitUntil([&] { return records->isRecording() && item("recordSize_0") != nullptr; }));
-    EXPECT_EQ(item("recordButton")->property("text").toString(), "Stop record");
-    EXPECT_EQ(item("recordSize_0")->property("text").toString(), "Size: 32.00 KiB");
+    EXPECT_EQ(prop("recordButton", "text").toString(), "Stop record");
+    EXPECT_EQ(prop("recordSize_0", "text").toString(), "Size: 32.00 KiB");
     clockNow.store(clockNow.load() + std::chrono::seconds(3));
     radar->advanceRecording();
     // The page's row reads the size again on the model's next second.
     ASSERT_TRUE(ecs_test::waitUntil(
-        [] { return item("recordSize_0")->property("text").toString() == "Size: 128.00 KiB"; }, 3000));
+        [] { return prop("recordSize_0", "text").toString() == "Size: 128.00 KiB"; }, 3000));
     screenshot("radar_recordings");
     press("recordButton");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !records->isRecording(); }));
 
     records->setSelection(0, true);
-    EXPECT_TRUE(item("exportButton")->property("enabled").toBool());
+    EXPECT_TRUE(prop("exportButton", "enabled").toBool());
     // The logbook offers no media here: the dialog lists none and the medium is given directly.
     press("exportButton");
     EXPECT_TRUE(item("exportDialog")->isVisible());
-    EXPECT_EQ(item("mediaBox")->property("count").toInt(), 0);
+    EXPECT_EQ(prop("mediaBox", "count").toInt(), 0);
     QMetaObject::invokeMethod(item("exportDialog"), "close");
     QSignalSpy messages(records, &velmora::ecs::gui::RadarRecordModel::exportProcessChanged);
     const QString medium = velmora::ecs::systemPath("/media") + "/technician";
@@ -549,13 +579,13 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     EXPECT_EQ(QDir(medium + "/RadarRecords").entryList(QDir::Files).size(), 1);
     // The page hands every message to the settings menu's info line.
     ASSERT_TRUE(ecs_test::waitUntil(
-        [] { return item("settingsInfoLine")->property("text").toString() == "Export completed successfully."; }));
+        [] { return prop("settingsInfoLine", "text").toString() == "Export completed successfully."; }));
 
     press("deleteButton");
     ASSERT_TRUE(item("deleteRecordsDialog")->isVisible());
     QMetaObject::invokeMethod(item("deleteRecordsDialog"), "applied");
     EXPECT_EQ(records->rowCount(), 0);
-    EXPECT_FALSE(item("exportButton")->property("enabled").toBool());
+    EXPECT_FALSE(prop("exportButton", "enabled").toBool());
     press("recordsBackButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("radarList")); }));
     EXPECT_FALSE(records->refreshWhenRecording());
