@@ -37,6 +37,7 @@ RadarSection {
         label: qsTr("Range adjustment")
         stepSize: Number(section.presentation[0])
         decimals: Number(section.presentation[1])
+        coarseStep: 10 * Number(section.presentation[0])
         from: Number(section.presentation[2])
         to: Number(section.presentation[3])
         enabled: section.adjustmentsEnabled
@@ -47,7 +48,7 @@ RadarSection {
         label: qsTr("Bearing adjustment")
         from: -179.9
         to: 180.0
-        stepSize: 0.1
+        stepSize: 1
         decimals: 1
         enabled: section.adjustmentsEnabled
     }

@@ -92,6 +92,7 @@ RadarSection {
             from: 0
             to: 10000
             stepSize: 10
+            coarseStep: 100
         }
         RadarSettingCombo {
             panel: section.panel

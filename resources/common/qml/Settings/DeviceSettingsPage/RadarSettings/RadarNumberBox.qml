@@ -12,6 +12,8 @@ Row {
     property real from: 0
     property real to: 100
     property real stepSize: 1
+    // The step of Page Up and Page Down; none when 0.
+    property real coarseStep: 0
     property int decimals: 0
     // The shown value from the stored one, and back (unit conversions).
     property var toShown: function(v) { return v }
@@ -49,5 +51,13 @@ Row {
         textFromValue: function(v, locale) { return (v / row.scale).toFixed(row.decimals) }
         valueFromText: function(text, locale) { return Math.round(Number(String(text).replace(",", ".")) * row.scale) }
         onValueModified: if (row.panel) row.panel.send(row.key, row.toStored(value / row.scale))
+        Keys.onPressed: function(event) {
+            if (row.coarseStep <= 0 || (event.key !== Qt.Key_PageUp && event.key !== Qt.Key_PageDown))
+                return
+            var step = Math.round(row.coarseStep * row.scale) * (event.key === Qt.Key_PageUp ? 1 : -1)
+            value = Math.max(from, Math.min(to, value + step))
+            valueModified()
+            event.accepted = true
+        }
     }
 }

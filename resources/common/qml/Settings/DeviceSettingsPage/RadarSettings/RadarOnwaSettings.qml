@@ -111,11 +111,11 @@ RadarSettingsFrame {
         }
         RadarNumberBox {
             panel: page; key: RadarSettings.TALVO_manual_tune; label: qsTr("Manual\ntune")
-            from: 5; to: 30; stepSize: 0.01; decimals: 2
+            from: 5; to: 30; stepSize: 0.01; coarseStep: 0.1; decimals: 2
         }
         RadarNumberBox {
             panel: page; key: RadarSettings.TALVO_Range_OffCenterFactor; label: qsTr("Scale factor \n(off-centring)")
-            from: 1.5; to: 1.75; stepSize: 0.001; decimals: 3
+            from: 1.5; to: 1.75; stepSize: 0.001; coarseStep: 0.01; decimals: 3
         }
         RadarReportLabel { id: diagnostic; title: qsTr("\n\nDiagnostic") }
     }

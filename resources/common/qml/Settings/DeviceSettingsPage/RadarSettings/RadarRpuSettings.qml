@@ -305,7 +305,7 @@ RadarSettingsFrame {
                 spacing: 6 * sdkView.sf
                 RadarNumberBox {
                     panel: page; key: modelData.prf; label: modelData.text + ", " + qsTr("Hz")
-                    from: 600; to: 3000; stepSize: 10
+                    from: 600; to: 3000; stepSize: 10; coarseStep: 100
                 }
                 RadarSettingCombo {
                     panel: page; key: modelData.pulse; label: ""

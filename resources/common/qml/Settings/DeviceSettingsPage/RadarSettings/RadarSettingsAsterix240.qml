@@ -19,6 +19,7 @@ RadarSettingsFrame {
             label: qsTr("Video Port No")
             from: 0
             to: 65535
+            coarseStep: 10
         }
         Button {
             text: qsTr("Reconnect")

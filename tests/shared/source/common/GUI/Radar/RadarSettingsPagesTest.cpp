@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QKeyEvent>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -408,6 +409,16 @@ TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
     const auto written = sent(Model::SW_FilterPreStcDistNm);
     ASSERT_EQ(written.size(), 1U);
     EXPECT_DOUBLE_EQ(written[0].toDouble(), 1.51);
+
+    // Page Up steps the target size by its coarse step.
+    QQuickItem* size = findItem(page, QString("number_%1").arg(Model::SW_FilterARPA_TargetLenMax));
+    ASSERT_NE(size, nullptr);
+    size->setProperty("value", 300);
+    size->forceActiveFocus();
+    app->dispatcher->clearSent();
+    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(size, &pageUp);
+    EXPECT_EQ(sent(Model::SW_FilterARPA_TargetLenMax), std::vector<QVariant>{QVariant(400)});
 }
 
 TEST_F(RadarSettingsPagesTest, EachHandlerOpensItsPage)
