@@ -458,6 +458,7 @@ TEST_F(RadarSettingsPagesTest, EachHandlerOpensItsPage)
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarExtRib6") != nullptr; }));
     EXPECT_NE(item("handlerRib6"), nullptr);
     EXPECT_NE(item("rib6Circuit"), nullptr);
+    screenshot("radar_settings_rib6");
 }
 
 TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
