@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <filesystem>
+
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
 #include "host/InterfaceIds.h"
@@ -337,6 +339,7 @@ void ModuleHost::createStandIns()
 #ifdef ECS_HOST_WITH_RADAR
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
+        radar->setRecordsDirectory(std::filesystem::path(m_appSettings->getApplicationPaths()[6]) / "RadarRecords");
         radar->listen();
 #ifdef ECS_HOST_WITH_SDK
         // The tracker's clicks become ARPA targets of the chart engine: a new one at the click, or

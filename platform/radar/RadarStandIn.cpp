@@ -7,7 +7,11 @@
 
 #include <pthread.h>
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <fstream>
+#include <tuple>
 
 #include "event_dispatch/payloads/RadarSettingMsg.h"
 #include "host/InterfaceIds.h"
@@ -28,6 +32,10 @@ constexpr int kRadarDelete = 51;
 constexpr int kRadarInfo = 55;
 constexpr int kRadarSettingsAllUpdated = 56;
 constexpr int kRadarSettingValue = 57;
+constexpr int kRecordStart = 71;
+constexpr int kRecordStop = 72;
+constexpr int kRecordStarted = 73;
+constexpr int kRecordStopped = 75;
 
 QString keyName(int key)
 {
@@ -161,7 +169,7 @@ void RadarStandIn::listen()
         return;
     }
     std::weak_ptr<RadarStandIn> weak = shared_from_this();
-    for (int id : {kRadarSettingSet, kRadarAdd, kRadarDelete}) {
+    for (int id : {kRadarSettingSet, kRadarAdd, kRadarDelete, kRecordStart, kRecordStop}) {
         dispatcher->addListener(id, [weak](int eventId, const DispatcherStandIn::EventIdentity&, const std::any& payload) {
             if (auto radar = weak.lock()) {
                 radar->onModuleEvent(eventId, payload);
@@ -238,6 +246,24 @@ void RadarStandIn::onModuleEvent(int id, const std::any& payload)
         }
         return;
     }
+    if (id == kRecordStart) {
+        if (const auto* start = std::any_cast<std::tuple<int, bool>>(&payload)) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_events.push_back({id, std::get<0>(*start), 0, QVariant(std::get<1>(*start))});
+            }
+            startRecording(std::get<0>(*start), std::get<1>(*start));
+        }
+        return;
+    }
+    if (id == kRecordStop) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.push_back({id, 0, 0, QVariant()});
+        }
+        stopRecording();
+        return;
+    }
     const int* number = std::any_cast<int>(&payload);
     if (number == nullptr || (id != kRadarAdd && id != kRadarDelete)) {
         return;
@@ -267,8 +293,88 @@ void RadarStandIn::onModuleEvent(int id, const std::any& payload)
     publish(kRadarSettingsAllUpdated, radars());
 }
 
+void RadarStandIn::setRecordsDirectory(const std::filesystem::path& directory)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recordsDir = directory;
+}
+
+void RadarStandIn::setClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+std::filesystem::path RadarStandIn::recordingFile() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recording;
+}
+
+void RadarStandIn::appendBlocks(std::uintmax_t count)
+{
+    std::ofstream out(m_recording, std::ios::binary | std::ios::app);
+    const std::uintmax_t block = m_recordingCompressed ? kRecordBlockBytes / 2 : kRecordBlockBytes;
+    const std::string bytes(static_cast<size_t>(block), '\x5a');
+    for (std::uintmax_t i = 0; i < count && out; ++i) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void RadarStandIn::startRecording(int radarId, bool compression)
+{
+    std::filesystem::path file;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_recordsDir.empty() || !m_recording.empty()) {
+            return;
+        }
+        const auto now = m_clock ? m_clock() : std::chrono::system_clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+        const QString stamp = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        std::error_code error;
+        std::filesystem::create_directories(m_recordsDir, error);
+        const std::string base = stamp.toStdString() + "_" + std::to_string(radarId);
+        file = m_recordsDir / (base + ".db");
+        // A second recording within the same second takes the next free name.
+        for (int n = 1; std::filesystem::exists(file); ++n) {
+            file = m_recordsDir / (base + "-" + std::to_string(n) + ".db");
+        }
+        m_recording = file;
+        m_recordingCompressed = compression;
+        m_lastBlock = now;
+        appendBlocks(1);
+    }
+    publish(kRecordStarted, file);
+}
+
+void RadarStandIn::stopRecording()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_recording.clear();
+    }
+    publish(kRecordStopped, std::any{});
+}
+
+void RadarStandIn::advanceRecording()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_recording.empty()) {
+        return;
+    }
+    const auto now = m_clock ? m_clock() : std::chrono::system_clock::now();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - m_lastBlock).count();
+    if (seconds <= 0) {
+        return;
+    }
+    appendBlocks(static_cast<std::uintmax_t>(seconds));
+    m_lastBlock += std::chrono::seconds(seconds);
+}
+
 void RadarStandIn::tick()
 {
+    advanceRecording();
     std::vector<RadarSettingMsg> infos;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -282,14 +388,29 @@ void RadarStandIn::tick()
             infos.push_back({id, kRangeNm, it->value("RangeNm")});
             infos.push_back({id, kHwControl, control});
             infos.push_back({id, kDetectedSpots, static_cast<int>((m_ticks * 7 + id * 3) % 40)});
+            const QString frames = QString::number(m_ticks);
             QVariantMap video{
                 {"Channel", QVariant::fromValue(table({{"State", "Connected"},
                                                        {"Lines per rotation", "4096"},
-                                                       {"Frames", QString::number(m_ticks)}}))},
-                {"Antenna", QVariantMap{{"Rotation", QVariant::fromValue(table({{"RPM", "24"}, {"Heading", "OK"}}))}}}};
+                                                       {"Frames", frames}}))},
+                {"Connection", QVariant::fromValue(table({{"state", "up"}, {"packets", frames}}))},
+                {"Connection.Oscillogram", QVariant::fromValue(table({{"state", "up"}, {"lines", frames}}))},
+                {"Trigger period estimation", QVariant::fromValue(table({{"period, us", "1000"}, {"PRF, Hz", "1000"}}))},
+                {"Signal fault monitoring", QVariant::fromValue(table({{"video", "ok"}, {"trigger", "ok"}}))},
+                {"Video", QVariant::fromValue(table({{"level", QString::number(40 + m_ticks % 20)}}))},
+                {"Antenna",
+                 QVariantMap{{"Rotation", QVariant::fromValue(table({{"RPM", "24"}, {"Heading", "OK"}}))},
+                             {"Rotation speed", QVariant::fromValue(table({{"rpm", "24"}}))},
+                             {"Bearings sensor",
+                              QVariant::fromValue(table({{"radar", "ok"}, {"encoder", "4096"}}))}}}};
+            const QString controlState = control ? "Established" : "Not established";
             QVariantMap controlReport{
-                {"Channel", QVariant::fromValue(table({{"State", control ? "Established" : "Not established"},
-                                                       {"Master", it->value("HW_Master").toBool() ? "yes" : "no"}}))}};
+                {"Channel", QVariant::fromValue(table({{"State", controlState},
+                                                       {"Master", it->value("HW_Master").toBool() ? "yes" : "no"}}))},
+                {"Connection", QVariant::fromValue(table({{"state", controlState}}))},
+                {"Connections", QVariantMap{{"Control", QVariant::fromValue(table({{"state", controlState}}))},
+                                            {"Status", QVariant::fromValue(table({{"state", "up"}}))},
+                                            {"Status Broadcast", QVariant::fromValue(table({{"state", "up"}}))}}}};
             infos.push_back({id, kVideoReport, video});
             infos.push_back({id, kControlReport, controlReport});
             infos.push_back({id, kOscillogram, oscillogramLine(m_ticks, 0, 512)});

@@ -7,6 +7,8 @@
 #include <any>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,8 +22,9 @@ namespace platform {
 
 // The radar module on a small scale. The module reaches it directly only for the ARPA
 // tracker's acquire and cancel; everything else goes through the event dispatcher: it takes
-// events 48 (one setting, in either payload form), 50 (add a radar) and 51 (remove one) from the
-// dispatcher's listener table and answers with 57 and 56, announces every radar's settings with
+// events 48 (one setting, in either payload form), 50 (add a radar), 51 (remove one), 71 and 72
+// (start and stop a recording) from the dispatcher's listener table and answers with 57, 56, 73
+// and 75, announces every radar's settings with
 // 47 at start, and publishes monitoring values (55) on each tick. Everything it publishes is
 // queued on the dispatcher and delivered on its thread, never inside the call that caused it.
 class RadarStandIn : public IRadarPlugin, public std::enable_shared_from_this<RadarStandIn> {
@@ -53,7 +56,20 @@ public:
     bool acquireTrackerTarget(int radarId, const ClickedPosInfo& where) override;
     bool cancelTrackerTarget(int radarId, const ClickedPosInfo& where) override;
 
-    // Takes 48, 50 and 51 from the dispatcher's listener table.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // Where recordings go (the data directory's "RadarRecords"); without one a start is
+    // answered with nothing.
+    void setRecordsDirectory(const std::filesystem::path& directory);
+    // The clock that names recordings and makes them grow; the system clock by default.
+    void setClock(Clock clock);
+    // Appends one block to the running recording for every whole second of the clock since
+    // the last block; tick() does it too.
+    void advanceRecording();
+    std::filesystem::path recordingFile() const;
+    static constexpr std::uintmax_t kRecordBlockBytes = 64 * 1024;
+
+    // Takes 48, 50, 51, 71 and 72 from the dispatcher's listener table.
     void listen();
     // Event 47 with every radar's settings.
     void publishAll();
@@ -86,6 +102,9 @@ private:
     void publish(int id, std::any payload);
     void applySetting(int radarId, int key, const QVariant& value, std::vector<std::pair<int, QVariant>>& answers);
     void run(std::chrono::microseconds period);
+    void startRecording(int radarId, bool compression);
+    void stopRecording();
+    void appendBlocks(std::uintmax_t count);
 
     std::weak_ptr<DispatcherStandIn> m_dispatcher;
     mutable std::mutex m_mutex;
@@ -94,6 +113,11 @@ private:
     std::vector<TrackerCall> m_trackerCalls;
     Tracker m_tracker;
     unsigned m_ticks = 0;
+    std::filesystem::path m_recordsDir;
+    Clock m_clock;
+    std::filesystem::path m_recording;
+    bool m_recordingCompressed = false;
+    std::chrono::system_clock::time_point m_lastBlock;
 
     std::mutex m_tickMutex;
     std::condition_variable m_tickWake;

@@ -577,6 +577,7 @@ VLMWindow {
         anchors.centerIn: parent
     }
     RadarOscWindow {
+        id: radarOscWindow
         objectName: "windowOsc"
         z: 950
     }

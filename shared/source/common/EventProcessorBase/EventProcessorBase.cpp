@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QVariantMap>
 
+#include <filesystem>
 #include <typeinfo>
 
 #include "DataServer/DataServer.h"
@@ -12,6 +13,7 @@
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "Sensors/Sensors.h"
@@ -394,11 +396,26 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             // The NAVTEX model refreshes its headers here once it exists.
         }
         break;
-    case 73:
-        // The payload is only looked at once the radar-record model is found.
+    case 73: {
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui == nullptr || gui->m_radarRecordModel == nullptr) {
+            break;
+        }
+        std::filesystem::path file;
+        if (!can_any_cast(payload, file)) {
+            ECS_LOG(ERROR) << "cast error";
+            return;
+        }
+        gui->m_radarRecordModel->recordingStarted(file.string());
         break;
-    case 75:
+    }
+    case 75: {
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_radarRecordModel != nullptr) {
+            gui->m_radarRecordModel->recordingStopped();
+        }
         break;
+    }
     case 30:
     case -50:
     case -100:

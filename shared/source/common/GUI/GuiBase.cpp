@@ -39,6 +39,8 @@
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
+#include "GUI/Radar/RadarListModel.h"
+#include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
 #include "GUI/Routes/RoutesListModel.h"
@@ -143,7 +145,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 22 SystemInfoModel, 23 LoggerModel
     m_logbookModel = createModel<LogbookModel>("LogbookModel", this);
     setLogbookPickClient(m_logbookModel);
-    // 25 RadarListModel
+    m_radarListModel = createModel<RadarListModel>("RadarListModel", this);
     m_passwordController = createModel<PasswordController>("PasswordController", this);
     m_tooltipController = createModel<TooltipController>("TooltipController", this);
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
@@ -160,8 +162,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 32 ChartObjectsModel, 33 BackupModel,
     m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
-    // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
-    // (without a parent), 39 VncModel, 40 ShortcutsModel
+    // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
+    m_radarRecordModel = createModel<RadarRecordModel>("RadarRecordModel", this);
+    // 39 VncModel, 40 ShortcutsModel
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
     m_aisMessagesModel = createAisMessagesModel(this);
@@ -304,7 +307,7 @@ void GuiBase::publishModels()
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
     publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
     publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
-    publish(context, "RadarListModel", nullptr, "Failed create RadarListModel");
+    publish(context, "RadarListModel", m_radarListModel, "Failed create RadarListModel");
     publish(context, "SARModel", nullptr, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
     publish(context, "RadarTargetModel", m_radarTargetModel, "Failed create RadarTargetModel");
@@ -323,7 +326,7 @@ void GuiBase::publishModels()
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
     publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
-    publish(context, "RadarRecordModel", nullptr, "Failed create RadarRecordModel");
+    publish(context, "RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
     publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
     publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", m_docsModel, "Failed create documentation model");

@@ -21,6 +21,22 @@ namespace {
 const QString kPagesRoot = QStringLiteral("qrc:/common/qml/Settings/DeviceSettingsPage/RadarSettings/");
 constexpr unsigned kRadarOverlayParameter = 61;
 
+// A group of a monitoring report as "name = value" lines, leaving out the records named in
+// `skipped`; nothing when the group is not a table.
+QString tableLines(const QVariant& group, const QStringList& skipped = {})
+{
+    if (group.userType() != qMetaTypeId<QVector<MonitoringRecord>>()) {
+        return {};
+    }
+    QString lines;
+    for (const MonitoringRecord& record : group.value<QVector<MonitoringRecord>>()) {
+        if (!skipped.contains(record.name)) {
+            lines += record.name + " = " + record.value + "\n";
+        }
+    }
+    return lines;
+}
+
 QVariantList presentationList(const NumericParamPresentation& p)
 {
     return {p.step, p.decimals, p.from, p.to};
@@ -273,6 +289,18 @@ QStringList RadarSensorSettingsModel::getRadarsNames() const
     return names;
 }
 
+QVariantList RadarSensorSettingsModel::getRadarsIds() const
+{
+    QVariantList ids;
+    const QString nameKey = key(DisplayedName);
+    for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
+        if (it.key() != -1 && it->contains(nameKey)) {
+            ids << it.key();
+        }
+    }
+    return ids;
+}
+
 void RadarSensorSettingsModel::editRadar(int index)
 {
     m_editingRadarIndex = index;
@@ -356,6 +384,90 @@ QString RadarSensorSettingsModel::getRadarHandlerTypeName(int id) const
 QString RadarSensorSettingsModel::getEditingRadarHandlerTypeName() const
 {
     return getRadarHandlerTypeName(m_editingRadarIndex);
+}
+
+QVariantMap RadarSensorSettingsModel::editedReport(E_RadarSettings report) const
+{
+    return cached(m_editingRadarIndex, report).toMap();
+}
+
+QString RadarSensorSettingsModel::toString(const QMap<QString, QVariant>& report) const
+{
+    QString text;
+    for (auto it = report.constBegin(); it != report.constEnd(); ++it) {
+        text += QStringLiteral("<br>%1</br>").arg(QStringLiteral("<b>%1</b>").arg(it.key()));
+        const QVariant& value = it.value();
+        if (value.userType() == QMetaType::QVariantMap) {
+            text += toString(value.toMap());
+        } else if (value.userType() == qMetaTypeId<QVector<MonitoringRecord>>()) {
+            for (const MonitoringRecord& record : value.value<QVector<MonitoringRecord>>()) {
+                text += QStringLiteral("<br>%1</br>").arg(record.name + " = " + record.value);
+            }
+        }
+    }
+    return text;
+}
+
+QString RadarSensorSettingsModel::getFullVideoInfo() const
+{
+    return toString(editedReport(VideoChannelDiagnosticReport));
+}
+
+QString RadarSensorSettingsModel::getFullChannelDiagInfo() const
+{
+    return toString(editedReport(ControlChannelDiagnosticReport));
+}
+
+QString RadarSensorSettingsModel::getVideoInfo() const
+{
+    return tableLines(editedReport(VideoChannelDiagnosticReport).value(QObject::tr("Connection")));
+}
+
+QString RadarSensorSettingsModel::getChannelInfo_TALVO_Video() const
+{
+    return getVideoInfo();
+}
+
+QString RadarSensorSettingsModel::getOscInfo() const
+{
+    return tableLines(editedReport(VideoChannelDiagnosticReport).value(QObject::tr("Connection.Oscillogram")));
+}
+
+QString RadarSensorSettingsModel::getChannelInfo() const
+{
+    return tableLines(editedReport(ControlChannelDiagnosticReport).value(QObject::tr("Connection")));
+}
+
+QString RadarSensorSettingsModel::getChannelInfo_TALVO_Control() const
+{
+    const QVariantMap connections =
+        editedReport(ControlChannelDiagnosticReport).value(QObject::tr("Connections")).toMap();
+    return tableLines(connections.value(QStringLiteral("Control")));
+}
+
+QString RadarSensorSettingsModel::getChannelInfo_TALVO_Status() const
+{
+    const QVariantMap connections =
+        editedReport(ControlChannelDiagnosticReport).value(QObject::tr("Connections")).toMap();
+    return tableLines(connections.value(QStringLiteral("Status")));
+}
+
+QString RadarSensorSettingsModel::getChannelInfo_TALVO_StatusBC() const
+{
+    const QVariantMap connections =
+        editedReport(ControlChannelDiagnosticReport).value(QObject::tr("Connections")).toMap();
+    return tableLines(connections.value(QStringLiteral("Status Broadcast")));
+}
+
+QString RadarSensorSettingsModel::getRlsInfo() const
+{
+    const QVariantMap video = editedReport(VideoChannelDiagnosticReport);
+    const QVariantMap antenna = video.value(QObject::tr("Antenna")).toMap();
+    return tableLines(video.value(QObject::tr("Trigger period estimation"))) +
+           tableLines(video.value(QObject::tr("Signal fault monitoring"))) + tableLines(video.value(QObject::tr("Video"))) +
+           tableLines(antenna.value(QObject::tr("Rotation speed"))) +
+           tableLines(antenna.value(QObject::tr("Bearings sensor")),
+                      {QObject::tr("radar"), QObject::tr("radar-processor")});
 }
 
 void RadarSensorSettingsModel::setIsEditableRadarMaster(bool master)

@@ -380,6 +380,8 @@ public slots:
     void setInfo(RadarSettingMsg message);
     void setSettingsMap(QMap<int, QVariantMap> all);
     QStringList getRadarsNames() const;
+    // The radar ids of getRadarsNames, in its order: ids keep the gaps that deletions leave.
+    QVariantList getRadarsIds() const;
     void editRadar(int index);
     void cancelEditing();
     void setRadarSource(QString radarSource);
@@ -391,6 +393,19 @@ public slots:
     QVariant getOscillogrammRPU() const;
     QString getRadarHandlerTypeName(int id) const;
     QString getEditingRadarHandlerTypeName() const;
+    // The monitoring texts of the radar being edited: its whole reports as HTML, or one group
+    // of a report as "name = value" lines.
+    QString getFullVideoInfo() const;
+    QString getFullChannelDiagInfo() const;
+    QString getVideoInfo() const;
+    QString getChannelInfo_TALVO_Video() const;
+    QString getOscInfo() const;
+    QString getChannelInfo() const;
+    QString getChannelInfo_TALVO_Control() const;
+    QString getChannelInfo_TALVO_Status() const;
+    QString getChannelInfo_TALVO_StatusBC() const;
+    QString getRlsInfo() const;
+    QString toString(const QMap<QString, QVariant>& report) const;
     void setIsEditableRadarMaster(bool master);
     void setIsMasterConnected(bool connected);
     void setIsRadarLayerOn(bool on);
@@ -413,6 +428,7 @@ private:
     Q_INVOKABLE void drainInbox();
     void send(int id, std::any payload) const;
     QVariant cached(int radarId, E_RadarSettings key) const;
+    QVariantMap editedReport(E_RadarSettings report) const;
 
     // The radar module's reports from other threads, handed over under the mutex.
     std::mutex m_inboxMutex;
