@@ -140,3 +140,104 @@ void BM_SettingsPageChange(benchmark::State& state)
 BENCHMARK(BM_SettingsPageChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// ---- a seeded day of sentences and position fixing -------------------------------------
+
+#include "logbook/LogbookDaySeeder.h"
+#include "GUI/Logbook/SentencesModel.h"
+#include "managers/ObservationManagerStandIn.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Resident memory of the process, kB (Linux).
+double residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6));
+        }
+    }
+    return 0.0;
+}
+
+// The refresh of a day of 1.7 million sentences and the memory the page then holds.
+void BM_SentencesRefreshDay(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    static std::shared_ptr<platform::LogbookStandIn> logbook = [] {
+        auto book = std::make_shared<platform::LogbookStandIn>(dir.path());
+        platform::LogbookDaySeeder::Options options;
+        options.dayStartMs = kDayStartMs;
+        platform::LogbookDaySeeder::Counts counts;
+        platform::LogbookDaySeeder::seedDay(*book, options, counts);
+        return book;
+    }();
+    day();
+    App::GetInstance()->setLogBook(logbook);
+    velmora::ecs::gui::SentencesModel page;
+    const double before = residentKb();
+    for (auto _ : state) {
+        refreshed(page);
+    }
+    state.counters["rows"] = page.rowCount();
+    state.counters["held_MB"] = (residentKb() - before) / 1024.0;
+    App::GetInstance()->setLogBook(day().logbook);
+}
+BENCHMARK(BM_SentencesRefreshDay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+LopPoint lineTo(double refLat, double refLon, float bearing, float distance)
+{
+    LopPoint line;
+    line.lat = refLat;
+    line.lon = refLon;
+    line.bearing = bearing;
+    line.distance = distance;
+    line.time = 1709820309;
+    line.sensorKind = 1;
+    return line;
+}
+
+void BM_FixFromThreeBearings(benchmark::State& state)
+{
+    platform::ObservationManagerStandIn manager;
+    const std::vector<LopPoint> lines = {lineTo(54.2431, 10.2488, 141.465f, 0), lineTo(54.1627, 10.3921, 307.258f, 0),
+                                         lineTo(54.2188, 10.4102, 254.012f, 0)};
+    QGeoCoordinate fix;
+    int64_t time = 0;
+    if (manager.calculatePosition(0, lines, fix, time) != 0) {
+        state.SkipWithError("the bearings gave no fix");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(manager.calculatePosition(0, lines, fix, time));
+    }
+}
+BENCHMARK(BM_FixFromThreeBearings)->Unit(benchmark::kMicrosecond);
+
+void BM_FixFromFiveCircles(benchmark::State& state)
+{
+    platform::ObservationManagerStandIn manager;
+    // Distances from (54.2012, 10.3057) to five lights round it, nautical miles.
+    const std::vector<LopPoint> lines = {lineTo(54.2431, 10.2488, 0, 3.2183f), lineTo(54.1627, 10.3921, 0, 3.8251f),
+                                         lineTo(54.2188, 10.4102, 0, 3.8304f), lineTo(54.1800, 10.2500, 0, 2.3405f),
+                                         lineTo(54.2500, 10.3300, 0, 3.0553f)};
+    QGeoCoordinate check;
+    int64_t checkTime = 0;
+    if (manager.calculatePosition(1, lines, check, checkTime) != 0) {
+        state.SkipWithError("the circles gave no fix");
+        return;
+    }
+    QGeoCoordinate fix;
+    int64_t time = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(manager.calculatePosition(1, lines, fix, time));
+    }
+}
+BENCHMARK(BM_FixFromFiveCircles)->Unit(benchmark::kMicrosecond);
+
+} // namespace

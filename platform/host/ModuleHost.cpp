@@ -38,6 +38,7 @@
 #define ECS_HOST_WITH_ROUTESDB 1
 #endif
 #if defined(ECS_HOST_HAS_LOGBOOK) && __has_include("logbook/LogbookStandIn.h")
+#include "logbook/LogbookRecorder.h"
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
 #endif
@@ -286,6 +287,14 @@ void ModuleHost::createStandIns()
                 }
             }
         });
+        // As the logbook module does, it records the track and the sentences as the data flows.
+        auto recorder = std::make_shared<LogbookRecorder>(weakLogbook);
+        m_dispatcher->addListener(velmora::event_dispatch::SensorDatumEvent,
+                                  [recorder](int, const DispatcherStandIn::EventIdentity&, const std::any& payload) {
+                                      if (const auto* datum = std::any_cast<velmora::sensors::SensorDataEvent>(&payload)) {
+                                          recorder->onSensorDatum(*datum);
+                                      }
+                                  });
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
     }
 #endif

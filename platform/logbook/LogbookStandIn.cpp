@@ -455,6 +455,20 @@ uint64_t LogbookStandIn::seed(const LogRecordRawSensorData& record)
     return seedRecord(kRawSensorDataTable, record, LogRecordType::RawSensorData);
 }
 
+bool LogbookStandIn::seedInOneTransaction(const std::function<void()>& seeding)
+{
+    std::string error;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_db == nullptr || !SqliteStatement::exec(m_db, "BEGIN IMMEDIATE;", &error)) {
+            return false;
+        }
+    }
+    seeding();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SqliteStatement::exec(m_db, "COMMIT;", &error);
+}
+
 std::vector<std::shared_ptr<LogRecordBase>> LogbookStandIn::records(LogRecordType type) const
 {
     const char* table = tableFor(type);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,6 +120,9 @@ public:
     uint64_t seed(const LogRecordEncInstall& record);
     uint64_t seed(const LogRecordManualObservation& record);
     uint64_t seed(const LogRecordRawSensorData& record);
+    // Runs `seeding` (which calls seed) inside one database transaction, so that a day of
+    // records is written in seconds; false when the transaction could not be opened or closed.
+    bool seedInOneTransaction(const std::function<void()>& seeding);
     // Every stored record of the type, oldest first, as its own record class (settings as
     // LogRecordSettingsAll).
     std::vector<std::shared_ptr<LogRecordBase>> records(LogRecordType type) const;

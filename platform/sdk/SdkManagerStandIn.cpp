@@ -77,7 +77,7 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     , m_radarOverlay(std::make_shared<RadarOverlayManagerStandIn>(log))
     , m_groundCheck(std::make_shared<GroundCheckManagerStandIn>(engine))
     , m_dictionaries(std::make_shared<DictionariesStandIn>())
-    , m_observation(std::make_shared<ObservationManagerStandIn>())
+    , m_observation(std::make_shared<ObservationManagerStandIn>(m_ownShip))
 {
     if (auto shared = engine.lock()) {
         shared->setOwnShip(m_ownShip->object(0));

@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "GUI/Settings/ObservationModel.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs::gui {
@@ -22,6 +23,9 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     // The edition's objects, in this order: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ShortcutsManager ("shortcuts.json" with the edition's
     // handler builder), ManualUpdates, RoutePrintModel. Each joins here with its subsystem.
+    m_observationModel = new (std::nothrow) ObservationModel(this);
+    // The line-of-position chart state hands its clicks to it through the root.
+    setObservationClient(m_observationModel);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
     auto* timer = new (std::nothrow) QTimer(this);
@@ -32,6 +36,13 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     }
 }
 
+Gui::~Gui()
+{
+    setObservationClient(nullptr);
+    delete m_observationModel;
+    m_observationModel = nullptr;
+}
+
 bool Gui::initialize(QQmlApplicationEngine* engine)
 {
     if (engine == nullptr) {
@@ -40,7 +51,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     }
     // The edition's models, in publication order; each is null until its subsystem exists.
     ECS_LOG(ERROR) << "Failed create network AccessPointModel";
-    ECS_LOG(ERROR) << "Failed create observationModel";
+    if (m_observationModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("ObservationModel"), m_observationModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create observationModel";
+    }
     ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
     ECS_LOG(ERROR) << "Failed create NavtexModel";
     ECS_LOG(ERROR) << "Failed create ManualUpdates";
@@ -79,6 +94,9 @@ void Gui::postInitialize()
 {
     // The edition's models initialise first: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
+    if (m_observationModel != nullptr) {
+        m_observationModel->initialize();
+    }
     GuiBase::postInitialize();
 }
 

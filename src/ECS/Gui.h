@@ -6,6 +6,8 @@ class QQmlApplicationEngine;
 
 namespace velmora::ecs::gui {
 
+class ObservationModel;
+
 // The edition's GUI root: the common root plus the models only this edition has, the
 // service-privileges countdown timer, and the main window "qrc:/Tarne/MainWindow.qml",
 // which it loads and shows full screen. QML sees this object as "Gui".
@@ -13,6 +15,7 @@ class Gui : public GuiBase {
     Q_OBJECT
 public:
     explicit Gui(QObject* parent = nullptr);
+    ~Gui() override;
 
     bool initialize(QQmlApplicationEngine* engine) override;
     // Not a slot of its own: the root's postInitialize slot reaches it through the override.
@@ -20,6 +23,8 @@ public:
     bool initializeWindow(QQmlApplicationEngine* engine) override;
 
     static const char* const kMainWindowUrl;
+
+    ObservationModel* m_observationModel = nullptr;
 };
 
 } // namespace velmora::ecs::gui

@@ -18,7 +18,7 @@ Item {
         { name: "navtexWidget", source: "qrc:/common/qml/Navtex/NavtexWidget.qml" },
         { name: "alertsWidget", source: "qrc:/common/qml/Alerts/AlertsWidget.qml" },
         { name: "SencWidget", source: "qrc:/common/qml/SencWidget/SencWidget.qml" },
-        { name: "ObservationWidget", source: "qrc:/common/qml/Logbook/ObservationWidget.qml" },
+        { name: "ObservationWidget", source: "qrc:/common/qml/Observation/ObservationWidget.qml" },
         { name: "Settings", source: "qrc:/common/qml/Settings/SettingsWidget.qml" },
         { name: "Routes", source: "qrc:/common/qml/Routes/RoutesWidget.qml" },
         { name: "Logbook", source: "qrc:/common/qml/LogbookWidget/LogbookWidget.qml" },

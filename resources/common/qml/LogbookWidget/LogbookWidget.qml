@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
 
 // The logbook window: a page per record type over the chosen time span and interval.
 Rectangle {
@@ -23,9 +24,8 @@ Rectangle {
         { text: qsTr("ENC"), source: "qrc:/common/qml/LogbookWidget/Pages/ENC.qml" },
         { text: qsTr("Alerts"), source: "qrc:/common/qml/LogbookWidget/Pages/Alerts.qml" },
         { text: qsTr("Settings"), source: "qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml" },
-        // The event-mark and observation pages come with their own models.
-        { text: qsTr("Events"), source: "qrc:/common/qml/Components/PendingPage.qml" },
-        { text: qsTr("Manual observations"), source: "qrc:/common/qml/Components/PendingPage.qml" },
+        { text: qsTr("Events"), source: "qrc:/common/qml/LogbookWidget/Pages/Event.qml" },
+        { text: qsTr("Manual observations"), source: "qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml" },
         { text: qsTr("Sentences"), source: "qrc:/common/qml/LogbookWidget/Pages/Sentences.qml" }
     ]
     readonly property var intervals: [
@@ -146,6 +146,15 @@ Rectangle {
         }
     }
 
+    DateTimeRangePicker {
+        id: rangePicker
+        onRangeAccepted: {
+            logbook.rangeStart = start
+            logbook.rangeStop = stop
+            logbook.refreshTable()
+        }
+    }
+
     BusyIndicator {
         anchors.centerIn: pageLoader
         running: logbook.isUpdating
@@ -206,7 +215,7 @@ Rectangle {
             Loader {
                 objectName: "LogbookPagesControl"
                 active: logbook.tableIsSplitOnPages
-                visible: active
+                visible: active && logbook.state !== "TABLE_SETTINGS" && logbook.state !== "EXPORT"
                 source: "qrc:/common/qml/LogbookWidget/Pages/PagesControl.qml"
             }
             Item { Layout.fillWidth: true }
@@ -226,15 +235,23 @@ Rectangle {
             }
             Text {
                 objectName: "LogbookRange"
-                visible: logbook.state === "NORMAL" || logbook.state === "TABLE_SETTINGS"
+                visible: logbook.state === "NORMAL"
                 text: logbook.rangeText(logbook.rangeStart) + "\n" + logbook.rangeText(logbook.rangeStop)
                 font.pixelSize: 11 * sdkView.sf
                 color: styles.textColor
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        rangePicker.start = logbook.rangeStart
+                        rangePicker.stop = logbook.rangeStop
+                        rangePicker.open()
+                    }
+                }
             }
             ComboBox {
                 id: intervalSelector
                 objectName: "LogbookInterval"
-                visible: logbook.offsetEnabled && (logbook.state === "NORMAL" || logbook.state === "TABLE_SETTINGS")
+                visible: logbook.offsetEnabled && logbook.state === "NORMAL"
                 model: logbook.intervals
                 textRole: "text"
                 onActivated: logbook.refreshTable()

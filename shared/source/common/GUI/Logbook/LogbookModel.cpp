@@ -5,8 +5,11 @@
 #include <new>
 
 #include "GUI/Logbook/ENCModel.h"
+#include "GUI/Logbook/EventModel.h"
 #include "GUI/Logbook/LogBookAlertModel.h"
+#include "GUI/Logbook/LOPsModel.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/ObservationsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "logger/Log.h"
@@ -23,6 +26,8 @@ LogbookModel::~LogbookModel()
     delete m_enc;
     delete m_alerts;
     delete m_settings;
+    delete m_events;
+    delete m_observations;
     delete m_sentences;
 }
 
@@ -38,7 +43,8 @@ bool LogbookModel::initialize(QQmlContext* context)
     m_enc = new (std::nothrow) ENCModel(this);
     m_alerts = new (std::nothrow) LogBookAlertModel(this);
     m_settings = new (std::nothrow) LogbookSettingsModel(this);
-    // The event-mark and observation pages join here with their models.
+    m_events = new (std::nothrow) EventModel(this);
+    m_observations = new (std::nothrow) ObservationsModel(this);
     m_sentences = new (std::nothrow) SentencesModel(this);
 
     auto publish = [context](const char* name, QObject* page, const char* missingLine) {
@@ -53,8 +59,11 @@ bool LogbookModel::initialize(QQmlContext* context)
     publish("LogbookENCModel", m_enc, "Failed create logbook ENC model");
     publish("LogbookAlertsModel", m_alerts, "Failed create logbook Alert model");
     publish("LogbookSettingsModel", m_settings, "Failed create logbook settings model");
-    publish("LogbookEventsModel", nullptr, "Failed create logbook event model");
-    publish("LogbookObservationsModel", nullptr, "Failed create logbook observations model");
+    publish("LogbookEventsModel", m_events, "Failed create logbook event model");
+    publish("LogbookObservationsModel", m_observations, "Failed create logbook observations model");
+    if (m_observations != nullptr && m_observations->getLOPsModel() != nullptr) {
+        context->setContextProperty(QStringLiteral("LogbookLOPsModel"), static_cast<QObject*>(m_observations->getLOPsModel()));
+    }
     return true;
 }
 

@@ -260,7 +260,8 @@ TEST_F(LogbookChartTest, WindowShowsEveryPageWithoutWarnings)
         {"qrc:/common/qml/LogbookWidget/Pages/Alerts.qml", "LogbookAlertsTable"},
         {"qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml", "LogbookSettingsTable"},
         {"qrc:/common/qml/LogbookWidget/Pages/Sentences.qml", "LogbookSentencesTable"},
-        {"qrc:/common/qml/Components/PendingPage.qml", nullptr}};
+        {"qrc:/common/qml/LogbookWidget/Pages/Event.qml", "LogbookEventsTable"},
+        {"qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml", "LogbookObservationsTable"}};
     for (const auto& page : pages) {
         loader->setProperty("source", QString::fromLatin1(page.first));
         if (page.second != nullptr) {
@@ -309,6 +310,65 @@ TEST_F(LogbookChartTest, LoadedPageSetsTheIntervalSelectorAndAShownPageIsNotRefr
     ecs_test::waitUntil([] { return false; }, 200);
     EXPECT_TRUE(track->isObjectsVisible());
     settled(*track, [track] { track->setObjectsVisibility(false); });
+    EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
+}
+
+TEST_F(LogbookChartTest, RangePickerStoresTheAcceptedSpanAndRefreshesAndCancelKeepsIt)
+{
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    StandartPositionModel* track = window()->logbookStandartPosModel();
+    ecs_test::waitUntil([track] { return !track->isBusy(); });
+    QObject* widget = item("LogbookWidget");
+    ASSERT_NE(widget, nullptr);
+    QObject* picker = widget->findChild<QObject*>(QStringLiteral("DateTimeRangePicker"));
+    ASSERT_NE(picker, nullptr);
+    auto field = [picker](const char* name) { return picker->findChild<QObject*>(QString::fromLatin1(name)); };
+    auto button = [picker](const char* name) { return picker->findChild<QObject*>(QString::fromLatin1(name)); };
+
+    const QDateTime start(QDate(2024, 3, 7), QTime(6, 30));
+    const QDateTime stop(QDate(2024, 3, 8), QTime(18, 5));
+    struct Edit {
+        const char* name;
+        QString text;
+    };
+    auto fill = [&](const std::vector<Edit>& edits) {
+        picker->setProperty("start", static_cast<double>(track->getFromUInt() / 1000));
+        picker->setProperty("stop", static_cast<double>(track->getToUInt() / 1000));
+        QMetaObject::invokeMethod(picker, "open");
+        ASSERT_TRUE(ecs_test::waitUntil([picker] { return picker->property("opened").toBool(); }));
+        for (const Edit& edit : edits) {
+            ASSERT_NE(field(edit.name), nullptr) << edit.name;
+            field(edit.name)->setProperty("text", edit.text);
+        }
+    };
+
+    // A day that does not exist cannot be accepted; a span that ends before it starts neither.
+    fill({{"RangeStartDate", "31.02.2024"}, {"RangeStartTime", "06:30"}});
+    EXPECT_FALSE(button("RangeAccept")->property("enabled").toBool());
+    fill({{"RangeStartDate", "09.03.2024"}, {"RangeStartTime", "06:30"}, {"RangeStopDate", "08.03.2024"},
+          {"RangeStopTime", "18:05"}});
+    EXPECT_FALSE(button("RangeAccept")->property("enabled").toBool());
+    QMetaObject::invokeMethod(button("RangeCancel"), "clicked");
+    ASSERT_TRUE(ecs_test::waitUntil([picker] { return !picker->property("visible").toBool(); }));
+    ecs_test::waitUntil([] { return false; }, 100);
+    const uint64_t before = track->getFromUInt();
+
+    fill({{"RangeStartDate", start.toString("dd.MM.yyyy")}, {"RangeStartTime", start.toString("hh:mm")},
+          {"RangeStopDate", stop.toString("dd.MM.yyyy")}, {"RangeStopTime", stop.toString("hh:mm")}});
+    ASSERT_TRUE(button("RangeAccept")->property("enabled").toBool());
+    EXPECT_EQ(track->getFromUInt(), before);
+    QSignalSpy resets(track, &QAbstractItemModel::modelReset);
+    QMetaObject::invokeMethod(button("RangeAccept"), "clicked");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 0 && !track->isBusy(); }));
+    EXPECT_EQ(track->getFromUInt(), static_cast<uint64_t>(start.toMSecsSinceEpoch()));
+    EXPECT_EQ(track->getToUInt(), static_cast<uint64_t>(stop.toMSecsSinceEpoch()));
+    EXPECT_FALSE(picker->property("visible").toBool());
+    EXPECT_EQ(item("LogbookRange")->property("text").toString(),
+              start.toString("dd.MM.yyyy") + "\n" + start.toString("hh:mm") + "\n" + stop.toString("dd.MM.yyyy") +
+                  "\n" + stop.toString("hh:mm"));
     EXPECT_TRUE(takeWarnings().isEmpty()) << takeWarnings().join("\n").toStdString();
 }
 

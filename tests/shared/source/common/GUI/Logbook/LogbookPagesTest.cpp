@@ -16,10 +16,12 @@
 
 #include "AppModules.h"
 #include "GUI/Logbook/ENCModel.h"
+#include "GUI/Logbook/EventModel.h"
 #include "GUI/Logbook/LogBookAlertModel.h"
 #include "GUI/Logbook/LogbookBaseModel.h"
 #include "GUI/Logbook/LogbookModel.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/ObservationsModel.h"
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "TestUtils.h"
@@ -671,12 +673,12 @@ TEST_F(LogbookPagesTest, WindowModelPublishesPagesAndForwardsPicks)
     LogbookModel model;
     EXPECT_TRUE(model.initialize(engine.rootContext()));
     for (const char* name : {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-                             "LogbookAlertsModel"}) {
+                             "LogbookAlertsModel", "LogbookObservationsModel", "LogbookLOPsModel"}) {
         EXPECT_TRUE(engine.rootContext()->contextProperty(name).isValid()) << name;
     }
     EXPECT_TRUE(engine.rootContext()->contextProperty("LogbookSettingsModel").isValid());
-    EXPECT_FALSE(engine.rootContext()->contextProperty("LogbookEventsModel").isValid());
-    EXPECT_TRUE(logger->contains("Failed create logbook event model"));
+    EXPECT_TRUE(engine.rootContext()->contextProperty("LogbookEventsModel").isValid());
+    EXPECT_FALSE(logger->contains("Failed create logbook"));
     ASSERT_NE(model.logbookStandartPosModel(), nullptr);
     ASSERT_NE(model.logbookAlertModel(), nullptr);
     EXPECT_FALSE(model.widgetVisible());
@@ -714,12 +716,16 @@ TEST_F(LogbookPagesTest, DestroyingTheWindowModelWhileJobsRun)
         refreshed(*model->logbookStandartPosModel());
         std::vector<LogbookBaseModel*> pages = {model->logbookStandartPosModel(), model->logbookAlertModel(),
                                                 model->logbookENCModel(), model->logbookSentencesModel(),
-                                                model->logbookSettingsModel()};
+                                                model->logbookSettingsModel(), model->logbookObservationsModel(),
+                                                model->logbookEventModel()};
         for (LogbookBaseModel* page : pages) {
             page->refresh(QStringLiteral("0"), QStringLiteral("100"), 0);
         }
         model->logbookStandartPosModel()->calculateTrackDistance();
         model->logbookENCModel()->setObjectsVisibility(true);
+        model->logbookObservationsModel()->setObjectsVisibility(true);
+        model->logbookEventModel()->setObjectsVisibility(true);
+        model->logbookEventModel()->addEventMark();
         model.reset();
         ecs_test::waitUntil([] { return false; }, 20);
     }

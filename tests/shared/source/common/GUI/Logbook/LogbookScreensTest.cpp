@@ -1,0 +1,317 @@
+// The logbook window over a seeded voyage as the navigator sees it. Each step checks what the
+// page shows; with ECS_SCREENSHOT_DIR set it also leaves a picture of the screen.
+#include <QDateTime>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Logbook/EventModel.h"
+#include "GUI/Logbook/LOPsModel.h"
+#include "GUI/Logbook/LogBookAlertModel.h"
+#include "GUI/Logbook/LogbookModel.h"
+#include "GUI/Logbook/LogbookSettingsModel.h"
+#include "GUI/Logbook/ObservationsModel.h"
+#include "GUI/Logbook/SentencesModel.h"
+#include "GUI/Logbook/StandartPositionModel.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "QmlWarnings.h"
+#include "StartedApplication.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "layers/EventMarksLayerStandIn.h"
+#include "layers/LogbookTrackLayerStandIn.h"
+#include "logbook/LogbookDaySeeder.h"
+#include "logbook/LogbookStandIn.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::LogbookBaseModel;
+using velmora::ecs::gui::LogbookModel;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbook;
+QTemporaryDir* g_logbookDir = nullptr;
+
+LogbookModel* window()
+{
+    return App::GetInstance()->GetGui()->m_logbookModel;
+}
+
+QQuickWindow* quickWindow()
+{
+    return App::GetInstance()->GetGui()->getQuickWindow(0);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(const char* name)
+{
+    return findItem(quickWindow()->contentItem(), QString::fromLatin1(name));
+}
+
+void settle(int ms = 300)
+{
+    ecs_test::waitUntil([] { return false; }, ms);
+}
+
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    EXPECT_TRUE(quickWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
+void waitIdle(LogbookBaseModel* page)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([page] { return !page->isBusy(); }));
+}
+
+// Loads a page into the window and waits for its table and its refresh (the rows it should read).
+void loadPage(const char* file, const char* table, LogbookBaseModel* page, int rows, int selectorIndex)
+{
+    item("LogbookPageSelector")->setProperty("currentIndex", selectorIndex);
+    QQuickItem* loader = item("LogbookPageLoader");
+    ASSERT_NE(loader, nullptr);
+    loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/") + file);
+    ASSERT_TRUE(ecs_test::waitUntil([table] { return item(table) != nullptr; })) << file;
+    ASSERT_TRUE(ecs_test::waitUntil([page, rows] { return page->rowCount() == rows && !page->isBusy(); }, 20000))
+        << file << " " << page->rowCount();
+    settle(300);
+}
+
+class LogbookScreensTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_logbookDir = new QTemporaryDir;
+        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        // Two hours of today's voyage from 06:00, so the pages' own span covers it.
+        platform::LogbookDaySeeder::Options options;
+        options.dayStartMs =
+            static_cast<uint64_t>(QDateTime(QDate::currentDate(), QTime(6, 0)).toMSecsSinceEpoch());
+        options.seconds = 7200;
+        options.sentencesPerSecond = 5;
+        options.alertEveryS = 240;
+        options.settingsEveryS = 160; // 45 records: pages of 20, 20 and 5
+        // Out of the chart fixture's harbour.
+        options.startLat = 59.885;
+        options.startLon = 10.655;
+        platform::LogbookDaySeeder::Counts counts;
+        ASSERT_TRUE(platform::LogbookDaySeeder::seedDay(*g_logbook, options, counts));
+        ecs_test::QmlWarnings::install();
+        g_app = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_logbook);
+        g_app->start();
+        dayStartMs = options.dayStartMs;
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+        App::GetInstance()->setLogBook({});
+        g_logbook.reset();
+        delete g_logbookDir;
+        ecs_test::QmlWarnings::remove();
+    }
+    static inline uint64_t dayStartMs = 0;
+};
+
+TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
+{
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    // The page area as high as the navigator may drag it.
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    basement->setProperty("height", basement->property("maxSize"));
+    auto* track = window()->logbookStandartPosModel();
+    ASSERT_TRUE(ecs_test::waitUntil([track] { return track->rowCount() == 7200 && !track->isBusy(); }, 20000));
+    settle();
+    // Every column shown.
+    for (const char* key : {"cbNavMode", "cbHDOP", "cbCOG", "cbSOG", "cbStw", "cbHDG", "cbDpt"}) {
+        track->setVisibilityColumn(QString::fromLatin1(key), true);
+    }
+    settle();
+    screenshot("x1-track-page");
+
+    track->setObjectsVisibility(true);
+    waitIdle(track);
+    settle(500);
+    IScene* scene = App::GetInstance()->GetGui()->getScene(QStringLiteral("main"));
+    auto* trackLayer = dynamic_cast<platform::LogbookTrackLayerStandIn*>(scene->getSDKScene()->getSceneLayer(4));
+    ASSERT_NE(trackLayer, nullptr);
+    EXPECT_TRUE(track->isObjectsVisible());
+    scene->getSDKScene()->setSceneCenter(QGeoCoordinate(59.905, 10.72));
+    settle(500);
+    screenshot("x2-track-on-chart");
+    track->setObjectsVisibility(false);
+    waitIdle(track);
+
+    auto* alerts = window()->logbookAlertModel();
+    loadPage("Alerts.qml", "LogbookAlertsTable", alerts, 30, 2);
+    screenshot("x3-alerts-page");
+
+    auto* settings = window()->logbookSettingsModel();
+    item("LogbookPageSelector")->setProperty("currentIndex", 3);
+    QQuickItem* loader = item("LogbookPageLoader");
+    loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
+    ASSERT_TRUE(ecs_test::waitUntil([settings] { return settings->totalPages() == 3 && !settings->isBusy(); }, 20000));
+    settle(300);
+    EXPECT_EQ(settings->totalPages(), 3);
+    settings->setCurrPageNumb(1);
+    settle(500);
+    EXPECT_EQ(settings->currPageNumb(), 1);
+    screenshot("x4-settings-page-2-of-3");
+
+    auto* sentences = window()->logbookSentencesModel();
+    loadPage("Sentences.qml", "LogbookSentencesTable", sentences, 36000, 6);
+    QQuickItem* sentenceTable = item("LogbookSentencesTable");
+    QMetaObject::invokeMethod(sentenceTable, "doubleClicked", Q_ARG(int, 2));
+    settle();
+    QObject* sentenceWindow = item("LogbookPageLoader")->findChild<QObject*>(QStringLiteral("LogbookSentenceWindow"));
+    ASSERT_NE(sentenceWindow, nullptr);
+    EXPECT_TRUE(sentenceWindow->property("visible").toBool());
+    screenshot("x5-sentences-with-content");
+    QMetaObject::invokeMethod(sentenceWindow, "close");
+
+    // Event marks, one with a real screenshot of this screen.
+    const QString picture = g_logbookDir->path() + "/mark.png";
+    ASSERT_TRUE(quickWindow()->grabWindow().save(picture));
+    for (int i = 0; i < 4; ++i) {
+        LogRecordOperationalMark mark;
+        mark.time = dayStartMs + static_cast<uint64_t>(i) * 1500000u;
+        mark.timeZoneOffset = 60;
+        mark.lat = 54.31 + 0.01 * i;
+        mark.lon = 10.17 + 0.02 * i;
+        mark.modeIndicator = 'A';
+        mark.hdop = 0.9;
+        mark.cog = 63.0;
+        mark.sog = 5.0;
+        mark.hdt = 64.5;
+        mark.depth = 14.2;
+        mark.name = i == 0 ? "Pilot boarded" : "Mark " + std::to_string(i + 1);
+        mark.description = "Pilot on board at the fairway buoy";
+        if (i == 0) {
+            mark.screenshotPath = picture.toStdString();
+        }
+        ASSERT_NE(g_logbook->seed(mark), 0u);
+    }
+    auto* events = window()->logbookEventModel();
+    loadPage("Event.qml", "LogbookEventsTable", events, 4, 4);
+    int pilot = -1;
+    for (int row = 0; row < 4; ++row) {
+        if (!events->getScreenshotPath(row).isEmpty()) {
+            pilot = row;
+        }
+    }
+    ASSERT_GE(pilot, 0);
+    QQuickItem* eventTable = item("LogbookEventsTable");
+    eventTable->setProperty("currentRow", pilot);
+    settle();
+    ASSERT_TRUE(item("EventSidePanel")->isVisible());
+    EXPECT_EQ(item("EventShortName")->property("text").toString(), "Pilot bo...");
+    screenshot("y1-event-page-side-panel");
+    QMetaObject::invokeMethod(item("EventScreenshotButton"), "clicked");
+    settle(800);
+    QQuickItem* image = item("EventScreenshotImage");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->property("status").toInt(), 1); // Image.Ready
+    screenshot("y2-event-screenshot-overlay");
+    QMetaObject::invokeMethod(item("EventScreenshotClose"), "clicked");
+
+    // The mark editor, as a pick of a drawn mark opens it.
+    events->setObjectsVisibility(true);
+    waitIdle(events);
+    velmora::ecs::gui::VLMWindow* chart = App::GetInstance()->GetGui()->getWindow(0);
+    ASSERT_NE(chart, nullptr);
+    emit chart->showEventEditWidget(QPointF(400, 300), 1, QStringLiteral("Pilot boarded"),
+                                    QStringLiteral("Pilot on board at the fairway buoy"));
+    settle();
+    QQuickItem* editor = item("operationalMarkEdit");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    screenshot("y3-mark-editor");
+    QMetaObject::invokeMethod(editor, "hide");
+    EXPECT_FALSE(editor->isVisible());
+    events->setObjectsVisibility(false);
+    waitIdle(events);
+
+    // A logged observation and its lines over the page.
+    LogRecordManualObservation observation;
+    observation.time = dayStartMs + 3600000u;
+    observation.timeZoneOffset = 60;
+    observation.lat = 54.2;
+    observation.lon = 10.3;
+    observation.modeIndicator = 'A';
+    observation.cog = 63.0;
+    observation.sog = 9.7;
+    observation.observedLat = 54.2012;
+    observation.observedLon = 10.3057;
+    observation.discrepancyDistance = 0.065;
+    observation.discrepancyBearing = 21.4;
+    observation.applyStatus = true;
+    for (const auto& [name, lat, lon, bearing] :
+         {std::tuple{"Lt Fehmarn", 54.2431, 10.2488, 141.5}, std::tuple{"Lt Heiligenhafen", 54.1627, 10.3921, 307.3},
+          std::tuple{"Lt Marienleuchte", 54.2188, 10.4102, 254.0}}) {
+        PositionLine line;
+        line.sensor = "Pelorus 1";
+        line.time = static_cast<int64_t>(observation.time);
+        line.mode = 'B';
+        line.bearing = bearing;
+        line.objectName = name;
+        line.objectInfo = "name:DE521010;issue_date:1700000000000;last_update_number:0;last_update_date:0";
+        line.lat = lat;
+        line.lon = lon;
+        observation.lines.push_back(line);
+    }
+    ASSERT_NE(g_logbook->seed(observation), 0u);
+    auto* observations = window()->logbookObservationsModel();
+    loadPage("ObservationsTable.qml", "LogbookObservationsTable", observations, 1, 5);
+    QMetaObject::invokeMethod(item("LogbookObservationsTable"), "doubleClicked", Q_ARG(int, 0));
+    settle();
+    EXPECT_EQ(item("LogbookWidget")->property("state").toString(), "LOPS");
+    EXPECT_EQ(observations->getLOPsModel()->rowCount(), 3);
+    screenshot("y4-observations-with-lines");
+    QMetaObject::invokeMethod(item("LogbookBack"), "clicked");
+    settle();
+
+    observations->setObjectsVisibility(true);
+    waitIdle(observations);
+    settle(500);
+    screenshot("y5-observation-on-chart");
+    observations->setObjectsVisibility(false);
+    waitIdle(observations);
+    EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
+}
+
+} // namespace
