@@ -39,6 +39,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"

@@ -17,6 +17,7 @@
 
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
@@ -94,6 +95,7 @@ SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&uti
     m_messages.insert(42, tr("The SA certificate is already installed."));
     m_messages.insert(43, QString());
 
+    m_journalTable = new (std::nothrow) JournalTable(this);
     m_treeModel = new (std::nothrow) SencTreeModel(this);
     if (m_treeModel != nullptr) {
         connect(m_treeModel, &SencTreeModel::chartDeleted, this,

@@ -19,6 +19,10 @@ class IChartDataSet;
 class ISencManager;
 class SencTreeModel;
 
+namespace velmora::ecs::gui {
+class JournalTable;
+}
+
 namespace velmora::ecs::utils {
 class TimeSource;
 }
@@ -74,7 +78,7 @@ public:
     // null until they exist.
     QObject* GetSACertsModel() const { return nullptr; }
     SencTreeModel* GetSencTreeModel() const { return m_treeModel; }
-    QObject* GetJournalTable() const { return nullptr; }
+    JournalTable* GetJournalTable() const { return m_journalTable; }
     QObject* GetSencUpdateListModel() const { return nullptr; }
 
     // The kind and encryption words of a recognised medium directory.
@@ -132,6 +136,7 @@ private:
     std::atomic<bool> m_isInstalling{false};
     QHash<InstallationResult, QString> m_messages;
     SencTreeModel* m_treeModel = nullptr;
+    JournalTable* m_journalTable = nullptr;
     utils::TimeSource* m_time = nullptr;
     std::vector<std::shared_ptr<IChartDataSet>> m_datasets;
 
