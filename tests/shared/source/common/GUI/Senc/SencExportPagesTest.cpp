@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+#include <QtWebEngine/qtwebengineglobal.h>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Senc/JournalTable.h"
+#include "GUI/Senc/sencwidgetmodel.h"
+#include "QmlWarnings.h"
+#include "StartedApplication.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "logbook/LogbookStandIn.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::JournalTable;
+using velmora::ecs::gui::SencWidgetModel;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbook;
+
+GuiBase* gui()
+{
+    return App::GetInstance()->GetGui();
+}
+
+QQuickWindow* window()
+{
+    return gui()->getQuickWindow(0);
+}
+
+template <class T>
+T* published(const char* name)
+{
+    return qobject_cast<T*>(gui()->engine()->rootContext()->contextProperty(name).value<QObject*>());
+}
+
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    if (root == nullptr) {
+        return;
+    }
+    if (root->objectName() == name) {
+        out << root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        collect(child, name, out);
+    }
+}
+
+QList<QQuickItem*> items(const QString& name)
+{
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), name, found);
+    return found;
+}
+
+QQuickItem* item(const QString& name)
+{
+    const QList<QQuickItem*> found = items(name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool shown(const QQuickItem* it)
+{
+    for (; it != nullptr; it = it->parentItem()) {
+        if (!it->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QQuickItem* shownItem(const QString& name)
+{
+    for (QQuickItem* it : items(name)) {
+        if (shown(it)) {
+            return it;
+        }
+    }
+    return nullptr;
+}
+
+void click(const QString& name)
+{
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shownItem(name) && shownItem(name)->isEnabled(); })) << name.toStdString();
+    QQuickItem* it = shownItem(name);
+    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
+        QQuickTest::qWaitForItemPolished(p, 2000);
+    }
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+}
+
+int mode()
+{
+    QQuickItem* root = item("sencWidgetRoot");
+    return root != nullptr ? root->property("mode").toInt() : -1;
+}
+
+void screenshot(const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        return;
+    }
+    // The web view draws in its own time: a few frames let it catch up.
+    ecs_test::waitUntil([] { return false; }, 700);
+    int frames = 0;
+    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window()->update();
+    ecs_test::waitUntil([&] { return frames >= 1; }, 2000);
+    QObject::disconnect(connection);
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+
+void showBasement(const char* page)
+{
+    QObject* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QVariant(page)), Q_ARG(QVariant, QVariant(true)));
+    QMetaObject::invokeMethod(basement, "maximize");
+}
+
+LogRecordEncInstall installRecord(const QDateTime& time, const std::string& text)
+{
+    LogRecordEncInstall r;
+    r.time = static_cast<uint64_t>(time.toMSecsSinceEpoch());
+    r.text = text;
+    return r;
+}
+
+class SencExportPagesTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        ecs_test::QmlWarnings::install();
+        g_app = new ecs_test::StartedApplication;
+        g_app->start();
+        g_logbook = std::make_shared<platform::LogbookStandIn>(g_app->root.path() + "/logbook");
+        App::GetInstance()->setLogBook(g_logbook);
+        auto* masterSlave = new QQmlPropertyMap(gui());
+        masterSlave->insert("isMaster", true);
+        gui()->engine()->rootContext()->setContextProperty("MasterSlaveHandler", masterSlave);
+    }
+    static void TearDownTestSuite()
+    {
+        App::GetInstance()->setLogBook({});
+        delete g_app;
+        g_app = nullptr;
+        g_logbook.reset();
+        ecs_test::QmlWarnings::remove();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(window(), nullptr);
+        ecs_test::QmlWarnings::take();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = ecs_test::QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+    static void openCentre()
+    {
+        showBasement("SencWidget");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencWidgetRoot")); }));
+        item("sencWidgetRoot")->setProperty("mode", 0);
+        QMetaObject::invokeMethod(item("sencInfoLine"), "hide");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 0 && shown(item("sencCollectionBar")); }));
+    }
+};
+
+TEST_F(SencExportPagesTest, JournalGroupsTheLinesOfARecordUnderItsDateAndReportsAFailedExport)
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime first(QDate(today.year(), 1, 1), QTime(0, 0, 30));
+    const QDateTime second = QDateTime::currentDateTime().addSecs(-60);
+    g_logbook->seed(installRecord(first, R"({"results":["Dataset VL_SOUND installed","Cell VL300001 installed"]})"));
+    g_logbook->seed(installRecord(second, R"({"results":["Permits installed","Cell VL400001: permit valid","Certificate IHO installed"]})"));
+    auto* journal = published<JournalTable>("JournalModel");
+    ASSERT_NE(journal, nullptr);
+    openCentre();
+    click("sencLogbookMode");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 4 && shown(item("InstallResultPage")); }));
+    ASSERT_TRUE(ecs_test::waitUntil([journal] { return !journal->isBusy() && journal->rowCount() == 5; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return items("journalSection").size() == 2; }));
+    EXPECT_TRUE(shown(item("sencUsbExport")));
+    screenshot("senc_journal");
+
+    // No medium is mounted here: the export asks for none and reports the failure.
+    click("sencUsbExport");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
+    QList<QQuickItem*> apply;
+    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    ASSERT_FALSE(apply.isEmpty());
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
+    EXPECT_TRUE(ecs_test::waitUntil([] {
+        return item("sencInfoLine")->property("text").toString() == "An error occurred while exporting.";
+    }));
+    EXPECT_EQ(shownItem("mediaSelectDialog"), nullptr);
+
+    // While busy the export action opens no dialog.
+    journal->setIsBusy(true);
+    QMetaObject::invokeMethod(item("InstallResultPage"), "exportAction");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownItem("mediaSelectDialog"), nullptr);
+    journal->setIsBusy(false);
+    click("journalBack");
+    EXPECT_TRUE(ecs_test::waitUntil([] { return mode() == 0; }));
+}
+
+TEST_F(SencExportPagesTest, ReportPageAsksForTheShortReportAndSwitchesKind)
+{
+    auto* senc = published<SencWidgetModel>("SencModel");
+    ASSERT_NE(senc, nullptr);
+    openCentre();
+    click("sencReportMode");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 5 && shown(item("ReportPage")); }));
+    ASSERT_TRUE(ecs_test::waitUntil([senc] { return !senc->isReportLoading(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("reportKind")->property("text").toString() == "Full"; }));
+    EXPECT_FALSE(senc->isReportFull());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("reportView")->property("loading").toBool() &&
+                                                 item("reportView")->property("loadProgress").toInt() == 100; }, 15000));
+    EXPECT_TRUE(shown(item("sencUsbExport")));
+    screenshot("senc_report");
+    click("reportKind");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("reportKind")->property("text").toString() == "Short"; }));
+    EXPECT_TRUE(senc->isReportFull());
+    click("reportBack");
+    EXPECT_TRUE(ecs_test::waitUntil([] { return mode() == 0; }));
+}
+
+TEST_F(SencExportPagesTest, LogbookShareOpensTheExportPage)
+{
+    showBasement("Logbook");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("LogbookWidget")); }));
+    click("LogbookShare");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("LogbookExportPage")); }));
+    EXPECT_EQ(item("LogbookWidget")->property("state").toString(), "EXPORT");
+    EXPECT_EQ(item("LogbookWidget")->property("titleText").toString(), "Export");
+    for (const char* name : {"exportTable_track", "exportTable_alerts", "exportTable_events", "exportTable_settings",
+                             "exportTable_enc", "exportTable_observations", "exportTable_sentences", "exportDb",
+                             "exportText"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(item(name)->property("checked").toBool()) << name;
+    }
+    screenshot("logbook_export");
+    click("LogbookExport");
+    EXPECT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
+    QMetaObject::invokeMethod(shownItem("mediaSelectDialog"), "close");
+    click("LogbookSettingsButton");
+    EXPECT_TRUE(ecs_test::waitUntil([] { return item("LogbookWidget")->property("state").toString() == "NORMAL"; }));
+    EXPECT_EQ(item("LogbookExportPage"), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
