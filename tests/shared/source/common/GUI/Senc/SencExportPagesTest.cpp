@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -149,6 +151,10 @@ public:
     {
         ecs_test::QmlWarnings::install();
         g_app = new ecs_test::StartedApplication;
+        // Under tests/support/with-test-media.sh the mounted test media stand for the sticks.
+        if (!qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
+            qputenv("ECS_SYSTEM_ROOT", QFileInfo(qEnvironmentVariable("ECS_TEST_MEDIA")).path().toUtf8());
+        }
         g_app->start();
         g_logbook = std::make_shared<platform::LogbookStandIn>(g_app->root.path() + "/logbook");
         App::GetInstance()->setLogBook(g_logbook);
@@ -266,6 +272,61 @@ TEST_F(SencExportPagesTest, LogbookShareOpensTheExportPage)
     click("LogbookSettingsButton");
     EXPECT_TRUE(ecs_test::waitUntil([] { return item("LogbookWidget")->property("state").toString() == "NORMAL"; }));
     EXPECT_EQ(item("LogbookExportPage"), nullptr);
+}
+
+void applyDialog()
+{
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
+    QList<QQuickItem*> apply;
+    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    ASSERT_FALSE(apply.isEmpty());
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
+}
+
+// As a navigator would: the journal, the report and the logbook exported onto the first
+// medium the dialogs offer, a mounted stick.
+TEST_F(SencExportPagesTest, MediaEveryExportLandsOnTheStick)
+{
+    const QString media = qEnvironmentVariable("ECS_TEST_MEDIA");
+    if (media.isEmpty()) {
+        GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
+    }
+    const QString stick = media + "/stick";
+    g_logbook->seed(installRecord(QDateTime::currentDateTime().addSecs(-30), R"({"results":["Dataset VL_SOUND installed"]})"));
+    openCentre();
+    click("sencLogbookMode");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 4 && !published<JournalTable>("JournalModel")->isBusy() &&
+                                                 published<JournalTable>("JournalModel")->rowCount() > 0; }));
+    click("sencUsbExport");
+    applyDialog();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencInfoLine")->property("text").toString() == "Export was successful"; }));
+    EXPECT_EQ(QDir(stick).entryList({"enc_install_*.csv", "logbook_*.sqlite"}, QDir::Files).size(), 2);
+
+    QMetaObject::invokeMethod(item("sencInfoLine"), "hide");
+    item("sencWidgetRoot")->setProperty("mode", 0);
+    click("sencReportMode");
+    auto* senc = published<SencWidgetModel>("SencModel");
+    ASSERT_TRUE(ecs_test::waitUntil([senc] { return mode() == 5 && !senc->isReportLoading(); }));
+    click("sencUsbExport");
+    applyDialog();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("sencInfoLine")->property("text").toString() == "Export completed."; }));
+    const QStringList pdfs = QDir(stick).entryList({"senc_report_*_short.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {QDir(stick).filePath(pdfs.first())});
+    ASSERT_TRUE(pdfinfo.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput()).contains("595 x 842 pts (A4)"));
+
+    showBasement("Logbook");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("LogbookWidget")); }));
+    if (item("LogbookWidget")->property("state").toString() != "EXPORT") {
+        click("LogbookShare");
+    }
+    click("LogbookExport");
+    applyDialog();
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return QDir(stick + "/tarne_export").entryList(QDir::Files).size() == 9; }, 20000))
+        << QDir(stick + "/tarne_export").entryList(QDir::Files).join(' ').toStdString();
 }
 
 } // namespace
