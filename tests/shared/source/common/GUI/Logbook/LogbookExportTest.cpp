@@ -12,6 +12,7 @@
 #include "GUI/Logbook/LogbookModel.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
+#include "GUI/Senc/JournalTable.h"
 #include "TestUtils.h"
 #include "logbook/LogbookStandIn.h"
 #include "logger/Log.h"
@@ -212,6 +213,37 @@ TEST_F(LogbookExportModelTest, DestroyingTheWindowModelWhileAnExportRuns)
     release.join();
     ecs_test::waitUntil([] { return false; }, 20);
     EXPECT_EQ(logbook->exportCalls().size(), 1u);
+}
+
+// The export reads the pages' spans while the window refreshes them and their jobs run, and a
+// journal loads beside it (run under ThreadSanitizer too).
+TEST_F(LogbookExportModelTest, ExportWhilePagesRefreshAndTheJournalLoads)
+{
+    for (uint64_t i = 0; i < 500; ++i) {
+        LogRecordTrack t;
+        t.time = 1000000 + i * 1000;
+        t.lat = 54.0;
+        t.lon = 10.0;
+        logbook->seed(t);
+        LogRecordEncInstall install;
+        install.time = 1000000 + i * 1000;
+        install.text = R"({"results":["a","b"]})";
+        logbook->seed(install);
+    }
+    velmora::ecs::gui::JournalTable journal;
+    QSignalSpy shown(&model, &LogbookModel::showInfo);
+    QSignalSpy loaded(&journal, &velmora::ecs::gui::JournalTable::loadFinished);
+    ASSERT_TRUE(model.processExport(dir.path(), kAllTables, true, true, false));
+    for (int round = 0; round < 5; ++round) {
+        model.logbookStandartPosModel()->refresh("1000", QString::number(1500 + round), 0);
+        model.logbookAlertModel()->refresh("0", "100000", 0);
+        model.logbookSettingsModel()->refresh("0", "100000", 0);
+        journal.refresh("0", "4000000000");
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown.count() == 1 && loaded.count() == 5; }, 20000));
+    EXPECT_EQ(shown.first().first().toString(), "Export completed successfully.");
+    EXPECT_EQ(journal.rowCount(), 1000);
 }
 
 // On mounted test media (tests/support/with-test-media.sh): the real failures of a medium.

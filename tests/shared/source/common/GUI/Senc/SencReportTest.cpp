@@ -224,6 +224,29 @@ TEST_F(SencReportTest, TranslatedWordsNameTheFile)
     QCoreApplication::removeTranslator(&translator);
 }
 
+// Requests run on the pool while the GUI thread reads the kept report, as the page does
+// (run under ThreadSanitizer too).
+TEST_F(SencReportTest, ARequestWhileThePageReadsTheLastReport)
+{
+    SencWidgetModel model;
+    ASSERT_TRUE(requested(model, true));
+    int received = 0;
+    QObject::connect(&model, &SencWidgetModel::reportReceived, &model, [&] { ++received; });
+    int asked = 0;
+    for (int round = 0; round < 20; ++round) {
+        if (!model.isReportLoading()) {
+            model.btnReportClicked(round % 2 == 0);
+            ++asked;
+        }
+        EXPECT_FALSE(model.getReportHtml().isEmpty());
+        model.isReportFull();
+        model.reportFileName(dir.path());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return received == asked && !model.isReportLoading(); }));
+    EXPECT_TRUE(model.getReportHtml().contains("ENC Update Status Report"));
+}
+
 // On mounted test media (tests/support/with-test-media.sh).
 TEST_F(SencReportTest, MediaReadOnlyMediumKeepsTheOlderFileByteForByte)
 {
