@@ -14,6 +14,8 @@
 #include <QtWebEngine/qtwebengineglobal.h>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Logbook/LogbookModel.h"
+#include "GUI/Other/MessagesModel.h"
 #include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "QmlWarnings.h"
@@ -25,6 +27,8 @@
 using velmora::ecs::App;
 using velmora::ecs::gui::GuiBase;
 using velmora::ecs::gui::JournalTable;
+using velmora::ecs::gui::LogbookModel;
+using velmora::ecs::gui::MessagesModel;
 using velmora::ecs::gui::SencWidgetModel;
 
 namespace {
@@ -327,6 +331,28 @@ TEST_F(SencExportPagesTest, MediaEveryExportLandsOnTheStick)
     applyDialog();
     EXPECT_TRUE(ecs_test::waitUntil([&] { return QDir(stick + "/tarne_export").entryList(QDir::Files).size() == 9; }, 20000))
         << QDir(stick + "/tarne_export").entryList(QDir::Files).join(' ').toStdString();
+    // The outcome on the message line, for 15 seconds; a full medium says so and keeps nothing.
+    auto* messages = published<MessagesModel>("MessagesModel");
+    ASSERT_NE(messages, nullptr);
+    auto lastMessage = [messages] {
+        const auto& all = messages->timedMessages();
+        return all.empty() ? MessagesModel::ShowingMessage{} : all.back();
+    };
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return lastMessage().text == "Export completed successfully."; }));
+    EXPECT_EQ(lastMessage().lifeSeconds, 15);
+    g_logbook->seedInOneTransaction([] {
+        for (int i = 0; i < 3000; ++i) {
+            LogRecordRawSensorData raw;
+            raw.time = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) - 1000 - i;
+            raw.content = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+            g_logbook->seed(raw);
+        }
+    });
+    auto* logbookWindow = published<LogbookModel>("LogbookModel");
+    ASSERT_TRUE(logbookWindow->processExport(media + "/tiny", {"sentences"}, true, true, false));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return lastMessage().text == "Export failed.\nThere is not enough free space."; }));
+    EXPECT_EQ(lastMessage().lifeSeconds, 15);
+    EXPECT_TRUE(QDir(media + "/tiny/tarne_export").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
