@@ -160,18 +160,11 @@ void JournalTable::asyncRefresh(uint64_t fromMs, uint64_t toMs, unsigned generat
 {
     Rows rows;
     auto finish = [this, generation](Rows rows) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, rows = std::move(rows)] {
-                if (generation == m_generation) {
-                    beginResetModel();
-                    m_rows = rows;
-                    endResetModel();
-                }
-                jobEnded();
-                emit loadFinished();
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_loadsMutex);
+            m_loads[generation] = std::move(rows);
+        }
+        QMetaObject::invokeMethod(this, [this, generation] { adoptLoad(generation); }, Qt::QueuedConnection);
     };
     const std::shared_ptr<ILogBook> logbook = App::GetInstance()->getLogBook();
     if (!logbook) {
@@ -192,6 +185,26 @@ void JournalTable::asyncRefresh(uint64_t fromMs, uint64_t toMs, unsigned generat
         }
     }
     finish(std::move(rows));
+}
+
+void JournalTable::adoptLoad(unsigned generation)
+{
+    Rows rows;
+    {
+        std::lock_guard<std::mutex> lock(m_loadsMutex);
+        const auto it = m_loads.find(generation);
+        if (it != m_loads.end()) {
+            rows = std::move(it->second);
+            m_loads.erase(it);
+        }
+    }
+    if (generation == m_generation) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    jobEnded();
+    emit loadFinished();
 }
 
 void JournalTable::asyncExport(const QString& dir, const ExportHeader& header, uint64_t fromMs, uint64_t toMs)

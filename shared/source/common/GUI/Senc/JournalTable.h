@@ -8,6 +8,8 @@
 #include <functional>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -71,12 +73,17 @@ private:
     void startJob(const char* name, std::function<void()> work);
     void jobEnded();
     void reapJobs();
+    // GUI thread: takes over the rows a load left for its generation.
+    void adoptLoad(unsigned generation);
 
     Rows m_rows;
     bool m_busy = false;
     int m_running = 0;           // GUI thread: jobs started and not yet answered
     unsigned m_generation = 0;   // GUI thread: the newest load; older loads' rows are dropped
     std::list<std::unique_ptr<Job>> m_jobs;
+    // The rows of finished loads by generation, until the GUI thread takes them.
+    std::mutex m_loadsMutex;
+    std::map<unsigned, Rows> m_loads;
 };
 
 } // namespace velmora::ecs::gui
