@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include "logbook/LogRecordCodec.h"
+#include "logbook/LogRecordTable.h"
+#include "logbook/LogbookExporter.h"
 #include "logbook/SqliteStatement.h"
 
 namespace platform {
@@ -344,14 +346,101 @@ bool LogbookStandIn::insertSettingsChangedRecord(const LogRecordSettingsChanged*
                         static_cast<const LogRecordSettings&>(*rec), LogRecordType::SettingsChanged, newId);
 }
 
-bool LogbookStandIn::exportRecords(const ExportHeader&, const std::vector<ExportCriteria>&,
-                                   const std::vector<ExportFormat>&, const std::string&, int& error)
+bool LogbookStandIn::exportRecords(const ExportHeader& header, const std::vector<ExportCriteria>& criteria,
+                                   const std::vector<ExportFormat>& formats, const std::string& directoryUtf8,
+                                   int& error)
 {
-    // Not supported yet: answers as a file-system failure.
+    std::vector<LogbookExporter::Table> tables;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_exportCalls.push_back({header, criteria, formats, directoryUtf8});
+        ++m_exportsWaiting;
+        m_exportCondition.notify_all();
+        m_exportCondition.wait(lock, [this] { return !m_exportsHeld; });
+        --m_exportsWaiting;
+        if (m_forcedExportError) {
+            error = *m_forcedExportError;
+            return error == LogbookExporter::Ok;
+        }
+        if (!usableLocked(Operation::ExportRecords)) {
+            error = LogbookExporter::FileSystemError;
+            return false;
+        }
+        for (const ExportCriteria& criterion : criteria) {
+            const auto type = static_cast<LogRecordType>(criterion.type);
+            const char* table = tableFor(type);
+            std::vector<Row> rows;
+            if (table == nullptr || criterion.fromMs > criterion.toMs) {
+                // Nothing is stored under that type: its table is there, empty.
+            } else if (!selectRowsLocked(table, criterion.fromMs, criterion.toMs, rows)) {
+                error = LogbookExporter::SqlError;
+                return false;
+            }
+            std::reverse(rows.begin(), rows.end()); // oldest first
+            std::vector<std::shared_ptr<LogRecordBase>> records;
+            records.reserve(rows.size());
+            for (const Row& row : rows) {
+                std::shared_ptr<LogRecordBase> record = sharedOfType(row);
+                if (record) {
+                    records.push_back(std::move(record));
+                }
+            }
+            tables.push_back({criterion, LogRecordTable::build(criterion.type, records)});
+        }
+    }
+    // The files are written outside the lock: the pages keep reading while a medium is slow.
+    error = LogbookExporter::write(header, tables, formats, QString::fromStdString(directoryUtf8),
+                                   QDateTime::currentDateTime());
+    return error == LogbookExporter::Ok;
+}
+
+std::shared_ptr<LogRecordBase> LogbookStandIn::sharedOfType(const Row& row)
+{
+    switch (row.type) {
+    case LogRecordType::Track:
+        return sharedFromRow<LogRecordTrack>(row);
+    case LogRecordType::Alarm:
+        return sharedFromRow<LogRecordAlarm>(row);
+    case LogRecordType::OperationalMark:
+        return sharedFromRow<LogRecordOperationalMark>(row);
+    case LogRecordType::SettingsActual:
+    case LogRecordType::SettingsChanged:
+        return sharedFromRow<LogRecordSettingsAll>(row);
+    case LogRecordType::Enc:
+        return sharedFromRow<LogRecordEnc>(row);
+    case LogRecordType::EncInstall:
+        return sharedFromRow<LogRecordEncInstall>(row);
+    case LogRecordType::ManualObservation:
+        return sharedFromRow<LogRecordManualObservation>(row);
+    case LogRecordType::RawSensorData:
+        return sharedFromRow<LogRecordRawSensorData>(row);
+    }
+    return nullptr;
+}
+
+std::vector<LogbookStandIn::ExportCall> LogbookStandIn::exportCalls() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    takeFailureLocked(Operation::ExportRecords);
-    error = 5;
-    return false;
+    return m_exportCalls;
+}
+
+void LogbookStandIn::setForcedExportError(std::optional<int> code)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_forcedExportError = code;
+}
+
+void LogbookStandIn::holdExports(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_exportsHeld = hold;
+    m_exportCondition.notify_all();
+}
+
+int LogbookStandIn::waitingExports() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_exportsWaiting;
 }
 
 bool LogbookStandIn::recordEchoSentenceChoice(int choice)

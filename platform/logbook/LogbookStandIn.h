@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <condition_variable>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +107,20 @@ public:
     std::optional<int> lastEchoSentenceChoice() const;
     std::vector<int> echoSentenceChoices() const; // oldest first
 
+    // What exportRecords was asked, in call order.
+    struct ExportCall {
+        ExportHeader header;
+        std::vector<ExportCriteria> criteria;
+        std::vector<ExportFormat> formats;
+        std::string directory;
+    };
+    std::vector<ExportCall> exportCalls() const;
+    // Every export answers this code (and writes nothing) until it is cleared with nullopt.
+    void setForcedExportError(std::optional<int> code);
+    // While held, exportRecords waits before it writes, so that a test sees an export under way.
+    void holdExports(bool hold);
+    int waitingExports() const;
+
     // Test control.
     QString databasePath() const { return m_path; }
     void setOpen(bool open);             // closed: every read and write answers false
@@ -143,6 +159,7 @@ private:
     static bool recordFromRow(const Row& row, Record& record);
     template <class Record>
     static std::shared_ptr<LogRecordBase> sharedFromRow(const Row& row);
+    static std::shared_ptr<LogRecordBase> sharedOfType(const Row& row);
 
     bool openDatabase(const QString& directory);
     bool usableLocked(Operation operation);
@@ -166,6 +183,11 @@ private:
     sqlite3* m_db = nullptr;
     bool m_openSwitch = true;
     std::multiset<Operation> m_failures;
+    std::vector<ExportCall> m_exportCalls;
+    std::optional<int> m_forcedExportError;
+    bool m_exportsHeld = false;
+    int m_exportsWaiting = 0;
+    mutable std::condition_variable m_exportCondition;
 };
 
 } // namespace platform

@@ -36,6 +36,26 @@ bool SqliteStatement::bindNull(int index)
     return m_statement && sqlite3_bind_null(m_statement, index) == SQLITE_OK;
 }
 
+bool SqliteStatement::bindDouble(int index, double value)
+{
+    return m_statement && sqlite3_bind_double(m_statement, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindText(int index, const QByteArray& utf8)
+{
+    return m_statement && sqlite3_bind_text(m_statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool SqliteStatement::reset()
+{
+    if (!m_statement) {
+        return false;
+    }
+    sqlite3_reset(m_statement);
+    m_done = false;
+    return true;
+}
+
 bool SqliteStatement::next()
 {
     if (!m_statement || m_done) {

@@ -25,6 +25,10 @@ public:
     bool bind(int index, int64_t value);
     bool bind(int index, const QByteArray& blob);
     bool bindNull(int index);
+    bool bindDouble(int index, double value);
+    bool bindText(int index, const QByteArray& utf8);
+    // Makes the statement ready to run again; the bindings stay until replaced.
+    bool reset();
 
     // True while a row is available; check done() afterwards to tell the end from an error.
     bool next();

@@ -7,6 +7,9 @@
 #include "MediumFile.h"
 #include "PermitFile.h"
 #include "event_dispatch/EventIds.h"
+#include "sdk/Codes.h"
+#include "sdk/IChartCell.h"
+#include "sdk/IChartDataSet.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -851,10 +854,104 @@ void SencManagerStandIn::setIhoFingerprints(const std::set<QByteArray>& sha256He
     m_ihoFingerprints = sha256Hex;
 }
 
-bool SencManagerStandIn::getChartReport(int, const std::vector<std::wstring>&, ChartReport& out)
+namespace {
+
+QString reportDate(int64_t ms)
 {
-    out = ChartReport{};
-    return false;
+    return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+}
+
+QString actualityText(int status)
+{
+    switch (status) {
+    case 1:
+        return QStringLiteral("up to date");
+    case 2:
+        return QStringLiteral("outdated");
+    case 3:
+        return QStringLiteral("withdrawn");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+} // namespace
+
+bool SencManagerStandIn::getChartReport(int kind, const std::vector<std::wstring>& preinstalled, ChartReport& out)
+{
+    m_log->record("SencManager::getChartReport(" + std::to_string(kind) + ")");
+    if (consumeFailure("getChartReport")) {
+        return false;
+    }
+    std::vector<std::shared_ptr<IChartDataSet>> datasets;
+    if (!getDatasets(datasets)) {
+        return false;
+    }
+    std::vector<Permit> permits;
+    getPermits(permits);
+    const int64_t at = now();
+    const bool full = kind == 0;
+    QString body;
+    body += QStringLiteral("<h1>ENC Update Status Report</h1><p>%1, %2</p>")
+                .arg(full ? QStringLiteral("Full") : QStringLiteral("Short"),
+                     QDateTime::fromMSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate));
+    const QString cellHeader = QStringLiteral(
+        "<tr><th>Cell</th><th>Edition</th><th>Update</th><th>Issue date</th><th>Last update</th>"
+        "<th>Actuality</th><th>Permit end</th></tr>");
+    for (const auto& dataset : datasets) {
+        QString name;
+        dataset->getName(name);
+        if (std::find(preinstalled.begin(), preinstalled.end(), name.toStdWString()) != preinstalled.end()) {
+            continue;
+        }
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        dataset->getCells({}, cells);
+        QString rows;
+        int shown = 0;
+        for (const auto& cell : cells) {
+            QString cellName;
+            cell->getName(cellName);
+            int status = 0;
+            cell->getActuality(status, at);
+            if (!full && status == 1) {
+                continue;
+            }
+            uint32_t edition = 0;
+            uint32_t update = 0;
+            qulonglong issue = 0;
+            qulonglong updated = 0;
+            cell->getAttributeValueT(sdk_codes::CellEdition, edition);
+            cell->getAttributeValueT(sdk_codes::CellUpdateNumber, update);
+            cell->getAttributeValueT(sdk_codes::CellIssueDate, issue);
+            cell->getAttributeValueT(sdk_codes::CellUpdateDate, updated);
+            int64_t permitEnd = 0;
+            if (!cell->getAttributeValueT(sdk_codes::CellPermitExpiry, permitEnd)) {
+                for (const Permit& permit : permits) {
+                    if (permit.cell == cellName.toStdWString()) {
+                        permitEnd = std::max(permitEnd, permit.expiry);
+                    }
+                }
+            }
+            rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                        .arg(cellName.toHtmlEscaped())
+                        .arg(edition)
+                        .arg(update)
+                        .arg(reportDate(static_cast<int64_t>(issue)), reportDate(static_cast<int64_t>(updated)),
+                             actualityText(status), reportDate(permitEnd));
+            ++shown;
+        }
+        body += QStringLiteral("<h2>%1</h2><p>Cells: %2</p>").arg(name.toHtmlEscaped()).arg(cells.size());
+        if (shown > 0) {
+            body += QStringLiteral("<table border=\"1\">") + cellHeader + rows + QStringLiteral("</table>");
+        }
+    }
+    const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>ENC Update Status Report</title>"
+                                        "</head><body>") +
+                         body + QStringLiteral("</body></html>");
+    out.type = kind;
+    out.time = at;
+    out.html = html.toStdWString();
+    return true;
 }
 
 namespace {

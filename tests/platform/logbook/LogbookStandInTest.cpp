@@ -362,13 +362,4 @@ TEST_F(LogbookStandInTest, PluginHandsOutItselfAndDescribesItself)
     EXPECT_EQ(logbook->interfaceInfo().name, "ILogbookPlugin");
 }
 
-TEST_F(LogbookStandInTest, ExportIsNotSupportedYet)
-{
-    auto logbook = open();
-    int error = 0;
-    EXPECT_FALSE(logbook->exportRecords(ExportHeader(), {{LogRecordType::Enc, 0, kAll}}, {ExportFormat::Text},
-                                        dir.filePath("export").toStdString(), error));
-    EXPECT_NE(error, 0);
-}
-
 } // namespace

@@ -84,7 +84,7 @@ Rectangle {
         function onIsBusyChanged() { logbook.isUpdating = logbook.model.isBusy }
     }
 
-    // Top bar: the page selector, the share control (until the export exists, disabled) and the title.
+    // Top bar: the page selector, the share control that opens the export and the title.
     Rectangle {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -108,8 +108,14 @@ Rectangle {
             Button {
                 objectName: "LogbookShare"
                 text: qsTr("Share")
-                enabled: false
+                enabled: !logbook.isUpdating
                 visible: logbook.state === "NORMAL" || logbook.state === "TABLE_SETTINGS"
+                onClicked: {
+                    if (logbook.state === "TABLE_SETTINGS" && logbook.hasPageFunction("hideSettings"))
+                        logbook.page().hideSettings()
+                    logbook.state = "EXPORT"
+                    pageLoader.source = "qrc:/common/qml/LogbookWidget/Pages/Export.qml"
+                }
             }
             Item { Layout.fillWidth: true }
         }
@@ -135,7 +141,7 @@ Rectangle {
                 intervalSelector.currentIndex = logbook.intervalIndex(page().getOffset() / 1000)
                 if (!logbook.isQueryObjectsShowed)
                     logbook.refreshTable()
-            } else {
+            } else if (logbook.state !== "EXPORT") {
                 logbook.titleText = logbook.pageEntries[pageSelector.currentIndex].text
                 logbook.isTableWithSettings = false
                 logbook.canShowObjects = false
@@ -220,11 +226,24 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             Button {
+                objectName: "LogbookExport"
+                text: qsTr("Export")
+                visible: logbook.state === "EXPORT"
+                enabled: !(logbook.model && logbook.model.isBusy)
+                onClicked: {
+                    if (logbook.hasPageFunction("processExport"))
+                        logbook.page().processExport()
+                }
+            }
+            Button {
                 objectName: "LogbookSettingsButton"
                 visible: logbook.isTableWithSettings || logbook.state === "EXPORT"
                 text: logbook.state === "NORMAL" ? qsTr("Settings") : qsTr("Back to table")
                 onClicked: {
-                    if (logbook.state === "NORMAL") {
+                    if (logbook.state === "EXPORT") {
+                        logbook.state = "NORMAL"
+                        pageLoader.source = logbook.pageEntries[pageSelector.currentIndex].source
+                    } else if (logbook.state === "NORMAL") {
                         logbook.state = "TABLE_SETTINGS"
                         logbook.page().showSettings()
                     } else {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "qrc:/common/qml/Components"
 
 // The chart-data widget: the charts collection and the pages that install charts, permits and
@@ -18,8 +19,8 @@ Rectangle {
         { title: qsTr("Install ENC"), source: "qrc:/common/qml/SencWidget/Install_Enc_Page.qml" },
         { title: qsTr("Install permits"), source: "qrc:/common/qml/SencWidget/Install_Permit_page.qml" },
         { title: qsTr("Install certificate"), source: "qrc:/common/qml/SencWidget/Install_Cert_page.qml" },
-        { title: qsTr("Installation logbook"), source: pendingPage },
-        { title: qsTr("ENC Update Status Report"), source: pendingPage },
+        { title: qsTr("Installation logbook"), source: "qrc:/common/qml/SencWidget/InstallResultPage.qml" },
+        { title: qsTr("ENC Update Status Report"), source: "qrc:/common/qml/SencWidget/ReportPage.qml" },
         { title: "", source: pendingPage },
         { title: "", source: pendingPage }
     ]
@@ -58,6 +59,19 @@ Rectangle {
             color: styles.textColor
             font.pixelSize: 15 * sdkView.sf
             font.weight: Font.DemiBold
+        }
+        // The export to a medium of the journal (mode 4) and of the report (mode 5).
+        SencButton {
+            objectName: "sencUsbExport"
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 4 * sdkView.sf }
+            implicitHeight: 26 * sdkView.sf
+            text: qsTr("Export")
+            visible: widget.mode === 4 || (widget.mode === 5 && !(widget.senc && widget.senc.isReportLoading))
+            onClicked: {
+                widget.usbExportClicked()
+                if (pageLoader.item && typeof pageLoader.item.exportAction === "function")
+                    pageLoader.item.exportAction()
+            }
         }
     }
 
@@ -109,6 +123,23 @@ Rectangle {
             objectName: "sencLogbookMode"
             text: qsTr("Installation logbook")
             onClicked: widget.mode = 4
+        }
+        SencButton {
+            objectName: "sencReportMode"
+            text: qsTr("Report")
+            ToolTip.visible: reportHover.containsMouse
+            ToolTip.text: qsTr("ENC Update Status Report")
+            MouseArea {
+                id: reportHover
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+            }
+            onClicked: {
+                widget.mode = 5
+                if (widget.senc)
+                    widget.senc.btnReportClicked(false)
+            }
         }
     }
 

@@ -46,6 +46,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "Clients/ILogbookPickClient.h"
 
 class QQmlContext;
+struct ExportHeader;
+enum LogRecordType : int32_t;
+enum ExportFormat : int32_t;
 
 namespace velmora::ecs::gui {
 
@@ -45,16 +53,31 @@ public:
     SentencesModel* logbookSentencesModel() const { return m_sentences; }
 
     bool isBusy() const { return m_isBusy; }
+    // Any thread: the flag and its signal change on the GUI thread, where QML reads them.
     void setIsBusy(bool busy);
+
+    // The header of an export: the vessel's names and numbers and the application's; false,
+    // with the header untouched, without the application.
+    static bool getExportHeader(ExportHeader& header);
+    // The result code of the last export (99 while one runs without having asked the logbook).
+    int exportResult() const;
 
 public slots:
     void onWidgetVisibilityChanged(bool visible);
+    QStringList getExportMedia();
+    bool processExport(QString path, QStringList tables, bool export_db, bool export_text, bool erase);
 
 signals:
     void isBusyChanged();
     void showInfo(QString s);
 
 private:
+    void asyncExport(const QString& path, const ExportHeader& header, const std::vector<LogRecordType>& types,
+                     const std::vector<ExportFormat>& formats, const bool& erase);
+    void onExportFinished();
+    void showExportText(const QString& text);
+    void joinExport();
+
     StandartPositionModel* m_track = nullptr;
     ENCModel* m_enc = nullptr;
     LogBookAlertModel* m_alerts = nullptr;
@@ -64,6 +87,14 @@ private:
     SentencesModel* m_sentences = nullptr;
     bool m_widgetVisible = false;
     bool m_isBusy = false;
+
+    // The export job: registered (GUI thread) from its start until onExportFinished has seen it
+    // end; its thread is joined there and on destruction, so it never outlives this object.
+    bool m_exportRegistered = false;
+    std::thread m_exportThread;
+    mutable std::mutex m_exportMutex;
+    int m_exportResult = 99;
+    QHash<int, QString> m_exportTexts;
 };
 
 } // namespace velmora::ecs::gui

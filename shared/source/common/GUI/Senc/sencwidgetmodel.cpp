@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTextDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +18,11 @@
 #include <set>
 #include <utility>
 
+#include <cstdio>
+
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
@@ -94,6 +100,7 @@ SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&uti
     m_messages.insert(42, tr("The SA certificate is already installed."));
     m_messages.insert(43, QString());
 
+    m_journalTable = new (std::nothrow) JournalTable(this);
     m_treeModel = new (std::nothrow) SencTreeModel(this);
     if (m_treeModel != nullptr) {
         connect(m_treeModel, &SencTreeModel::chartDeleted, this,
@@ -796,6 +803,120 @@ void SencWidgetModel::writeInstallationResultToLogbook(InstallActions action, co
     if (!logbook->insertEncInstall(record, newId)) {
         ECS_LOG(ERROR) << "insert failed";
     }
+}
+
+} // namespace velmora::ecs::gui
+
+namespace velmora::ecs::gui {
+
+void SencWidgetModel::btnReportClicked(bool full)
+{
+    // The flag is taken before the task is queued, so a second click finds it raised.
+    if (m_isReportLoading.exchange(true)) {
+        return;
+    }
+    emit isReportLoadingChanged();
+    taskStarted();
+    QtConcurrent::run(QThreadPool::globalInstance(), [this, full] {
+        ChartReport report;
+        bool received = false;
+        bool asked = false;
+        const std::shared_ptr<ISdkManager> sdk = App::GetInstance()->getSDKManager();
+        const std::shared_ptr<ISencManager> senc = sdk ? sdk->getSencManager() : nullptr;
+        if (sdk && senc == nullptr) {
+            ECS_LOG(ERROR) << " senc manager nullptr";
+        }
+        if (senc != nullptr) {
+            std::vector<std::wstring> names;
+            for (const QString& name : App::getPreinstalledDatasets()) {
+                names.push_back(name.toStdWString());
+            }
+            try {
+                received = senc->getChartReport(full ? 0 : 1, names, report);
+            } catch (const std::exception& e) {
+                ECS_LOG(ERROR) << "chart report failed: " << e.what();
+            }
+            asked = true;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, report, received, asked] {
+                if (received) {
+                    m_report = report;
+                }
+                lowerFlag(m_isReportLoading, &SencWidgetModel::isReportLoadingChanged);
+                if (asked) {
+                    emit reportReceived(received);
+                }
+            },
+            Qt::QueuedConnection);
+        taskEnded();
+    });
+}
+
+QString SencWidgetModel::getReportHtml() const
+{
+    static const QString kStyle = QStringLiteral(
+        "<head>"
+        "<style type=\"text/css\">"
+        "::-webkit-scrollbar {width: 24px;}"
+        "::-webkit-scrollbar-track {-webkit-box-shadow: inset 0 0 6px rgba(0,0,0,0.3);border-radius: 0px;background-color: #F8F8F8;}"
+        "::-webkit-scrollbar-thumb {height: 24px;background-color: #0A4649;border-radius: 0px;}"
+        "</style>"
+        "</head>");
+    QString html = QString::fromStdWString(m_report.html);
+    const int at = html.indexOf(QLatin1String("<html>"), 0, Qt::CaseSensitive);
+    if (at < 0) {
+        return html;
+    }
+    return html.insert(at + 6, kStyle);
+}
+
+QString SencWidgetModel::reportFileName(const QString& path) const
+{
+    const QString time = QDateTime::fromMSecsSinceEpoch(m_report.time).toString(QStringLiteral("hh_mm_dd_MM_yy"));
+    return path + QDir::separator() + QStringLiteral("senc_report_") + time + QLatin1Char('_') +
+           (m_report.type == 0 ? tr("full") : tr("short")) + QStringLiteral(".pdf");
+}
+
+void SencWidgetModel::exportReport(QString path)
+{
+    if (path.isEmpty()) {
+        // Without a medium the file would land in the working directory.
+        ECS_LOG(ERROR) << "no medium chosen for the report";
+        emit showInfo(tr("Export failed."));
+        return;
+    }
+    const QString target = reportFileName(path);
+    // Printed beside its name first, so that a failed write leaves an older file as it was.
+    QTemporaryFile temporary(target + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(true);
+    bool printed = false;
+    if (temporary.open()) {
+        temporary.close();
+        QTextDocument document;
+        document.setHtml(QString::fromStdWString(m_report.html));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temporary.fileName());
+        document.print(&printer);
+        // The PDF writer reports no write errors: a whole file ends with its trailer.
+        QFile written(temporary.fileName());
+        if (printer.printerState() != QPrinter::Error && written.open(QIODevice::ReadOnly) && written.size() > 16) {
+            written.seek(written.size() - 16);
+            printed = written.read(16).contains("%%EOF");
+        }
+    }
+    if (printed && std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                               QFile::encodeName(target).constData()) == 0) {
+        temporary.setAutoRemove(false);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        emit showInfo(tr("Export completed."));
+        return;
+    }
+    ECS_LOG(ERROR) << "report export failed: " << target.toStdString();
+    emit showInfo(tr("Export failed."));
 }
 
 } // namespace velmora::ecs::gui

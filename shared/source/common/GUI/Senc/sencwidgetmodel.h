@@ -19,6 +19,10 @@ class IChartDataSet;
 class ISencManager;
 class SencTreeModel;
 
+namespace velmora::ecs::gui {
+class JournalTable;
+}
+
 namespace velmora::ecs::utils {
 class TimeSource;
 }
@@ -70,11 +74,19 @@ public:
     Q_INVOKABLE QVariantMap getCertificateInfo(const QString& path);
     Q_INVOKABLE void loadDatasets();
 
+    // The chart report: asked in the background, kept, shown with its style and saved as PDF.
+    Q_INVOKABLE void btnReportClicked(bool full);
+    Q_INVOKABLE bool isReportFull() const { return m_report.type == 0; }
+    Q_INVOKABLE QString getReportHtml() const;
+    // The PDF file name of the kept report on the medium at `path`.
+    QString reportFileName(const QString& path) const;
+    const ChartReport& report() const { return m_report; }
+
     // The sub-models the centre owns; the certificates, journal and update-history models are
     // null until they exist.
     QObject* GetSACertsModel() const { return nullptr; }
     SencTreeModel* GetSencTreeModel() const { return m_treeModel; }
-    QObject* GetJournalTable() const { return nullptr; }
+    JournalTable* GetJournalTable() const { return m_journalTable; }
     QObject* GetSencUpdateListModel() const { return nullptr; }
 
     // The kind and encryption words of a recognised medium directory.
@@ -94,6 +106,7 @@ public:
 
 public slots:
     void prepareDatasetUpdateHistory(const QModelIndex& index);
+    void exportReport(QString path);
 
 signals:
     void fileFounded(int type, QString info);
@@ -132,8 +145,11 @@ private:
     std::atomic<bool> m_isInstalling{false};
     QHash<InstallationResult, QString> m_messages;
     SencTreeModel* m_treeModel = nullptr;
+    JournalTable* m_journalTable = nullptr;
     utils::TimeSource* m_time = nullptr;
     std::vector<std::shared_ptr<IChartDataSet>> m_datasets;
+    // GUI thread only: a report task fills its own record and hands it over by reportReceived.
+    ChartReport m_report;
 
     std::mutex m_tasksMutex;
     std::condition_variable m_tasksDone;
