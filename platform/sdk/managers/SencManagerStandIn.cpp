@@ -697,6 +697,7 @@ bool SencManagerStandIn::getPermits(std::vector<Permit>& out)
 
 bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, PermitInstallationResults& r)
 {
+    m_log->record("SencManager::deletePermits(" + std::to_string(permits.size()) + ")");
     r = PermitInstallationResults{};
     r.result = 39;
     if (consumeFailure("deletePermits")) {
@@ -812,6 +813,7 @@ bool SencManagerStandIn::getCertificates(std::vector<SACertificate>& out)
 
 bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInstallationResults& r)
 {
+    m_log->record("SencManager::deleteCertificate");
     r = SACertInstallationResults{};
     r.certificate = cert;
     r.result = 41;
@@ -837,6 +839,41 @@ bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInst
     }
     r.result = 44;
     publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
+}
+
+bool SencManagerStandIn::putCertificates(const std::vector<SACertificate>& certificates)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            return false;
+        }
+        ChartStore::State next = m_store.state();
+        next.certificates.insert(next.certificates.end(), certificates.begin(), certificates.end());
+        if (!m_store.commit(std::move(next), error)) {
+            m_log->record("SencManager: " + error);
+            return false;
+        }
+    }
+    publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
+}
+
+bool SencManagerStandIn::putPermits(const std::vector<Permit>& permits)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    std::string error;
+    if (!ensureStoreLocked(error)) {
+        return false;
+    }
+    ChartStore::State next = m_store.state();
+    next.permits.insert(next.permits.end(), permits.begin(), permits.end());
+    if (!m_store.commit(std::move(next), error)) {
+        m_log->record("SencManager: " + error);
+        return false;
+    }
     return true;
 }
 
@@ -886,13 +923,57 @@ bool SencManagerStandIn::hideCells(const std::vector<std::shared_ptr<IChartCell>
     return switchCells(cells, false);
 }
 
-bool SencManagerStandIn::showCellUpdate(const std::string&, const std::shared_ptr<IChartCell>&, uint32_t, uint32_t)
+bool SencManagerStandIn::showCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell,
+                                        uint32_t firstUpdate, uint32_t lastUpdate)
 {
-    return false;
+    m_log->record("SencManager::showCellUpdate(" + scene + "," + std::to_string(firstUpdate) + "," +
+                  std::to_string(lastUpdate) + ")");
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    if (ours == nullptr || firstUpdate > lastUpdate) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    m_shownUpdates[scene] = ShownUpdate{ours->data().name, firstUpdate, lastUpdate};
+    return true;
 }
 
-bool SencManagerStandIn::hideCellUpdate(const std::string&, const std::shared_ptr<IChartCell>&) { return false; }
-bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>&, const DatasetUpdateInfo&) { return false; }
+bool SencManagerStandIn::hideCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell)
+{
+    m_log->record("SencManager::hideCellUpdate(" + scene + ")");
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(scene);
+    if (ours == nullptr || it == m_shownUpdates.end() || it->second.cell != ours->data().name) {
+        return false;
+    }
+    m_shownUpdates.erase(it);
+    return true;
+}
+
+bool SencManagerStandIn::shownUpdate(const std::string& scene, ShownUpdate& out) const
+{
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(scene);
+    if (it == m_shownUpdates.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>& cell, const DatasetUpdateInfo& update)
+{
+    m_log->record("SencManager::rejectUpdate(" + std::to_string(update.updateNumber) + ")");
+    if (consumeFailure("rejectUpdate")) {
+        return false;
+    }
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    if (ours == nullptr || !ours->rejectFrom(update.updateNumber)) {
+        return false;
+    }
+    publish(velmora::event_dispatch::RoutesCheckReset);
+    return true;
+}
 
 bool SencManagerStandIn::getObjectInfo(ISDKScene*, const QGeoCoordinate&, const QGeoCoordinate&, ObjectInspectorInfo& out)
 {

@@ -82,10 +82,22 @@ public:
     void setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher);
     // The next call of the named operation ("installCharts", "deleteCharts", "installPermits",
     // "getPermits", "deletePermits", "installCertificate", "getCertificates",
-    // "deleteCertificate", "getDatasets") fails.
+    // "deleteCertificate", "getDatasets", "rejectUpdate") fails.
     void failNext(const std::string& operation);
     // Milliseconds since the epoch for permit expiry; the system clock when not set.
     void setClock(std::function<int64_t()> clock);
+    // The update range a scene shows of a cell, as showCellUpdate left it.
+    struct ShownUpdate {
+        QString cell;
+        uint32_t firstUpdate = 0;
+        uint32_t lastUpdate = 0;
+    };
+    // What the named scene shows; false when it shows no update.
+    bool shownUpdate(const std::string& scene, ShownUpdate& out) const;
+    // Puts certificates or permits into the store as an installation from a medium would;
+    // certificates publish event 41.
+    bool putCertificates(const std::vector<SACertificate>& certificates);
+    bool putPermits(const std::vector<Permit>& permits);
     // Size limits of unpacking an archive of charts.
     void setArchiveLimits(qint64 maxEntryBytes, qint64 maxTotalBytes);
 
@@ -123,6 +135,8 @@ private:
     qint64 m_maxArchiveBytes = 1ll << 30;
     std::mutex m_dispatcherMutex;
     std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;
+    mutable std::mutex m_updatesMutex;
+    std::map<std::string, ShownUpdate> m_shownUpdates;
     mutable std::mutex m_infoMutex;
     bool m_infoAnswer = true;
     ObjectInspectorInfo m_info;

@@ -12,6 +12,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Status/SystemStatusModel.h"
+#include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
 #include "Voyage/Routes.h"
 #include "app/App.h"
@@ -261,6 +262,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     }
     case 41:
+        // The chart engine's certificates changed: the expiry watcher reads them again.
+        if (CertificatesWatcher* watcher = app != nullptr ? app->certificatesWatcher() : nullptr) {
+            watcher->updateCertificates();
+        }
         break;
     case 42:
         // Chart data changed: every route must be checked again. Nothing to reset before the

@@ -39,6 +39,9 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Senc/DatasetUpdateRecordsModel.h"
+#include "GUI/Senc/SACertsModel.h"
+#include "GUI/Senc/SencUpdateListModel.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
@@ -258,8 +261,9 @@ void GuiBase::publishModels()
         publish(context, "JournalModel", m_sencWidgetModel->GetJournalTable(), "Failed create Journal model");
         publish(context, "SencUpdateListModel", m_sencWidgetModel->GetSencUpdateListModel(),
                 "Failed create SencUpdateListModel model");
-        // Given by the update-history model once it exists.
-        publish(context, "UpdateRecordsModel", nullptr, "Failed create UpdateRecordsModel model");
+        SencUpdateListModel* updates = m_sencWidgetModel->GetSencUpdateListModel();
+        publish(context, "UpdateRecordsModel", updates != nullptr ? updates->getUpdateRecordsModel() : nullptr,
+                "Failed create UpdateRecordsModel model");
     }
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");

@@ -25,7 +25,6 @@ class UswRadioStationHandler;
 class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
-class CertificatesWatcher;
 
 namespace velmora {
 namespace event_dispatch {
@@ -73,6 +72,7 @@ Q_DECLARE_METATYPE(InterfaceInfo)
 namespace velmora::ecs {
 
 class UKCManager;
+class CertificatesWatcher;
 class Routes;
 class GroundingCheckBase;
 
@@ -115,7 +115,7 @@ public:
     UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler; }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
-    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
+    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher.load(); }
     UKCManager* ukcManager() const { return m_ukcManager; }
     GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
     QQmlApplicationEngine* getEngine() const { return m_engine; }
@@ -189,7 +189,8 @@ private:
     UswRadioStationHandler* m_uswRadioStationHandler = nullptr;
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
     AppModeManager* m_appModeManager = nullptr;
-    CertificatesWatcher* m_certificatesWatcher = nullptr;
+    // Read by the event router on the dispatcher's thread.
+    std::atomic<CertificatesWatcher*> m_certificatesWatcher{nullptr};
     UKCManager* m_ukcManager = nullptr;
     GroundingCheckBase* m_groundingCheck = nullptr;
 
