@@ -39,6 +39,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Settings/ChartObjectsModel.h"
 #include "GUI/Senc/DatasetUpdateRecordsModel.h"
 #include "GUI/Senc/SACertsModel.h"
 #include "GUI/Senc/SencUpdateListModel.h"
@@ -142,7 +143,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_toolsModel = createModel<ToolsModel>("ToolsModel", this);
     m_systemStatusModel = createModel<SystemStatusModel>("SystemStatusModel", this);
     // 30 RadarSensorSettingsModel, 31 RadarTargetModel,
-    // 32 ChartObjectsModel, 33 BackupModel, 34 TargetsTableModel,
+    m_chartObjectsModel = createModel<ChartObjectsModel>("ChartObjectsModel", this);
+    // 33 BackupModel, 34 TargetsTableModel,
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel), 38 RadarRecordModel
     // (without a parent), 39 VncModel, 40 ShortcutsModel
@@ -283,7 +285,7 @@ void GuiBase::publishModels()
     publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
-    publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
+    publish(context, "ChartObjectsModel", m_chartObjectsModel, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
