@@ -47,7 +47,7 @@ Item {
         itemDelegate: Text {
             verticalAlignment: Text.AlignVCenter
             leftPadding: 4 * sdkView.sf
-            text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
+            text: styleData.value !== undefined && styleData.value !== null ? String(styleData.value) : ""
             color: styles.textColor
             elide: Text.ElideRight
             font.pixelSize: 13 * sdkView.sf

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import vlm.settings 1.3
 
 // What the chart shows: the display preset with saving and deleting, the display groups of the
 // main chart by section, the tree editor of every group, the submerged-obstacle and date
@@ -307,26 +308,7 @@ Item {
         }
     }
 
-    component Dialog: Rectangle {
-        default property alias content: column.data
-        property alias title: titleText.text
-        visible: false
-        anchors.centerIn: parent
-        width: Math.max(320 * page.sf, column.implicitWidth + 40 * page.sf)
-        height: column.implicitHeight + 30 * page.sf
-        color: "#2b3947"
-        border.color: "#8090a0"
-        radius: 4
-        z: 10
-        Column {
-            id: column
-            anchors.centerIn: parent
-            spacing: 12 * page.sf
-            Label { id: titleText; font.pixelSize: 15 * page.sf; color: "white" }
-        }
-    }
-
-    Dialog {
+    ChartObjectsDialog {
         id: overwriteDialog
         objectName: "overwritePresetDialog"
         property string name: ""
@@ -344,7 +326,7 @@ Item {
         }
     }
 
-    Dialog {
+    ChartObjectsDialog {
         id: newPresetDialog
         objectName: "newPresetDialog"
         function open() {
@@ -379,7 +361,7 @@ Item {
         }
     }
 
-    Dialog {
+    ChartObjectsDialog {
         id: deleteDialog
         objectName: "deletePresetDialog"
         title: qsTr("Delete preset ") + page.shownPreset + "?"

@@ -67,13 +67,13 @@ Rectangle {
                         objectName: "groupMark"
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         scale: 0.8
-                        checked: styleData.value !== undefined && styleData.value !== null && styleData.value[0] === true
+                        checked: styleData.value && styleData.value.length > 1 ? styleData.value[0] === true : false
                         nextCheckState: function() { return checkState }
                         onClicked: editor.treeModel.onGroupCheckboxClicked(styleData.index)
                     }
                     Text {
                         anchors { left: mark.right; verticalCenter: parent.verticalCenter }
-                        text: styleData.value !== undefined && styleData.value !== null ? styleData.value[1] : ""
+                        text: styleData.value && styleData.value.length > 1 ? String(styleData.value[1]) : ""
                         color: "white"
                         font.pixelSize: 13 * editor.sf
                     }

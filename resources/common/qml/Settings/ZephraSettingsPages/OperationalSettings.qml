@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import vlm.settings 1.3
 
 // The quick settings of the basement. Its other settings come with the system-settings pages.
 Item {
