@@ -61,6 +61,11 @@ CertificatesWatcher::CertificatesWatcher(CertificatesWatcherClock* clock, QObjec
 
 CertificatesWatcher::~CertificatesWatcher() { stop(); }
 
+void CertificatesWatcher::setClock(CertificatesWatcherClock* clock)
+{
+    m_clock.store(clock != nullptr ? clock : &CertificatesWatcherClock::system());
+}
+
 std::vector<SACertificate> CertificatesWatcher::certificates() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -170,26 +175,33 @@ int64_t CertificatesWatcher::calculateNextCheckTime(int64_t now)
     return next;
 }
 
+namespace {
+
+// The stage of a certificate with `remaining` ms left, given whether the 7-day and the 30-day
+// stages may be announced now.
+std::optional<CertificatesWatcher::CertificateStatus> stageOf(int64_t remaining, bool less7Allowed, bool more7Allowed)
+{
+    if (remaining < 0) {
+        return CertificatesWatcher::Expired;
+    }
+    if (remaining < kDayMs) {
+        return CertificatesWatcher::ExpiresIn24Hours;
+    }
+    if (remaining < kWeekMs) {
+        return less7Allowed ? std::optional(CertificatesWatcher::ExpiresIn7Days) : std::nullopt;
+    }
+    if (remaining < kMonthMs && more7Allowed) {
+        return CertificatesWatcher::ExpiresIn30Days;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<CertificatesWatcher::CertificateStatus> CertificatesWatcher::statusOf(const SACertificate& cert,
                                                                                     int64_t now, bool force)
 {
-    const int64_t remaining = cert.end - now;
-    if (remaining < 0) {
-        return Expired;
-    }
-    if (remaining < kDayMs) {
-        return ExpiresIn24Hours;
-    }
-    if (remaining < kWeekMs) {
-        if (force || shouldNotifyForLess7Days(now)) {
-            return ExpiresIn7Days;
-        }
-        return std::nullopt;
-    }
-    if (remaining < kMonthMs && (force || shouldNotifyForMore7Days(now))) {
-        return ExpiresIn30Days;
-    }
-    return std::nullopt;
+    return stageOf(cert.end - now, force || shouldNotifyForLess7Days(now), force || shouldNotifyForMore7Days(now));
 }
 
 void CertificatesWatcher::checkCertificate(const SACertificate& cert, int64_t now, bool force)
@@ -206,9 +218,12 @@ void CertificatesWatcher::checkAllCertificates(bool force)
     std::vector<std::pair<SACertificate, CertificateStatus>> notices;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t now = m_clock->nowMs();
+        const int64_t now = m_clock.load()->nowMs();
+        // The windows of the day are the same for every certificate of one pass.
+        const bool less7 = force || shouldNotifyForLess7Days(now);
+        const bool more7 = force || shouldNotifyForMore7Days(now);
         for (const SACertificate& cert : m_certificates) {
-            if (const auto status = statusOf(cert, now, force)) {
+            if (const auto status = stageOf(cert.end - now, less7, more7)) {
                 notices.emplace_back(cert, *status);
             }
         }
@@ -230,12 +245,13 @@ void CertificatesWatcher::monitorLoop()
     checkAllCertificates(true);
     while (m_running.load()) {
         checkAllCertificates(false);
-        const int64_t now = m_clock->nowMs();
+        CertificatesWatcherClock* clock = m_clock.load();
+        const int64_t now = clock->nowMs();
         const int64_t next = calculateNextCheckTime(now);
         // A relative wait of at most an hour: a clock stepped back must not stall the checks.
         const std::chrono::milliseconds wait(std::clamp<int64_t>(next - now, 1, kHourMs));
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_clock->waitFor(m_condition, lock, wait, [this] { return !m_running.load() || m_listChanged; });
+        clock->waitFor(m_condition, lock, wait, [this] { return !m_running.load() || m_listChanged; });
         if (!m_running.load()) {
             return;
         }

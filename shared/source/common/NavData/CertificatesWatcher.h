@@ -55,6 +55,9 @@ public:
     static std::optional<CertificateStatus> statusOf(const SACertificate& cert, int64_t now, bool force);
 
     bool isRunning() const { return m_running.load(); }
+    // Replaces the clock, also while the watcher runs; null stands for the system's. The clock
+    // must outlive its use by the watcher.
+    void setClock(CertificatesWatcherClock* clock);
     std::vector<SACertificate> certificates() const;
 
 signals:
@@ -63,7 +66,7 @@ signals:
 private:
     void monitorLoop();
 
-    CertificatesWatcherClock* const m_clock;
+    std::atomic<CertificatesWatcherClock*> m_clock;
     mutable std::mutex m_mutex;
     std::condition_variable m_condition;
     std::vector<SACertificate> m_certificates;

@@ -21,7 +21,7 @@ const QString kDefaultDateFormat = QStringLiteral("dd.MM.yyyy");
 
 QString dateText(int64_t ms, const QString& format)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(format);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).toString(format);
 }
 
 } // namespace
@@ -38,7 +38,14 @@ void SACertsModel::setTimeSource(velmora::ecs::utils::TimeSource* source)
     m_time = source != nullptr ? source : &velmora::ecs::utils::TimeSource::system();
 }
 
-int64_t SACertsModel::nowMs() const { return m_time->now().toMSecsSinceEpoch(); }
+int64_t SACertsModel::nowMs() const
+{
+    // The system's clock without building a local date and time for each read.
+    if (m_time == &velmora::ecs::utils::TimeSource::system()) {
+        return QDateTime::currentMSecsSinceEpoch();
+    }
+    return m_time->now().toMSecsSinceEpoch();
+}
 
 void SACertsModel::initialize()
 {

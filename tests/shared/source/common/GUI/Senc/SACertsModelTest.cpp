@@ -16,6 +16,9 @@
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "ManualTimeSource.h"
 #include "NavData/CertificatesWatcher.h"
+#include "NavData/CertificatesWatcherClock.h"
+#include "EventProcessorBase/EventProcessorEcs.h"
+#include "event_dispatch/IEventHandler.h"
 #include "Settings/EcsSettings.h"
 #include "StartedApplication.h"
 #include "StatusMessages.h"
@@ -260,6 +263,54 @@ TEST_F(SACertsModelTest, ExpiryNoticesBecomeMessagesForFifteenSeconds)
         }));
         EXPECT_EQ(messages()->timedMessages().back().lifeSeconds, 15);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The module's event router behind the dispatcher, as the plug-in subscribes it.
+class RouterHandler : public velmora::event_dispatch::IEventHandler {
+public:
+    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
+    {
+        m_router.ProcessEvent(id, sender, payload);
+    }
+    std::any getSynchronizationContext() const override { return {}; }
+    bool isEventAcceptable(int id) const override { return m_router.isEventAcceptable(id); }
+
+private:
+    velmora::ecs::EventProcessorEcs m_router;
+};
+
+// The chart engine announces the new certificate with event 41; the router wakes the watcher,
+// whose first check announces the stage whatever the hour.
+TEST_F(SACertsModelTest, CertificateEndingInFiveDaysIsAnnouncedEndToEnd)
+{
+    // 11:30 local: inside the hour before noon, when the 7-day stage is announced.
+    struct HalfPastEleven : velmora::ecs::CertificatesWatcherClock {
+        int64_t at = QDateTime(QDate::currentDate(), QTime(11, 30), Qt::LocalTime).toMSecsSinceEpoch();
+        int64_t nowMs() const override { return at; }
+    };
+    static HalfPastEleven clock;
+    App::GetInstance()->certificatesWatcher()->setClock(&clock);
+    // Routed from here on: the last case of the suite.
+    static auto router = std::make_shared<RouterHandler>();
+    g_app->dispatcher->subscribe(router, 0);
+    ecs_test::removeStatusIndicationMessages(messages());
+    const int64_t now = clock.at;
+    ASSERT_TRUE(senc().putCertificates({certificate(L"FIVE", now - 300 * kDay, now + 5 * kDay, true)}));
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [] {
+            for (const auto& message : messages()->timedMessages()) {
+                if (message.text == "SA Certificate FIVE will expire in less than 7 days") {
+                    return message.lifeSeconds == 15;
+                }
+            }
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(App::GetInstance()->certificatesWatcher()->isRunning());
 }
 
 } // namespace
