@@ -316,6 +316,7 @@ Item {
         Row {
             spacing: 10 * page.sf
             Button {
+                objectName: "overwritePresetSave"
                 text: qsTr("Save")
                 onClicked: {
                     overwriteDialog.visible = false

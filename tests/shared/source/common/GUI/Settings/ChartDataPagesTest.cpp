@@ -219,6 +219,17 @@ TEST_F(ChartDataPagesTest, ChartObjectsPageOnAUserPresetAndTheTreeEditor)
     EXPECT_FALSE(item("presetSave")->isEnabled());
     ASSERT_TRUE(objects->loadPreset("Harbour"));
 
+    // A standard name typed as a new preset: the store refuses it.
+    click("presetSaveAs");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("newPresetDialog")); }));
+    item("newPresetName")->setProperty("editText", "Standard");
+    click("newPresetSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("overwritePresetDialog")); }));
+    click("overwritePresetSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return item("chartObjectsInfoText")->property("text").toString() == "Error: can't save display mode preset";
+    }));
+
     click("customizeDisplay");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("displayGroupsTreeEditor")); }));
     auto* tree = objects->treeModel();
