@@ -1,4 +1,7 @@
 #include "SencManagerStandIn.h"
+#include "../scene/SdkScene.h"
+
+#include <limits>
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
@@ -33,7 +36,62 @@ SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::wea
 
 SencManagerStandIn::~SencManagerStandIn() = default;
 
-void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
+void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_attachments.attach(scenes);
+    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (sdkScene == nullptr) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addPictureSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    m_drawingScenes = std::move(drawing);
+}
+
+void SencManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
+{
+    const auto* sdkScene = dynamic_cast<const SdkScene*>(scene);
+    if (sdkScene == nullptr) {
+        return;
+    }
+    const std::string name = sdkScene->name().toStdString();
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(name);
+    if (it == m_shownUpdates.end()) {
+        return;
+    }
+    for (const QGeoCoordinate& position : it->second.positions) {
+        GeoPicture::Mark mark;
+        mark.position = position;
+        mark.shape = GeoPicture::Shape::Diamond;
+        mark.role = GeoPicture::Role::Highlight;
+        mark.size = 16.0;
+        out.marks.push_back(mark);
+    }
+}
+
+void SencManagerStandIn::redrawScenes() const
+{
+    std::vector<std::shared_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_updatesMutex);
+        for (const auto& weak : m_drawingScenes) {
+            if (auto scene = weak.lock()) {
+                scenes.push_back(std::move(scene));
+            }
+        }
+    }
+    for (const auto& scene : scenes) {
+        scene->picturesChanged();
+    }
+}
 
 namespace {
 
@@ -932,8 +990,22 @@ bool SencManagerStandIn::showCellUpdate(const std::string& scene, const std::sha
     if (ours == nullptr || firstUpdate > lastUpdate) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_updatesMutex);
-    m_shownUpdates[scene] = ShownUpdate{ours->data().name, firstUpdate, lastUpdate};
+    ShownUpdate shown{ours->data().name, firstUpdate, lastUpdate, {}};
+    std::vector<DatasetUpdateInfo> history;
+    ours->getUpdateHistory(0, std::numeric_limits<int64_t>::max(), history);
+    for (const DatasetUpdateInfo& update : history) {
+        if (update.updateNumber < firstUpdate || update.updateNumber > lastUpdate) {
+            continue;
+        }
+        for (const UpdateRecordInfo& record : update.records) {
+            shown.positions.insert(shown.positions.end(), record.positions.begin(), record.positions.end());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_updatesMutex);
+        m_shownUpdates[scene] = std::move(shown);
+    }
+    redrawScenes();
     return true;
 }
 
@@ -941,12 +1013,14 @@ bool SencManagerStandIn::hideCellUpdate(const std::string& scene, const std::sha
 {
     m_log->record("SencManager::hideCellUpdate(" + scene + ")");
     auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
-    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    std::unique_lock<std::mutex> lock(m_updatesMutex);
     const auto it = m_shownUpdates.find(scene);
     if (ours == nullptr || it == m_shownUpdates.end() || it->second.cell != ours->data().name) {
         return false;
     }
     m_shownUpdates.erase(it);
+    lock.unlock();
+    redrawScenes();
     return true;
 }
 

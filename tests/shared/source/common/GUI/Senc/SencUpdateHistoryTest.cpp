@@ -19,6 +19,7 @@
 #include "app/App.h"
 #include "logbook/LogbookStandIn.h"
 #include "managers/SencManagerStandIn.h"
+#include "render/GeoPicture.h"
 #include "sdk/IChartCell.h"
 #include "sdk/IChartDataSet.h"
 #include "sdk/ISDKScene.h"
@@ -176,6 +177,11 @@ TEST_F(SencUpdateHistoryTest, ShowOnChartWithOneUpdateAndCloseRestoresTheCell)
     platform::SencManagerStandIn::ShownUpdate shown;
     ASSERT_TRUE(senc().shownUpdate("main", shown));
     EXPECT_EQ(shown.cell, "VL400001");
+    // The main scene marks the moved buoy.
+    platform::GeoPicture picture;
+    senc().pictureForScene(mainScene(), picture);
+    ASSERT_EQ(picture.marks.size(), 1u);
+    EXPECT_NEAR(picture.marks[0].position.latitude(), 59.9030, 1e-9);
 
     // Centring on the moved buoy.
     records()->centre(0);
@@ -188,6 +194,9 @@ TEST_F(SencUpdateHistoryTest, ShowOnChartWithOneUpdateAndCloseRestoresTheCell)
     EXPECT_EQ(calls("SencManager::hideCellUpdate").size(), 1u);
     EXPECT_EQ(calls("SencManager::showCells").size(), 1u);
     EXPECT_FALSE(senc().shownUpdate("main", shown));
+    platform::GeoPicture after;
+    senc().pictureForScene(mainScene(), after);
+    EXPECT_TRUE(after.marks.empty());
     EXPECT_TRUE(harbour()->isVisible());
     EXPECT_FALSE(records()->isHighlighted());
     EXPECT_EQ(highlighted.count(), 2);

@@ -280,6 +280,8 @@ TEST_F(ChartDataPagesTest, UpdateHistoryAndAnUpdateShownOnTheChart)
     EXPECT_EQ(item("encUpdateShowButton")->property("text").toString(), "Show on chart");
     click("encUpdateShowButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("encUpdateShowButton")->property("text").toString() == "Hide from chart"; }));
+    // Centred on the moved buoy, which the chart marks.
+    list->getUpdateRecordsModel()->centre(0);
     screenshot("update-objects-shown");
     click("encUpdateInfoBack");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encUpdateListPage")); }));
