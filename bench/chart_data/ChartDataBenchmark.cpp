@@ -1,7 +1,7 @@
 // The chart-data centre as the navigator drives it, in an application started once: a search
 // over a large medium (first hit, whole walk, cancel), the datasets tree rebuilt and read whole,
-// the result processing of a large installation with its logbook write, and a certificate's
-// description per hit.
+// the result processing of a large installation with its logbook write, a certificate's
+// description per hit, and the chart-objects page's refresh of its group strings.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
+#include "GUI/Settings/ChartObjectsModel.h"
 #include "SdkWrapperStandIn.h"
 #include "app/App.h"
 #include "chart/ChartCellStandIn.h"
@@ -219,6 +220,30 @@ void BM_CertificateInfoPerHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CertificateInfoPerHit)->Unit(benchmark::kMillisecond);
+
+// The chart-objects page's refresh of its 26 group strings over the main scene.
+void BM_ChartObjectsRefresh26(benchmark::State& state)
+{
+    static const char* const groups[] = {
+        "viewing_group.21040", "viewing_group.21030", "viewing_group.21010", "texts.11", "texts.26;texts.21;texts.29",
+        "texts.23", "texts.25;texts.27;texts.28;texts.30", "texts.50", "texts.51",
+        "viewing_group.31010;viewing_group.31011", "viewing_group.31030",
+        "viewing_group.31033;viewing_group.31031;viewing_group.31032", "viewing_group.33022", "viewing_group.33020",
+        "viewing_group.33021", "viewing_group.33010", "viewing_group.34010;viewing_group.34020;viewing_group.33040",
+        "viewing_group.34070", "viewing_group.32400;viewing_group.32410;viewing_group.32440", "viewing_group.31080",
+        "viewing_group.36000;viewing_group.36010;viewing_group.36020;viewing_group.36040;viewing_group.36050",
+        "viewing_group.101000", "viewing_group.101010", "viewing_group.101020", "viewing_group.101030",
+        "viewing_group.101040"};
+    velmora::ecs::gui::ChartObjectsModel* objects = App::GetInstance()->GetGui()->m_chartObjectsModel;
+    int shown = 0;
+    for (auto _ : state) {
+        for (const char* group : groups) {
+            shown += objects->isDisplayGroupVisible(QString::fromLatin1(group)) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(shown);
+}
+BENCHMARK(BM_ChartObjectsRefresh26)->Unit(benchmark::kMicrosecond);
 
 bool startApplication(std::shared_ptr<platform::DispatcherStandIn> dispatcher,
                       std::shared_ptr<platform::SdkWrapperStandIn> sdk, std::shared_ptr<platform::LogbookStandIn> logbook)

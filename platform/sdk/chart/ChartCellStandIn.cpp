@@ -1,5 +1,7 @@
 #include "ChartCellStandIn.h"
 
+#include <algorithm>
+
 #include "sdk/Codes.h"
 
 namespace platform {
@@ -34,15 +36,29 @@ bool ChartCellStandIn::getAttribute(int id, QVariant& value) const
     case CellEdition:
         value = QVariant::fromValue<uint32_t>(m_data.edition);
         return true;
-    case CellUpdateNumber:
-        value = QVariant::fromValue<uint16_t>(static_cast<uint16_t>(m_data.updateNumber));
+    case CellUpdateNumber: {
+        std::lock_guard<std::mutex> lock(m_rejectMutex);
+        uint32_t number = m_data.updateNumber;
+        if (m_rejectedFrom != 0) {
+            const DatasetUpdateInfo* kept = lastKeptLocked();
+            number = kept != nullptr ? kept->updateNumber : 0;
+        }
+        value = QVariant::fromValue<uint16_t>(static_cast<uint16_t>(number));
         return true;
-    case CellUpdateDate:
-        if (m_data.updateDateMs == 0) {
+    }
+    case CellUpdateDate: {
+        std::lock_guard<std::mutex> lock(m_rejectMutex);
+        int64_t date = m_data.updateDateMs;
+        if (m_rejectedFrom != 0) {
+            const DatasetUpdateInfo* kept = lastKeptLocked();
+            date = kept != nullptr ? kept->updateDate : 0;
+        }
+        if (date == 0) {
             return false;
         }
-        value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(m_data.updateDateMs));
+        value = QVariant::fromValue<qulonglong>(static_cast<qulonglong>(date));
         return true;
+    }
     case CellIssueDate:
         // A cell whose catalogue gives no issue date has none to answer.
         if (m_data.issueDateMs == 0) {
@@ -112,12 +128,44 @@ bool ChartCellStandIn::getActuality(int& status, int64_t atMs) const
 bool ChartCellStandIn::getUpdateHistory(int64_t fromMs, int64_t toMs, std::vector<DatasetUpdateInfo>& out) const
 {
     out.clear();
+    std::lock_guard<std::mutex> lock(m_rejectMutex);
     for (const auto& update : m_data.updates) {
         if (update.updateDate >= fromMs && update.updateDate <= toMs) {
             out.push_back(update);
+            out.back().rejected = m_rejectedFrom != 0 && update.updateNumber >= m_rejectedFrom;
         }
     }
     return true;
+}
+
+const DatasetUpdateInfo* ChartCellStandIn::lastKeptLocked() const
+{
+    const DatasetUpdateInfo* kept = nullptr;
+    for (const auto& update : m_data.updates) {
+        if ((m_rejectedFrom == 0 || update.updateNumber < m_rejectedFrom) &&
+            (kept == nullptr || update.updateNumber > kept->updateNumber)) {
+            kept = &update;
+        }
+    }
+    return kept;
+}
+
+bool ChartCellStandIn::rejectFrom(uint32_t number)
+{
+    std::lock_guard<std::mutex> lock(m_rejectMutex);
+    const bool known = std::any_of(m_data.updates.begin(), m_data.updates.end(),
+                                   [number](const DatasetUpdateInfo& update) { return update.updateNumber == number; });
+    if (!known || (m_rejectedFrom != 0 && number >= m_rejectedFrom)) {
+        return false;
+    }
+    m_rejectedFrom = number;
+    return true;
+}
+
+uint32_t ChartCellStandIn::rejectedFrom() const
+{
+    std::lock_guard<std::mutex> lock(m_rejectMutex);
+    return m_rejectedFrom;
 }
 
 QRectF ChartCellStandIn::bounds() const

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "sdk/IChartCell.h"
@@ -50,9 +51,20 @@ public:
     QRectF bounds() const;
     bool covers(double latitude, double longitude) const;
     void setVisible(bool visible) { m_visible = visible; }
+    // Rejects the update `number` and every later one: the history marks them rejected and
+    // the cell's update number and date fall back to the last kept update. False when the
+    // cell has no such update.
+    bool rejectFrom(uint32_t number);
+    // The first rejected update number; 0 when none is rejected.
+    uint32_t rejectedFrom() const;
 
 private:
+    // The last kept update of the history, null when every update is rejected or none applied.
+    const DatasetUpdateInfo* lastKeptLocked() const;
+
     const Data m_data;
+    mutable std::mutex m_rejectMutex;
+    uint32_t m_rejectedFrom = 0;
     std::atomic<bool> m_visible{true};
 };
 

@@ -241,12 +241,34 @@ std::shared_ptr<const ChartFixture> ChartFixture::fromJson(const QByteArray& jso
             const QJsonObject u = updateValue.toObject();
             DatasetUpdateInfo update;
             update.updateNumber = static_cast<uint32_t>(u.value("number").toInt());
-            update.edition = data.edition;
+            update.edition = static_cast<uint32_t>(u.value("edition").toInt(static_cast<int>(data.edition)));
             if (!parseDay(u.value("date"), update.updateDate)) {
                 error = "cell " + data.name + ": an update date is not yyyy-MM-dd";
                 return nullptr;
             }
             update.info = u.value("info").toString().toStdWString();
+            update.canceled = u.value("canceled").toBool(false);
+            for (const auto& recordValue : u.value("records").toArray()) {
+                const QJsonObject r = recordValue.toObject();
+                UpdateRecordInfo record;
+                record.operation = r.value("operation").toString().toStdString();
+                record.updateNumber = update.updateNumber;
+                record.issueDate = update.updateDate;
+                if (r.contains("issued") && !parseDay(r.value("issued"), record.issueDate)) {
+                    error = "cell " + data.name + ": a record's issue date is not yyyy-MM-dd";
+                    return nullptr;
+                }
+                record.objectName = r.value("name").toString().toStdWString();
+                for (const auto& position : r.value("positions").toArray()) {
+                    const QJsonArray pair = position.toArray();
+                    if (pair.size() != 2) {
+                        error = "cell " + data.name + ": a record's position is not [lat, lon]";
+                        return nullptr;
+                    }
+                    record.positions.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+                }
+                update.records.push_back(std::move(record));
+            }
             data.updates.push_back(std::move(update));
         }
         if (std::find(datasetOrder.begin(), datasetOrder.end(), data.dataset) == datasetOrder.end()) {

@@ -1,4 +1,7 @@
 #include "SencManagerStandIn.h"
+#include "../scene/SdkScene.h"
+
+#include <limits>
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
@@ -36,7 +39,62 @@ SencManagerStandIn::SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::wea
 
 SencManagerStandIn::~SencManagerStandIn() = default;
 
-void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
+void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_attachments.attach(scenes);
+    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (sdkScene == nullptr) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addPictureSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    m_drawingScenes = std::move(drawing);
+}
+
+void SencManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
+{
+    const auto* sdkScene = dynamic_cast<const SdkScene*>(scene);
+    if (sdkScene == nullptr) {
+        return;
+    }
+    const std::string name = sdkScene->name().toStdString();
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(name);
+    if (it == m_shownUpdates.end()) {
+        return;
+    }
+    for (const QGeoCoordinate& position : it->second.positions) {
+        GeoPicture::Mark mark;
+        mark.position = position;
+        mark.shape = GeoPicture::Shape::Diamond;
+        mark.role = GeoPicture::Role::Highlight;
+        mark.size = 16.0;
+        out.marks.push_back(mark);
+    }
+}
+
+void SencManagerStandIn::redrawScenes() const
+{
+    std::vector<std::shared_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_updatesMutex);
+        for (const auto& weak : m_drawingScenes) {
+            if (auto scene = weak.lock()) {
+                scenes.push_back(std::move(scene));
+            }
+        }
+    }
+    for (const auto& scene : scenes) {
+        scene->picturesChanged();
+    }
+}
 
 namespace {
 
@@ -700,6 +758,7 @@ bool SencManagerStandIn::getPermits(std::vector<Permit>& out)
 
 bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, PermitInstallationResults& r)
 {
+    m_log->record("SencManager::deletePermits(" + std::to_string(permits.size()) + ")");
     r = PermitInstallationResults{};
     r.result = 39;
     if (consumeFailure("deletePermits")) {
@@ -815,6 +874,7 @@ bool SencManagerStandIn::getCertificates(std::vector<SACertificate>& out)
 
 bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInstallationResults& r)
 {
+    m_log->record("SencManager::deleteCertificate");
     r = SACertInstallationResults{};
     r.certificate = cert;
     r.result = 41;
@@ -840,6 +900,41 @@ bool SencManagerStandIn::deleteCertificate(const SACertificate& cert, SACertInst
     }
     r.result = 44;
     publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
+}
+
+bool SencManagerStandIn::putCertificates(const std::vector<SACertificate>& certificates)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            return false;
+        }
+        ChartStore::State next = m_store.state();
+        next.certificates.insert(next.certificates.end(), certificates.begin(), certificates.end());
+        if (!m_store.commit(std::move(next), error)) {
+            m_log->record("SencManager: " + error);
+            return false;
+        }
+    }
+    publish(velmora::event_dispatch::CertificatesChanged);
+    return true;
+}
+
+bool SencManagerStandIn::putPermits(const std::vector<Permit>& permits)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    std::string error;
+    if (!ensureStoreLocked(error)) {
+        return false;
+    }
+    ChartStore::State next = m_store.state();
+    next.permits.insert(next.permits.end(), permits.begin(), permits.end());
+    if (!m_store.commit(std::move(next), error)) {
+        m_log->record("SencManager: " + error);
+        return false;
+    }
     return true;
 }
 
@@ -983,13 +1078,73 @@ bool SencManagerStandIn::hideCells(const std::vector<std::shared_ptr<IChartCell>
     return switchCells(cells, false);
 }
 
-bool SencManagerStandIn::showCellUpdate(const std::string&, const std::shared_ptr<IChartCell>&, uint32_t, uint32_t)
+bool SencManagerStandIn::showCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell,
+                                        uint32_t firstUpdate, uint32_t lastUpdate)
 {
-    return false;
+    m_log->record("SencManager::showCellUpdate(" + scene + "," + std::to_string(firstUpdate) + "," +
+                  std::to_string(lastUpdate) + ")");
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    if (ours == nullptr || firstUpdate > lastUpdate) {
+        return false;
+    }
+    ShownUpdate shown{ours->data().name, firstUpdate, lastUpdate, {}};
+    std::vector<DatasetUpdateInfo> history;
+    ours->getUpdateHistory(0, std::numeric_limits<int64_t>::max(), history);
+    for (const DatasetUpdateInfo& update : history) {
+        if (update.updateNumber < firstUpdate || update.updateNumber > lastUpdate) {
+            continue;
+        }
+        for (const UpdateRecordInfo& record : update.records) {
+            shown.positions.insert(shown.positions.end(), record.positions.begin(), record.positions.end());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_updatesMutex);
+        m_shownUpdates[scene] = std::move(shown);
+    }
+    redrawScenes();
+    return true;
 }
 
-bool SencManagerStandIn::hideCellUpdate(const std::string&, const std::shared_ptr<IChartCell>&) { return false; }
-bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>&, const DatasetUpdateInfo&) { return false; }
+bool SencManagerStandIn::hideCellUpdate(const std::string& scene, const std::shared_ptr<IChartCell>& cell)
+{
+    m_log->record("SencManager::hideCellUpdate(" + scene + ")");
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    std::unique_lock<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(scene);
+    if (ours == nullptr || it == m_shownUpdates.end() || it->second.cell != ours->data().name) {
+        return false;
+    }
+    m_shownUpdates.erase(it);
+    lock.unlock();
+    redrawScenes();
+    return true;
+}
+
+bool SencManagerStandIn::shownUpdate(const std::string& scene, ShownUpdate& out) const
+{
+    std::lock_guard<std::mutex> lock(m_updatesMutex);
+    const auto it = m_shownUpdates.find(scene);
+    if (it == m_shownUpdates.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>& cell, const DatasetUpdateInfo& update)
+{
+    m_log->record("SencManager::rejectUpdate(" + std::to_string(update.updateNumber) + ")");
+    if (consumeFailure("rejectUpdate")) {
+        return false;
+    }
+    auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
+    if (ours == nullptr || !ours->rejectFrom(update.updateNumber)) {
+        return false;
+    }
+    publish(velmora::event_dispatch::RoutesCheckReset);
+    return true;
+}
 
 bool SencManagerStandIn::getObjectInfo(ISDKScene*, const QGeoCoordinate&, const QGeoCoordinate&, ObjectInspectorInfo& out)
 {

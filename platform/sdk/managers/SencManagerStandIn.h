@@ -14,6 +14,7 @@
 
 #include "../SceneAttachments.h"
 #include "ChartStore.h"
+#include "../scene/ScenePictureSource.h"
 #include "../SdkCallLog.h"
 #include "sdk/ISencManager.h"
 #include "event_dispatch/IEventDispatcher.h"
@@ -29,7 +30,11 @@ class SdkEngine;
 // exchange sets into a chart store, with the permits and SA certificates installed from media.
 // Changes of chart data publish event 42, changes of certificates event 41, both through the
 // dispatcher's queue.
-class SencManagerStandIn : public ISencManager {
+class SdkScene;
+
+class SencManagerStandIn : public ISencManager,
+                           public ScenePictureSource,
+                           public std::enable_shared_from_this<SencManagerStandIn> {
 public:
     SencManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_ptr<SdkEngine> engine);
     ~SencManagerStandIn() override;
@@ -57,6 +62,9 @@ public:
     bool getObjectInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
                        ObjectInspectorInfo& out) override;
 
+    // The positions of the objects a shown update changed, marked on its scene.
+    void pictureForScene(const ISDKScene* scene, GeoPicture& out) const override;
+
     // Test control.
     // What getObjectInfo answers, and the record it fills in.
     void setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info);
@@ -82,10 +90,23 @@ public:
     void setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher);
     // The next call of the named operation ("installCharts", "deleteCharts", "installPermits",
     // "getPermits", "deletePermits", "installCertificate", "getCertificates",
-    // "deleteCertificate", "getDatasets") fails.
+    // "deleteCertificate", "getDatasets", "rejectUpdate") fails.
     void failNext(const std::string& operation);
     // Milliseconds since the epoch for permit expiry; the system clock when not set.
     void setClock(std::function<int64_t()> clock);
+    // The update range a scene shows of a cell, as showCellUpdate left it.
+    struct ShownUpdate {
+        QString cell;
+        uint32_t firstUpdate = 0;
+        uint32_t lastUpdate = 0;
+        std::vector<QGeoCoordinate> positions;
+    };
+    // What the named scene shows; false when it shows no update.
+    bool shownUpdate(const std::string& scene, ShownUpdate& out) const;
+    // Puts certificates or permits into the store as an installation from a medium would;
+    // certificates publish event 41.
+    bool putCertificates(const std::vector<SACertificate>& certificates);
+    bool putPermits(const std::vector<Permit>& permits);
     // Size limits of unpacking an archive of charts.
     void setArchiveLimits(qint64 maxEntryBytes, qint64 maxTotalBytes);
 
@@ -123,6 +144,10 @@ private:
     qint64 m_maxArchiveBytes = 1ll << 30;
     std::mutex m_dispatcherMutex;
     std::weak_ptr<velmora::event_dispatch::IEventDispatcher> m_dispatcher;
+    mutable std::mutex m_updatesMutex;
+    std::map<std::string, ShownUpdate> m_shownUpdates;
+    std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;
+    void redrawScenes() const;
     mutable std::mutex m_infoMutex;
     bool m_infoAnswer = true;
     ObjectInspectorInfo m_info;

@@ -348,6 +348,10 @@ void SdkScene::fillTreeVisibility(DisplayGroup& group) const
 bool SdkScene::getDisplayGroupsTrees(std::vector<DisplayGroupsTree>& out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_refuseTrees) {
+        out.clear();
+        return false;
+    }
     out = m_fixture->displayGroupTrees();
     for (auto& tree : out) {
         for (auto& group : tree.root.children) {
@@ -355,6 +359,12 @@ bool SdkScene::getDisplayGroupsTrees(std::vector<DisplayGroupsTree>& out) const
         }
     }
     return true;
+}
+
+void SdkScene::refuseDisplayGroupsTrees(bool refuse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseTrees = refuse;
 }
 
 bool SdkScene::getDisplayGroupVisibility(const QString& key, bool& visible) const

@@ -117,6 +117,8 @@ public:
     void refuseParameter(unsigned id, bool refuse);
     void refuseDisplaySetting(int id, bool refuse);
     void refuseDisplayGroup(const QString& key, bool refuse);
+    // While set, getDisplayGroupsTrees hands out nothing and answers false.
+    void refuseDisplayGroupsTrees(bool refuse);
     std::shared_ptr<IChartObject> highlighted() const;
     std::shared_ptr<IGroundingCheckResults> groundingCheckResults() const;
 
@@ -147,6 +149,7 @@ private:
     std::set<unsigned> m_refusedParameters;
     std::set<int> m_refusedDisplaySettings;
     std::set<QString> m_refusedGroups;
+    bool m_refuseTrees = false;
     std::shared_ptr<IChartObject> m_highlight;
     std::shared_ptr<IGroundingCheckResults> m_groundingResults;
     bool m_drawCheckZone = false;

@@ -27,7 +27,7 @@ Item {
         { name: "Help", source: "qrc:/common/qml/Help/HelpWidget.qml" },
         { name: "ManualUpdateRoot", source: "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml" },
         { name: "Radar", source: "qrc:/common/qml/Radar/Radar.qml" },
-        { name: "OperationalSettings", source: "qrc:/common/qml/OperationalSettings/OperationalSettings.qml" },
+        { name: "OperationalSettings", source: "qrc:/common/qml/Settings/ZephraSettingsPages/OperationalSettings.qml" },
         { name: "TargetsTableWidget", source: "qrc:/common/qml/Targets/TargetsTableWidget.qml" },
         { name: "SAR", source: "qrc:/common/qml/SAR/SARWidget.qml" }
     ]

@@ -282,7 +282,9 @@ Rectangle {
                 enabled: sdkView.chartObjectsModel !== null
                 checked: column.catzocVisible
                 onClicked: {
-                    sdkView.chartObjectsModel.switchDisplayGroup("viewing_group.31010;viewing_group.31011")
+                    // Each group on its own: the pair is shown while either of them is.
+                    sdkView.chartObjectsModel.switchDisplayGroup("viewing_group.31010")
+                    sdkView.chartObjectsModel.switchDisplayGroup("viewing_group.31011")
                     column.refreshDisplayGroups()
                 }
             }

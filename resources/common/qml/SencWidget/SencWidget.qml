@@ -21,10 +21,13 @@ Rectangle {
         { title: qsTr("Install certificate"), source: "qrc:/common/qml/SencWidget/Install_Cert_page.qml" },
         { title: qsTr("Installation logbook"), source: "qrc:/common/qml/SencWidget/InstallResultPage.qml" },
         { title: qsTr("ENC Update Status Report"), source: "qrc:/common/qml/SencWidget/ReportPage.qml" },
-        { title: "", source: pendingPage },
-        { title: "", source: pendingPage }
+        { title: "", source: "qrc:/common/qml/SencWidget/AllEncUpadteList.qml" },
+        { title: "", source: "qrc:/common/qml/SencWidget/EncUpdateInfoPage.qml" }
     ]
-    readonly property string title: mode >= 0 && mode < modes.length ? modes[mode].title : ""
+    // The update history is titled with its cell's name, read as the page opens.
+    readonly property string title: mode === 6 && typeof SencUpdateListModel !== "undefined"
+                                    ? SencUpdateListModel.cellName()
+                                    : (mode >= 0 && mode < modes.length ? modes[mode].title : "")
 
     signal usbExportClicked()
 

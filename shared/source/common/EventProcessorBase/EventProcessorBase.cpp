@@ -16,6 +16,7 @@
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Status/SystemStatusModel.h"
+#include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
@@ -277,6 +278,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         break;
     }
     case 41:
+        // The chart engine's certificates changed: the expiry watcher reads them again.
+        if (CertificatesWatcher* watcher = app != nullptr ? app->certificatesWatcher() : nullptr) {
+            watcher->updateCertificates();
+        }
         break;
     case 42:
         // Chart data changed: every route must be checked again. Nothing to reset before the

@@ -47,6 +47,10 @@
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/JournalTable.h"
+#include "GUI/Settings/ChartObjectsModel.h"
+#include "GUI/Senc/DatasetUpdateRecordsModel.h"
+#include "GUI/Senc/SACertsModel.h"
+#include "GUI/Senc/SencUpdateListModel.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
@@ -160,7 +164,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         }
     }
     m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);
-    // 32 ChartObjectsModel, 33 BackupModel,
+    m_chartObjectsModel = createModel<ChartObjectsModel>("ChartObjectsModel", this);
+    // 33 BackupModel
     m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
@@ -294,8 +299,9 @@ void GuiBase::publishModels()
         publish(context, "JournalModel", m_sencWidgetModel->GetJournalTable(), "Failed create Journal model");
         publish(context, "SencUpdateListModel", m_sencWidgetModel->GetSencUpdateListModel(),
                 "Failed create SencUpdateListModel model");
-        // Given by the update-history model once it exists.
-        publish(context, "UpdateRecordsModel", nullptr, "Failed create UpdateRecordsModel model");
+        SencUpdateListModel* updates = m_sencWidgetModel->GetSencUpdateListModel();
+        publish(context, "UpdateRecordsModel", updates != nullptr ? updates->getUpdateRecordsModel() : nullptr,
+                "Failed create UpdateRecordsModel model");
     }
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
@@ -315,7 +321,7 @@ void GuiBase::publishModels()
     publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
     publish(context, "TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
-    publish(context, "ChartObjectsModel", nullptr, "Failed create ChartObjectsModel");
+    publish(context, "ChartObjectsModel", m_chartObjectsModel, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
     publish(context, "BackupModel", nullptr, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.

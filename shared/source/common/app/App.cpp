@@ -27,6 +27,7 @@
 #include "Vessel/Targets.h"
 #include "Voyage/VoyageProcessor.h"
 #include "components/UKC/UKCManager.h"
+#include "NavData/CertificatesWatcher.h"
 #include "GroundingCheck/GroundingCheck.h"
 #include "logger/Log.h"
 
@@ -212,6 +213,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create OwnShip";
     }
+    if (auto* certificatesWatcher = new (std::nothrow) CertificatesWatcher(this)) {
+        m_certificatesWatcher = certificatesWatcher;
+    } else {
+        ECS_LOG(ERROR) << "Failed create CertificatesWatcher";
+    }
     if (auto* ukcManager = new (std::nothrow) UKCManager(this)) {
         m_ukcManager = ukcManager;
     } else {
@@ -270,6 +276,10 @@ void App::shutdownComponents()
     }
     if (DataServer* dataServer = m_dataServer.load()) {
         dataServer->cleanup();
+    }
+    // A late change of certificates finds the watcher stopped for good and starts nothing.
+    if (CertificatesWatcher* watcher = m_certificatesWatcher.load()) {
+        watcher->stop();
     }
     if (gui::Gui* gui = m_gui.load()) {
         gui->shutdown();

@@ -24,7 +24,6 @@ class IBridgeModule;
 class UswRadioStationHandler;
 class Backup;
 class MasterSlaveHandler;
-class CertificatesWatcher;
 
 namespace velmora {
 namespace event_dispatch {
@@ -74,6 +73,7 @@ Q_DECLARE_METATYPE(InterfaceInfo)
 namespace velmora::ecs {
 
 class UKCManager;
+class CertificatesWatcher;
 class Routes;
 class GroundingCheckBase;
 class AppModeManager;
@@ -117,7 +117,7 @@ public:
     UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler.load(); }
     MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
-    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
+    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher.load(); }
     UKCManager* ukcManager() const { return m_ukcManager; }
     GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
     QQmlApplicationEngine* getEngine() const { return m_engine; }
@@ -203,7 +203,8 @@ private:
     std::atomic<UswRadioStationHandler*> m_uswRadioStationHandler{nullptr};
     MasterSlaveHandler* m_masterSlaveHandler = nullptr;
     AppModeManager* m_appModeManager = nullptr;
-    CertificatesWatcher* m_certificatesWatcher = nullptr;
+    // Read by the event router on the dispatcher's thread.
+    std::atomic<CertificatesWatcher*> m_certificatesWatcher{nullptr};
     UKCManager* m_ukcManager = nullptr;
     GroundingCheckBase* m_groundingCheck = nullptr;
 

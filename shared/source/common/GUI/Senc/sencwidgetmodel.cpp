@@ -23,6 +23,8 @@
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Senc/JournalTable.h"
+#include "GUI/Senc/SACertsModel.h"
+#include "GUI/Senc/SencUpdateListModel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
@@ -108,6 +110,14 @@ SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&uti
                     processChartInstallResult(ds, res, DeleteCharts);
                 });
     }
+    m_updateListModel = new (std::nothrow) SencUpdateListModel(this);
+    m_certsModel = new (std::nothrow) SACertsModel(this);
+    if (m_certsModel != nullptr) {
+        connect(m_certsModel, &SACertsModel::certificateDeleted, this,
+                [this](const SACertInstallationResults& res) { processCertificateInstallResult(res, DeleteCertificate); });
+        connect(m_certsModel, &SACertsModel::permitDeleted, this,
+                [this](const PermitInstallationResults& res) { processPermitsInstallResult(res, DeletePermits); });
+    }
 }
 
 SencWidgetModel::~SencWidgetModel()
@@ -122,6 +132,9 @@ SencWidgetModel::~SencWidgetModel()
 void SencWidgetModel::setTimeSource(utils::TimeSource* source)
 {
     m_time = source != nullptr ? source : &utils::TimeSource::system();
+    if (m_certsModel != nullptr) {
+        m_certsModel->setTimeSource(source);
+    }
 }
 
 void SencWidgetModel::taskStarted()
@@ -162,11 +175,18 @@ void SencWidgetModel::initialize()
         return;
     }
     loadDatasets();
-    // The certificates and permits join the certificates model once it exists.
+    if (m_certsModel == nullptr) {
+        return;
+    }
+    m_certsModel->initialize();
     std::vector<SACertificate> certificates;
-    senc->getCertificates(certificates);
+    if (senc->getCertificates(certificates)) {
+        m_certsModel->setCertsInstalled(certificates);
+    }
     std::vector<Permit> permits;
-    senc->getPermits(permits);
+    if (senc->getPermits(permits)) {
+        m_certsModel->setPermitesInstalled(permits);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -434,9 +454,10 @@ void SencWidgetModel::installPermit(const QString& path)
     }
     PermitInstallationResults results;
     if (senc->installPermits(path.toStdWString(), results)) {
-        // Handed to the permits list once the certificates model exists.
         std::vector<Permit> permits;
-        senc->getPermits(permits);
+        if (senc->getPermits(permits) && m_certsModel != nullptr) {
+            m_certsModel->setPermitesInstalled(permits);
+        }
     }
     processPermitsInstallResult(results, InstallPermits);
 }
@@ -457,9 +478,10 @@ bool SencWidgetModel::installCertificate(const QString& path)
     SACertInstallationResults results;
     const bool installed = senc->installCertificate(path.toStdWString(), results);
     if (installed) {
-        // Handed to the certificates list once the certificates model exists.
         std::vector<SACertificate> certificates;
-        senc->getCertificates(certificates);
+        if (senc->getCertificates(certificates) && m_certsModel != nullptr) {
+            m_certsModel->setCertsInstalled(certificates);
+        }
     }
     processCertificateInstallResult(results, InstallCertificate);
     return installed;
@@ -548,14 +570,14 @@ void SencWidgetModel::applyDatasets(std::vector<std::shared_ptr<IChartDataSet>> 
 
 void SencWidgetModel::prepareDatasetUpdateHistory(const QModelIndex& index)
 {
-    // The cell row's cell goes to the update-history model once that model exists.
-    if (m_treeModel == nullptr || GetSencUpdateListModel() == nullptr) {
+    if (m_treeModel == nullptr || m_updateListModel == nullptr) {
         return;
     }
     TreeNode* node = m_treeModel->getNodeByIndex(index);
     if (node == nullptr || !node->cellPtr()) {
         return;
     }
+    m_updateListModel->prepareDatasetUpdateHistory(node->cellPtr());
 }
 
 // ---------------------------------------------------------------------------------------

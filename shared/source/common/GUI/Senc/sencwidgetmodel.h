@@ -18,6 +18,7 @@
 class IChartDataSet;
 class ISencManager;
 class SencTreeModel;
+class SACertsModel;
 
 namespace velmora::ecs::gui {
 class JournalTable;
@@ -28,6 +29,8 @@ class TimeSource;
 }
 
 namespace velmora::ecs::gui {
+
+class SencUpdateListModel;
 
 // The installation centre behind the chart-data widget: searches the removable media for
 // exchange sets, permit files and SA certificates, installs what the navigator picks through
@@ -84,10 +87,10 @@ public:
 
     // The sub-models the centre owns; the certificates, journal and update-history models are
     // null until they exist.
-    QObject* GetSACertsModel() const { return nullptr; }
+    SACertsModel* GetSACertsModel() const { return m_certsModel; }
     SencTreeModel* GetSencTreeModel() const { return m_treeModel; }
     JournalTable* GetJournalTable() const { return m_journalTable; }
-    QObject* GetSencUpdateListModel() const { return nullptr; }
+    SencUpdateListModel* GetSencUpdateListModel() const { return m_updateListModel; }
 
     // The kind and encryption words of a recognised medium directory.
     static QString mediaKindText(int type);
@@ -99,7 +102,7 @@ public:
     void processChartInstallResult(const QString& dsName, const ChartInstallationResults& r, InstallActions action);
     void processPermitsInstallResult(const PermitInstallationResults& r, InstallActions action);
     void processCertificateInstallResult(const SACertInstallationResults& r, InstallActions action);
-    void writeInstallationResultToLogbook(InstallActions action, const QStringList& lines);
+    static void writeInstallationResultToLogbook(InstallActions action, const QStringList& lines);
 
     // The datasets last read from the chart engine, on the GUI thread.
     std::vector<std::shared_ptr<IChartDataSet>> datasets() const { return m_datasets; }
@@ -146,6 +149,8 @@ private:
     QHash<InstallationResult, QString> m_messages;
     SencTreeModel* m_treeModel = nullptr;
     JournalTable* m_journalTable = nullptr;
+    SACertsModel* m_certsModel = nullptr;
+    SencUpdateListModel* m_updateListModel = nullptr;
     utils::TimeSource* m_time = nullptr;
     std::vector<std::shared_ptr<IChartDataSet>> m_datasets;
     // GUI thread only: a report task fills its own record and hands it over by reportReceived.

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <functional>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Senc/DatasetUpdateRecordsModel.h"
+#include "GUI/Senc/SACertsModel.h"
+#include "GUI/Senc/SencUpdateListModel.h"
+#include "GUI/Senc/sencwidgetmodel.h"
+#include "GUI/Settings/ChartObjectsModel.h"
+#include "GUI/Settings/DisplayGroupsTreeModel.h"
+#include "GUI/Settings/DisplayGroupTreeNode.h"
+#include "GUI/Settings/SettingsModel.h"
+#include "QmlWarnings.h"
+#include "Settings/ChartSettings.h"
+#include "Settings/Settings.h"
+#include "StartedApplication.h"
+#include "TestUtils.h"
+#include "app/App.h"
+#include "managers/SencManagerStandIn.h"
+#include "sdk/IChartCell.h"
+#include "sdk/IChartDataSet.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::GuiBase;
+
+namespace {
+
+ecs_test::StartedApplication* g_app = nullptr;
+
+GuiBase* gui() { return App::GetInstance()->GetGui(); }
+QQuickWindow* window() { return gui()->getQuickWindow(0); }
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+
+bool shown(const QQuickItem* it)
+{
+    for (; it != nullptr; it = it->parentItem()) {
+        if (!it->isVisible() || it->opacity() <= 0.0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QPoint centreOf(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+
+void settle(QQuickItem* it)
+{
+    for (; it != nullptr; it = it->parentItem()) {
+        QQuickTest::qWaitForItemPolished(it, 2000);
+    }
+}
+
+void click(const QString& name)
+{
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
+    settle(item(name));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(name)));
+    QCoreApplication::processEvents();
+}
+
+void drawn()
+{
+    int frames = 0;
+    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window()->update();
+    ecs_test::waitUntil([&] { return frames >= 2; }, 2000);
+    QObject::disconnect(connection);
+}
+
+// A picture of the window for the record, when the run asks for pictures.
+void screenshot(const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        return;
+    }
+    ecs_test::waitUntil([] { return false; }, 300);
+    drawn();
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+
+int64_t day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch(); }
+
+platform::SencManagerStandIn& senc() { return *g_app->sdk->sdkManager()->sencManager(); }
+
+class ChartDataPagesTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        ecs_test::QmlWarnings::install();
+        g_app = new ecs_test::StartedApplication;
+        const QString presets = g_app->root.path() + "/presets/";
+        QDir().mkpath(presets);
+        for (const char* name : {"Base", "Full", "Standard"}) {
+            QFile::copy(QString(SDK_PRESETS_DIR) + "/" + name + ".json", presets + name + ".json");
+        }
+        g_app->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_app;
+        g_app = nullptr;
+        ecs_test::QmlWarnings::remove();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(window(), nullptr);
+        ecs_test::QmlWarnings::take();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = ecs_test::QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    }
+
+    // A page of the settings menu's "Charts" tile, opened through the main menu.
+    static void openChartsPage(const QString& tile)
+    {
+        QObject* basement = item("basement");
+        if (basement->property("visible").toBool()) {
+            QMetaObject::invokeMethod(basement, "close");
+        }
+        gui()->m_settingsModel->goStart();
+        click("buttonMenu");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return item("menuWidget")->opacity() >= 1.0; }));
+        click("buttonSettings");
+        ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("settingsMenu")); }));
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !item("menuWidget")->isVisible(); }));
+        click("settingsTile_Charts");
+        click("settingsTile_" + tile);
+        QMetaObject::invokeMethod(basement, "maximize");
+        QTest::mouseMove(window(), QPoint(window()->width() - 5, 5));
+    }
+};
+
+TEST_F(ChartDataPagesTest, CertificatesPageListsCertificatesAndPermits)
+{
+    SACertsModel* certs = gui()->m_sencWidgetModel->GetSACertsModel();
+    ASSERT_NE(certs, nullptr);
+    SACertificate iho;
+    iho.name = L"IHO";
+    iho.engineBytes1 = "iho";
+    iho.start = day(2024, 1, 1);
+    iho.end = day(2031, 12, 31);
+    iho.isIHO = true;
+    SACertificate primar = iho;
+    primar.name = L"PRIMAR";
+    primar.engineBytes1 = "primar";
+    primar.isIHO = false;
+    ASSERT_TRUE(senc().putCertificates({iho, primar}));
+    const std::vector<Permit> permits{{L"VL300001", L"VL", day(2030, 3, 1)},
+                                      {L"VL400001", L"VL", day(2020, 3, 1)},
+                                      {L"NO4D0613", L"NO", day(2029, 6, 30)}};
+    ASSERT_TRUE(senc().putPermits(permits));
+    certs->setCertsInstalled({iho, primar});
+    certs->setPermitesInstalled(permits);
+
+    openChartsPage("Certificates/Permits");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("certificatesPage")); }));
+    EXPECT_EQ(item("certificatesList")->property("count").toInt(), 2);
+    EXPECT_EQ(item("permitsList")->property("count").toInt(), 3);
+    EXPECT_TRUE(item("deleteCertificateButton")->isEnabled());
+    screenshot("certificates-page");
+
+    // "Delete selected" with no box ticked: the page says so.
+    click("permitCheck1");
+    click("permitCheck1");
+    click("deleteSelectedButton");
+    click("confirmDelete");
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return item("certificatesInfoText")->property("text").toString() == "Select permits for delete";
+    }));
+}
+
+TEST_F(ChartDataPagesTest, ChartObjectsPageOnAUserPresetAndTheTreeEditor)
+{
+    auto* chart = App::GetInstance()->GetSettings()->chartSettings();
+    ASSERT_TRUE(chart->savePreset("Harbour"));
+    openChartsPage("Chart objects");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("chartObjectsPage")); }));
+    EXPECT_EQ(item("presetCombo")->property("currentText").toString(), "Harbour");
+    EXPECT_TRUE(item("presetSave")->isEnabled());
+    EXPECT_TRUE(item("group:viewing_group.21040")->isEnabled());
+    screenshot("chart-objects-user-preset");
+
+    // A standard preset disables the standard and additional groups.
+    auto* objects = gui()->m_chartObjectsModel;
+    ASSERT_TRUE(objects->loadPreset("Standard"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !item("group:viewing_group.21040")->isEnabled(); }));
+    EXPECT_TRUE(item("group:texts.11")->isEnabled());
+    EXPECT_FALSE(item("presetSave")->isEnabled());
+    ASSERT_TRUE(objects->loadPreset("Harbour"));
+
+    // A standard name typed as a new preset: the store refuses it.
+    click("presetSaveAs");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("newPresetDialog")); }));
+    item("newPresetName")->setProperty("editText", "Standard");
+    click("newPresetSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("overwritePresetDialog")); }));
+    click("overwritePresetSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] {
+        return item("chartObjectsInfoText")->property("text").toString() == "Error: can't save display mode preset";
+    }));
+
+    click("customizeDisplay");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("displayGroupsTreeEditor")); }));
+    auto* tree = objects->treeModel();
+    ASSERT_TRUE(ecs_test::waitUntil([tree] { return tree->rowCount() > 0; }));
+    const QModelIndex display = tree->index(1, 0);
+    ASSERT_EQ(QString::fromStdWString(tree->getNodeByIndex(display)->group()->key), "viewing_group.20000");
+    tree->onGroupCheckboxClicked(display);
+    EXPECT_FALSE(tree->data(tree->index(0, 0, display), 257).toList().value(0).toBool());
+    screenshot("tree-editor-standard-switched");
+    click("treeEditorCancel");
+    EXPECT_TRUE(objects->isDisplayGroupVisible("viewing_group.20000"));
+}
+
+TEST_F(ChartDataPagesTest, UpdateHistoryAndAnUpdateShownOnTheChart)
+{
+    auto* list = gui()->m_sencWidgetModel->GetSencUpdateListModel();
+    ASSERT_NE(list, nullptr);
+    std::shared_ptr<IChartCell> harbour;
+    std::vector<std::shared_ptr<IChartDataSet>> datasets;
+    senc().getDatasets(datasets);
+    for (const auto& dataset : datasets) {
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        dataset->getCells({}, cells);
+        for (const auto& cell : cells) {
+            QString name;
+            if (cell->getName(name) && name == "VL400001") {
+                harbour = cell;
+            }
+        }
+    }
+    ASSERT_TRUE(harbour);
+    list->prepareDatasetUpdateHistory(harbour);
+    ASSERT_TRUE(list->reject(3));
+
+    QObject* basement = item("basement");
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QVariant("SencWidget")),
+                              Q_ARG(QVariant, QVariant(true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("sencWidgetRoot")); }));
+    list->prepareDatasetUpdateHistory(harbour);
+    item("sencWidgetRoot")->setProperty("mode", 6);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encUpdateListPage")); }));
+    EXPECT_EQ(item("sencWidgetTitle")->property("text").toString(), "VL400001");
+    screenshot("update-history");
+
+    list->showUpdate(3);
+    item("sencWidgetRoot")->setProperty("mode", 7);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encUpdateInfoPage")); }));
+    EXPECT_EQ(item("encUpdateShowButton")->property("text").toString(), "Show on chart");
+    click("encUpdateShowButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("encUpdateShowButton")->property("text").toString() == "Hide from chart"; }));
+    // Centred on the moved buoy, which the chart marks.
+    list->getUpdateRecordsModel()->centre(0);
+    screenshot("update-objects-shown");
+    click("encUpdateInfoBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encUpdateListPage")); }));
+    EXPECT_TRUE(harbour->isVisible());
+    click("encUpdateListBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encsPage")); }));
+}
+
+} // namespace
