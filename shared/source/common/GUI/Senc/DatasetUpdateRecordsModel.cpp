@@ -13,7 +13,7 @@
 namespace velmora::ecs::gui {
 
 namespace {
-const char* const kMainScene = "main";
+const char* const kUpdateShownScene = "main";
 }
 
 DatasetUpdateRecordsModel::DatasetUpdateRecordsModel(QObject* parent) : QAbstractTableModel(parent)
@@ -120,7 +120,7 @@ void DatasetUpdateRecordsModel::btnShowClicked()
             ECS_LOG(ERROR) << "no update to show";
             return;
         }
-        if (!senc->showCellUpdate(kMainScene, m_cell, m_updates.front().updateNumber, m_updates.back().updateNumber)) {
+        if (!senc->showCellUpdate(kUpdateShownScene, m_cell, m_updates.front().updateNumber, m_updates.back().updateNumber)) {
             ECS_LOG(ERROR) << "failed to show cell update";
             return;
         }
@@ -128,7 +128,7 @@ void DatasetUpdateRecordsModel::btnShowClicked()
         setIsHighlighted(true);
         return;
     }
-    if (!senc->hideCellUpdate(kMainScene, m_cell)) {
+    if (!senc->hideCellUpdate(kUpdateShownScene, m_cell)) {
         ECS_LOG(ERROR) << "failed to hide cell update";
         return;
     }
@@ -149,7 +149,7 @@ void DatasetUpdateRecordsModel::close()
         return;
     }
     // Whether or not the update is shown, the cell's own display comes back.
-    senc->hideCellUpdate(kMainScene, m_cell);
+    senc->hideCellUpdate(kUpdateShownScene, m_cell);
     senc->showCells({m_cell});
     beginResetModel();
     m_cell.reset();
