@@ -28,6 +28,7 @@
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Other/commonmodel.h"
 #include "app/App.h"
+#include "utils/QueuedCall.h"
 #include "event_dispatch/EventIds.h"
 #include "event_dispatch/IEventDispatcher.h"
 #include "logbook/ILogBook.h"
@@ -433,8 +434,7 @@ void SencWidgetModel::installationTask(const QString& path, const QString& dsNam
     // before the end of the installation reaches QML.
     std::vector<std::shared_ptr<IChartDataSet>> datasets;
     if (readDatasets(datasets)) {
-        QMetaObject::invokeMethod(
-            this, [this, datasets]() mutable { applyDatasets(std::move(datasets)); }, Qt::QueuedConnection);
+        utils::QueuedCall::post(this, [this, datasets]() mutable { applyDatasets(std::move(datasets)); });
     }
     sendInstallationNotice(true);
 }
@@ -860,7 +860,7 @@ void SencWidgetModel::btnReportClicked(bool full)
             }
             asked = true;
         }
-        QMetaObject::invokeMethod(
+        utils::QueuedCall::post(
             this,
             [this, report, received, asked] {
                 if (received) {
@@ -870,8 +870,7 @@ void SencWidgetModel::btnReportClicked(bool full)
                 if (asked) {
                     emit reportReceived(received);
                 }
-            },
-            Qt::QueuedConnection);
+            });
         taskEnded();
     });
 }
