@@ -26,6 +26,7 @@
 #include "logbook/LogRecords.h"
 #include "logger/Log.h"
 #include "utils/ecsUtils.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -120,7 +121,7 @@ void LogbookModel::onWidgetVisibilityChanged(bool visible)
 void LogbookModel::setIsBusy(bool busy)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, busy] { setIsBusy(busy); }, Qt::QueuedConnection);
+        utils::QueuedCall::post(this, [this, busy] { setIsBusy(busy); });
         return;
     }
     if (busy != m_isBusy) {

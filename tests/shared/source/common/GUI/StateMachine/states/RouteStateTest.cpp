@@ -192,7 +192,9 @@ TEST_F(RouteStateTest, AWaypointDragReportsEachStepAndFinishesOnceThenClearsTheH
     }
     EXPECT_TRUE(model.moves[3].second) << "the release finishes the move";
     EXPECT_LT(model.moves[3].first.position.distanceTo(geo(steps[2])), 1.0);
-    EXPECT_EQ(builder->hoverClears(), clearsBefore + 1);
+    // The release clears the hover; a slow run may add the window's own synthetic hover after a
+    // redrawn frame, which finds nothing under the pointer and clears it again.
+    EXPECT_GE(builder->hoverClears(), clearsBefore + 1);
     EXPECT_FALSE(builder->hoveredPoint().isValid());
 }
 
