@@ -66,6 +66,7 @@
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "utils/SystemPaths.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -518,7 +519,7 @@ void GuiBase::runOnGuiThread(std::function<void()> call)
     if (QThread::currentThread() == thread()) {
         call();
     } else {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        utils::QueuedCall::post(this, std::move(call));
     }
 }
 

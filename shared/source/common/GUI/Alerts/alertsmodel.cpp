@@ -20,6 +20,7 @@
 #include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
 #include "app/App.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -122,7 +123,7 @@ bool AlertModel::postToOwnThread(std::function<void()> call)
         return false;
     }
     // Queued on this object: dropped, not run, should the model be gone before its turn.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    utils::QueuedCall::post(this, std::move(call));
     return true;
 }
 

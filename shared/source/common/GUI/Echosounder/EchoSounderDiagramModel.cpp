@@ -15,6 +15,7 @@
 #include "logger/Log.h"
 #include "sensors/ISensorManager.h"
 #include "utils/TimeSource.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -125,7 +126,7 @@ void EchoSounderDiagramModel::runOnGuiThread(std::function<void()> call)
     if (QThread::currentThread() == thread()) {
         call();
     } else {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        utils::QueuedCall::post(this, std::move(call));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "logger/Log.h"
 #include "sensors/ISensorManager.h"
 #include "sensors/SensorRecords.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -164,7 +165,7 @@ void NavigationWidgetModel::runOnGuiThread(std::function<void()> call)
     if (QThread::currentThread() == thread()) {
         call();
     } else {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        utils::QueuedCall::post(this, std::move(call));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "bam/IAlertsManager.h"
 #include "logger/Log.h"
 #include "utils/TimeSource.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -57,7 +58,7 @@ void SystemStatusModel::runOnGuiThread(std::function<void()> call)
     if (QThread::currentThread() == thread()) {
         call();
     } else {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        utils::QueuedCall::post(this, std::move(call));
     }
 }
 
