@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QSignalSpy>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "components/UKC/UKCManager.h"
 #include "managers/RoutesManagerStandIn.h"
 #include "sdk/IScene.h"
+#include "utils/PoolTasks.h"
 
 using velmora::ecs::App;
 using velmora::ecs::Routes;
@@ -604,14 +606,19 @@ TEST_F(RoutesTest, LoadChecksResetsAndSettingsMeetSafely)
     QSignalSpy resets(store(), &Routes::allRoutesCheckStatusReseted);
 
     store()->asyncLoadRoutes();
-    std::vector<QFuture<bool>> checks;
+    // Pool tasks work on copies taken on the GUI thread, handed over as the module's own jobs are.
+    velmora::ecs::utils::PoolTasks checks;
+    std::atomic<int> checksDone{0};
+    std::atomic<int> checksPassed{0};
     for (const RouteSP& route : checked) {
-        // Pool tasks work on copies taken on the GUI thread.
         auto copy = std::make_shared<Route>(*route);
-        checks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [copy] {
+        checks.start([copy, &checksDone, &checksPassed] {
             Results results;
-            return Routes::checkRoute(copy, false, results);
-        }));
+            if (Routes::checkRoute(copy, false, results)) {
+                ++checksPassed;
+            }
+            ++checksDone;
+        });
     }
     ASSERT_TRUE(road->app.sdk->postEvent(42));
     const double ccrp = vessel()->getSetting(VS::VESSEL_CCRP_A).toDouble();
@@ -619,7 +626,7 @@ TEST_F(RoutesTest, LoadChecksResetsAndSettingsMeetSafely)
 
     ASSERT_TRUE(ecs_test::waitUntil(
         [&] {
-            return std::all_of(checks.begin(), checks.end(), [](const QFuture<bool>& f) { return f.isFinished(); }) &&
+            return checksDone.load() == static_cast<int>(checked.size()) &&
                    store()->getRoutes().size() >= before + 1 + db->stored().size() && resets.count() >= 2;
         },
         20000));
@@ -628,9 +635,8 @@ TEST_F(RoutesTest, LoadChecksResetsAndSettingsMeetSafely)
     QObject::disconnect(counter);
     vessel()->setSetting(VS::VESSEL_CCRP_A, ccrp, false);
 
-    for (const QFuture<bool>& check : checks) {
-        EXPECT_TRUE(check.result());
-    }
+    checks.waitForAll();
+    EXPECT_EQ(checksPassed.load(), static_cast<int>(checked.size()));
     const auto cached = store()->getRoutes();
     const auto stored = db->stored();
     EXPECT_EQ(added, static_cast<int>(stored.size()));
