@@ -22,12 +22,6 @@ constexpr int kArpaTargetType = 1;
 const QString kAddCursor = QStringLiteral("cursor_arpa_add.png");
 const QString kRemoveCursor = QStringLiteral("cursor_arpa_remove.png");
 
-bool isArpaMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String("main");
-}
-
 bool isArpaTarget(const std::shared_ptr<IChartObject>& object)
 {
     int code = 0;
@@ -59,7 +53,7 @@ void ARPAState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPoin
     if (scene == nullptr) {
         return;
     }
-    if (!isArpaMain(scene) || button != Qt::LeftButton) {
+    if (!isMainScene(scene) || button != Qt::LeftButton) {
         ViewingState::buttonClicked(scene, button, point);
         return;
     }
@@ -106,7 +100,7 @@ void ARPAState::processClick(IScene* scene, const QPointF& point)
 void ARPAState::onHoverEvent(IScene* scene, QHoverEvent* event)
 {
     ViewingState::onHoverEvent(scene, event);
-    if (scene == nullptr || event == nullptr || !isArpaMain(scene)) {
+    if (scene == nullptr || event == nullptr || !isMainScene(scene)) {
         return;
     }
     std::vector<std::shared_ptr<IChartObject>> objects;

@@ -11,16 +11,6 @@
 
 namespace velmora::ecs::gui {
 
-namespace {
-
-bool isLopMain(IScene* scene)
-{
-    const auto* object = dynamic_cast<QObject*>(scene);
-    return object != nullptr && object->objectName() == QLatin1String("main");
-}
-
-} // namespace
-
 LOPState::LOPState(QObject* parent)
     : ViewingState(parent)
 {
@@ -40,7 +30,7 @@ void LOPState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPoint
     if (scene == nullptr) {
         return;
     }
-    if (isLopMain(scene) && button == Qt::LeftButton) {
+    if (isMainScene(scene) && button == Qt::LeftButton) {
         findInfo(scene, point);
         return;
     }

@@ -22,9 +22,7 @@ ManualUpdateSelectState::ManualUpdateSelectState(QObject* parent)
 
 void ManualUpdateSelectState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& point)
 {
-    const auto* object = dynamic_cast<QObject*>(scene);
-    if (scene != nullptr && button == Qt::LeftButton && object != nullptr
-        && object->objectName() == QLatin1String("main")) {
+    if (button == Qt::LeftButton && isMainScene(scene)) {
         getObjects(scene, point);
     }
 }

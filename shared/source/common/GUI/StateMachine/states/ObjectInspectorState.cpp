@@ -25,8 +25,7 @@ void ObjectInspectorState::buttonClicked(IScene* scene, Qt::MouseButton button, 
     if (scene == nullptr) {
         return;
     }
-    const auto* object = dynamic_cast<QObject*>(scene);
-    if (button == Qt::LeftButton && object != nullptr && object->objectName() == QLatin1String("main")) {
+    if (button == Qt::LeftButton && isMainScene(scene)) {
         findInfo(scene, point);
         return;
     }
