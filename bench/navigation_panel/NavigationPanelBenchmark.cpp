@@ -15,6 +15,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "SdkWrapperStandIn.h"
+#include "StartedBenchApplication.h"
 #include "app/App.h"
 #include "bam/AlertsManagerStandIn.h"
 #include "dispatcher/DispatcherStandIn.h"
@@ -28,11 +29,6 @@ namespace {
 using velmora::ecs::App;
 namespace sd = velmora::sensors;
 
-class SilentLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
-
 // Dead reckoning on without drift: the state stays, so each check is the steady-state cost.
 class ReckoningSensorManager : public ecs_test::FakeSensorManager {
 public:
@@ -40,41 +36,16 @@ public:
     std::string getSensorName(const std::string& id) override { return id; }
 };
 
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-struct Application {
+struct Application : StartedBenchApplication {
     Application()
     {
-        qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-        velmora::logger::LOG::setLogger(logger);
         App* app = App::GetInstance();
-        app->setEventDispatcher(dispatcher);
-        app->setSdkManager(sdk->getSdkManager());
         app->setSensorManager(sensors);
         app->setAlertManager(alerts);
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        if (app->GetGui() != nullptr) {
-            QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
-        }
-        spinUntil([this] { return ready; }, 60000);
+        start();
     }
-    QTemporaryDir root;
-    std::shared_ptr<SilentLogger> logger = std::make_shared<SilentLogger>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
     std::shared_ptr<ReckoningSensorManager> sensors = std::make_shared<ReckoningSensorManager>();
     std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
-    bool ready = false;
 };
 
 Application* application = nullptr;
@@ -146,10 +117,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    spinUntil([] { return false; }, 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     delete application;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "FakeSensorManager.h"
 #include "GUI/GuiBase.h"
 #include "SdkWrapperStandIn.h"
+#include "StartedBenchApplication.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "dispatcher/DispatcherStandIn.h"
@@ -25,45 +26,15 @@ namespace {
 
 using velmora::ecs::App;
 
-class SilentLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
 // The application, started once for every benchmark.
-struct Road {
+struct Road : StartedBenchApplication {
     Road()
     {
-        qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-        velmora::logger::LOG::setLogger(logger);
         App* app = App::GetInstance();
-        app->setEventDispatcher(dispatcher);
-        app->setSdkManager(sdk->getSdkManager());
         app->setSensorManager(sensors);
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        if (app->GetGui() != nullptr) {
-            QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
-        }
-        spinUntil([this] { return ready; }, 60000);
+        start();
     }
-    QTemporaryDir root;
-    std::shared_ptr<SilentLogger> logger = std::make_shared<SilentLogger>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
     std::shared_ptr<ecs_test::FakeSensorManager> sensors = std::make_shared<ecs_test::FakeSensorManager>();
-    bool ready = false;
 };
 
 Road* road = nullptr;
@@ -137,10 +108,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    spinUntil([] { return false; }, 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     delete road;
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "SdkWrapperStandIn.h"
+#include "StartedBenchApplication.h"
 #include "app/App.h"
 #include "bam/AlertsManagerStandIn.h"
 #include "dispatcher/DispatcherStandIn.h"
@@ -31,24 +32,9 @@ namespace {
 using velmora::ecs::App;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class SilentLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-struct Application {
+struct Application : StartedBenchApplication {
     Application()
     {
-        qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-        velmora::logger::LOG::setLogger(logger);
         velmora::sensors::SensorConfig echo;
         echo.type = velmora::sensors::Echo;
         echo.id = "ECHO1";
@@ -56,27 +42,12 @@ struct Application {
         echo.enabled = true;
         sensors->setConfigs({echo});
         App* app = App::GetInstance();
-        app->setEventDispatcher(dispatcher);
-        app->setSdkManager(sdk->getSdkManager());
         app->setSensorManager(sensors);
         app->setAlertManager(alerts);
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        if (app->GetGui() != nullptr) {
-            QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
-        }
-        spinUntil([this] { return ready; }, 60000);
+        start();
     }
-    QTemporaryDir root;
-    std::shared_ptr<SilentLogger> logger = std::make_shared<SilentLogger>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
     std::shared_ptr<ecs_test::FakeSensorManager> sensors = std::make_shared<ecs_test::FakeSensorManager>();
     std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
-    bool ready = false;
 };
 
 Application* application = nullptr;
@@ -126,10 +97,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    spinUntil([] { return false; }, 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     delete application;
     return 0;
 }

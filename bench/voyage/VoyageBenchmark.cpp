@@ -19,6 +19,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "SdkWrapperStandIn.h"
+#include "StartedBenchApplication.h"
 #include "Vessel/OwnShip.h"
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
@@ -34,19 +35,6 @@
 namespace {
 
 using velmora::ecs::App;
-
-class SilentLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // A route of `waypoints` points zig-zagging north from the harbour approach, with an event mark
 // on every tenth waypoint.
@@ -78,44 +66,27 @@ Route zigzag(const std::wstring& uid, int waypoints)
     return route;
 }
 
-struct Application {
+struct Application : StartedBenchApplication {
     Application()
     {
-        qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-        velmora::logger::LOG::setLogger(logger);
         for (int i = 0; i < 1000; ++i) {
             db->seed(zigzag(L"stored" + std::to_wstring(i), 100));
         }
         App* app = App::GetInstance();
-        app->setEventDispatcher(dispatcher);
-        app->setSdkManager(sdk->getSdkManager());
         app->setAlertManager(alerts);
         app->setRoutesDatabaseManager(db);
-        velmora::application_settings::ApplicationPaths paths;
-        for (auto& path : paths) {
-            path = root.path().toStdString();
-        }
-        app->Initialize(App::Tarne_Plover, paths);
-        if (app->GetGui() != nullptr) {
-            QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
-        }
-        spinUntil([this] { return ready; }, 60000);
-        spinUntil([app] { return app->GetRoutes() != nullptr && app->GetRoutes()->getRoutes().size() == 1000; }, 60000);
+        start();
+        StartedBenchApplication::spinUntil([app] { return app->GetRoutes() != nullptr && app->GetRoutes()->getRoutes().size() == 1000; }, 60000);
         // Under way at the start of the long route, activated as the route table activates it.
         auto ownShip = sdk->sdkManager()->ownShipManager()->object(0);
         ownShip->setPosition(QGeoCoordinate(59.8705, 10.7003));
         app->GetOwnShip()->setSog(10.0);
         app->GetOwnShip()->setCog(20.0);
         app->GetVoyageProcessor()->activateVoyage(std::make_shared<Route>(zigzag(L"long", 1000)), 0);
-        spinUntil([app] { return app->GetVoyageProcessor()->isVoyageActivated(); }, 10000);
+        StartedBenchApplication::spinUntil([app] { return app->GetVoyageProcessor()->isVoyageActivated(); }, 10000);
     }
-    QTemporaryDir root;
-    std::shared_ptr<SilentLogger> logger = std::make_shared<SilentLogger>();
-    std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    std::shared_ptr<platform::SdkWrapperStandIn> sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
     std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
     std::shared_ptr<ecs_test::FakeRoutesDb> db = ecs_test::FakeRoutesDb::create();
-    bool ready = false;
 };
 
 Application* application = nullptr;
@@ -165,7 +136,7 @@ void BM_VoyageTickAndFrame(benchmark::State& state)
         const int before = frames;
         processor->trackVoyage();
         window->update();
-        spinUntil([&] { return frames > before; }, 5000);
+        StartedBenchApplication::spinUntil([&] { return frames > before; }, 5000);
     }
     QObject::disconnect(connection);
     if (strip != nullptr) {
@@ -215,10 +186,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    spinUntil([] { return false; }, 100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     delete application;
     return 0;
 }
