@@ -65,6 +65,7 @@ public:
         arguments << parameters;
         // Debian's python, where python3-dbusmock is installed.
         mock->start(QStringLiteral("/usr/bin/python3"), arguments);
+        mock->setProperty(kServiceProperty, service);
         QProcess* raw = mock.get();
         m_mocks.push_back(std::move(mock));
         if (!raw->waitForStarted()) {
@@ -81,6 +82,7 @@ public:
         auto mock = std::make_unique<QProcess>();
         mock->start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), service, path, interface});
+        mock->setProperty(kServiceProperty, service);
         QProcess* raw = mock.get();
         m_mocks.push_back(std::move(mock));
         if (!raw->waitForStarted() || !waitUntil([&service] { return hasService(service); }, 15000)) {
@@ -88,11 +90,18 @@ public:
         }
         return raw;
     }
+    // Stops the mock and waits until the bus has let go of its name: the daemon notices a gone
+    // owner a moment after the process ends, and a test that looks for no service must not find it.
     static void stop(QProcess* mock)
     {
-        if (mock != nullptr) {
-            mock->terminate();
-            mock->waitForFinished();
+        if (mock == nullptr) {
+            return;
+        }
+        mock->terminate();
+        mock->waitForFinished();
+        const QString service = mock->property(kServiceProperty).toString();
+        if (!service.isEmpty()) {
+            waitUntil([&service] { return !hasService(service); }, 5000);
         }
     }
     static bool hasService(const QString& service)
@@ -104,6 +113,8 @@ public:
     QString address;
 
 private:
+    static constexpr const char* kServiceProperty = "ecsMockService";
+
     QTemporaryDir m_dir;
     QProcess m_daemon;
     std::vector<std::unique_ptr<QProcess>> m_mocks;
