@@ -70,6 +70,9 @@ Item {
         if (manager)
             manager.setColumnsWidth(objectName, widths)
     }
+    function positionViewAtRow(row) {
+        rows.positionViewAtIndex(row, ListView.Contain)
+    }
     function cellText(rowModel, rowData, role) {
         if (rowModel !== undefined && rowModel !== null && rowModel[role] !== undefined)
             return rowModel[role]
