@@ -97,7 +97,7 @@ Item {
                 height: 28 * page.sf
                 visible: cellRole === "coordRole" && cellModel !== null && cellModel.coordRole === true
                 icon.source: "qrc:/common/icons/Common/Location.svg"
-                onClicked: page.hazardsModel.centerMapToHazard(cellRow)
+                onClicked: if (page.hazardsModel) page.hazardsModel.centerMapToHazard(cellRow)
             }
             Text {
                 objectName: visible ? "hazardText_" + cellRow : ""

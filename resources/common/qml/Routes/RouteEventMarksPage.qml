@@ -317,7 +317,7 @@ Item {
                 width: 36 * page.sf
                 height: 30 * page.sf
                 icon.source: "qrc:/common/icons/Common/Location.svg"
-                onClicked: page.eventModel.centerOnRouteEvent(cell.cellRow)
+                onClicked: if (page.eventModel) page.eventModel.centerOnRouteEvent(cell.cellRow)
             }
         }
     }
@@ -334,6 +334,7 @@ Item {
         Button {
             objectName: "createEventButton"
             text: qsTr("Create event")
+            enabled: page.eventModel !== null
             onClicked: page.eventModel.btnCreatePointClicked()
         }
         Button {

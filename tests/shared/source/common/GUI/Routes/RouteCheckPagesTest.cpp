@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Other/TableViewManager.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Routes/RouteHazardsModel.h"
 #include "GUI/Routes/RoutesEventModel.h"
@@ -158,6 +159,7 @@ protected:
     }
 
     static QQmlContext* context() { return App::GetInstance()->GetGui()->engine()->rootContext(); }
+    static velmora::ecs::gui::TableViewManager* tables() { return App::GetInstance()->GetGui()->m_tableViewManager; }
     static velmora::ecs::gui::RoutesListModel* listModel() { return App::GetInstance()->GetGui()->m_routesListModel; }
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
     static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
@@ -415,7 +417,10 @@ TEST_F(RouteCheckPagesTest, TheHazardListNamesWhatWasFoundAndCentresOnIt)
     hazardsModel.setWaypointCheckResults(result);
     ASSERT_EQ(hazardsModel.rowCount(), 2);
     editModel.hazardsWpIndex = 1;
+    // The user's column widths come back under the table's name.
+    tables()->setColumnsWidth("RouteDangersTable", {60, 420});
     showMode(6, "routeDangerListPage");
+    EXPECT_EQ(item("RouteDangersTable")->property("columnWidths").toList(), (QVariantList{60, 420}));
     QQuickItem* page = item("routeDangerListPage");
     EXPECT_EQ(shownItem("dangerListTitle")->property("text").toString(), "List of hazards near WP: WP 2");
     EXPECT_TRUE(showsText(page, "Description"));
@@ -471,8 +476,11 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     marks[0].timeAlarm = 12;
     marks[0].description = L"Call the pilot";
 
+    tables()->setColumnsWidth("RouteEventsTable", {40, 150, 160, 300, 170, 170, 50});
     showMode(7, "routeEventMarksPage");
     QQuickItem* page = item("routeEventMarksPage");
+    EXPECT_EQ(item("RouteEventsTable")->property("columnWidths").toList(),
+              (QVariantList{40, 150, 160, 300, 170, 170, 50}));
     EXPECT_EQ(App::GetInstance()->GetGui()->getWindow(0)->getCurrentStateType(), 2);
     EXPECT_EQ(shownItem("eventMarksTitle")->property("text").toString(), "Events by route: Fjord run for WP 2");
     for (const char* text : {"№", "LAT", "LON", "DESCRIPTION", "NOTIFICATION FOR\n(km)", "NOTIFICATION FOR\n(min)",
