@@ -14,6 +14,12 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 5)
+            return "qrc:/common/qml/Routes/RoutesCheckSettings.qml"
+        if (mode === 6)
+            return "qrc:/common/qml/Routes/RouteDangerList.qml"
+        if (mode === 7)
+            return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
