@@ -199,7 +199,7 @@ Item {
                             anchors.centerIn: parent
                             width: 32 * page.sf
                             height: 26 * page.sf
-                            text: "\u2316"
+                            text: "\u25CE"
                             onClicked: page.encs.centerCell(index)
                         }
                     }
