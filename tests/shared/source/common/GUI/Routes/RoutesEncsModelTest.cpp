@@ -396,6 +396,28 @@ TEST_F(RoutesEncsModelTest, OutlinesFollowTheFrameSwitchAndTheCellIsCentred)
     EXPECT_EQ(model()->rowCount(), 0);
 }
 
+TEST_F(RoutesEncsModelTest, AModelDestroyedWhileItsJobRunsWaitsForIt)
+{
+    auto* searching = new RoutesEncsModel;
+    searching->setRoute(harbourRoute(L"own"));
+    searching->findCharts(daySecs(2025, 1, 1));
+    delete searching;
+
+    auto* exporting = new RoutesEncsModel;
+    exporting->setTimeSource(clock);
+    exporting->setRoute(harbourRoute(L"own"));
+    exporting->findCharts(daySecs(2025, 1, 1));
+    ASSERT_TRUE(ecs_test::waitUntil([exporting] { return !exporting->isBusy(); }));
+    ASSERT_EQ(exporting->rowCount(), 3);
+    exporting->exportEncs(medium());
+    delete exporting;
+    // Written whole before the model went: the header and the two cells with an update date
+    // (the overview cell has none).
+    QFile file(medium() + "/Encs_own_10_12_2026.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 3);
+}
+
 TEST_F(RoutesEncsModelTest, ChartsByRouteHandsTheRowsRouteToTheList)
 {
     auto* list = App::GetInstance()->GetGui()->m_routesListModel;

@@ -191,10 +191,10 @@ TEST_F(RoutesMediaTest, WithoutMediumTheListStaysEmptyAndTheFirstTickReportsTheE
     EXPECT_EQ(clock.runningTimers(), 0);
 }
 
-TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneStart)
+// Enough entries that the walk is still going while the test looks at it: 20 000 files, 400
+// of them named like routes.
+void makeBigTree(const QString& big)
 {
-    // Enough entries that the walk is still going while the test looks at it.
-    const QString big = media() + "/BIG";
     for (int d = 0; d < 40; ++d) {
         const QString dir = big + QString("/d%1").arg(d);
         QDir().mkpath(dir);
@@ -203,6 +203,11 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
+}
+
+TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneStart)
+{
+    makeBigTree(media() + "/BIG");
     QSignalSpy started(model(), &RoutesListModel::startImportRoutesSearching);
     QSignalSpy stopped(model(), &RoutesListModel::stopImportRoutesSearching);
     model()->btnScanRoutesClicked();
@@ -238,6 +243,17 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
     EXPECT_TRUE(paths.at(0).at(0).toStringList().isEmpty());
     finishSearch();
     EXPECT_EQ(model()->importRoutePathes().size(), 400);
+}
+
+TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
+{
+    makeBigTree(media() + "/BIG");
+    for (int round = 0; round < 3; ++round) {
+        auto* own = new RoutesListModel;
+        own->btnScanRoutesClicked();
+        delete own;
+        EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+    }
 }
 
 TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
