@@ -21,6 +21,9 @@ Item {
         if (mode === 7)
             return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
         // Every mode without a page of its own shows the table.
+        if (mode === 2) return "qrc:/common/qml/Routes/ImportRoutePage.qml"
+        if (mode === 3) return "qrc:/common/qml/Routes/ExportRoutePage.qml"
+        if (mode === 4) return "qrc:/common/qml/Routes/RouteEncPage.qml"
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
     function showInfo(text) {
