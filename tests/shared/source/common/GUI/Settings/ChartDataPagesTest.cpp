@@ -276,6 +276,7 @@ TEST_F(ChartDataPagesTest, ViewingDatesArePickedOnCalendars)
     EXPECT_EQ(item("viewingDateCalendar.picked")->property("text").toString(), "15.03.2026");
     click("viewingDateCalendar.nextMonth");
     click("viewingDateCalendar.day_02.04.2026");
+    screenshot("chart-objects-viewing-date-calendar");
     click("viewingDateCalendar.accept");
     ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("viewingDateCalendar")); }));
     EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_VIEWING_DATE), "02.04.2026");
