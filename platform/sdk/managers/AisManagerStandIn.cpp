@@ -65,6 +65,21 @@ int64_t AisManagerStandIn::nowMs() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady).count() + m_clockOffsetMs;
 }
 
+std::shared_ptr<AisTargetStandIn> AisManagerStandIn::snapshotLocked(uint64_t id, const QGeoCoordinate& position,
+                                                                   const std::map<int, QVariant>& attributes) const
+{
+    return std::make_shared<AisTargetStandIn>(id, position, attributes, m_active.count(id) != 0);
+}
+
+void AisManagerStandIn::redraw(const std::vector<std::weak_ptr<SdkScene>>& scenes) const
+{
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
 void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 {
     m_attachments.attach(scenes);
@@ -186,7 +201,7 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
     state.lost = false;
     state.attributes.erase(TargetLost);
     updateRelativeLocked(state);
-    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, state.attributes);
+    m_targets[mmsi] = snapshotLocked(mmsi, state.position, state.attributes);
     return true;
 }
 
@@ -249,6 +264,7 @@ bool AisManagerStandIn::expireLocked()
         const int64_t age = now - it->second.lastReportMs;
         if (age >= kRemovedMs) {
             m_targets.erase(it->first);
+            m_active.erase(it->first);
             it = m_states.erase(it);
             changed = true;
             continue;
@@ -256,8 +272,7 @@ bool AisManagerStandIn::expireLocked()
         if (age >= kLostMs && !it->second.lost) {
             it->second.lost = true;
             it->second.attributes[TargetLost] = true;
-            m_targets[it->first] =
-                std::make_shared<AisTargetStandIn>(it->first, it->second.position, it->second.attributes);
+            m_targets[it->first] = snapshotLocked(it->first, it->second.position, it->second.attributes);
             changed = true;
         }
         ++it;
@@ -431,7 +446,7 @@ void AisManagerStandIn::setTargetSelected(uint64_t id, bool selected)
         if (state != m_states.end()) {
             state->second.attributes[TargetSelected] = selected;
         }
-        it->second = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        it->second = snapshotLocked(id, position, attributes);
         scenes = m_drawingScenes;
     }
     for (const auto& weak : scenes) {
@@ -449,6 +464,24 @@ void AisManagerStandIn::showTargetInfo(uint64_t id)
 void AisManagerStandIn::setTargetActive(uint64_t id, bool active)
 {
     m_log->record("AisManager::setTargetActive(" + std::to_string(id) + "," + (active ? "true" : "false") + ")");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_targets.find(id);
+        if (it == m_targets.end() || it->second->isActive() == active) {
+            return;
+        }
+        if (active) {
+            m_active.insert(id);
+        } else {
+            m_active.erase(id);
+        }
+        QGeoCoordinate position;
+        it->second->getPosition(position);
+        it->second = snapshotLocked(id, position, it->second->attributes());
+        scenes = m_drawingScenes;
+    }
+    redraw(scenes);
 }
 
 bool AisManagerStandIn::getOwnShipTarget(ITargetSP& out)
@@ -467,6 +500,25 @@ void AisManagerStandIn::setOwnShipTarget(ITargetSP target)
 bool AisManagerStandIn::deactivateAllTargets()
 {
     m_log->record("AisManager::deactivateAllTargets()");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_active.empty()) {
+            return true;
+        }
+        const std::set<uint64_t> active = std::move(m_active);
+        m_active.clear();
+        for (uint64_t id : active) {
+            const auto it = m_targets.find(id);
+            if (it != m_targets.end()) {
+                QGeoCoordinate position;
+                it->second->getPosition(position);
+                it->second = snapshotLocked(id, position, it->second->attributes());
+            }
+        }
+        scenes = m_drawingScenes;
+    }
+    redraw(scenes);
     return true;
 }
 
@@ -496,7 +548,7 @@ void AisManagerStandIn::addTarget(int kind, uint64_t id, std::map<int, QVariant>
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.erase(id);
-        m_targets[id] = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        m_targets[id] = snapshotLocked(id, position, attributes);
         scenes = m_drawingScenes;
     }
     m_log->record("AisManager::addTarget(" + std::to_string(id) + ")");
@@ -520,6 +572,7 @@ void AisManagerStandIn::removeTarget(uint64_t id)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.erase(id);
         m_targets.erase(id);
+        m_active.erase(id);
         scenes = m_drawingScenes;
     }
     for (const auto& weak : scenes) {
