@@ -101,7 +101,11 @@ void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 
 void AisManagerStandIn::processSentences(const std::vector<std::string>& sentences)
 {
-    m_log->record("AisManager::processSentences(" + std::to_string(sentences.size()) + ")");
+    // Built in one allocation: this runs for every datum.
+    std::string entry;
+    entry.reserve(48);
+    entry.append("AisManager::processSentences(").append(std::to_string(sentences.size())).push_back(')');
+    m_log->record(std::move(entry));
     bool changed = false;
     std::vector<std::weak_ptr<SdkScene>> scenes;
     {
@@ -224,15 +228,35 @@ void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
     }
     constexpr double kMetresPerMile = 1852.0;
     constexpr double kRad = 3.14159265358979323846 / 180.0;
-    const double distance = ownPosition.distanceTo(state.position) / kMetresPerMile;
-    const double bearing = ownPosition.azimuthTo(state.position);
+    // Qt's spherical distance (haversine) and initial azimuth, as QGeoCoordinate::distanceTo and
+    // azimuthTo give them, from one set of sines and cosines: this runs for every report.
+    constexpr double kEarthMeanRadiusM = 6371007.2;
+    const double lat1 = ownPosition.latitude() * kRad;
+    const double lat2 = state.position.latitude() * kRad;
+    const double dlon = (state.position.longitude() - ownPosition.longitude()) * kRad;
+    const double sinLat1 = std::sin(lat1);
+    const double cosLat1 = std::cos(lat1);
+    const double sinLat2 = std::sin(lat2);
+    const double cosLat2 = std::cos(lat2);
+    const double sinDlon = std::sin(dlon);
+    const double cosDlon = std::cos(dlon);
+    const double halfDlat = std::sin((lat2 - lat1) / 2.0);
+    const double halfDlon = std::sin(dlon / 2.0);
+    const double h = halfDlat * halfDlat + cosLat1 * cosLat2 * halfDlon * halfDlon;
+    const double distance = 2.0 * std::asin(std::sqrt(h)) * kEarthMeanRadiusM / kMetresPerMile;
+    const double east = sinDlon * cosLat2;
+    const double north = cosLat1 * sinLat2 - sinLat1 * cosLat2 * cosDlon;
+    double bearing = std::atan2(east, north) / kRad + 360.0;
+    double whole = 0.0;
+    const double fraction = std::modf(bearing, &whole);
+    bearing = (static_cast<int>(whole + 360) % 360) + fraction;
     a[TargetTrueBearing] = bearing;
     a[TargetDistance] = distance;
     // CPA and TCPA on the local plane: the target's place relative to the own ship in miles,
-    // and the relative velocity in knots.
-    auto velocity = [](double cog, double sog, double& east, double& north) {
-        east = sog * std::sin(cog * kRad);
-        north = sog * std::cos(cog * kRad);
+    // along the initial bearing, and the relative velocity in knots.
+    auto velocity = [](double cog, double sog, double& e, double& n) {
+        e = sog * std::sin(cog * kRad);
+        n = sog * std::cos(cog * kRad);
     };
     QVariant value;
     const double ownCog = own->getAttribute(52002, value) ? value.toDouble() : 0.0;
@@ -244,8 +268,11 @@ void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
     if (cog != a.end() && sog != a.end()) {
         velocity(cog->second.toDouble(), sog->second.toDouble(), te, tn);
     }
-    const double rx = distance * std::sin(bearing * kRad);
-    const double ry = distance * std::cos(bearing * kRad);
+    // The bearing's sine and cosine are the azimuth's own components, scaled to one; for
+    // coincident points both are 0 and so is the distance.
+    const double length = std::hypot(east, north);
+    const double rx = length > 0.0 ? distance * east / length : 0.0;
+    const double ry = length > 0.0 ? distance * north / length : 0.0;
     const double vx = te - oe;
     const double vy = tn - on;
     const double speed2 = vx * vx + vy * vy;

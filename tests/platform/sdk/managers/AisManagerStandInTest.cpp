@@ -549,6 +549,36 @@ TEST_F(AisManagerTest, EveryReportGivesBearingDistanceCpaAndTcpa)
     EXPECT_FALSE(attribute(target(244000101), TargetAisCpa).isValid());
 }
 
+// Bearing and distance are those of Qt's sphere, across the antimeridian, near a pole, at the
+// own ship's place and in every quadrant.
+TEST_F(AisManagerTest, BearingAndDistanceAreThoseOfQtsSphere)
+{
+    struct Case {
+        QGeoCoordinate own, target;
+    };
+    const Case cases[] = {
+        {{54.0, 10.0}, {54.1, 10.2}},     {{54.0, 10.0}, {53.8, 9.7}},    {{-33.9, 18.4}, {-34.2, 18.9}},
+        {{10.0, 179.95}, {10.05, -179.9}}, {{10.0, -179.95}, {9.9, 179.9}}, {{89.5, 0.0}, {89.4, 170.0}},
+        {{54.0, 10.0}, {54.0, 10.0}},     {{0.0, 0.0}, {0.0, -0.3}},      {{40.0, -70.0}, {41.0, -70.0}},
+    };
+    uint32_t mmsi = 244000400;
+    for (const Case& c : cases) {
+        auto own = std::make_shared<OwnShipObjectStandIn>();
+        own->setPosition(c.own);
+        manager->setOwnShip(own);
+        manager->processSentences(lines(at(++mmsi, c.target.latitude(), c.target.longitude(), 45.0, 7.0)));
+        const ITargetSP t = target(mmsi);
+        ASSERT_TRUE(t);
+        QGeoCoordinate decoded;
+        ASSERT_TRUE(t->getPosition(decoded));
+        const std::string what = c.own.toString().toStdString() + " to " + decoded.toString().toStdString();
+        EXPECT_NEAR(attribute(t, TargetDistance).toDouble(), c.own.distanceTo(decoded) / 1852.0, 1e-9) << what;
+        EXPECT_NEAR(attribute(t, TargetTrueBearing).toDouble(), c.own.azimuthTo(decoded), 1e-7) << what;
+        EXPECT_TRUE(std::isfinite(attribute(t, TargetAisCpa).toDouble())) << what;
+        EXPECT_TRUE(std::isfinite(attribute(t, TargetAisTcpa).toDouble())) << what;
+    }
+}
+
 TEST_F(AisManagerTest, SilentTargetsAreLostAfterThreeAndAHalfMinutesAndGoneAfterTen)
 {
     manager->processSentences(lines(report(244000201)));
