@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import vlm.settings 1.3
 
 // The vessel's registration, as the console sends it to the AIS and writes it into the
@@ -95,30 +96,40 @@ Item {
     }
 
     component Caption: Text {
-        width: 180 * page.sf
-        anchors.verticalCenter: parent.verticalCenter
+        Layout.preferredWidth: 150 * page.sf
         font.pixelSize: 15 * page.sf
     }
     component Field: TextField {
         property bool valid: true
-        width: 420 * page.sf
+        Layout.preferredWidth: 300 * page.sf
         enabled: page.vessel !== null
         color: valid ? "black" : "red"
     }
     component Hint: Text {
-        anchors.verticalCenter: parent.verticalCenter
+        property bool shown: false
+        Layout.preferredWidth: 220 * page.sf
+        // Keeps its place in the grid while hidden, so the columns do not move.
+        opacity: shown ? 1 : 0
         color: "red"
+        wrapMode: Text.WordWrap
         font.pixelSize: 13 * page.sf
     }
 
-    Column {
-        anchors.left: parent.left
-        anchors.top: parent.top
+    Flickable {
+        objectName: "registrationFlick"
+        anchors.fill: parent
         anchors.margins: 16 * page.sf
-        spacing: 12 * page.sf
+        contentWidth: grid.width
+        contentHeight: grid.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        Row {
-            spacing: 12 * page.sf
+        GridLayout {
+            id: grid
+            columns: 6
+            columnSpacing: 10 * page.sf
+            rowSpacing: 8 * page.sf
+
             Caption { text: qsTr("Call sign") }
             Field {
                 id: callSignField
@@ -127,10 +138,8 @@ Item {
                 maximumLength: 32
                 onEditingFinished: if (valid) page.store(VesselSettings.CALL_SIGN, text.toUpperCase())
             }
-            Hint { visible: !callSignField.valid; text: qsTr("Letters and digits only") }
-        }
-        Row {
-            spacing: 12 * page.sf
+            Hint { shown: !callSignField.valid; text: qsTr("Letters and digits only") }
+
             Caption { text: qsTr("Ship's name") }
             Field {
                 id: shipNameField
@@ -139,10 +148,8 @@ Item {
                 maximumLength: 64
                 onEditingFinished: if (valid) page.store(VesselSettings.SHIP_NAME, text.toUpperCase())
             }
-            Hint { visible: !shipNameField.valid; text: qsTr("Letters, digits and spaces only") }
-        }
-        Row {
-            spacing: 12 * page.sf
+            Hint { shown: !shipNameField.valid; text: qsTr("Letters, digits and spaces only") }
+
             Caption { text: qsTr("MMSI") }
             Field {
                 id: mmsiField
@@ -152,10 +159,8 @@ Item {
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEditingFinished: if (valid) page.store(VesselSettings.MMSI, text)
             }
-            Hint { visible: !mmsiField.valid; text: qsTr("Nine digits, the first not 0") }
-        }
-        Row {
-            spacing: 12 * page.sf
+            Hint { shown: !mmsiField.valid; text: qsTr("Nine digits, the first not 0") }
+
             Caption { text: qsTr("IMO") }
             Field {
                 id: imoField
@@ -165,10 +170,30 @@ Item {
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEditingFinished: if (valid) page.store(VesselSettings.IMO, text)
             }
-            Hint { visible: !imoField.valid; text: qsTr("Seven digits with a valid check digit") }
-        }
-        Row {
-            spacing: 12 * page.sf
+            Hint { shown: !imoField.valid; text: qsTr("Seven digits with a valid check digit") }
+
+            Caption { text: qsTr("Navigational status") }
+            ComboBox {
+                id: statusBox
+                objectName: "registrationNavStatus"
+                Layout.preferredWidth: 300 * page.sf
+                model: page.statuses.map(function(s) { return s[1] })
+                enabled: page.vessel !== null
+                onActivated: page.store(VesselSettings.NAVIGATION_STATUS, page.statuses[index][0])
+            }
+            Item { Layout.preferredWidth: 220 * page.sf }
+
+            Caption { text: qsTr("Vessel type") }
+            ComboBox {
+                id: typeBox
+                objectName: "registrationShipType"
+                Layout.preferredWidth: 300 * page.sf
+                model: page.shipTypes.map(function(s) { return s[1] })
+                enabled: page.vessel !== null
+                onActivated: page.store(VesselSettings.SHIP_TYPE, page.shipTypes[index][0])
+            }
+            Item { Layout.preferredWidth: 220 * page.sf }
+
             Caption { text: qsTr("Persons on board") }
             SpinBox {
                 id: pobBox
@@ -179,30 +204,6 @@ Item {
                 editable: true
                 enabled: page.vessel !== null
                 onValueModified: page.store(VesselSettings.PEOPLE_ON_BOARD, value)
-            }
-        }
-        Row {
-            spacing: 12 * page.sf
-            Caption { text: qsTr("Navigational status") }
-            ComboBox {
-                id: statusBox
-                objectName: "registrationNavStatus"
-                width: 420 * page.sf
-                model: page.statuses.map(function(s) { return s[1] })
-                enabled: page.vessel !== null
-                onActivated: page.store(VesselSettings.NAVIGATION_STATUS, page.statuses[index][0])
-            }
-        }
-        Row {
-            spacing: 12 * page.sf
-            Caption { text: qsTr("Vessel type") }
-            ComboBox {
-                id: typeBox
-                objectName: "registrationShipType"
-                width: 420 * page.sf
-                model: page.shipTypes.map(function(s) { return s[1] })
-                enabled: page.vessel !== null
-                onActivated: page.store(VesselSettings.SHIP_TYPE, page.shipTypes[index][0])
             }
         }
     }

@@ -82,6 +82,7 @@ Item {
     }
 
     Flickable {
+        objectName: "aisOwnShipFlick"
         anchors.fill: parent
         anchors.margins: 16 * page.sf
         contentHeight: content.height

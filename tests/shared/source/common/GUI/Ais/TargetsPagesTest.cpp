@@ -306,6 +306,50 @@ TEST_F(TargetsPagesTest, TheDscPageWithTheSosBanner)
     screenshot("dsc-page");
 }
 
+// On the chart an activated target shows its heading line and course vector; the sleeping
+// ones beside it are small triangles.
+TEST_F(TargetsPagesTest, ActiveAndSleepingTargetsOnTheChart)
+{
+    std::vector<std::string> lines;
+    const struct {
+        uint32_t mmsi;
+        double lat, lon;
+        int cog, heading;
+        const char* name;
+    } vessels[] = {{244777001, 52.915, 5.23, 2300, 228, "ACTIVE ONE"},
+                   {244777002, 52.905, 5.25, 900, 92, "SLEEPER A"},
+                   {244777003, 52.925, 5.26, 3400, 338, "SLEEPER B"}};
+    for (const auto& v : vessels) {
+        platform::ais::PositionReport p;
+        p.mmsi = v.mmsi;
+        p.lat = static_cast<int32_t>(v.lat * 600000);
+        p.lon = static_cast<int32_t>(v.lon * 600000);
+        p.sog = 120;
+        p.cog = v.cog;
+        p.heading = v.heading;
+        platform::ais::StaticDataReport name;
+        name.mmsi = v.mmsi;
+        name.shipName = v.name;
+        for (const platform::ais::AisMessage& m : {platform::ais::AisMessage(p), platform::ais::AisMessage(name)}) {
+            ASSERT_TRUE(platform::ais::AisEncoder::encodeSentences(m, lines, 'A', 1, false));
+            ais()->processSentences(lines);
+        }
+    }
+    App::GetInstance()->GetTargets()->setTargetActive(244777001, true);
+    auto active = std::dynamic_pointer_cast<platform::AisTargetStandIn>(aisTarget(244777001));
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isActive());
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::AisTargetStandIn>(aisTarget(244777002))->isActive());
+    ISDKScene* scene = App::GetInstance()->GetGui()->getScene("main")->getSDKScene();
+    scene->setScale(15000);
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(52.915, 5.245)));
+    screenshot("ais-active-sleeping");
+    App::GetInstance()->GetTargets()->setTargetActive(244777001, false);
+    for (const auto& v : vessels) {
+        ais()->removeTarget(v.mmsi);
+    }
+}
+
 TEST_F(TargetsPagesTest, TheRendezvousPage)
 {
     ais()->addTarget(2, 244666010, {{codes::TargetMmsi, 244666010u}, {codes::TargetName, "RENDEZVOUS"}},
