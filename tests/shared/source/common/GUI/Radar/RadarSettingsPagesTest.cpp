@@ -385,6 +385,56 @@ TEST_F(RadarSettingsPagesTest, RpuAutoGainAlsoTurnsAutoSeaOnAndBearingMarksTakeA
     EXPECT_EQ(sent(Model::Radar_BearingPPR).back(), QVariant(1024));
 }
 
+TEST_F(RadarSettingsPagesTest, RpuRegisterSectionsWorkOnlyWhileThisConsoleIsTheMaster)
+{
+    auto radars = radar->radars();
+    radars[1]["HW_Master"] = false;
+    radar->setRadars(radars);
+    radar->publishAll();
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getSetting(1, Model::HW_Master) == QVariant(false); }));
+    editCurrent(1);
+    QQuickItem* page = item("radarRpuSettings");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(model()->isEditableRadarMaster());
+    const QStringList registerSections{"Filtering", "Radar signal settings", "Composite signal"};
+    const QStringList freeSections{"Network settings", "ARPA Tracker", "Monitor"};
+    for (const QString& title : registerSections + freeSections) {
+        openSection(page, title);
+    }
+    const auto enabled = [page](const QString& name) {
+        QQuickItem* it = findItem(page, name);
+        EXPECT_NE(it, nullptr) << name.toStdString();
+        return it != nullptr && it->isEnabled();
+    };
+    const QString rangeAdjustment = QString("number_%1").arg(Model::RadarAdjust_Distance);
+    const QString bearingAdjustment = QString("number_%1").arg(Model::RadarAdjust_Angle);
+    const QString targetsLimit = QString("number_%1").arg(Model::ARPA_TargetsLimit);
+    for (const QString& title : registerSections) {
+        EXPECT_FALSE(enabled("section_" + title)) << title.toStdString();
+    }
+    for (const QString& title : freeSections) {
+        EXPECT_TRUE(enabled("section_" + title)) << title.toStdString();
+    }
+    EXPECT_FALSE(enabled(rangeAdjustment));
+    EXPECT_FALSE(enabled(bearingAdjustment));
+    // The hardware controls follow the "Master" box, which reads the same flag.
+    EXPECT_FALSE(enabled("rpuGainAuto"));
+    EXPECT_TRUE(enabled(targetsLimit));
+    screenshot("radar_settings_rpu_not_master");
+
+    // The hidden "Master" box writes the flag; everything opens up.
+    model()->setSetting(1, Model::HW_Master, true);
+    EXPECT_TRUE(model()->isEditableRadarMaster());
+    QCoreApplication::processEvents();
+    for (const QString& title : registerSections + freeSections) {
+        EXPECT_TRUE(enabled("section_" + title)) << title.toStdString();
+    }
+    EXPECT_TRUE(enabled(rangeAdjustment));
+    EXPECT_TRUE(enabled(bearingAdjustment));
+    EXPECT_TRUE(enabled("rpuGainAuto"));
+}
+
 TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
 {
     auto* ecs = App::GetInstance()->ecsSettings();
