@@ -471,6 +471,52 @@ TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
     EXPECT_EQ(sent(Model::SW_FilterARPA_TargetLenMax), std::vector<QVariant>{QVariant(400)});
 }
 
+TEST_F(RadarSettingsPagesTest, BearingAdjustmentStepsByADegreeFinelyByATenthAndStaysInItsRange)
+{
+    editCurrent(0);
+    QQuickItem* page = item("radarSettingsDemo");
+    ASSERT_NE(page, nullptr);
+    openSection(page, "Alignments. Antenna position");
+    QQuickItem* box = findItem(page, QString("number_%1").arg(Model::RadarAdjust_Angle));
+    ASSERT_NE(box, nullptr);
+    box->forceActiveFocus();
+    const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(box, &event);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(box, &release);
+    };
+    struct Case {
+        const char* name;
+        int start; // tenths of a degree
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<QVariant> written;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"arrow up", 50, Qt::Key_Up, Qt::NoModifier, {QVariant(6.0)}, "6.0"},
+        {"fine up", 50, Qt::Key_Up, Qt::ControlModifier, {QVariant(5.1)}, "5.1"},
+        {"fine down", 50, Qt::Key_Down, Qt::ControlModifier, {QVariant(4.9)}, "4.9"},
+        {"fine up at the top", 1800, Qt::Key_Up, Qt::ControlModifier, {}, "180.0"},
+        {"fine down at the bottom", -1799, Qt::Key_Down, Qt::ControlModifier, {}, "-179.9"},
+        // No coarse step is given for the bearing.
+        {"page up", 50, Qt::Key_PageUp, Qt::NoModifier, {}, "5.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setProperty("value", c.start);
+        app->dispatcher->clearSent();
+        press(c.key, c.modifiers);
+        const auto written = sent(Model::RadarAdjust_Angle);
+        ASSERT_EQ(written.size(), c.written.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            EXPECT_NEAR(written[i].toDouble(), c.written[i].toDouble(), 1e-9);
+        }
+        EXPECT_EQ(box->property("displayText").toString(), c.shown);
+    }
+}
+
 TEST_F(RadarSettingsPagesTest, EachHandlerOpensItsPage)
 {
     const struct {
