@@ -261,6 +261,25 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     EXPECT_TRUE(shown(item("waypointCard")));
     screenshot("voyage-strip-route-page-channel");
     click("voyageLine");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("voyageLegTable")); }));
+    EXPECT_TRUE(shown(item("legTableTitles")));
+    const QStringList titles{"NAME", "DPT", "SPD", "Course", "ETA", "STAY", "ETD", "DIST"};
+    for (int i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(item(QString("legTableTitle_%1").arg(i))->property("text").toString(), titles[i]);
+    }
+    // The titles stand left of the first leg's column.
+    QQuickItem* firstTitle = item("legTableTitle_0");
+    QQuickItem* firstLeg = item("legColumn_0");
+    ASSERT_NE(firstLeg, nullptr);
+    EXPECT_LE(firstTitle->mapToScene(QPointF(firstTitle->width(), 0)).x(), firstLeg->mapToScene(QPointF(0, 0)).x());
+    // Planned speed 8 of the largest 11: the bar spans 8/11 of the leg's column; the course
+    // arrow turns by the change of course at the waypoint.
+    EXPECT_NEAR(item("speedBar_0")->width() / firstLeg->width(), 8.0 / 11.0, 1e-6);
+    const Route planned = harbourRoute(L"approach", 1);
+    const auto& wps = planned.waypoints;
+    EXPECT_NEAR(item("legCourseArrow_1")->rotation(),
+                wps[1].position.azimuthTo(wps[2].position) - wps[0].position.azimuthTo(wps[1].position), 1e-6);
+    EXPECT_FALSE(shown(item("legColumn_3")));
     screenshot("voyage-strip-expanded");
     click("voyageLine");
 
