@@ -58,10 +58,24 @@ Item {
         waypoints = voyageModel.getWpList()
         totalDistance = voyageModel.voyageDistance()
     }
+    // An ended voyage leaves nothing of its state behind (its remaining distance would show as
+    // a negative distance passed of no route).
     function clearRoute() {
         routeName = ""
         waypoints = []
         totalDistance = 0
+        wpIndex = -2
+        nextIndex = 0
+        bearing = NaN
+        toWol = NaN
+        secsToWol = 0
+        etaTime = ""
+        etaDate = ""
+        legBearing = NaN
+        nextBearing = NaN
+        nextDistance = NaN
+        toEnd = NaN
+        secsToEnd = 0
     }
     function refresh() {
         if (!voyageModel)

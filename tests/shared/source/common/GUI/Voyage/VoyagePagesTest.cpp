@@ -314,7 +314,109 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
     EXPECT_EQ(ecs->getSetting(ES::CHART_ORIENTATION).toInt(), 0);
     ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("voyageWidget")); }));
+    // The route page keeps nothing of the ended voyage.
+    EXPECT_EQ(item("voyagePassed")->property("text").toString(), "Passed: N/D / 0.0 NM");
+    EXPECT_EQ(item("voyageRouteName")->property("text").toString(), "");
     processor()->setTimeSource(velmora::ecs::utils::TimeSource::system());
 }
 
 } // namespace
+
+TEST_F(VoyagePagesTest, TheDeparturePickerSetsAndSavesTheRouteEtd)
+{
+    ES* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    ecs->setSetting(ES::UNITS_DATE_FORMAT, 0, false);
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QString("Routes")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("etdCell_unchecked")); }));
+    auto* model = App::GetInstance()->GetGui()->m_routesListModel;
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->data(model->index(r, 0), velmora::ecs::gui::RoutesListModel::UidRole).toString() == "unchecked") {
+            row = r;
+        }
+    }
+    ASSERT_GE(row, 0);
+    const auto etdText = [model, row] {
+        return model->data(model->index(row, 0), velmora::ecs::gui::RoutesListModel::EtdRole).toString();
+    };
+    const auto storedEtd = [] {
+        Route stored;
+        return db->getRoute(L"unchecked", stored) ? static_cast<qint64>(stored.etd) : -1;
+    };
+    QQuickItem* dialog = item("etdDialog");
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* date = findItem(dialog, "etdDate");
+    QQuickItem* time = findItem(dialog, "etdTime");
+    const auto press = [dialog](const char* button) {
+        QQuickItem* it = findItem(dialog, button);
+        ASSERT_NE(it, nullptr);
+        settle(it);
+        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
+    };
+    const auto open = [] { ASSERT_TRUE(clickUntil("etdCell_unchecked", [] { return shown(item("etdDialog")); })); };
+
+    // Preset from the cell: the date before the blank, the time after it.
+    const QDateTime seeded = QDateTime::fromSecsSinceEpoch(1700000000);
+    ASSERT_EQ(etdText(), seeded.toString("dd.MM.yyyy hh:mm"));
+    open();
+    EXPECT_EQ(date->property("text").toString(), seeded.toString("dd.MM.yyyy"));
+    EXPECT_EQ(time->property("text").toString(), seeded.toString("hh:mm"));
+    EXPECT_EQ(date->property("placeholderText").toString(), "dd.MM.yyyy");
+    screenshot("routes-etd-picker");
+
+    // A date that does not exist keeps the dialog open and the route as it was.
+    date->setProperty("text", "31.02.2024");
+    time->setProperty("text", "14:07");
+    press("applyButton");
+    EXPECT_TRUE(shown(dialog));
+    EXPECT_EQ(storedEtd(), 1700000000);
+
+    // Accepted: local time, saved, shown, and the arrival follows.
+    const QString etaBefore =
+        model->data(model->index(row, 0), velmora::ecs::gui::RoutesListModel::EtaRole).toString();
+    date->setProperty("text", "05.03.2024");
+    press("applyButton");
+    EXPECT_FALSE(shown(dialog));
+    const qint64 chosen = QDateTime(QDate(2024, 3, 5), QTime(14, 7)).toSecsSinceEpoch();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return storedEtd() == chosen; })) << storedEtd();
+    EXPECT_EQ(etdText(), "05.03.2024 14:07");
+    ASSERT_TRUE(ecs_test::waitUntil([&] {
+        return model->data(model->index(row, 0), velmora::ecs::gui::RoutesListModel::EtaRole).toString() != etaBefore;
+    }));
+    EXPECT_TRUE(model->data(model->index(row, 0), velmora::ecs::gui::RoutesListModel::EtaRole)
+                    .toString()
+                    .startsWith("05.03.2024 "));
+
+    // The date format of the settings: preset and read month first.
+    ecs->setSetting(ES::UNITS_DATE_FORMAT, 2, false);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return etdText() == "03.05.2024 14:07"; })) << etdText().toStdString();
+    open();
+    EXPECT_EQ(date->property("text").toString(), "03.05.2024");
+    EXPECT_EQ(date->property("placeholderText").toString(), "MM.dd.yyyy");
+    date->setProperty("text", "12.24.2024");
+    time->setProperty("text", "08:30");
+    press("applyButton");
+    const qint64 christmas = QDateTime(QDate(2024, 12, 24), QTime(8, 30)).toSecsSinceEpoch();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return storedEtd() == christmas; })) << storedEtd();
+
+    // Cancel changes nothing.
+    open();
+    date->setProperty("text", "01.01.2030");
+    press("cancelButton");
+    EXPECT_FALSE(shown(dialog));
+    EXPECT_EQ(storedEtd(), christmas);
+
+    // No departure: the picker opens empty.
+    model->setRouteEtd(row, 0);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return etdText() == "--.--.---- --:--"; }));
+    open();
+    EXPECT_EQ(date->property("text").toString(), "");
+    EXPECT_EQ(time->property("text").toString(), "");
+    press("cancelButton");
+    ecs->setSetting(ES::UNITS_DATE_FORMAT, 0, false);
+    QMetaObject::invokeMethod(basement, "hideBasement");
+}
