@@ -257,6 +257,14 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     units->setSetting(ES::UNITS_SMALL_DISTANCE, 1, false);
     EXPECT_EQ(item("voyageRouteName")->property("text").toString(), "Harbour_approach");
     EXPECT_EQ(item("waypointSelector")->property("currentIndex").toInt(), 1);
+    // Everything of the route page stays inside the narrow panel.
+    QQuickItem* routePage = item("voyageFullInfoWidget");
+    ASSERT_NE(routePage, nullptr);
+    const double pageRight = routePage->mapToScene(QPointF(routePage->width(), 0)).x();
+    for (const char* name : {"voyageRouteName", "waypointSelector", "voyageEta"}) {
+        QQuickItem* it = item(name);
+        EXPECT_LE(it->mapToScene(QPointF(it->width(), 0)).x(), pageRight + 0.5) << name;
+    }
     click("waypointDot_1");
     EXPECT_TRUE(shown(item("waypointCard")));
     screenshot("voyage-strip-route-page-channel");
