@@ -320,7 +320,7 @@ Item {
 
         Button {
             objectName: "printButton"
-            text: "\u2399"
+            icon.source: "qrc:/common/icons/Common/Print.svg"
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Print")
             onClicked: page.listModel.setWidgetMode(9)
