@@ -20,7 +20,9 @@
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Voyage/VoyageProcessor.h"
+#include "managers/RoutesManagerStandIn.h"
 #include "scene/SdkScene.h"
+#include "sdk/Codes.h"
 
 using velmora::ecs::App;
 using ES = velmora::ecs::settings::EcsSettings;
@@ -318,6 +320,24 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
     ecs_test::SensorRoad::ownShip()->SetPosition(59.886, 10.7042, 0.0f, 0.0f, 0.0, 0.0);
     EXPECT_TRUE(ecs_test::waitUntil([&] { return std::fabs(mainScene->getRotation() + leg) < 0.01; }))
         << mainScene->getRotation() << " for a leg of " << leg;
+    // Six minutes on at 8 kn the ship is round the first waypoint: the chart turns with the
+    // second leg from the next fix.
+    auto& simulator = road->app.sdk->sdkManager()->routesManager()->voyage();
+    road->engineOwnShip()->setAttribute(sdk_codes::VesselSog, 8.0);
+    ASSERT_TRUE(simulator.step(6 * 60000));
+    QGeoCoordinate onSecondLeg;
+    ASSERT_TRUE(road->engineOwnShip()->getPosition(onSecondLeg));
+    const auto before = processor()->lastVoyageParameters();
+    clock.advance(1000);
+    ASSERT_TRUE(ecs_test::waitUntil([before] { return processor()->lastVoyageParameters() != before; }));
+    QVariant steeredFor;
+    ASSERT_TRUE(processor()->lastVoyageParameters()->getParameter(0, steeredFor));
+    EXPECT_EQ(steeredFor.toInt(), 2);
+    const double secondLeg = route.waypoints[1].position.azimuthTo(route.waypoints[2].position);
+    ecs_test::SensorRoad::ownShip()->SetPosition(onSecondLeg.latitude(), onSecondLeg.longitude(), 0.0f, 0.0f, 0.0,
+                                                 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return std::fabs(mainScene->getRotation() + secondLeg) < 0.01; }))
+        << mainScene->getRotation() << " for a leg of " << secondLeg;
     ASSERT_TRUE(processor()->deactivateVoyage());
     ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
     EXPECT_EQ(ecs->getSetting(ES::CHART_ORIENTATION).toInt(), 0);
