@@ -173,7 +173,7 @@ Rectangle {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: parent.height + 2 * strip.sf
-                    text: model.NameRole !== "" ? model.NameRole : "WP " + (index + 1)
+                    text: model.NameRole ? model.NameRole : "WP " + (index + 1)
                     font.pixelSize: 11 * strip.sf
                     color: styles.textColor
                 }
@@ -198,7 +198,7 @@ Rectangle {
                     clip: true
                     Text {
                         height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
-                        text: model.NameRole !== "" ? model.NameRole : qsTr("WP") + (index + 1)
+                        text: model.NameRole ? model.NameRole : qsTr("WP") + (index + 1)
                         font.pixelSize: 11 * strip.sf; color: styles.textColor
                     }
                     Item {

@@ -23,6 +23,7 @@
 #include "Settings/Settings.h"
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
+#include "event_dispatch/payloads/StartVoyageResult.h"
 #include "managers/RoutesManagerStandIn.h"
 #include "sensors/SensorManagerStandIn.h"
 
@@ -259,6 +260,29 @@ TEST_F(VoyageProcessorTest, UnansweredRequestTimesOut)
     EXPECT_FALSE(processor()->isVoyageActivated());
 
     road->app.sdk->setManagerAvailable("RoutesManager", true);
+    EXPECT_TRUE(activate(route()));
+}
+
+// The timed-out request is carried out after all: the engine's voyage is ended, since the
+// console no longer holds the route and has told the navigator that nothing is monitored.
+TEST_F(VoyageProcessorTest, ActivationArrivingAfterItsTimeOutIsUndone)
+{
+    QSignalSpy activated(processor(), &VoyageProcessor::isVoyageActivatedChanged);
+    road->app.sdk->setManagerAvailable("RoutesManager", false);
+    ASSERT_TRUE(processor()->activateVoyage(route(), 0));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logged("route manager is nullptr"); }));
+    clock.advance(VoyageProcessor::kRequestTimeoutMs);
+    ASSERT_EQ(processor()->getVoyage(), nullptr);
+    road->app.sdk->setManagerAvailable("RoutesManager", true);
+    const int deactivations = engine().deactivations();
+    ASSERT_TRUE(road->feed(36, std::any(static_cast<StartVoyageResult>(0))));
+    ASSERT_TRUE(ecs_test::waitUntil([deactivations] { return engine().deactivations() == deactivations + 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(logged("voyage activated without a route copy"));
+    EXPECT_FALSE(processor()->isVoyageActivated());
+    EXPECT_FALSE(processor()->isTimerRunning());
+    EXPECT_EQ(activatedId(), "");
+    EXPECT_EQ(activated.count(), 0);
     EXPECT_TRUE(activate(route()));
 }
 

@@ -175,6 +175,7 @@ protected:
         return false;
     }
     static QString activateText() { return item("activateButton")->property("text").toString(); }
+    static platform::VoyageSimulator& engine() { return road->app.sdk->sdkManager()->routesManager()->voyage(); }
     // The ship moved to a point, sailing at 8 kn, and one poll of the voyage.
     void sailTo(const QGeoCoordinate& position)
     {
@@ -212,11 +213,15 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
 
     // An engine that does not answer: the button waits, then gives the choice back.
     road->app.sdk->setManagerAvailable("RoutesManager", false);
+    road->app.logger->clear();
     ASSERT_TRUE(clickUntil("activateButton", [] { return activateText() == "Processing..."; }));
     EXPECT_FALSE(item("activateButton")->isEnabled());
     screenshot("routes-table-processing");
     clock.advance(velmora::ecs::voyage::VoyageProcessor::kRequestTimeoutMs);
     ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Activate"; }));
+    // The request's task has looked for the engine before the engine comes back: under load it
+    // may run after the time-out, and would then activate the route after all.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return road->app.logger->contains("route manager is nullptr"); }));
     road->app.sdk->setManagerAvailable("RoutesManager", true);
 
     // An unchecked route asks first.
@@ -232,7 +237,10 @@ TEST_F(VoyagePagesTest, TheRouteTableActivatesAndTheVoyagePagesFollowTheShip)
         return processor()->isVoyageStatusProcessing() || processor()->isVoyageActivated();
     }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return processor()->isVoyageActivated(); }));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Deactivate"; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return activateText() == "Deactivate"; }))
+        << activateText().toStdString() << " processing " << processor()->isVoyageStatusProcessing() << " active "
+        << processor()->isVoyageActivated() << " activations " << engine().activations() << " deactivations "
+        << engine().deactivations();
     screenshot("routes-table-active");
 
     // Under way along the first leg, a little to starboard.
