@@ -71,6 +71,36 @@ void simTrackOffsets(const VoyageSimulator::Track& track, size_t k, const QGeoCo
     xtd = m.distanceNm * std::sin(angle);
 }
 
+// The point `nm` from a towards b, the way the leg leaving a is sailed.
+QGeoCoordinate simToward(const QGeoCoordinate& a, const QGeoCoordinate& b, bool rhumb, double nm)
+{
+    const double azimuth = simMeasure(a, b, rhumb).azimuth;
+    double lat = 0.0;
+    double lon = 0.0;
+    if (rhumb) {
+        GeographicLib::Rhumb::WGS84().Direct(a.latitude(), a.longitude(), azimuth, nm * kSimMetresPerNm, lat, lon);
+    } else {
+        GeographicLib::Geodesic::WGS84().Direct(a.latitude(), a.longitude(), azimuth, nm * kSimMetresPerNm, lat, lon);
+    }
+    return QGeoCoordinate(lat, lon);
+}
+
+// Speed over ground, else through the water, in knots; NaN when neither is known.
+double simSpeed(const OwnShipObjectStandIn& ownShip)
+{
+    for (int code : {static_cast<int>(sdk_codes::VesselSog), static_cast<int>(sdk_codes::VesselStw)}) {
+        QVariant value;
+        bool ok = false;
+        if (ownShip.getAttribute(code, value)) {
+            const double speed = value.toDouble(&ok);
+            if (ok && std::isfinite(speed)) {
+                return speed;
+            }
+        }
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 int64_t simHoursToMs(double hours) { return static_cast<int64_t>(std::llround(hours * 3600.0 * 1000.0)); }
 
 } // namespace
@@ -164,15 +194,7 @@ bool VoyageSimulator::parameters(const std::shared_ptr<VoyagePredictParameters>&
     if (!ownShip || !ownShip->getPosition(position) || !position.isValid()) {
         return false;
     }
-    double speed = std::numeric_limits<double>::quiet_NaN();
-    for (int code : {static_cast<int>(sdk_codes::VesselSog), static_cast<int>(sdk_codes::VesselStw)}) {
-        QVariant value;
-        bool ok = false;
-        if (ownShip->getAttribute(code, value) && std::isfinite(value.toDouble(&ok)) && ok) {
-            speed = value.toDouble();
-            break;
-        }
-    }
+    const double speed = simSpeed(*ownShip);
     const int64_t nowMs = clock ? clock() : QDateTime::currentMSecsSinceEpoch();
     Values values = compute(*route, target, position, speed, prediction.get(), nowMs);
     {
@@ -353,6 +375,55 @@ void VoyageSimulator::setClock(Clock clock)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_clock = std::move(clock);
+}
+
+bool VoyageSimulator::step(int64_t ms)
+{
+    std::shared_ptr<const Track> route;
+    unsigned target = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        route = m_route;
+        target = m_target;
+    }
+    const auto engine = m_engine.lock();
+    const auto ownShip = engine ? engine->ownShip() : nullptr;
+    QGeoCoordinate position;
+    if (!route || route->lengthNm.empty() || ms < 0 || !ownShip || !ownShip->getPosition(position) ||
+        !position.isValid()) {
+        return false;
+    }
+    const double speed = simSpeed(*ownShip);
+    if (!std::isfinite(speed) || speed <= 0.0) {
+        return false;
+    }
+    const auto& points = route->route.waypoints;
+    const size_t last = points.size() - 1;
+    size_t t = std::max<size_t>(1, std::min<size_t>(target, last));
+    double remaining = speed * static_cast<double>(ms) / 3600000.0;
+    for (;;) {
+        const bool rhumb = points[t - 1].legGeometry == 0;
+        const double toNext = simMeasure(position, points[t].position, rhumb).distanceNm;
+        if (remaining < toNext) {
+            position = simToward(position, points[t].position, rhumb, remaining);
+            break;
+        }
+        remaining -= toNext;
+        position = points[t].position;
+        if (t == last) {
+            break;
+        }
+        ++t;
+    }
+    ownShip->setPosition(position);
+    {
+        // Past a whole leg the poll would look for the waypoint behind the ship.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_route == route) {
+            m_target = std::max(m_target, static_cast<unsigned>(t));
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<Route> VoyageSimulator::activeRoute() const

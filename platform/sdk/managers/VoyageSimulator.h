@@ -69,6 +69,11 @@ public:
     // is answered for it whether a voyage runs or not.
     void scriptParameters(std::vector<Values> table);
     void setClock(Clock clock);
+    // The own ship sails on for `ms` at its speed over ground (else through the water), steering
+    // for each waypoint in turn from where it is, and the new position is written to own-ship
+    // object 0 for the next poll; it stops at the last waypoint. False, and nothing moves,
+    // without a voyage, a position or a speed.
+    bool step(int64_t ms);
     std::shared_ptr<Route> activeRoute() const;
     int activations() const;
     int deactivations() const;

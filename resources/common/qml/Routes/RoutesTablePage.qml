@@ -266,6 +266,7 @@ Item {
                     RoutesListColumnDelegate { width: page.columnWidths[4]; height: parent.height; selected: rowItem.selected; text: model.ToRole !== undefined ? model.ToRole : "" }
                     RoutesListColumnDelegate { width: page.columnWidths[5]; height: parent.height; selected: rowItem.selected; text: page.distanceText(model.DistanceRole) }
                     RoutesListColumnDelegate {
+                        objectName: "etdCell_" + model.UidRole
                         width: page.columnWidths[6]
                         height: parent.height
                         selected: rowItem.selected
@@ -319,7 +320,7 @@ Item {
 
         Button {
             objectName: "printButton"
-            text: "\u2399"
+            icon.source: "qrc:/common/icons/Common/Print.svg"
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Print")
             onClicked: page.listModel.setWidgetMode(9)

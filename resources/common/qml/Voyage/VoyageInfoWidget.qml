@@ -58,10 +58,24 @@ Item {
         waypoints = voyageModel.getWpList()
         totalDistance = voyageModel.voyageDistance()
     }
+    // An ended voyage leaves nothing of its state behind (its remaining distance would show as
+    // a negative distance passed of no route).
     function clearRoute() {
         routeName = ""
         waypoints = []
         totalDistance = 0
+        wpIndex = -2
+        nextIndex = 0
+        bearing = NaN
+        toWol = NaN
+        secsToWol = 0
+        etaTime = ""
+        etaDate = ""
+        legBearing = NaN
+        nextBearing = NaN
+        nextDistance = NaN
+        toEnd = NaN
+        secsToEnd = 0
     }
     function refresh() {
         if (!voyageModel)
@@ -117,6 +131,9 @@ Item {
             spacing: 6 * page.sf
             Text {
                 objectName: "voyageRouteName"
+                // A long name ends in an ellipsis rather than under the panel's edge.
+                width: Math.min(implicitWidth, page.width - 40 * page.sf)
+                elide: Text.ElideRight
                 text: page.routeName
                 font.bold: true
                 font.pixelSize: 14 * page.sf
@@ -128,13 +145,15 @@ Item {
                 font.pixelSize: 14 * page.sf
             }
         }
-        Row {
-            spacing: 6 * page.sf
-            Text { text: qsTr("Waypoint"); anchors.verticalCenter: parent.verticalCenter; color: styles.textColor; font.pixelSize: 12 * page.sf }
+        // The selector under its label: the panel is narrow.
+        Column {
+            width: parent.width
+            spacing: 2 * page.sf
+            Text { text: qsTr("Waypoint"); color: styles.textColor; font.pixelSize: 12 * page.sf }
             ComboBox {
                 id: selector
                 objectName: "waypointSelector"
-                width: 150 * page.sf
+                width: parent.width
                 model: page.waypoints
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Select destination waypoint")
@@ -146,6 +165,9 @@ Item {
         Text { text: qsTr("Time to WOL") + ": " + page.timeText(page.secsToWol); color: styles.textColor; font.pixelSize: 12 * page.sf }
         Text { text: qsTr("Leg bearing") + ": " + page.degrees(page.legBearing); color: styles.textColor; font.pixelSize: 12 * page.sf }
         Text {
+            objectName: "voyageEta"
+            width: parent.width
+            wrapMode: Text.Wrap
             text: qsTr("ETA") + ": " + page.etaTime + " " + page.etaDate + " " + Qt.formatDateTime(new Date(), "t")
             color: styles.textColor
             font.pixelSize: 12 * page.sf

@@ -16,7 +16,12 @@ Rectangle {
     property bool expanded: false
     property int cardRow: -1
     property real zoom: 1
-    readonly property real lineWidth: Math.max(1, (width - 40 * sf) * zoom)
+    // The expanded table's row titles stand to the left of the line, which moves over for them.
+    readonly property var legRowTitles: [qsTr("NAME"), "DPT", "SPD", "Course", qsTr("ETA"), qsTr("STAY"), qsTr("ETD"),
+                                         qsTr("DIST")]
+    readonly property real titleWidth: expanded ? 64 * sf : 0
+    readonly property real legRowHeight: 19 * sf
+    readonly property real lineWidth: Math.max(1, (width - titleWidth - 40 * sf) * zoom)
 
     function refreshDistance() {
         totalDistance = voyageModel ? voyageModel.voyageDistance() : 0
@@ -64,10 +69,32 @@ Rectangle {
         }
     }
 
+    Column {
+        objectName: "legTableTitles"
+        visible: strip.expanded
+        x: 4 * strip.sf
+        y: 70 * strip.sf
+        width: strip.titleWidth - 4 * strip.sf
+        spacing: 1
+        Repeater {
+            model: strip.legRowTitles
+            Text {
+                objectName: "legTableTitle_" + index
+                height: strip.legRowHeight
+                verticalAlignment: Text.AlignVCenter
+                text: modelData
+                font.pixelSize: 11 * strip.sf
+                font.bold: true
+                color: styles.textColor
+            }
+        }
+    }
+
     Flickable {
         id: view
         objectName: "voyageLineView"
         anchors.fill: parent
+        anchors.leftMargin: strip.titleWidth
         contentWidth: strip.lineWidth + 40 * strip.sf
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
@@ -146,7 +173,7 @@ Rectangle {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: parent.height + 2 * strip.sf
-                    text: model.NameRole !== "" ? model.NameRole : "WP " + (index + 1)
+                    text: model.NameRole ? model.NameRole : "WP " + (index + 1)
                     font.pixelSize: 11 * strip.sf
                     color: styles.textColor
                 }
@@ -163,37 +190,81 @@ Rectangle {
             Repeater {
                 model: strip.voyageModel
                 Column {
+                    objectName: "legColumn_" + index
                     visible: model.DistanceRole !== undefined
                     x: strip.xOf(model.StartDistanceRole)
                     width: model.DistanceRole !== undefined ? strip.xOf(model.DistanceRole) : 0
                     spacing: 1
                     clip: true
-                    Text { text: model.NameRole !== "" ? model.NameRole : qsTr("WP") + (index + 1); font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Rectangle {
-                        // The role is read first, so that the bar follows the depths when they land.
-                        width: {
-                            var depth = Number(model.DepthRole)
-                            var full = strip.voyageModel ? strip.voyageModel.maxDepth() : 0
-                            return full > 0 ? parent.width * depth / full : 0
-                        }
-                        height: 4 * strip.sf; color: styles.highlight
-                    }
-                    Text { text: Number(model.DepthRole).toFixed(1); font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Rectangle {
-                        objectName: "speedBar_" + index
-                        width: {
-                            var speed = Number(model.SpeedRole)
-                            var full = strip.voyageModel ? strip.voyageModel.maxSpeed() : 0
-                            return full > 0 ? parent.width * speed / full : 0
-                        }
-                        height: 4 * strip.sf; color: styles.warningColor
-                    }
-                    Text { text: Number(model.SpeedRole).toFixed(1); font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Text { text: model.CourseRole !== undefined ? Number(model.CourseRole).toFixed(1) + "\u00B0" : ""; font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Text { text: model.EtaRole; font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Text { text: strip.stayText(model.StayTimeRole); font.pixelSize: 11 * strip.sf; color: styles.textColor }
-                    Text { text: model.EtdRole; font.pixelSize: 11 * strip.sf; color: styles.textColor }
                     Text {
+                        height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
+                        text: model.NameRole ? model.NameRole : qsTr("WP") + (index + 1)
+                        font.pixelSize: 11 * strip.sf; color: styles.textColor
+                    }
+                    Item {
+                        width: parent.width; height: strip.legRowHeight
+                        Rectangle {
+                            // The role is read first, so that the bar follows the depths when they land.
+                            width: {
+                                var depth = Number(model.DepthRole)
+                                var full = strip.voyageModel ? strip.voyageModel.maxDepth() : 0
+                                return full > 0 ? parent.width * depth / full : 0
+                            }
+                            anchors.bottom: parent.bottom
+                            height: 4 * strip.sf; color: styles.highlight
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Number(model.DepthRole).toFixed(1); font.pixelSize: 11 * strip.sf; color: styles.textColor
+                        }
+                    }
+                    Item {
+                        width: parent.width; height: strip.legRowHeight
+                        Rectangle {
+                            objectName: "speedBar_" + index
+                            width: {
+                                var speed = Number(model.SpeedRole)
+                                var full = strip.voyageModel ? strip.voyageModel.maxSpeed() : 0
+                                return full > 0 ? parent.width * speed / full : 0
+                            }
+                            anchors.bottom: parent.bottom
+                            height: 4 * strip.sf; color: styles.warningColor
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Number(model.SpeedRole).toFixed(1); font.pixelSize: 11 * strip.sf; color: styles.textColor
+                        }
+                    }
+                    Row {
+                        height: strip.legRowHeight
+                        spacing: 4 * strip.sf
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: model.CourseRole !== undefined ? Number(model.CourseRole).toFixed(1) + "\u00B0" : ""
+                            font.pixelSize: 11 * strip.sf; color: styles.textColor
+                        }
+                        Text {
+                            objectName: "legCourseArrow_" + index
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "\u2191"
+                            rotation: model.DiffCourseRole !== undefined ? Number(model.DiffCourseRole) : 0
+                            font.pixelSize: 11 * strip.sf; color: styles.textColor
+                        }
+                    }
+                    Text {
+                        height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
+                        text: model.EtaRole; font.pixelSize: 11 * strip.sf; color: styles.textColor
+                    }
+                    Text {
+                        height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
+                        text: strip.stayText(model.StayTimeRole); font.pixelSize: 11 * strip.sf; color: styles.textColor
+                    }
+                    Text {
+                        height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
+                        text: model.EtdRole; font.pixelSize: 11 * strip.sf; color: styles.textColor
+                    }
+                    Text {
+                        height: strip.legRowHeight; verticalAlignment: Text.AlignVCenter
                         text: model.DistanceRole !== undefined
                               ? Number(typeof helpMethods !== "undefined" ? helpMethods.checkDistanceRead(model.DistanceRole) : model.DistanceRole).toFixed(2)
                                 + " " + (typeof helpMethods !== "undefined" ? helpMethods.unitDistanceLabel : "NM") : ""

@@ -372,13 +372,17 @@ void VoyageProcessor::handleVoyageActivated(int result)
     }
     setIsVoyageStatusProcessing(false);
     if (result == 0) {
+        if (!m_voyage) {
+            // A request that timed out was carried out after all. The navigator was told that
+            // nothing is monitored and the route is no longer known here, so the engine is
+            // asked to end it rather than monitor a voyage that no display shows.
+            ECS_LOG(ERROR) << "voyage activated without a route copy";
+            deactivateVoyage();
+            return;
+        }
         setIsVoyageActivated(true);
         startTrackingVoyage();
-        if (m_voyage) {
-            writeActivatedRouteId(QString::fromStdWString(m_voyage->uid));
-        } else {
-            ECS_LOG(ERROR) << "voyage activated without a route copy";
-        }
+        writeActivatedRouteId(QString::fromStdWString(m_voyage->uid));
         return;
     }
     if (result < 1 || result > 14) {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "SdkEngine.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "managers/VoyageSimulator.h"
+#include "sdk/Codes.h"
 
 using platform::VoyageSimulator;
 
@@ -121,6 +124,86 @@ TEST(VoyageSimulator, EventMarksAreActiveByDistanceOrTime)
     values = VoyageSimulator::compute(route, target, northOfStart(3.0), std::nan(""), nullptr, 0);
     EXPECT_EQ(values.activeEventMarks, (std::vector<uint64_t>{0}));
     EXPECT_FALSE(parameter(values, 13).isValid());
+}
+
+// The simulator over an engine whose own ship the test places; no dispatcher, so activation
+// answers nowhere but takes the route.
+class VoyageSimulatorStepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine->setOwnShip(ownShip);
+        ownShip->setPosition(QGeoCoordinate(60.0, 10.0));
+    }
+    void activate()
+    {
+        simulator.activate(std::make_shared<Route>(turningRoute()), 0);
+        ASSERT_NE(simulator.activeRoute(), nullptr);
+    }
+    QGeoCoordinate position() const
+    {
+        QGeoCoordinate p;
+        ownShip->getPosition(p);
+        return p;
+    }
+    QVariant polled(int id)
+    {
+        std::shared_ptr<IVoyageParameters> out;
+        EXPECT_TRUE(simulator.parameters(nullptr, out));
+        QVariant value;
+        if (out) {
+            out->getParameter(id, value);
+        }
+        return value;
+    }
+
+    std::shared_ptr<platform::SdkCallLog> log = std::make_shared<platform::SdkCallLog>();
+    std::shared_ptr<platform::SdkEngine> engine = std::make_shared<platform::SdkEngine>(log);
+    std::shared_ptr<platform::OwnShipObjectStandIn> ownShip = std::make_shared<platform::OwnShipObjectStandIn>();
+    VoyageSimulator simulator{log, engine};
+};
+
+TEST_F(VoyageSimulatorStepTest, NothingMovesWithoutAVoyageOrASpeed)
+{
+    ownShip->setAttribute(sdk_codes::VesselSog, 10.0);
+    EXPECT_FALSE(simulator.step(60000));
+    EXPECT_EQ(position(), QGeoCoordinate(60.0, 10.0));
+    activate();
+    ownShip->setAttribute(sdk_codes::VesselSog, std::nan(""));
+    EXPECT_FALSE(simulator.step(60000));
+    ownShip->setAttribute(sdk_codes::VesselSog, 0.0);
+    EXPECT_FALSE(simulator.step(60000));
+    EXPECT_EQ(position(), QGeoCoordinate(60.0, 10.0));
+    EXPECT_FALSE(simulator.step(-1000));
+}
+
+TEST_F(VoyageSimulatorStepTest, TheShipSailsAlongTheLegsAndStopsAtTheEnd)
+{
+    activate();
+    ownShip->setAttribute(sdk_codes::VesselSog, 10.0);
+    // Measured as the engine measures its legs (WGS-84, rhumb lines here).
+    const auto track = VoyageSimulator::prepare(turningRoute());
+    const double firstLeg = track->lengthNm[0];
+    const double secondLeg = track->lengthNm[1];
+    // 9 minutes at 10 kn: 1.5 NM up the first leg.
+    ASSERT_TRUE(simulator.step(9 * 60000));
+    EXPECT_NEAR(position().longitude(), 10.0, 1e-9);
+    EXPECT_EQ(polled(0).toInt(), 1);
+    EXPECT_NEAR(polled(2).toDouble(), 0.0, 1e-6);
+    EXPECT_NEAR(polled(3).toDouble(), firstLeg - 1.5 + secondLeg, 1e-6);
+
+    // 36 minutes more: round the corner and 1.5 NM along the second leg.
+    ASSERT_TRUE(simulator.step(36 * 60000));
+    EXPECT_EQ(polled(0).toInt(), 2);
+    EXPECT_NEAR(polled(2).toDouble(), 0.0, 1e-6);
+    EXPECT_NEAR(polled(3).toDouble(), secondLeg - (6.0 - firstLeg) - 1.5, 1e-6);
+
+    // Through the water when over ground is unknown; a day's sailing ends at the last waypoint.
+    ownShip->setAttribute(sdk_codes::VesselSog, QVariant());
+    ownShip->setAttribute(sdk_codes::VesselStw, 8.0);
+    ASSERT_TRUE(simulator.step(24 * 3600000LL));
+    EXPECT_EQ(position(), turningRoute().waypoints[2].position);
+    EXPECT_NEAR(polled(3).toDouble(), 0.0, 1e-6);
 }
 
 } // namespace

@@ -9,18 +9,23 @@
 #include <optional>
 #include <set>
 
+#include "DataServer/DataServer.h"
 #include "FakeRoutesDb.h"
+#include "GUI/GroundCheck/GroundCheckWidgetModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Other/MessagesModel.h"
 #include "ManualTimeSource.h"
 #include "SensorRoad.h"
+#include "SentenceChecker.h"
 #include "StatusMessages.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
+#include "event_dispatch/payloads/StartVoyageResult.h"
 #include "managers/RoutesManagerStandIn.h"
+#include "sensors/SensorManagerStandIn.h"
 
 using velmora::ecs::App;
 using velmora::ecs::voyage::VoyageProcessor;
@@ -258,6 +263,29 @@ TEST_F(VoyageProcessorTest, UnansweredRequestTimesOut)
     EXPECT_TRUE(activate(route()));
 }
 
+// The timed-out request is carried out after all: the engine's voyage is ended, since the
+// console no longer holds the route and has told the navigator that nothing is monitored.
+TEST_F(VoyageProcessorTest, ActivationArrivingAfterItsTimeOutIsUndone)
+{
+    QSignalSpy activated(processor(), &VoyageProcessor::isVoyageActivatedChanged);
+    road->app.sdk->setManagerAvailable("RoutesManager", false);
+    ASSERT_TRUE(processor()->activateVoyage(route(), 0));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logged("route manager is nullptr"); }));
+    clock.advance(VoyageProcessor::kRequestTimeoutMs);
+    ASSERT_EQ(processor()->getVoyage(), nullptr);
+    road->app.sdk->setManagerAvailable("RoutesManager", true);
+    const int deactivations = engine().deactivations();
+    ASSERT_TRUE(road->feed(36, std::any(static_cast<StartVoyageResult>(0))));
+    ASSERT_TRUE(ecs_test::waitUntil([deactivations] { return engine().deactivations() == deactivations + 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(logged("voyage activated without a route copy"));
+    EXPECT_FALSE(processor()->isVoyageActivated());
+    EXPECT_FALSE(processor()->isTimerRunning());
+    EXPECT_EQ(activatedId(), "");
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_TRUE(activate(route()));
+}
+
 TEST_F(VoyageProcessorTest, RestartWhoseDeactivationIsRefusedTimesOutAndKeepsTheVoyage)
 {
     ASSERT_TRUE(activate(route(L"r1")));
@@ -344,6 +372,81 @@ TEST_F(VoyageProcessorTest, ResumeOfAStoredRouteRefusedByTheEngineTriesEverySeco
     // Tracking replaced the retry.
     clock.advance(1000);
     EXPECT_EQ(engine().activations(), before + 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hand-off: the components that follow the voyage through the processor
+
+TEST_F(VoyageProcessorTest, GroundCheckPanelAndAisVoyageDataFollowTheVoyage)
+{
+    auto* ground = App::GetInstance()->GetGui()->m_groundCheckWidgetModel;
+    auto* server = App::GetInstance()->GetDataServer();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(server, nullptr);
+    // The AIS transponder's sentences go to a recording sensor manager for this test.
+    auto recorder = std::make_shared<platform::SensorManagerStandIn>(
+        road->app.dispatcher, road->app.logger, road->app.root.path().toStdString() + "/handoff-sm");
+    velmora::sensors::SensorConfig ais;
+    ais.type = velmora::sensors::SensorType::AIS;
+    ais.id = "AIS1";
+    ais.name = "AIS1";
+    ais.enabled = true;
+    recorder->setSensors({ais});
+    App::GetInstance()->setSensorManager(recorder);
+    struct Restore {
+        ~Restore() { App::GetInstance()->setSensorManager(road->sensorManager); }
+    } restore;
+    const auto vsdFields = [&] {
+        const size_t before = recorder->writes().size();
+        EXPECT_TRUE(server->sendDataToAis());
+        const auto writes = recorder->writes();
+        for (size_t i = before; i < writes.size(); ++i) {
+            if (writes[i].payload.compare(3, 3, "VSD") == 0) {
+                return ecs_test::checkSentences(writes[i].payload)[0];
+            }
+        }
+        ADD_FAILURE() << "no VSD sentence";
+        return std::vector<std::string>{};
+    };
+
+    // North for 3 NM, then a turn to the east.
+    auto voyage = route(L"handoff");
+    voyage->waypoints[2].position = QGeoCoordinate(59.85, 10.70);
+    voyage->waypoints[2].name = L"KIEL";
+    ecs_test::SensorRoad::ownShip()->setSog(10.0);
+    ASSERT_TRUE(activate(voyage));
+    EXPECT_TRUE(ground->isVoyaging());
+    const auto before = processor()->lastVoyageParameters();
+    clock.advance(1000);
+    ASSERT_TRUE(ecs_test::waitUntil([before] {
+        return processor()->lastVoyageParameters() != nullptr && processor()->lastVoyageParameters() != before;
+    }));
+    QCoreApplication::processEvents();
+    const auto parameters = processor()->lastVoyageParameters();
+    QVariant nextCourse;
+    ASSERT_TRUE(parameters->getParameter(29, nextCourse));
+    EXPECT_NEAR(ground->cts(), nextCourse.toDouble(), 1e-9);
+    EXPECT_GT(ground->cts(), 80.0);
+    EXPECT_FALSE(ground->isTurning());
+    QVariant arrival;
+    ASSERT_TRUE(parameters->getParameter(26, arrival));
+    ASSERT_NE(arrival.toLongLong(), 0);
+    const QDateTime eta = QDateTime::fromSecsSinceEpoch(arrival.toLongLong(), Qt::UTC);
+    auto vsd = vsdFields();
+    ASSERT_GE(vsd.size(), 8u);
+    EXPECT_EQ(vsd[4], "KIEL");
+    EXPECT_EQ(vsd[5], eta.toString("hhmmss").toStdString() + ".00");
+    EXPECT_EQ(vsd[6], eta.toString("dd").toStdString());
+    EXPECT_EQ(vsd[7], eta.toString("MM").toStdString());
+
+    ASSERT_TRUE(processor()->deactivateVoyage());
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(ground->isVoyaging());
+    EXPECT_TRUE(std::isnan(ground->cts()));
+    vsd = vsdFields();
+    ASSERT_GE(vsd.size(), 8u);
+    EXPECT_EQ(vsd[4], "");
+    EXPECT_EQ(vsd[5], "");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ RadarSection {
         from: -179.9
         to: 180.0
         stepSize: 1
+        fineStep: 0.1
         decimals: 1
         enabled: section.adjustmentsEnabled
     }

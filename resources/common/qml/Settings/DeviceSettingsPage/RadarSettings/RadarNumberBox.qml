@@ -14,6 +14,8 @@ Row {
     property real stepSize: 1
     // The step of Page Up and Page Down; none when 0.
     property real coarseStep: 0
+    // The step of the arrow keys with Ctrl held, below the step of the buttons; none when 0.
+    property real fineStep: 0
     property int decimals: 0
     // The shown value from the stored one, and back (unit conversions).
     property var toShown: function(v) { return v }
@@ -51,13 +53,23 @@ Row {
         textFromValue: function(v, locale) { return (v / row.scale).toFixed(row.decimals) }
         valueFromText: function(text, locale) { return Math.round(Number(String(text).replace(",", ".")) * row.scale) }
         onValueModified: if (row.panel) row.panel.send(row.key, row.toStored(value / row.scale))
+        // Steps by `amount` from the shown value, within the range, and writes a changed result.
+        function stepBy(amount) {
+            var next = Math.max(from, Math.min(to, value + Math.round(amount * row.scale)))
+            if (next !== value) {
+                value = next
+                valueModified()
+            }
+        }
         Keys.onPressed: function(event) {
-            if (row.coarseStep <= 0 || (event.key !== Qt.Key_PageUp && event.key !== Qt.Key_PageDown))
-                return
-            var step = Math.round(row.coarseStep * row.scale) * (event.key === Qt.Key_PageUp ? 1 : -1)
-            value = Math.max(from, Math.min(to, value + step))
-            valueModified()
-            event.accepted = true
+            if (row.coarseStep > 0 && (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)) {
+                stepBy(event.key === Qt.Key_PageUp ? row.coarseStep : -row.coarseStep)
+                event.accepted = true
+            } else if (row.fineStep > 0 && (event.modifiers & Qt.ControlModifier)
+                       && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
+                stepBy(event.key === Qt.Key_Up ? row.fineStep : -row.fineStep)
+                event.accepted = true
+            }
         }
     }
 }

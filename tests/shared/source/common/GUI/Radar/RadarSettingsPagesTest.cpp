@@ -385,6 +385,56 @@ TEST_F(RadarSettingsPagesTest, RpuAutoGainAlsoTurnsAutoSeaOnAndBearingMarksTakeA
     EXPECT_EQ(sent(Model::Radar_BearingPPR).back(), QVariant(1024));
 }
 
+TEST_F(RadarSettingsPagesTest, RpuRegisterSectionsWorkOnlyWhileThisConsoleIsTheMaster)
+{
+    auto radars = radar->radars();
+    radars[1]["HW_Master"] = false;
+    radar->setRadars(radars);
+    radar->publishAll();
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return model()->getSetting(1, Model::HW_Master) == QVariant(false); }));
+    editCurrent(1);
+    QQuickItem* page = item("radarRpuSettings");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(model()->isEditableRadarMaster());
+    const QStringList registerSections{"Filtering", "Radar signal settings", "Composite signal"};
+    const QStringList freeSections{"Network settings", "ARPA Tracker", "Monitor"};
+    for (const QString& title : registerSections + freeSections) {
+        openSection(page, title);
+    }
+    const auto enabled = [page](const QString& name) {
+        QQuickItem* it = findItem(page, name);
+        EXPECT_NE(it, nullptr) << name.toStdString();
+        return it != nullptr && it->isEnabled();
+    };
+    const QString rangeAdjustment = QString("number_%1").arg(Model::RadarAdjust_Distance);
+    const QString bearingAdjustment = QString("number_%1").arg(Model::RadarAdjust_Angle);
+    const QString targetsLimit = QString("number_%1").arg(Model::ARPA_TargetsLimit);
+    for (const QString& title : registerSections) {
+        EXPECT_FALSE(enabled("section_" + title)) << title.toStdString();
+    }
+    for (const QString& title : freeSections) {
+        EXPECT_TRUE(enabled("section_" + title)) << title.toStdString();
+    }
+    EXPECT_FALSE(enabled(rangeAdjustment));
+    EXPECT_FALSE(enabled(bearingAdjustment));
+    // The hardware controls follow the "Master" box, which reads the same flag.
+    EXPECT_FALSE(enabled("rpuGainAuto"));
+    EXPECT_TRUE(enabled(targetsLimit));
+    screenshot("radar_settings_rpu_not_master");
+
+    // The hidden "Master" box writes the flag; everything opens up.
+    model()->setSetting(1, Model::HW_Master, true);
+    EXPECT_TRUE(model()->isEditableRadarMaster());
+    QCoreApplication::processEvents();
+    for (const QString& title : registerSections + freeSections) {
+        EXPECT_TRUE(enabled("section_" + title)) << title.toStdString();
+    }
+    EXPECT_TRUE(enabled(rangeAdjustment));
+    EXPECT_TRUE(enabled(bearingAdjustment));
+    EXPECT_TRUE(enabled("rpuGainAuto"));
+}
+
 TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
 {
     auto* ecs = App::GetInstance()->ecsSettings();
@@ -419,6 +469,52 @@ TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
     QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
     QCoreApplication::sendEvent(size, &pageUp);
     EXPECT_EQ(sent(Model::SW_FilterARPA_TargetLenMax), std::vector<QVariant>{QVariant(400)});
+}
+
+TEST_F(RadarSettingsPagesTest, BearingAdjustmentStepsByADegreeFinelyByATenthAndStaysInItsRange)
+{
+    editCurrent(0);
+    QQuickItem* page = item("radarSettingsDemo");
+    ASSERT_NE(page, nullptr);
+    openSection(page, "Alignments. Antenna position");
+    QQuickItem* box = findItem(page, QString("number_%1").arg(Model::RadarAdjust_Angle));
+    ASSERT_NE(box, nullptr);
+    box->forceActiveFocus();
+    const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(box, &event);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(box, &release);
+    };
+    struct Case {
+        const char* name;
+        int start; // tenths of a degree
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<QVariant> written;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"arrow up", 50, Qt::Key_Up, Qt::NoModifier, {QVariant(6.0)}, "6.0"},
+        {"fine up", 50, Qt::Key_Up, Qt::ControlModifier, {QVariant(5.1)}, "5.1"},
+        {"fine down", 50, Qt::Key_Down, Qt::ControlModifier, {QVariant(4.9)}, "4.9"},
+        {"fine up at the top", 1800, Qt::Key_Up, Qt::ControlModifier, {}, "180.0"},
+        {"fine down at the bottom", -1799, Qt::Key_Down, Qt::ControlModifier, {}, "-179.9"},
+        // No coarse step is given for the bearing.
+        {"page up", 50, Qt::Key_PageUp, Qt::NoModifier, {}, "5.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setProperty("value", c.start);
+        app->dispatcher->clearSent();
+        press(c.key, c.modifiers);
+        const auto written = sent(Model::RadarAdjust_Angle);
+        ASSERT_EQ(written.size(), c.written.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            EXPECT_NEAR(written[i].toDouble(), c.written[i].toDouble(), 1e-9);
+        }
+        EXPECT_EQ(box->property("displayText").toString(), c.shown);
+    }
 }
 
 TEST_F(RadarSettingsPagesTest, EachHandlerOpensItsPage)
