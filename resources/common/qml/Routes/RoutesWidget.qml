@@ -14,6 +14,7 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 8) return "qrc:/common/qml/Routes/RoutesTransferPage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }

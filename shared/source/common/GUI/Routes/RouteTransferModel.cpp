@@ -41,7 +41,7 @@ namespace {
 
 const char* const kReceivedFile = "/receivedRoutes.json";
 const char* const kSentFile = "/sentRoutes.json";
-const QString kTimeFormat = QStringLiteral("hh:mm:ss dd.MM.yyyy");
+const QString kTransferTimeFormat = QStringLiteral("hh:mm:ss dd.MM.yyyy");
 
 const QString kRouteName = QStringLiteral("RouteName");
 const QString kRouteVersion = QStringLiteral("RouteVersion");
@@ -60,7 +60,7 @@ const QString kIsZipped = QStringLiteral("IsZipped");
 
 // An integral JSON number that the type holds, else 0.
 template <class T>
-T integerOf(const QJsonValue& value)
+T transferInteger(const QJsonValue& value)
 {
     if (!value.isDouble()) {
         return 0;
@@ -85,7 +85,7 @@ uint64_t messageIdOf(const QJsonValue& value)
     if (value.isDouble() && value.toDouble() >= 18446744073709551615.0) {
         return UINT64_MAX;
     }
-    return integerOf<uint64_t>(value);
+    return transferInteger<uint64_t>(value);
 }
 
 QString hexBlock(uint32_t block)
@@ -93,26 +93,26 @@ QString hexBlock(uint32_t block)
     return QStringLiteral("N") + QString::number(block, 16);
 }
 
-std::string text(const QString& value)
+std::string transferText(const QString& value)
 {
     return value.toStdString();
 }
 
-std::string text(const std::wstring& value)
+std::string transferText(const std::wstring& value)
 {
     return QString::fromStdWString(value).toStdString();
 }
 
 // The canonical form of a directory, or its absolute form while it does not exist.
-QString canonicalDirectory(const QString& directory)
+QString canonicalSpoolDirectory(const QString& directory)
 {
     const QString canonical = QFileInfo(directory).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(directory).absoluteFilePath()) : canonical;
 }
 
-bool isInside(const QString& path, const QString& directory)
+bool liesInsideDirectory(const QString& path, const QString& directory)
 {
-    const QString root = canonicalDirectory(directory);
+    const QString root = canonicalSpoolDirectory(directory);
     return !root.isEmpty() && path.startsWith(root + QLatin1Char('/'));
 }
 
@@ -162,7 +162,7 @@ bool RouteTransferModel::initialize()
     if (settings::Settings* settings = app->GetSettings()) {
         m_dataFolder = QString::fromStdString(settings->getAppPaths()[4]) + QStringLiteral("/routes_plugin");
         if (!QDir().mkpath(m_dataFolder)) {
-            ECS_LOG(ERROR) << "cannot create " << text(m_dataFolder);
+            ECS_LOG(ERROR) << "cannot create " << transferText(m_dataFolder);
         }
     }
     readJson(true);
@@ -200,7 +200,7 @@ QVariant RouteTransferModel::data(const QModelIndex& index, int role) const
     }
     const RouteTranserStruct& record = records[static_cast<size_t>(index.row())];
     const auto localTime = [](int64_t secs) {
-        return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(kTimeFormat);
+        return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(kTransferTimeFormat);
     };
     switch (role) {
     case RouteNameRole:
@@ -363,8 +363,8 @@ bool RouteTransferModel::readJson(bool received)
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     const bool parsed = error.error == QJsonParseError::NoError && document.isArray();
     if (!parsed) {
-        ECS_LOG(ERROR) << "cannot read " << text(path) << ": "
-                       << (error.error != QJsonParseError::NoError ? text(error.errorString())
+        ECS_LOG(ERROR) << "cannot read " << transferText(path) << ": "
+                       << (error.error != QJsonParseError::NoError ? transferText(error.errorString())
                                                                    : std::string("not a JSON array"));
     }
     m_badFile[received ? 0 : 1] = !parsed;
@@ -413,7 +413,7 @@ bool RouteTransferModel::saveJson(bool received)
         const QString keep = path + QStringLiteral(".bad");
         QFile::remove(keep);
         if (QFile::rename(path, keep)) {
-            ECS_LOG(WARNING) << "kept the unreadable list as " << text(keep);
+            ECS_LOG(WARNING) << "kept the unreadable list as " << transferText(keep);
         }
         bad = false;
     }
@@ -431,19 +431,19 @@ bool RouteTransferModel::jsonToRTStruct(const QJsonObject& object, RouteTranserS
         }
     }
     record.routeName = object.value(kRouteName).toString().toStdWString();
-    record.routeVersion = integerOf<int32_t>(object.value(kRouteVersion));
-    record.changedTime = integerOf<int64_t>(object.value(kRouteChangedTime));
+    record.routeVersion = transferInteger<int32_t>(object.value(kRouteVersion));
+    record.changedTime = transferInteger<int64_t>(object.value(kRouteChangedTime));
     record.isMonitored = object.value(kIsMonitored).toBool();
     record.senderSfi = object.value(kSenderSfi).toString().toStdString();
     record.receiverSfi = object.value(kReceiverSfi).toString().toStdString();
-    record.timeSent = integerOf<int64_t>(object.value(kTimeSent));
-    record.timeReceived = integerOf<int64_t>(object.value(kTimeReceived));
+    record.timeSent = transferInteger<int64_t>(object.value(kTimeSent));
+    record.timeReceived = transferInteger<int64_t>(object.value(kTimeReceived));
     record.pathToFile = object.value(kPathToFile).toString().toStdString();
     record.blockId = object.value(kBlockId).toString().toStdString();
     record.messageId = messageIdOf(object.value(kMessageId));
     record.isProcessed = object.value(kIsProcessed).toBool();
     record.isZipped = object.value(kIsZipped).toBool();
-    const int status = integerOf<int32_t>(object.value(kTransferStatus));
+    const int status = transferInteger<int32_t>(object.value(kTransferStatus));
     if (status < -1 || status > 5) {
         return false;
     }
@@ -527,7 +527,7 @@ void RouteTransferModel::sendRouteToReceivers(int routeIndex, const QStringList&
     // The page refuses other names; the file is named after the route, so the rule holds here too.
     static const QRegularExpression kSendableName(QStringLiteral("\\A[A-Za-z0-9_]+\\z"));
     if (!kSendableName.match(name).hasMatch()) {
-        ECS_LOG(ERROR) << "route name not allowed for sending: " << text(name);
+        ECS_LOG(ERROR) << "route name not allowed for sending: " << transferText(name);
         return;
     }
     const QString directory = sentSpoolDirectory();
@@ -552,7 +552,7 @@ void RouteTransferModel::sendRouteToReceivers(int routeIndex, const QStringList&
         if (number == 0) {
             continue;
         }
-        ECS_LOG(TRACE) << "SEND ROUTE: " << text(name) << " TO SFI: " << text(sfi) << " msg id: " << number;
+        ECS_LOG(TRACE) << "SEND ROUTE: " << transferText(name) << " TO SFI: " << transferText(sfi) << " msg id: " << number;
         RouteTranserStruct record;
         record.routeName = route->name;
         record.routeVersion = route->version;
@@ -607,7 +607,7 @@ void RouteTransferModel::updateSendRouteStatus(const sensors::SensorWriteStatus&
         ECS_LOG(ERROR) << "Failed to send RRT";
         return;
     }
-    ECS_LOG(TRACE) << "SEND RRT FOR ROUTE " << text(it->routeName) << " TO SFI " << it->receiverSfi;
+    ECS_LOG(TRACE) << "SEND RRT FOR ROUTE " << transferText(it->routeName) << " TO SFI " << it->receiverSfi;
     it->transferStatus = 0;
     it->isProcessed = true;
     it->messageId = kAnnounced;
@@ -644,7 +644,7 @@ bool RouteTransferModel::createRrtSentence(const RouteTranserStruct& record, QSt
     }
     NmeaRRT rrt;
     rrt.address = "$" + sensorManager->getOwnSfi().substr(0, 2);
-    rrt.routeName = text(record.routeName);
+    rrt.routeName = transferText(record.routeName);
     rrt.routeVersion = std::to_string(record.routeVersion);
     if (!activeName.empty() && activeName == record.routeName) {
         rrt.routeStatus = 'M';
@@ -670,7 +670,7 @@ void RouteTransferModel::sendAnswerRrt(const RouteTranserStruct& record, NmeaRRT
     }
     NmeaRRT rrt;
     rrt.address = "$" + sensorManager->getOwnSfi().substr(0, 2);
-    rrt.routeName = text(record.routeName);
+    rrt.routeName = transferText(record.routeName);
     rrt.routeVersion = std::to_string(record.routeVersion);
     rrt.routeStatus = record.isMonitored ? 'M' : 'A';
     rrt.secondStatus = 'A';
@@ -697,8 +697,8 @@ bool RouteTransferModel::removeSpoolFile(const std::string& pathText)
         return true;
     }
     const QString canonical = info.canonicalFilePath();
-    const bool inSent = isInside(canonical, sentSpoolDirectory());
-    const bool inReceived = isInside(canonical, receivedSpoolDirectory());
+    const bool inSent = liesInsideDirectory(canonical, sentSpoolDirectory());
+    const bool inReceived = liesInsideDirectory(canonical, receivedSpoolDirectory());
     if (!inSent && !inReceived) {
         ECS_LOG(ERROR) << "refused to delete a route file outside the spool directories: " << pathText;
         return true;
@@ -706,7 +706,7 @@ bool RouteTransferModel::removeSpoolFile(const std::string& pathText)
     try {
         std::filesystem::remove(std::filesystem::path(canonical.toStdString()));
         const QString parent = QFileInfo(canonical).absolutePath();
-        if (inReceived && QFileInfo(parent).absolutePath() == canonicalDirectory(receivedSpoolDirectory())) {
+        if (inReceived && QFileInfo(parent).absolutePath() == canonicalSpoolDirectory(receivedSpoolDirectory())) {
             // The announcement's own directory goes with its file.
             std::filesystem::remove(std::filesystem::path(parent.toStdString()));
         }
@@ -758,7 +758,7 @@ void RouteTransferModel::addNewReceivedRoute(const sensors::SensorBinaryDataEven
     record.isZipped = (slash == std::string::npos ? mime : mime.substr(slash + 1)) == "zip";
     record.timeReceived = now();
     record.isProcessed = false;
-    ECS_LOG(ERROR) << "GET ROUTE " << text(record.routeName) << " FROM SFI " << sender;
+    ECS_LOG(ERROR) << "GET ROUTE " << transferText(record.routeName) << " FROM SFI " << sender;
     insertFront(true, std::move(record));
 }
 
@@ -781,7 +781,7 @@ void RouteTransferModel::readRrtSentention(const sensors::SensorDataEvent& event
     if (reference.empty()) {
         ECS_LOG(ERROR) << "GET RRT WITH ANSWER ABOUT " << rrt->routeName << " FROM SFI " << sender;
         auto it = std::find_if(m_sent.begin(), m_sent.end(), [&](const RouteTranserStruct& r) {
-            return text(r.routeName) == rrt->routeName && std::to_string(r.routeVersion) == rrt->routeVersion &&
+            return transferText(r.routeName) == rrt->routeName && std::to_string(r.routeVersion) == rrt->routeVersion &&
                    r.receiverSfi == sender;
         });
         if (it == m_sent.end()) {
@@ -832,7 +832,7 @@ void RouteTransferModel::readRrtSentention(const sensors::SensorDataEvent& event
     // Each announcement has a directory of its own: two waiting routes of one name keep their files.
     const QString directory = spool + QLatin1Char('/') + senderText + QLatin1Char('_') + QString::fromStdString(reference);
     const QString target = directory + QLatin1Char('/') + name + (it->isZipped ? QStringLiteral(".rtzp") : QStringLiteral(".rtz"));
-    if (!QDir().mkpath(directory) || !isInside(QFileInfo(directory).canonicalFilePath(), spool)) {
+    if (!QDir().mkpath(directory) || !liesInsideDirectory(QFileInfo(directory).canonicalFilePath(), spool)) {
         ECS_LOG(ERROR) << "refused the announcement of route \"" << rrt->routeName << "\": outside the spool";
         return;
     }
@@ -889,7 +889,7 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
     // An overwrite imports first: a failed import keeps the stored route.
     const bool imported = routes->importRoute(path, record.isZipped, newName);
     if (imported && saveMode == 1 && !routes->deleteRoute(dublicateUid)) {
-        ECS_LOG(ERROR) << "failed to delete the overwritten route " << text(dublicateUid);
+        ECS_LOG(ERROR) << "failed to delete the overwritten route " << transferText(dublicateUid);
     }
     record.transferStatus = imported ? 1 : 3;
     announce(true, index, 4);

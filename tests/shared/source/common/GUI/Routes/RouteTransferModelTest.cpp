@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <atomic>
 #include <memory>
@@ -15,6 +21,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Routes/RoutesListModel.h"
+#include "QmlWarnings.h"
 #include "RrtChecker.h"
 #include "ScriptedVoyageProcessorClient.h"
 #include "StartedApplication.h"
@@ -31,6 +38,22 @@ using vlmcommon::nmea::data::NmeaRRT;
 using Peer = platform::SensorManagerStandIn::PeerAnswer;
 using Outcome = platform::SensorManagerStandIn::WriteOutcome;
 using Roles = RouteTransferModel::Roles;
+
+namespace ecs_test {
+
+// What the route table reads of the device-node settings, published by the test as
+// "DeviceNodeSettingsModel": the consoles of the ship network, each "name;SFI".
+class FakeDeviceNodeSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeDeviceNodeSettings(QStringList nodes) : m_nodes(std::move(nodes)) {}
+    Q_INVOKABLE QStringList getNodeNamesAndSfies() const { return m_nodes; }
+
+private:
+    QStringList m_nodes;
+};
+
+} // namespace ecs_test
 
 namespace {
 
@@ -221,6 +244,22 @@ QJsonObject recordObject(const QString& name, int status, double messageId = 0, 
                        {"TimeSent", timeSent},     {"TimeReceived", 0},      {"TransferStatus", status},
                        {"PathToFile", "/nowhere"}, {"BlockId", "N1"},        {"MessageId", messageId},
                        {"IsProcessed", true},      {"IsZipped", false}};
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 void writeList(const QString& path, const QByteArray& bytes)
@@ -651,3 +690,148 @@ TEST_F(RouteTransferModelTest, RowInsertionsComeFromTheDispatcherOnTheGuiThread)
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_TRUE(onGuiThread);
 }
+
+// ---------------------------------------------------------------------------------------
+// The pages
+
+namespace {
+
+QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
+QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+bool shown(QQuickItem* it)
+{
+    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
+        if (!i->isVisible()) {
+            return false;
+        }
+    }
+    return it != nullptr;
+}
+void click(const QString& name)
+{
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
+    QQuickItem* it = item(name);
+    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
+        QQuickTest::qWaitForItemPolished(i, 2000);
+    }
+    const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+}
+bool clickUntil(const QString& name, const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        click(name);
+        if (ecs_test::waitUntil(condition, 1000)) {
+            return true;
+        }
+    }
+    return false;
+}
+void screenshot(const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        return;
+    }
+    int frames = 0;
+    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window()->update();
+    ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
+    QObject::disconnect(connection);
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+QString textOf(const QString& name) { return item(name) ? item(name)->property("text").toString() : QString(); }
+
+} // namespace
+
+TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
+{
+    ecs_test::QmlWarnings::install();
+    QQmlContext* context = App::GetInstance()->GetGui()->engine()->rootContext();
+    ecs_test::FakeDeviceNodeSettings nodes({"Bridge port;EI0002", "Chart room;EI0003"});
+    context->setContextProperty("DeviceNodeSettingsModel", &nodes);
+    // Only QML turns the exchange on.
+    QQmlExpression enable(context, nullptr, "RoutesListModel.isRoute450TransferLogicEnabled = true");
+    enable.evaluate();
+    ASSERT_FALSE(enable.hasError()) << enable.error().toString().toStdString();
+    ASSERT_TRUE(listModel()->getIsRoute450TransferLogicEnabled());
+    sensors->addPeer("EI0002", Peer::Accepted);
+    sensors->addPeer("EI0003", Peer::Rejected);
+
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    QMetaObject::invokeMethod(basement, "showBasementWidget", Q_ARG(QVariant, QString("Routes")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("exchangeButton")); }));
+    EXPECT_FALSE(item("exchangeButton")->property("blinking").toBool());
+
+    // A route from another station: the exchange button blinks.
+    receive("EI0002", L"Tromso_Bodo", 5, 1765222222);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("exchangeButton")->property("blinking").toBool(); }));
+    const bool lit = item("exchangeButton")->property("highlighted").toBool();
+    EXPECT_TRUE(ecs_test::waitUntil([lit] { return item("exchangeButton")->property("highlighted").toBool() != lit; }));
+
+    // Send Kiel_Oslo to both stations, one chosen from the list and then all.
+    const int row = routeRow("Kiel_Oslo");
+    ASSERT_TRUE(clickUntil("routeRow_1001", [row] { return item("routesTablePage")->property("selectedRow").toInt() == row; }));
+    ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
+    EXPECT_EQ(item("receiversListDialog")->property("title").toString(), "Select recipients:");
+    QQuickItem* dialog = item("receiversListDialog");
+    EXPECT_FALSE(findItem(dialog, "applyButton")->isEnabled());
+    click("receiver_1");
+    EXPECT_TRUE(findItem(dialog, "applyButton")->isEnabled());
+    screenshot("route-exchange-recipients");
+    QMetaObject::invokeMethod(dialog, "sendChosen");
+    settle();
+    ASSERT_EQ(model()->sentRoutes().size(), 1u);
+    EXPECT_EQ(sent().receiverSfi, "EI0003");
+    EXPECT_EQ(sent().transferStatus, 2);
+    EXPECT_FALSE(shown(dialog));
+
+    // The received page: "Waiting", then received into the table.
+    ASSERT_TRUE(clickUntil("exchangeButton", [] { return shown(item("routesTransferPage")); }));
+    EXPECT_EQ(textOf("transferTitle"), "Routes exchange");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("transferStatus") == "Waiting"; }));
+    EXPECT_FALSE(item("receiveRouteButton")->isEnabled());
+    ASSERT_TRUE(clickUntil("transferRow_0", [] { return item("receiveRouteButton")->isEnabled(); }));
+    screenshot("route-exchange-received");
+    ASSERT_TRUE(clickUntil("receiveRouteButton", [] { return textOf("transferStatus") == "Received"; }));
+    EXPECT_FALSE(item("receiveRouteButton")->isEnabled());
+    ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("Tromso_Bodo") >= 0; }));
+    EXPECT_FALSE(listModel()->checkIfRouteExist("Tromso_Bodo", 5, 1765222222).isEmpty());
+
+    // The same route again: the conflict dialog, and a new name.
+    receive("EI0002", L"Tromso_Bodo", 5, 1765222222);
+    ASSERT_TRUE(clickUntil("transferRow_0", [] { return item("receiveRouteButton")->isEnabled(); }));
+    ASSERT_TRUE(clickUntil("receiveRouteButton", [] { return shown(item("routeExistsDialog")); }));
+    EXPECT_EQ(item("routeExistsDialog")->property("title").toString(), "The route already exist.\nSave?");
+    screenshot("route-exchange-conflict");
+    ASSERT_TRUE(clickUntil("saveWithNewNameButton", [] { return routeRow("Tromso_Bodo_copy") >= 0; }));
+    EXPECT_FALSE(shown(item("routeExistsDialog")));
+
+    // The sent page shows the answer.
+    ASSERT_TRUE(clickUntil("sentPageButton", [] { return !model()->isReceivedPage(); }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("transferStatus") == "Reject"; }));
+    EXPECT_FALSE(shown(item("receiveRouteButton")));
+    screenshot("route-exchange-sent");
+    ASSERT_TRUE(clickUntil("transferBackButton", [] { return listModel()->getWidgetMode() == 0; }));
+    model()->setIsReceivedPage(true);
+
+    // A name that cannot be sent: the notice, no dialog.
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1004", L"bad name", 1, 1))));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("bad name") >= 0; }));
+    const int bad = routeRow("bad name");
+    ASSERT_TRUE(clickUntil("routeRow_1004", [bad] { return item("routesTablePage")->property("selectedRow").toInt() == bad; }));
+    ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("routeNameNotice")); }));
+    EXPECT_FALSE(shown(item("receiversListDialog")));
+    QMetaObject::invokeMethod(item("routeNameNotice"), "close");
+    App::GetInstance()->GetRoutes()->deleteRoute("1004");
+    context->setContextProperty("DeviceNodeSettingsModel", nullptr);
+    listModel()->setIsRoute450TransferLogicEnabled(false);
+    const QStringList warnings = ecs_test::QmlWarnings::take();
+    ecs_test::QmlWarnings::remove();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+#include "RouteTransferModelTest.moc"
