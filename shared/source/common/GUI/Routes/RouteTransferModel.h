@@ -66,6 +66,8 @@ public:
 
     bool initialize();
     void setClock(Clock clock);
+    // Where the lists are kept when no settings give the configuration root (benchmarks).
+    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
