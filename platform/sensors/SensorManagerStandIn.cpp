@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <tuple>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "event_dispatch/EventIds.h"
 #include "sensors/SensorRecords.h"
 #include "sensors/NmeaLineParser.h"
@@ -53,6 +57,7 @@ SensorManagerStandIn::SensorManagerStandIn(std::weak_ptr<ev::IEventDispatcher> d
 
 SensorManagerStandIn::~SensorManagerStandIn()
 {
+    m_link.reset();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -346,7 +351,16 @@ uint64_t SensorManagerStandIn::writeFile(const std::string& sensorId, const std:
         const auto* reference = option(sd::FileReference) != nullptr
                                     ? std::any_cast<std::string>(option(sd::FileReference))
                                     : nullptr;
-        if (peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
+        if (peer != m_peers.end() && !peer->second.linkPath.empty()) {
+            // What travels is the text; the other station reads it with the library.
+            peer->second.sentences.push_back(payload);
+            const QJsonObject message{{"kind", "rrt"},
+                                      {"sender", QString::fromStdString(m_ownSfi)},
+                                      {"sentence", QString::fromStdString(payload)},
+                                      {"reference", QString::fromStdString(reference != nullptr ? *reference : "")}};
+            delivered = vlmcommon::nmea::data::NmeaRRT::parse(payload).has_value() &&
+                        sendToLinkedLocked(peer->second, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+        } else if (peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
             sentenceToPeerLocked(destination, payload, reference != nullptr ? *reference : std::string());
         }
     } else {
@@ -366,7 +380,27 @@ uint64_t SensorManagerStandIn::writeFile(const std::string& sensorId, const std:
         } else {
             log(LogSeverity::ERROR, "writeFile: cannot read " + payload);
         }
-        if (delivered && peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
+        if (delivered && peer != m_peers.end() && !peer->second.linkPath.empty() &&
+            m_writeOutcome == WriteOutcome::Success) {
+            const uint32_t block = m_nextBlock++;
+            QFile file(QString::fromStdString(copy.string()));
+            const auto* mime = option(sd::MimeType) != nullptr ? std::any_cast<std::string>(option(sd::MimeType))
+                                                                : nullptr;
+            QJsonObject message{{"kind", "file"},
+                                {"sender", QString::fromStdString(m_ownSfi)},
+                                {"block", static_cast<double>(block)},
+                                {"mime", QString::fromStdString(mime != nullptr ? *mime : std::string())},
+                                {"name", QString::fromStdString(std::filesystem::path(payload).filename().string())}};
+            delivered = file.open(QIODevice::ReadOnly);
+            if (delivered) {
+                message.insert("data", QString::fromLatin1(file.readAll().toBase64()));
+                delivered = sendToLinkedLocked(peer->second, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+            }
+            if (delivered) {
+                peer->second.files.push_back({block, {}, mime != nullptr ? *mime : std::string()});
+                status.properties[10] = block;
+            }
+        } else if (delivered && peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
             const uint32_t block = m_nextBlock++;
             const std::filesystem::path directory =
                 std::filesystem::path(m_configPath).parent_path().parent_path() / "peers" / destination;
@@ -513,6 +547,84 @@ uint32_t SensorManagerStandIn::peerSendFile(const std::string& peerSfi, const st
     file->properties[10] = block;
     enqueue(ev::SensorBinaryData, sd::SensorBinaryDataEvent{file, {}});
     return block;
+}
+
+void SensorManagerStandIn::linkPeer(const std::string& sfi, const std::string& socketPath)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_peers[sfi].linkPath = socketPath;
+}
+
+bool SensorManagerStandIn::listenForPeers(const std::string& socketPath)
+{
+    auto link = std::make_unique<PeerLink>();
+    std::string error;
+    if (!link->listen(socketPath, [this](const std::string& message) { onLinkMessage(message); }, error)) {
+        log(LogSeverity::ERROR, "peer link: " + error);
+        return false;
+    }
+    m_link = std::move(link);
+    return true;
+}
+
+bool SensorManagerStandIn::sendToLinkedLocked(const Peer& peer, const std::string& message)
+{
+    std::string error;
+    if (!PeerLink::send(peer.linkPath, message, error)) {
+        log(LogSeverity::ERROR, "peer link: " + error);
+        return false;
+    }
+    return true;
+}
+
+// On the link's thread: a file or a sentence from the station in the other process.
+void SensorManagerStandIn::onLinkMessage(const std::string& text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    const std::string kind = message.value("kind").toString().toStdString();
+    const std::string sender = message.value("sender").toString().toStdString();
+    if (sender.empty()) {
+        log(LogSeverity::ERROR, "peer link: a message without its sender");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (kind == "rrt") {
+        const std::string sentence = message.value("sentence").toString().toStdString();
+        const auto rrt = vlmcommon::nmea::data::NmeaRRT::parse(sentence);
+        if (!rrt) {
+            log(LogSeverity::ERROR, "peer link: not an RRT from " + sender + ": " + sentence);
+            return;
+        }
+        rrtToThisStationLocked(sender, *rrt, message.value("reference").toString().toStdString());
+        return;
+    }
+    if (kind != "file") {
+        log(LogSeverity::ERROR, "peer link: unknown message from " + sender);
+        return;
+    }
+    // Only the last component of the name the other side gives, never a leading dot.
+    std::string name = std::filesystem::path(message.value("name").toString().toStdString()).filename().string();
+    if (name.empty() || name[0] == '.') {
+        name = "file";
+    }
+    const auto block = static_cast<uint32_t>(message.value("block").toDouble());
+    const std::filesystem::path directory = std::filesystem::path(m_configPath).parent_path() / "delivered";
+    const std::filesystem::path target = directory / (std::to_string(block) + "-" + name);
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    QFile file(QString::fromStdString(target.string()));
+    if (error || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QByteArray::fromBase64(message.value("data").toString().toLatin1())) < 0) {
+        log(LogSeverity::ERROR, "peer link: cannot store " + target.string());
+        return;
+    }
+    file.close();
+    auto data = std::make_shared<sd::BinaryFileData>();
+    data->filePath = target.string();
+    data->properties[0] = sender;
+    data->properties[8] = message.value("mime").toString().toStdString();
+    data->properties[10] = block;
+    enqueue(ev::SensorBinaryData, sd::SensorBinaryDataEvent{data, {}});
 }
 
 bool SensorManagerStandIn::peerSendRrt(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,

@@ -23,6 +23,7 @@
 #include "sensors/ISensorManager.h"
 #include "sensors/LineSource.h"
 #include "sensors/NmeaLine.h"
+#include "sensors/PeerLink.h"
 #include "sensors/SensorRecords.h"
 
 namespace platform {
@@ -169,6 +170,11 @@ public:
     bool peerSendRrt(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,
                      const std::string& reference = {});
     std::string deliveryDirectory() const;
+    // A peer in another process, whose stand-in listens on the local socket at the path: route
+    // files and sentences written to its SFI go there; what it sends arrives through
+    // listenForPeers. False when this station cannot listen.
+    void linkPeer(const std::string& sfi, const std::string& socketPath);
+    bool listenForPeers(const std::string& socketPath);
 
     // Event 12, a ready alert sentence for the alert management.
     void emitBamSentence(const std::string& text);
@@ -252,7 +258,11 @@ private:
         PeerAnswer answer = PeerAnswer::Accepted;
         std::vector<PeerFile> files;
         std::vector<std::string> sentences;
+        std::string linkPath; // another process's stand-in; empty for a scripted peer
     };
+    // Under m_mutex: hands a message to a linked peer; false when it did not get there.
+    bool sendToLinkedLocked(const Peer& peer, const std::string& message);
+    void onLinkMessage(const std::string& message);
     std::map<std::string, Peer> m_peers;
     // Block numbers of the files that travel between stations.
     uint32_t m_nextBlock = 1;
@@ -287,7 +297,8 @@ private:
     std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
     std::atomic<size_t> m_traceCount{0}; // lets the input skip the trace lock while nobody traces
 
-    std::thread m_thread; // last: started when everything above exists
+    std::thread m_thread; // last but one: started when everything above exists
+    std::unique_ptr<PeerLink> m_link; // stopped first: its messages use all the above
 };
 
 } // namespace platform

@@ -106,7 +106,7 @@ protected:
         App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
         QDir().mkpath(app->root.path() + "/sensors");
         sensors = std::make_shared<platform::SensorManagerStandIn>(
-            app->dispatcher, app->logger, (app->root.path() + "/sensors/sensors.json").toStdString());
+            app->dispatcher, app->logger, (app->root.path() + "/sensors").toStdString());
         velmora::sensors::SensorConfig route;
         route.type = velmora::sensors::SensorType::Route;
         route.id = "route-1";
