@@ -462,6 +462,13 @@ TEST_F(RouteTransferModelTest, AnswersAndTheReplyTimeOut)
     model()->sendRouteToReceivers(routeRow("Bergen_Hull"), {"EI0002"}, true);
     settle();
     ASSERT_EQ(model()->sentRoutes().size(), 2u);
+    // A record that timed out still takes a later answer.
+    clockSecs = kStart + 200;
+    model()->checkForRepliesTimeout();
+    EXPECT_EQ(sent(0).transferStatus, 5);
+    ASSERT_TRUE(sensors->peerSendRrt("EI0002", rrt("Bergen_Hull", 7, 'A', 'A')));
+    settle();
+    EXPECT_EQ(sent(0).transferStatus, 1);
     const struct {
         char intended;
         char second;
@@ -556,6 +563,19 @@ TEST_F(RouteTransferModelTest, AnnouncementMovesReadsAndAnswersPending)
     ASSERT_TRUE(sensors->peerSendRrt("EI0002", rrt("Narvik_Tromso", 2), "N7777"));
     settle();
     EXPECT_TRUE(logged("Failed to find received route with given block id and sfi"));
+
+    // The reference "N1f" is the file of block 31.
+    const QString copy = app->root.path() + "/delivered-31.rtz";
+    ASSERT_TRUE(QFile::copy(foreignFile(L"Block_31", 1, 1765000031), copy));
+    auto file = std::make_shared<velmora::sensors::BinaryFileData>();
+    file->filePath = copy.toStdString();
+    file->properties = {{0, std::string("EI0004")}, {8, std::string("application/xml")}, {10, uint32_t(31)}};
+    model()->addNewReceivedRoute({file, {}});
+    ASSERT_TRUE(sensors->peerSendRrt("EI0004", rrt("Block_31", 1), "N1f"));
+    settle();
+    EXPECT_EQ(received().transferStatus, 0);
+    EXPECT_EQ(received().changedTime, 1765000031);
+    model()->removeAllRoutes();
 
     receive("EI0002", L"Narvik_Tromso", 2, 1765300000, {}, true);
     ASSERT_EQ(model()->rowCount(), 1);
@@ -779,6 +799,16 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     EXPECT_EQ(item("receiversListDialog")->property("title").toString(), "Select recipients:");
     QQuickItem* dialog = item("receiversListDialog");
     EXPECT_FALSE(findItem(dialog, "applyButton")->isEnabled());
+    // Return with no station chosen: the route file is written, nothing is sent.
+    QFile::remove(sentPath("Kiel_Oslo"));
+    const size_t writes = sensors->writes().size();
+    dialog->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(ecs_test::waitUntil([dialog] { return !shown(dialog); }));
+    EXPECT_TRUE(QFileInfo::exists(sentPath("Kiel_Oslo")));
+    EXPECT_EQ(sensors->writes().size(), writes);
+    EXPECT_TRUE(model()->sentRoutes().empty());
+    ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
     click("receiver_1");
     EXPECT_TRUE(findItem(dialog, "applyButton")->isEnabled());
     screenshot("route-exchange-recipients");
