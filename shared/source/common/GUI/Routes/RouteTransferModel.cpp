@@ -349,6 +349,10 @@ QString RouteTransferModel::listPath(bool received) const
 
 bool RouteTransferModel::readJson(bool received)
 {
+    // Without the configuration root the lists stay in memory: never at the file system's root.
+    if (m_dataFolder.isEmpty()) {
+        return false;
+    }
     const QString path = listPath(received);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -391,6 +395,10 @@ bool RouteTransferModel::readJson(bool received)
 
 bool RouteTransferModel::saveJson(bool received)
 {
+    if (m_dataFolder.isEmpty()) {
+        ECS_LOG(ERROR) << "no data folder: the " << (received ? "received" : "sent") << " routes are not saved";
+        return false;
+    }
     const QString path = listPath(received);
     QJsonArray array;
     for (const RouteTranserStruct& record : list(received)) {

@@ -321,6 +321,15 @@ print("ok")
     EXPECT_EQ(sent(0).timeSent, 4102444800);
 }
 
+TEST_F(RouteTransferModelTest, WithoutADataFolderNothingIsWrittenAtTheRoot)
+{
+    RouteTransferModel standalone;
+    EXPECT_FALSE(standalone.saveJson(false));
+    EXPECT_FALSE(standalone.readJson(true));
+    EXPECT_TRUE(logged("no data folder"));
+    EXPECT_FALSE(QFileInfo::exists("/sentRoutes.json"));
+}
+
 TEST_F(RouteTransferModelTest, UnreadableListIsKeptAsBadBeforeTheNextSave)
 {
     const QString path = model()->dataFolder() + "/receivedRoutes.json";
