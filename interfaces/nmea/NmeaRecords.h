@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "nmea/NmeaDataBase.h"
@@ -67,6 +68,25 @@ struct NmeaBBM : NmeaDataBase {
     int messageId = 8;  // 8 binary, 14 safety-related
     std::string text;
     std::string serialize() const override;
+};
+
+// $--RRT,<route name>,<version>,<active waypoint>,<route status>,<second status>,<intended
+// application status>*hh, the route transfer report that announces and answers route files.
+// Unlike the records above, text is never cut: a name or a version that does not fit in 82
+// characters, or a character the sentence cannot carry, refuses the record (empty text), since
+// a shortened route name would name another route.
+struct NmeaRRT : NmeaDataBase {
+    enum class IntendedAppStatus : char { Pending = 'P', Accepted = 'A', NotAccepted = 'N', Rejected = 'V', None = 0 };
+    std::string routeName;     // UTF-8; characters up to U+00FF
+    std::string routeVersion;  // as written, usually decimal
+    std::optional<uint32_t> activeWaypoint;
+    char routeStatus = 'A';    // 'M' monitored, 'A' not
+    char secondStatus = 0;     // 'A' / 'E'; 0 a null field
+    IntendedAppStatus intendedAppStatus = IntendedAppStatus::None;
+    std::string serialize() const override;
+    // The record of one complete RRT sentence (checksum verified, escapes resolved); nullopt for
+    // any other text.
+    static std::optional<NmeaRRT> parse(const std::string& sentence);
 };
 
 } // namespace vlmcommon::nmea::data

@@ -23,6 +23,10 @@ struct HostOptions {
     bool publishPluginReady = false;
     QString routesDb;         // "postgresql://[user@]host[:port]/dbname"; empty: SQLite under the root
     QString seedRoute;        // an RTZ file put into the routes store at start unless it holds it already
+    QString ownSfi;           // this station's SFI in the ship network; empty: the stand-in's
+    QString peerSocket;       // local socket on which this station's sensor manager hears its peers
+    QStringList linkPeers;    // "<SFI>=<socket>": stations in other processes, reached over their sockets
+    QString driver;           // a QML file created in the main window's context once it is shown
 };
 
 } // namespace platform

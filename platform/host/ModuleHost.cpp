@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "event_dispatch/EventIds.h"
@@ -150,6 +154,18 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
 #endif
         } else if (arg == "--seed-route") {
             options.seedRoute = value();
+        } else if (arg == "--own-sfi") {
+            options.ownSfi = value();
+        } else if (arg == "--peer-socket") {
+            options.peerSocket = value();
+        } else if (arg == "--link-peer") {
+            const QString peer = value();
+            if (peer.indexOf('=') <= 0 || peer.endsWith('=')) {
+                fail("--link-peer needs <SFI>=<socket>");
+            }
+            options.linkPeers << peer;
+        } else if (arg == "--drive") {
+            options.driver = value();
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -296,6 +312,7 @@ void ModuleHost::createStandIns()
         auto sensors = std::make_shared<SensorManagerStandIn>(m_dispatcher, m_logger,
                                                               m_appSettings->getApplicationPaths()[4]);
         m_sensorManager = sensors;
+        linkStations(*sensors);
         m_interfaceManager->registerInterface(interface_ids::kSensorManager, sensors);
     }
 #endif
@@ -460,7 +477,71 @@ bool ModuleHost::start()
     }
 #endif
     startSensorSourcesWhenReady();
+    startDriverWhenShown();
     return true;
+}
+
+#ifdef ECS_HOST_WITH_SENSORS
+void ModuleHost::linkStations(SensorManagerStandIn& sensors)
+{
+    if (!m_options.ownSfi.isEmpty()) {
+        sensors.setOwnSfi(m_options.ownSfi.toStdString());
+    }
+    if (!m_options.peerSocket.isEmpty() && !sensors.listenForPeers(m_options.peerSocket.toStdString())) {
+        hostLog(m_logger.get(), velmora::logger::ERROR, "cannot listen for peers on " + m_options.peerSocket);
+    }
+    for (const QString& peer : m_options.linkPeers) {
+        const int split = peer.indexOf('=');
+        sensors.linkPeer(peer.left(split).toStdString(), peer.mid(split + 1).toStdString());
+    }
+    if (m_options.linkPeers.isEmpty()) {
+        return;
+    }
+    // A station linked to others exchanges routes through a route sensor.
+    std::vector<velmora::sensors::SensorConfig> configs;
+    sensors.getSensorConfigs(configs);
+    const bool haveRouteSensor = std::any_of(configs.begin(), configs.end(), [](const auto& config) {
+        return config.type == velmora::sensors::SensorType::Route && config.enabled;
+    });
+    if (!haveRouteSensor) {
+        velmora::sensors::SensorConfig route;
+        route.type = velmora::sensors::SensorType::Route;
+        route.id = "route-exchange";
+        route.name = "Route exchange";
+        route.portType = 2;
+        route.enabled = true;
+        configs.push_back(route);
+        sensors.setSensors(configs);
+    }
+}
+#endif
+
+void ModuleHost::startDriverWhenShown()
+{
+    if (m_options.driver.isEmpty()) {
+        return;
+    }
+    m_driverTimer = std::make_unique<QTimer>();
+    m_driverTimer->setInterval(200);
+    QObject::connect(m_driverTimer.get(), &QTimer::timeout, [this] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            QQmlEngine* engine = quick != nullptr ? qmlEngine(quick) : nullptr;
+            if (engine == nullptr || !quick->isExposed()) {
+                continue;
+            }
+            m_driverTimer->stop();
+            auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
+            QObject* driver = component->create(engine->rootContext());
+            if (driver == nullptr) {
+                hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
+                return;
+            }
+            driver->setParent(quick);
+            return;
+        }
+    });
+    m_driverTimer->start();
 }
 
 void ModuleHost::startSensorSourcesWhenReady()

@@ -21,6 +21,8 @@
 
 namespace platform {
 
+class SensorManagerStandIn;
+
 // Loads the module library, registers the stand-ins by interface id and calls the entry points
 // in the documented order. A QApplication must exist before start().
 class ModuleHost {
@@ -72,6 +74,11 @@ private:
     void startSensorSources();
     // Starts them once the module's window has drawn, so that its components are up.
     void startSensorSourcesWhenReady();
+    // This station's SFI and its links to the stations of other processes (--own-sfi,
+    // --peer-socket, --link-peer).
+    void linkStations(SensorManagerStandIn& sensors);
+    // Creates the --drive component in the main window's QML context once the window shows.
+    void startDriverWhenShown();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
 
     HostOptions m_options;
@@ -93,6 +100,7 @@ private:
     std::shared_ptr<IBaseInterface> m_sensorManager;
     std::vector<std::shared_ptr<void>> m_keepAlive;
     std::unique_ptr<QTimer> m_sourcesTimer;
+    std::unique_ptr<QTimer> m_driverTimer;
     QMetaObject::Connection m_framesConnection;
     std::atomic<int> m_framesDrawn{0};
     mutable std::mutex m_exitMutex;

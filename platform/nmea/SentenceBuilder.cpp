@@ -74,9 +74,10 @@ void SentenceBuilder::addFixed(double value, int decimals, double low, double hi
     addField(buffer);
 }
 
-std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8)
+std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8, bool* lossless)
 {
     std::vector<std::string> units;
+    bool complete = true;
     size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -95,6 +96,7 @@ std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8)
             length = 4;
         } else {
             ++i; // a stray continuation byte: not a character
+            complete = false;
             continue;
         }
         bool valid = i + length <= utf8.size();
@@ -105,6 +107,7 @@ std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8)
         }
         if (!valid) {
             ++i;
+            complete = false;
             continue;
         }
         i += length;
@@ -113,8 +116,13 @@ std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8)
         } else if (code <= 0xff) {
             // The sentence's own escape carries any ISO 8859-1 code, reserved and control ones too.
             units.push_back(hexEscape(code));
+        } else {
+            // Characters beyond ISO 8859-1 cannot be carried and are dropped.
+            complete = false;
         }
-        // Characters beyond ISO 8859-1 cannot be carried and are dropped.
+    }
+    if (lossless != nullptr) {
+        *lossless = complete;
     }
     return units;
 }

@@ -29,8 +29,9 @@ public:
 
     // XOR of the characters between the start character and '*'.
     static unsigned char checksum(const std::string& body);
-    // A text as escaped units: one entry per character of the text that can be sent.
-    static std::vector<std::string> escapedUnits(const std::string& utf8);
+    // A text as escaped units: one entry per character of the text that can be sent. `lossless`,
+    // when given, tells whether every character of the text could be.
+    static std::vector<std::string> escapedUnits(const std::string& utf8, bool* lossless = nullptr);
 
 private:
     struct Field {

@@ -6,10 +6,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <tuple>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "event_dispatch/EventIds.h"
+#include "sensors/SensorRecords.h"
 #include "sensors/NmeaLineParser.h"
 #include "sensors/NmeaLineSplitter.h"
 #include "sensors/ReplaySource.h"
@@ -51,6 +57,7 @@ SensorManagerStandIn::SensorManagerStandIn(std::weak_ptr<ev::IEventDispatcher> d
 
 SensorManagerStandIn::~SensorManagerStandIn()
 {
+    m_link.reset();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -320,37 +327,311 @@ uint64_t SensorManagerStandIn::writeFile(const std::string& sensorId, const std:
         log(LogSeverity::ERROR, "writeFile: no sensor " + sensorId);
         return 0;
     }
+    const auto option = [&options](sd::WriteOption key) -> const std::any* {
+        const auto it = options.find(key);
+        return it != options.end() ? &it->second : nullptr;
+    };
+    const bool* isFile = option(sd::IsFile) != nullptr ? std::any_cast<bool>(option(sd::IsFile)) : nullptr;
+    const auto* destinations = option(sd::Destinations) != nullptr
+                                   ? std::any_cast<std::vector<std::string>>(option(sd::Destinations))
+                                   : nullptr;
+    const std::string destination = destinations != nullptr && !destinations->empty() ? destinations->front() : "";
+    const auto peer = m_peers.find(destination);
+
     Write write;
     write.messageNumber = m_nextMessageNumber++;
     write.sensorId = sensorId;
     write.payload = payload;
-    write.isFile = true;
+    write.isFile = isFile == nullptr || *isFile;
     write.options = options;
-    // The recorder reads the file after writeFile has returned, and the caller deletes it when
-    // the status comes: the copy is taken now, so it is there before any status goes out.
-    const std::filesystem::path copyDirectory =
-        std::filesystem::path(m_configPath).parent_path() / "written";
-    std::error_code error;
-    std::filesystem::create_directories(copyDirectory, error);
-    const std::filesystem::path copy =
-        copyDirectory / (std::to_string(write.messageNumber) + "-" + std::filesystem::path(payload).filename().string());
-    const bool copied = !error && std::filesystem::copy_file(payload, copy,
-                                                             std::filesystem::copy_options::overwrite_existing, error);
-    if (copied) {
-        write.copy = copy.string();
+    sd::SensorWriteStatus status;
+    status.messageNumber = write.messageNumber;
+    bool delivered = true;
+    if (!write.isFile) {
+        const auto* reference = option(sd::FileReference) != nullptr
+                                    ? std::any_cast<std::string>(option(sd::FileReference))
+                                    : nullptr;
+        if (peer != m_peers.end() && !peer->second.linkPath.empty()) {
+            // What travels is the text; the other station reads it with the library.
+            peer->second.sentences.push_back(payload);
+            const QJsonObject message{{"kind", "rrt"},
+                                      {"sender", QString::fromStdString(m_ownSfi)},
+                                      {"sentence", QString::fromStdString(payload)},
+                                      {"reference", QString::fromStdString(reference != nullptr ? *reference : "")}};
+            delivered = vlmcommon::nmea::data::NmeaRRT::parse(payload).has_value() &&
+                        sendToLinkedLocked(peer->second, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+        } else if (peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
+            sentenceToPeerLocked(destination, payload, reference != nullptr ? *reference : std::string());
+        }
     } else {
-        log(LogSeverity::ERROR, "writeFile: cannot read " + payload);
+        // The recorder reads the file after writeFile has returned, and the caller deletes it when
+        // the status comes: the copy is taken now, so it is there before any status goes out.
+        const std::filesystem::path copyDirectory =
+            std::filesystem::path(m_configPath).parent_path() / "written";
+        std::error_code error;
+        std::filesystem::create_directories(copyDirectory, error);
+        const std::filesystem::path copy =
+            copyDirectory /
+            (std::to_string(write.messageNumber) + "-" + std::filesystem::path(payload).filename().string());
+        delivered = !error && std::filesystem::copy_file(payload, copy,
+                                                         std::filesystem::copy_options::overwrite_existing, error);
+        if (delivered) {
+            write.copy = copy.string();
+        } else {
+            log(LogSeverity::ERROR, "writeFile: cannot read " + payload);
+        }
+        if (delivered && peer != m_peers.end() && !peer->second.linkPath.empty() &&
+            m_writeOutcome == WriteOutcome::Success) {
+            const uint32_t block = m_nextBlock++;
+            QFile file(QString::fromStdString(copy.string()));
+            const auto* mime = option(sd::MimeType) != nullptr ? std::any_cast<std::string>(option(sd::MimeType))
+                                                                : nullptr;
+            QJsonObject message{{"kind", "file"},
+                                {"sender", QString::fromStdString(m_ownSfi)},
+                                {"block", static_cast<double>(block)},
+                                {"mime", QString::fromStdString(mime != nullptr ? *mime : std::string())},
+                                {"name", QString::fromStdString(std::filesystem::path(payload).filename().string())}};
+            delivered = file.open(QIODevice::ReadOnly);
+            if (delivered) {
+                message.insert("data", QString::fromLatin1(file.readAll().toBase64()));
+                delivered = sendToLinkedLocked(peer->second, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+            }
+            if (delivered) {
+                peer->second.files.push_back({block, {}, mime != nullptr ? *mime : std::string()});
+                status.properties[10] = block;
+            }
+        } else if (delivered && peer != m_peers.end() && m_writeOutcome == WriteOutcome::Success) {
+            const uint32_t block = m_nextBlock++;
+            const std::filesystem::path directory =
+                std::filesystem::path(m_configPath).parent_path().parent_path() / "peers" / destination;
+            const std::filesystem::path target =
+                directory / (std::to_string(block) + "-" + std::filesystem::path(payload).filename().string());
+            std::filesystem::create_directories(directory, error);
+            delivered = !error && std::filesystem::copy_file(copy, target,
+                                                             std::filesystem::copy_options::overwrite_existing, error);
+            if (delivered) {
+                const auto* mime = option(sd::MimeType) != nullptr ? std::any_cast<std::string>(option(sd::MimeType))
+                                                                    : nullptr;
+                peer->second.files.push_back({block, target.string(), mime != nullptr ? *mime : std::string()});
+                status.properties[10] = block;
+            }
+        }
     }
     if (m_writeOutcome != WriteOutcome::Never) {
-        sd::SensorWriteStatus status;
-        status.messageNumber = write.messageNumber;
-        status.success = copied && m_writeOutcome == WriteOutcome::Success;
+        status.success = delivered && m_writeOutcome == WriteOutcome::Success;
         m_dueStatuses.emplace(now() + m_writeDelayMs, status);
         ++m_wakeRequests;
         m_wake.notify_all();
     }
     m_writes.push_back(write);
     return write.messageNumber;
+}
+
+void SensorManagerStandIn::addPeer(const std::string& sfi, PeerAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_peers[sfi].answer = answer;
+}
+
+std::vector<SensorManagerStandIn::PeerFile> SensorManagerStandIn::peerFiles(const std::string& sfi) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_peers.find(sfi);
+    return it != m_peers.end() ? it->second.files : std::vector<PeerFile>{};
+}
+
+std::vector<std::string> SensorManagerStandIn::peerSentences(const std::string& sfi) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_peers.find(sfi);
+    return it != m_peers.end() ? it->second.sentences : std::vector<std::string>{};
+}
+
+std::string SensorManagerStandIn::deliveryDirectory() const
+{
+    return (std::filesystem::path(m_configPath).parent_path() / "delivered").string();
+}
+
+void SensorManagerStandIn::sentenceToPeerLocked(const std::string& sfi, const std::string& sentence,
+                                                const std::string& reference)
+{
+    Peer& peer = m_peers[sfi];
+    peer.sentences.push_back(sentence);
+    const auto rrt = vlmcommon::nmea::data::NmeaRRT::parse(sentence);
+    if (!rrt) {
+        log(LogSeverity::WARNING, "peer " + sfi + " got a sentence that is not an RRT: " + sentence);
+        return;
+    }
+    // Only an announcement of a file the peer holds is answered.
+    const bool known = std::any_of(peer.files.begin(), peer.files.end(), [&reference](const PeerFile& file) {
+        char text[16];
+        std::snprintf(text, sizeof text, "N%x", file.block);
+        return reference == text;
+    });
+    if (reference.empty() || !known || peer.answer == PeerAnswer::Silent) {
+        return;
+    }
+    vlmcommon::nmea::data::NmeaRRT answer = *rrt;
+    answer.address = "$" + sfi.substr(0, 2);
+    answer.activeWaypoint.reset();
+    answer.secondStatus = 'A';
+    answer.intendedAppStatus = vlmcommon::nmea::data::NmeaRRT::IntendedAppStatus::Pending;
+    rrtToThisStationLocked(sfi, answer, {});
+    answer.intendedAppStatus = static_cast<vlmcommon::nmea::data::NmeaRRT::IntendedAppStatus>(peer.answer);
+    rrtToThisStationLocked(sfi, answer, {});
+}
+
+std::string SensorManagerStandIn::routeSensorLocked() const
+{
+    for (const auto& sensor : m_sensors) {
+        if (sensor.type == sd::SensorType::Route && sensor.enabled) {
+            return sensor.id;
+        }
+    }
+    return {};
+}
+
+bool SensorManagerStandIn::rrtToThisStationLocked(const std::string& peerSfi,
+                                                  const vlmcommon::nmea::data::NmeaRRT& rrt,
+                                                  const std::string& reference)
+{
+    // What travels is the text: the record this station sees is the library's reading of it.
+    const std::string sentence = rrt.serialize();
+    const auto parsed = vlmcommon::nmea::data::NmeaRRT::parse(sentence);
+    if (!parsed) {
+        log(LogSeverity::ERROR, "peer " + peerSfi + ": RRT not written for route " + rrt.routeName);
+        return false;
+    }
+    auto record = std::make_shared<sd::RouteSentenceRRT>();
+    record->routeName = parsed->routeName;
+    record->routeVersion = parsed->routeVersion;
+    record->routeStatus = parsed->routeStatus;
+    record->secondStatus = parsed->secondStatus;
+    record->intendedAppStatus = static_cast<int>(parsed->intendedAppStatus);
+    record->sentence = sentence;
+    record->talker = parsed->address.substr(1);
+    record->formatter = "RRT";
+    record->crcPresent = true;
+    record->crcValid = true;
+    record->properties[0] = peerSfi;
+    if (!reference.empty()) {
+        record->properties[3] = reference;
+    }
+    record->receivedMs = now();
+    sd::SensorDataEvent event;
+    event.dataType = sd::datatype::Rrt;
+    event.data = std::move(record);
+    event.sensorId = routeSensorLocked();
+    enqueue(ev::SensorDatumEvent, event);
+    return true;
+}
+
+uint32_t SensorManagerStandIn::peerSendFile(const std::string& peerSfi, const std::string& path,
+                                           const std::string& mimeType)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t block = m_nextBlock++;
+    const std::filesystem::path directory = std::filesystem::path(m_configPath).parent_path() / "delivered";
+    const std::filesystem::path target =
+        directory / (std::to_string(block) + "-" + std::filesystem::path(path).filename().string());
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error || !std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, error)) {
+        log(LogSeverity::ERROR, "peer " + peerSfi + ": cannot read " + path);
+        return 0;
+    }
+    auto file = std::make_shared<sd::BinaryFileData>();
+    file->filePath = target.string();
+    file->properties[0] = peerSfi;
+    file->properties[8] = mimeType;
+    file->properties[10] = block;
+    enqueue(ev::SensorBinaryData, sd::SensorBinaryDataEvent{file, {}});
+    return block;
+}
+
+void SensorManagerStandIn::linkPeer(const std::string& sfi, const std::string& socketPath)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_peers[sfi].linkPath = socketPath;
+}
+
+bool SensorManagerStandIn::listenForPeers(const std::string& socketPath)
+{
+    auto link = std::make_unique<PeerLink>();
+    std::string error;
+    if (!link->listen(socketPath, [this](const std::string& message) { onLinkMessage(message); }, error)) {
+        log(LogSeverity::ERROR, "peer link: " + error);
+        return false;
+    }
+    m_link = std::move(link);
+    return true;
+}
+
+bool SensorManagerStandIn::sendToLinkedLocked(const Peer& peer, const std::string& message)
+{
+    std::string error;
+    if (!PeerLink::send(peer.linkPath, message, error)) {
+        log(LogSeverity::ERROR, "peer link: " + error);
+        return false;
+    }
+    return true;
+}
+
+// On the link's thread: a file or a sentence from the station in the other process.
+void SensorManagerStandIn::onLinkMessage(const std::string& text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    const std::string kind = message.value("kind").toString().toStdString();
+    const std::string sender = message.value("sender").toString().toStdString();
+    if (sender.empty()) {
+        log(LogSeverity::ERROR, "peer link: a message without its sender");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (kind == "rrt") {
+        const std::string sentence = message.value("sentence").toString().toStdString();
+        const auto rrt = vlmcommon::nmea::data::NmeaRRT::parse(sentence);
+        if (!rrt) {
+            log(LogSeverity::ERROR, "peer link: not an RRT from " + sender + ": " + sentence);
+            return;
+        }
+        rrtToThisStationLocked(sender, *rrt, message.value("reference").toString().toStdString());
+        return;
+    }
+    if (kind != "file") {
+        log(LogSeverity::ERROR, "peer link: unknown message from " + sender);
+        return;
+    }
+    // Only the last component of the name the other side gives, never a leading dot.
+    std::string name = std::filesystem::path(message.value("name").toString().toStdString()).filename().string();
+    if (name.empty() || name[0] == '.') {
+        name = "file";
+    }
+    const auto block = static_cast<uint32_t>(message.value("block").toDouble());
+    const std::filesystem::path directory = std::filesystem::path(m_configPath).parent_path() / "delivered";
+    const std::filesystem::path target = directory / (std::to_string(block) + "-" + name);
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    QFile file(QString::fromStdString(target.string()));
+    if (error || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QByteArray::fromBase64(message.value("data").toString().toLatin1())) < 0) {
+        log(LogSeverity::ERROR, "peer link: cannot store " + target.string());
+        return;
+    }
+    file.close();
+    auto data = std::make_shared<sd::BinaryFileData>();
+    data->filePath = target.string();
+    data->properties[0] = sender;
+    data->properties[8] = message.value("mime").toString().toStdString();
+    data->properties[10] = block;
+    enqueue(ev::SensorBinaryData, sd::SensorBinaryDataEvent{data, {}});
+}
+
+bool SensorManagerStandIn::peerSendRrt(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,
+                                       const std::string& reference)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return rrtToThisStationLocked(peerSfi, rrt, reference);
 }
 
 void SensorManagerStandIn::setWriteOutcome(WriteOutcome outcome, int delayMs)

@@ -19,9 +19,11 @@
 
 #include "event_dispatch/IEventDispatcher.h"
 #include "logger/ILogger.h"
+#include "nmea/NmeaRecords.h"
 #include "sensors/ISensorManager.h"
 #include "sensors/LineSource.h"
 #include "sensors/NmeaLine.h"
+#include "sensors/PeerLink.h"
 #include "sensors/SensorRecords.h"
 
 namespace platform {
@@ -63,6 +65,17 @@ public:
     };
     // What the recorder answers to every later file write: event 18 after delayMs, or nothing.
     enum class WriteOutcome { Success, Failure, Never };
+
+    // Another station of the ship network, for the route exchange. A route file written to its
+    // SFI lands in its delivery directory with a fresh block number (event 18 to this station
+    // carries the number); the announcing RRT (a sentence write with a file reference) is
+    // answered with 'P' and then the scripted answer, unless the peer stays silent.
+    enum class PeerAnswer : char { Accepted = 'A', Rejected = 'V', NotAccepted = 'N', Silent = 0 };
+    struct PeerFile {
+        uint32_t block = 0;
+        std::string path; // in the peer's delivery directory
+        std::string mimeType;
+    };
 
     SensorManagerStandIn(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher,
                          std::weak_ptr<velmora::logger::ILogger> logger, std::string configDirectory,
@@ -142,6 +155,27 @@ public:
     void emitTrouble(const velmora::sensors::SensorTrouble& trouble, bool begins);
     std::vector<Write> writes() const;
     void setWriteOutcome(WriteOutcome outcome, int delayMs = 0);
+    // Adds or replaces a scripted peer; its files go to "<configuration directory>/../peers/<sfi>".
+    void addPeer(const std::string& sfi, PeerAnswer answer);
+    std::vector<PeerFile> peerFiles(const std::string& sfi) const;
+    // The sentences written to the peer, as written.
+    std::vector<std::string> peerSentences(const std::string& sfi) const;
+    // The peer sends a route file to this station: a copy lands in this station's delivery
+    // directory and event 16 follows with a fresh block number, which is returned (0 when the
+    // file cannot be read). The announcement is sent apart, with peerSendRrt.
+    uint32_t peerSendFile(const std::string& peerSfi, const std::string& path, const std::string& mimeType);
+    // The peer's RRT as this station's route sensor receives it (data type 22): serialised by
+    // the NMEA library and parsed back; `reference` ("N" + hex block) marks an announcement.
+    // False when the library refuses the record.
+    bool peerSendRrt(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,
+                     const std::string& reference = {});
+    std::string deliveryDirectory() const;
+    // A peer in another process, whose stand-in listens on the local socket at the path: route
+    // files and sentences written to its SFI go there; what it sends arrives through
+    // listenForPeers. False when this station cannot listen.
+    void linkPeer(const std::string& sfi, const std::string& socketPath);
+    bool listenForPeers(const std::string& socketPath);
+
     // Event 12, a ready alert sentence for the alert management.
     void emitBamSentence(const std::string& text);
     // Input lines refused or dropped, by reason (lineFaultName), plus "checksum failed" for the
@@ -190,6 +224,11 @@ private:
     void troubleLocked(const velmora::sensors::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out);
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
     void enqueue(int id, std::any payload);
+    // Under m_mutex: a sentence written to a peer; its scripted answers are queued.
+    void sentenceToPeerLocked(const std::string& sfi, const std::string& sentence, const std::string& reference);
+    bool rrtToThisStationLocked(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,
+                                const std::string& reference);
+    std::string routeSensorLocked() const;
     void log(int severity, const std::string& text) const;
     int64_t now() const { return m_clock(); }
 
@@ -215,6 +254,18 @@ private:
     // Write statuses by the time they are due.
     std::multimap<int64_t, velmora::sensors::SensorWriteStatus> m_dueStatuses;
     uint64_t m_nextMessageNumber = 1;
+    struct Peer {
+        PeerAnswer answer = PeerAnswer::Accepted;
+        std::vector<PeerFile> files;
+        std::vector<std::string> sentences;
+        std::string linkPath; // another process's stand-in; empty for a scripted peer
+    };
+    // Under m_mutex: hands a message to a linked peer; false when it did not get there.
+    bool sendToLinkedLocked(const Peer& peer, const std::string& message);
+    void onLinkMessage(const std::string& message);
+    std::map<std::string, Peer> m_peers;
+    // Block numbers of the files that travel between stations.
+    uint32_t m_nextBlock = 1;
     velmora::sensors::ManualHeading m_manualHeading;
     velmora::sensors::ManualSpeed m_manualSpeed;
     velmora::sensors::ManualPosition m_manualPosition;
@@ -246,7 +297,8 @@ private:
     std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
     std::atomic<size_t> m_traceCount{0}; // lets the input skip the trace lock while nobody traces
 
-    std::thread m_thread; // last: started when everything above exists
+    std::thread m_thread; // last but one: started when everything above exists
+    std::unique_ptr<PeerLink> m_link; // stopped first: its messages use all the above
 };
 
 } // namespace platform

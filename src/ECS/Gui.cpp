@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
@@ -28,6 +29,9 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_observationModel = new (std::nothrow) ObservationModel(this);
     // The line-of-position chart state hands its clicks to it through the root.
     setObservationClient(m_observationModel);
+    m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
+    // The sensor processing hands received RRT sentences to it through the root.
+    setRouteTransferClient(m_routeTransferModel);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
     auto* timer = new (std::nothrow) QTimer(this);
@@ -41,6 +45,9 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
 Gui::~Gui()
 {
     setObservationClient(nullptr);
+    setRouteTransferClient(nullptr);
+    delete m_routeTransferModel;
+    m_routeTransferModel = nullptr;
     delete m_observationModel;
     m_observationModel = nullptr;
 }
@@ -58,7 +65,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     } else {
         ECS_LOG(ERROR) << "Failed create observationModel";
     }
-    ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
+    if (m_routeTransferModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("RoutesTransferModel"), m_routeTransferModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
+    }
     ECS_LOG(ERROR) << "Failed create NavtexModel";
     ECS_LOG(ERROR) << "Failed create ManualUpdates";
     ECS_LOG(ERROR) << "Failed create Route Printer";
@@ -98,6 +109,9 @@ void Gui::postInitialize()
     // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
     if (m_observationModel != nullptr) {
         m_observationModel->initialize();
+    }
+    if (m_routeTransferModel != nullptr) {
+        m_routeTransferModel->initialize();
     }
     GuiBase::postInitialize();
 }

@@ -21,7 +21,7 @@ Item {
     property int selectedRow: -1
     property bool checking: false
     readonly property bool dialogOpen: questionDialog.visible || deleteDialog.visible || auditDialog.visible
-                                       || etdDialog.visible
+                                       || etdDialog.visible || receiversDialog.visible || nameNotice.visible
     readonly property bool busy: dialogOpen || checking
     readonly property bool voyageActive: processor ? processor.isVoyageActivated === true : false
     readonly property bool processing: processor ? processor.isVoyageStatusProcessing === true : false
@@ -39,6 +39,34 @@ Item {
         { title: "", role: "ShowRole", width: 44 }
     ]
     property var columnWidths: []
+
+    // The route exchange with the other stations of the ship network.
+    readonly property var transfer: typeof RoutesTransferModel !== "undefined" ? RoutesTransferModel : null
+    readonly property bool transferEnabled: listModel ? listModel.isRoute450TransferLogicEnabled === true : false
+    readonly property bool receivedRouteWaits: transfer ? transfer.isWaitingReceivedRoute === true : false
+    // Asked again whenever the send control may be used: the route sensor comes and goes.
+    property bool routeSensorActive: false
+    function refreshRouteSensor() {
+        routeSensorActive = transferEnabled && transfer !== null && transfer.isActiveRouteSensor()
+    }
+    // The consoles of the ship network, "name;SFI"; none while the device nodes are not published.
+    function networkStations() {
+        if (typeof DeviceNodeSettingsModel === "undefined" || DeviceNodeSettingsModel === null
+                || typeof DeviceNodeSettingsModel.getNodeNamesAndSfies !== "function")
+            return []
+        return DeviceNodeSettingsModel.getNodeNamesAndSfies()
+    }
+    function sendToStations(row) {
+        if (!listModel.isValidRouteNameByIndex(row)) {
+            nameNotice.open()
+            return
+        }
+        receiversDialog.entries = networkStations()
+        receiversDialog.routeRow = row
+        receiversDialog.open()
+    }
+    onSelectedRowChanged: refreshRouteSensor()
+    onTransferEnabledChanged: refreshRouteSensor()
 
     function restoreWidths() {
         var widths = []
@@ -147,7 +175,10 @@ Item {
         return true
     }
 
-    Component.onCompleted: restoreWidths()
+    Component.onCompleted: {
+        restoreWidths()
+        refreshRouteSensor()
+    }
 
     Connections {
         target: page.listModel
@@ -346,6 +377,37 @@ Item {
             }
         }
         Button {
+            objectName: "sendToStationsButton"
+            text: "\u21C4"
+            visible: page.transferEnabled && page.routeSensorActive
+            enabled: page.selectedRow >= 0
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Send to stations")
+            onClicked: {
+                page.refreshRouteSensor()
+                if (page.routeSensorActive)
+                    page.sendToStations(page.selectedRow)
+            }
+        }
+        Button {
+            id: exchangeButton
+            objectName: "exchangeButton"
+            text: qsTr("Exchange")
+            visible: page.transferEnabled
+            readonly property bool blinking: page.transferEnabled && page.receivedRouteWaits
+            property bool lit: false
+            highlighted: blinking && lit
+            onBlinkingChanged: lit = blinking
+            onClicked: page.listModel.setWidgetMode(8)
+            Timer {
+                objectName: "exchangeBlinkTimer"
+                interval: 500
+                repeat: true
+                running: exchangeButton.blinking && exchangeButton.visible
+                onTriggered: exchangeButton.lit = !exchangeButton.lit
+            }
+        }
+        Button {
             objectName: "createButton"
             text: "+"
             onClicked: page.listModel.btnCreateRouteClicked()
@@ -427,6 +489,24 @@ Item {
             page.listModel.btnCheckRouteClicked(row)
         }
         onCancelled: close()
+    }
+    // Over the whole window: the routes widget is too low for the station list.
+    ReceiversListDialog {
+        id: receiversDialog
+        parent: Overlay.overlay
+        sf: page.sf
+        styles: page.pageStyles
+    }
+    SimpleDialog {
+        id: nameNotice
+        objectName: "routeNameNotice"
+        parent: Overlay.overlay
+        sf: page.sf
+        styles: page.pageStyles
+        text: qsTr("The name of route may contain only Latin letters, numbers and underscores.\nPlease rename the route prior to sending.")
+        applyText: qsTr("Ok")
+        cancelVisible: false
+        onApplied: close()
     }
     BaseDialog {
         id: etdDialog

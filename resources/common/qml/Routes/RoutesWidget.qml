@@ -14,16 +14,14 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
-        if (mode === 5)
-            return "qrc:/common/qml/Routes/RoutesCheckSettings.qml"
-        if (mode === 6)
-            return "qrc:/common/qml/Routes/RouteDangerList.qml"
-        if (mode === 7)
-            return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
-        // Every mode without a page of its own shows the table.
         if (mode === 2) return "qrc:/common/qml/Routes/ImportRoutePage.qml"
         if (mode === 3) return "qrc:/common/qml/Routes/ExportRoutePage.qml"
         if (mode === 4) return "qrc:/common/qml/Routes/RouteEncPage.qml"
+        if (mode === 5) return "qrc:/common/qml/Routes/RoutesCheckSettings.qml"
+        if (mode === 6) return "qrc:/common/qml/Routes/RouteDangerList.qml"
+        if (mode === 7) return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
+        if (mode === 8) return "qrc:/common/qml/Routes/RoutesTransferPage.qml"
+        // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
     function showInfo(text) {

@@ -15,6 +15,7 @@
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
@@ -155,6 +156,11 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "failed to cast event to BinaryFileData";
             return;
         }
+        if (gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr) {
+            if (gui->m_routeTransferModel != nullptr) {
+                gui->m_routeTransferModel->addNewReceivedRoute(file);
+            }
+        }
         break;
     }
     case 17: {
@@ -173,6 +179,11 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         }
         if (DataServer* const dataServer = app != nullptr ? app->GetDataServer() : nullptr) {
             dataServer->setSensorsWriteStatus(status);
+        }
+        if (gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr) {
+            if (gui->m_routeTransferModel != nullptr) {
+                gui->m_routeTransferModel->updateSendRouteStatus(status);
+            }
         }
         break;
     }

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RrtChecker.h"
+#include "nmea/NmeaRecords.h"
+
+using vlmcommon::nmea::data::NmeaRRT;
+using Status = NmeaRRT::IntendedAppStatus;
+
+namespace {
+
+NmeaRRT record(std::string name, std::string version, char routeStatus, char second, Status intended)
+{
+    NmeaRRT rrt;
+    rrt.address = "$EI";
+    rrt.routeName = std::move(name);
+    rrt.routeVersion = std::move(version);
+    rrt.routeStatus = routeStatus;
+    rrt.secondStatus = second;
+    rrt.intendedAppStatus = intended;
+    return rrt;
+}
+
+void expectSame(const NmeaRRT& a, const NmeaRRT& b)
+{
+    EXPECT_EQ(a.address, b.address);
+    EXPECT_EQ(a.routeName, b.routeName);
+    EXPECT_EQ(a.routeVersion, b.routeVersion);
+    EXPECT_EQ(a.activeWaypoint, b.activeWaypoint);
+    EXPECT_EQ(a.routeStatus, b.routeStatus);
+    EXPECT_EQ(a.secondStatus, b.secondStatus);
+    EXPECT_EQ(a.intendedAppStatus, b.intendedAppStatus);
+}
+
+} // namespace
+
+TEST(NmeaRRT, FieldsInOrderWithChecksum)
+{
+    NmeaRRT rrt = record("Kiel_Oslo", "3", 'M', 0, Status::None);
+    rrt.activeWaypoint = 4;
+    const std::string text = rrt.serialize();
+    ASSERT_EQ(text.substr(0, text.find('*')), "$EIRRT,Kiel_Oslo,3,4,M,,");
+    const auto fields = ecs_test::checkRrtSentences(text);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0], (std::vector<std::string>{"EI", "Kiel_Oslo", "3", "4", "M", "", ""}));
+}
+
+// Every kind of record the exchange writes, and names at the edges of what fits.
+TEST(NmeaRRT, SentencesPassTheCheckerAndParseBack)
+{
+    std::vector<NmeaRRT> records = {
+        record("Kiel_Oslo", "3", 'A', 0, Status::None),
+        record("Kiel_Oslo", "3", 'A', 'A', Status::Pending),
+        record("R", "-2", 'M', 'A', Status::Accepted),
+        record("R", "1", 'A', 'A', Status::NotAccepted),
+        record("R", "1", 'A', 'A', Status::Rejected),
+        record("R", "1", 'A', 'E', Status::None),
+        record(std::string(40, 'x'), "12", 'A', 'A', Status::Pending),
+        record("a,b*c$d!e\\f^g~h", "1", 'A', 'A', Status::Pending),
+        record("tab\there\x7f", "1", 'A', 0, Status::None),
+        record("Fl\xc3\xa5m", "7", 'A', 0, Status::None), // "Flåm": U+00E5 goes as ^E5
+    };
+    records[2].activeWaypoint = 4294967295u;
+    std::string all;
+    for (const NmeaRRT& rrt : records) {
+        const std::string text = rrt.serialize();
+        ASSERT_FALSE(text.empty()) << rrt.routeName;
+        all += text;
+        const auto parsed = NmeaRRT::parse(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        expectSame(*parsed, rrt);
+    }
+    const auto checked = ecs_test::checkRrtSentences(all);
+    ASSERT_EQ(checked.size(), records.size());
+    EXPECT_EQ(checked[7][1], "a,b*c$d!e\\f^g~h");
+    EXPECT_NE(records[7].serialize().find("a^2Cb^2Ac^24d^21e^5Cf^5Eg^7Eh"), std::string::npos);
+}
+
+TEST(NmeaRRT, TooLongOrUncarriableIsRefused)
+{
+    // 82 characters exactly fit: "$EIRRT," (7) + name + ",1,,A,A,P" (9) + "*hh" (3) + CR LF (2).
+    const std::string fits(82 - 7 - 9 - 3 - 2, 'n');
+    EXPECT_EQ(record(fits, "1", 'A', 'A', Status::Pending).serialize().size(), 82u);
+    EXPECT_EQ(record(fits + "n", "1", 'A', 'A', Status::Pending).serialize(), "");
+    // An escape counts three characters.
+    EXPECT_EQ(record(fits.substr(2) + ",", "1", 'A', 'A', Status::Pending).serialize(), "");
+    // Beyond ISO 8859-1 the name cannot be carried whole, and is not cut.
+    EXPECT_EQ(record("\xe2\x82\xac", "1", 'A', 0, Status::None).serialize(), "");
+    NmeaRRT badAddress = record("R", "1", 'A', 0, Status::None);
+    badAddress.address = "$E";
+    EXPECT_EQ(badAddress.serialize(), "");
+}
+
+TEST(NmeaRRT, ParseRefusesOtherText)
+{
+    const std::string good = record("R", "1", 'A', 'A', Status::Pending).serialize();
+    ASSERT_TRUE(NmeaRRT::parse(good));
+    std::string wrongSum = good;
+    wrongSum[wrongSum.size() - 3] = wrongSum[wrongSum.size() - 3] == '0' ? '1' : '0';
+    EXPECT_FALSE(NmeaRRT::parse(wrongSum));
+    EXPECT_FALSE(NmeaRRT::parse("$EIRTE,1,1,c,R*00\r\n"));
+    EXPECT_FALSE(NmeaRRT::parse(""));
+    // A raw "^zz" with a right checksum: a broken escape.
+    const std::string body = "$EIRRT,a^zz,1,,A,,";
+    unsigned char sum = 0;
+    for (size_t i = 1; i < body.size(); ++i) {
+        sum ^= static_cast<unsigned char>(body[i]);
+    }
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    EXPECT_FALSE(NmeaRRT::parse(body + tail));
+}
