@@ -76,7 +76,8 @@ bool segmentMeetsRect(const QRectF& rect, const QGeoCoordinate& a, const QGeoCoo
 } // namespace
 
 RouteBuilderStandIn::RouteBuilderStandIn(std::shared_ptr<Route> workingCopy)
-    : m_route(workingCopy ? std::move(workingCopy) : std::make_shared<Route>())
+    // The engine draws a copy of its own, which the editor keeps in step call by call.
+    : m_route(std::make_shared<Route>(workingCopy ? *workingCopy : Route()))
 {
 }
 
@@ -113,7 +114,42 @@ bool RouteBuilderStandIn::moveWaypoint(uint32_t waypointId, const QGeoCoordinate
     return true;
 }
 
-bool RouteBuilderStandIn::updateWaypoint(unsigned, int, const QVariant&) { return false; }
+bool RouteBuilderStandIn::updateWaypoint(unsigned row, int attributeCode, const QVariant& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_updates.push_back({row, attributeCode, value});
+    if (row >= m_route->waypoints.size()) {
+        return false;
+    }
+    Waypoint& wp = m_route->waypoints[row];
+    switch (attributeCode) {
+    case kTurnRadiusCode:
+        wp.turnRadius = value.toDouble();
+        break;
+    case kRhumbLineCode:
+        wp.legGeometry = value.toBool() ? 0 : 1;
+        break;
+    case kXtdStbdCode:
+        wp.xtdStbd = value.toDouble();
+        break;
+    case kXtdPortCode:
+        wp.xtdPort = value.toDouble();
+        break;
+    case kPlannedSpeedCode:
+        wp.plannedSpeed = value.toDouble();
+        break;
+    default:
+        return false;
+    }
+    notifyChanged();
+    return true;
+}
+
+std::vector<RouteBuilderStandIn::Update> RouteBuilderStandIn::updates() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_updates;
+}
 
 bool RouteBuilderStandIn::addEventMark(unsigned waypointRow, const QGeoCoordinate& p, uint64_t& newId)
 {

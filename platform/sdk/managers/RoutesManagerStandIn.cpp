@@ -180,6 +180,9 @@ bool RoutesManagerStandIn::cancelRouteEdit()
     bool editing = false;
     {
         std::lock_guard<std::mutex> lock(m_builderMutex);
+        if (m_refusesCancelRouteEdit) {
+            return false;
+        }
         editing = m_builder != nullptr;
         m_builder.reset();
     }
@@ -190,6 +193,12 @@ bool RoutesManagerStandIn::cancelRouteEdit()
 std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::loadRoute(const Route& route)
 {
     return std::static_pointer_cast<RouteBuilderStandIn>(createRouteBuilder(std::make_shared<Route>(route)));
+}
+
+void RoutesManagerStandIn::setRefusesCancelRouteEdit(bool refuses)
+{
+    std::lock_guard<std::mutex> lock(m_builderMutex);
+    m_refusesCancelRouteEdit = refuses;
 }
 
 std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::routeBuilder() const

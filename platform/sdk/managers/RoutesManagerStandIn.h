@@ -75,6 +75,8 @@ public:
     // Opens a copy of the route for editing, as the route editor does; gives its builder.
     std::shared_ptr<RouteBuilderStandIn> loadRoute(const Route& route);
     std::shared_ptr<RouteBuilderStandIn> routeBuilder() const;
+    // true: cancelRouteEdit refuses, and the edit goes on.
+    void setRefusesCancelRouteEdit(bool refuses);
     // The route monitoring: activation results, scripted polls, the along-track simulation.
     VoyageSimulator& voyage() { return m_voyage; }
 
@@ -84,6 +86,7 @@ private:
     SceneAttachments m_attachments;
     mutable std::mutex m_builderMutex;
     std::shared_ptr<RouteBuilderStandIn> m_builder;
+    bool m_refusesCancelRouteEdit = false;
     struct ShownRoute {
         std::shared_ptr<Route> route; // the caller's object: the handle of hideRoute
         std::wstring uid;
