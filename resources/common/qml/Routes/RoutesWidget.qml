@@ -14,6 +14,10 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 1)
+            return "qrc:/common/qml/Routes/RoutePlaningPage.qml"
+        if (mode === 11)
+            return "qrc:/common/qml/Routes/RoutesSchedulePage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
