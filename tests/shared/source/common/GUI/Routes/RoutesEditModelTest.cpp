@@ -648,6 +648,59 @@ TEST_F(RoutesEditModelTest, CheckSettingsAndHazardRows)
 }
 
 // ---------------------------------------------------------------------------------------
+// Jobs and the GUI thread
+
+// The check, cross-track and schedule jobs run while the table is read and edited: only the
+// newest result of each kind lands, on the GUI thread, and the table stays whole.
+TEST_F(RoutesEditModelTest, JobsRunWhileTheTableIsReadAndEdited)
+{
+    open(stored(routeOf(L"jobs", 30, 0.5, kNow.toSecsSinceEpoch())));
+    const QHash<int, QByteArray> roles = model()->roleNames();
+    for (int round = 0; round < 20; ++round) {
+        model()->calculateXTD();
+        model()->btnCheckRouteClicked();
+        model()->calculateEditableRoute();
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+                cell(row, it.key());
+            }
+        }
+        model()->wpDataNewValue({round % 30}, "StayTimeRole", 60 * round);
+        model()->wpDataNewValue({(round + 1) % 30}, "nameRole", QString("N%1").arg(round));
+        QCoreApplication::processEvents();
+    }
+    idle();
+    EXPECT_EQ(model()->routeWaypointSchedule()->size(), 30u);
+    EXPECT_EQ(model()->checkResults().size(), 30u);
+    EXPECT_EQ(edited().waypoints[19].stayTime, 60 * 19);
+    const auto& schedule = *model()->routeWaypointSchedule();
+    for (size_t i = 1; i < schedule.size(); ++i) {
+        EXPECT_EQ(schedule[i].etd, schedule[i].eta + edited().waypoints[i].stayTime) << i;
+    }
+}
+
+// An editor that goes while its jobs are still queued waits for them; what they post back is
+// dropped with it.
+TEST_F(RoutesEditModelTest, AnEditorDestroyedWithJobsQueuedDropsTheirResults)
+{
+    open(stored(routeOf(L"kept", 2)));
+    auto* other = new RoutesEditModel;
+    other->initialize();
+    other->setEditRoute(std::make_shared<Route>(routeOf(L"solo", 40, 0.5, kNow.toSecsSinceEpoch())));
+    ASSERT_TRUE(other->isEditing());
+    for (int i = 0; i < 10; ++i) {
+        other->calculateXTD();
+        other->btnCheckRouteClicked();
+        other->calculateEditableRoute();
+    }
+    delete other;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(store()->deleteRoute("EditableRoute_solo"));
+    EXPECT_EQ(edited().uid, L"EditableRoute_kept");
+    EXPECT_EQ(model()->rowCount(), 2);
+}
+
+// ---------------------------------------------------------------------------------------
 // Length and schedule
 
 TEST_F(RoutesEditModelTest, LengthAndSchedule)
