@@ -88,6 +88,7 @@ bool RouteBuilderStandIn::insertWaypoint(unsigned index, const Waypoint& wp)
         return false;
     }
     m_route->waypoints.insert(m_route->waypoints.begin() + index, wp);
+    m_selected = static_cast<int>(index);
     notifyChanged();
     return true;
 }
@@ -99,6 +100,8 @@ bool RouteBuilderStandIn::removeWaypoint(uint32_t waypointId)
         return false;
     }
     m_route->waypoints.erase(m_route->waypoints.begin() + waypointId);
+    const int removed = static_cast<int>(waypointId);
+    m_selected = m_selected == removed ? -1 : (m_selected > removed ? m_selected - 1 : m_selected);
     notifyChanged();
     return true;
 }
@@ -110,6 +113,7 @@ bool RouteBuilderStandIn::moveWaypoint(uint32_t waypointId, const QGeoCoordinate
         return false;
     }
     m_route->waypoints[waypointId].position = p;
+    m_selected = static_cast<int>(waypointId);
     notifyChanged();
     return true;
 }
@@ -257,6 +261,14 @@ Route RouteBuilderStandIn::route() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return *m_route;
+}
+
+QGeoCoordinate RouteBuilderStandIn::selectedPoint() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_selected >= 0 && m_selected < static_cast<int>(m_route->waypoints.size())
+               ? m_route->waypoints[static_cast<size_t>(m_selected)].position
+               : QGeoCoordinate();
 }
 
 QGeoCoordinate RouteBuilderStandIn::hoveredPoint() const

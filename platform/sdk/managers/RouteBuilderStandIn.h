@@ -51,6 +51,9 @@ public:
     std::vector<Update> updates() const;
     Route route() const;
     QGeoCoordinate hoveredPoint() const;
+    // The waypoint in hand: the one inserted or moved last (invalid when none, or when it was
+    // removed). The engine marks it on the chart.
+    QGeoCoordinate selectedPoint() const;
     unsigned hoverSets() const;
     unsigned hoverClears() const;
     // false makes getNewWaypointIndex refuse a new waypoint.
@@ -66,6 +69,7 @@ private:
     mutable std::mutex m_mutex;
     const std::shared_ptr<Route> m_route;
     QGeoCoordinate m_hovered;
+    int m_selected = -1; // waypoint row
     unsigned m_hoverSets = 0;
     unsigned m_hoverClears = 0;
     bool m_placesNewWaypoints = true;

@@ -117,26 +117,7 @@ void RoutesManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& o
     if (builder == nullptr || sdkScene == nullptr || sdkScene->name() != QLatin1String("main")) {
         return;
     }
-    const Route working = builder->route();
-    append(RoutePicture::draw(working));
-    for (const Waypoint& wp : working.waypoints) {
-        for (const RouteEventMark& mark : wp.eventMarks) {
-            GeoPicture::Mark flag;
-            flag.position = mark.position;
-            flag.shape = GeoPicture::Shape::Flag;
-            flag.role = GeoPicture::Role::EventMark;
-            flag.size = 12.0;
-            out.marks.push_back(flag);
-        }
-    }
-    const QGeoCoordinate hovered = builder->hoveredPoint();
-    if (hovered.isValid()) {
-        GeoPicture::Mark ring;
-        ring.position = hovered;
-        ring.role = GeoPicture::Role::Highlight;
-        ring.size = 16.0;
-        out.marks.push_back(ring);
-    }
+    append(RoutePicture::drawEditing(builder->route(), builder->hoveredPoint(), builder->selectedPoint()));
 }
 
 void RoutesManagerStandIn::redrawScenes() const
