@@ -23,7 +23,10 @@
 #include "managers/OwnShipObjectStandIn.h"
 #include "managers/RouteBuilderStandIn.h"
 #include "managers/RoutesManagerStandIn.h"
+#include "GUI/Routes/RouteHazardsModel.h"
+#include "GUI/Routes/RoutesEventModel.h"
 #include "routesdb/RoutesStandIn.h"
+#include "scene/SdkScene.h"
 #include "utils/ecsUtils.h"
 
 using velmora::ecs::App;
@@ -456,6 +459,48 @@ TEST_F(RoutesEditModelTest, ADragWithdrawsAnEarlierCheckFromTheFirstStep)
     EXPECT_EQ(after.checkStatus, 0);
     EXPECT_EQ(after.waypoints[0].position.longitude(), element.position.longitude());
     EXPECT_GT(model()->routeWaypointSchedule()->at(1).eta, etaBefore);
+}
+
+// An event mark picked on the chart opens the event-marks page for its waypoint; while marks
+// are edited a chart click goes to the event-marks table instead of adding a waypoint.
+TEST_F(RoutesEditModelTest, EventMarkEditingTakesTheChartClicks)
+{
+    open(stored(routeOf(L"marks", 3)));
+    auto* marks = model()->eventModel();
+    ASSERT_NE(marks, nullptr);
+    ASSERT_NE(model()->hazardsModel(), nullptr);
+    EXPECT_EQ(marks->waypointIndex(), -1);
+    model()->selectPoint(RouteElement{4, kOpenWater, 1, 9});
+    EXPECT_EQ(list()->getWidgetMode(), 7);
+    EXPECT_EQ(marks->waypointIndex(), 1);
+    model()->insertWaypoint(1, kOpenWater.atDistanceAndAzimuth(300, 90));
+    EXPECT_EQ(model()->rowCount(), 3);
+    model()->stopEventMarkEdit();
+    EXPECT_EQ(marks->waypointIndex(), -1);
+    model()->startEventMarkEdit(2);
+    EXPECT_EQ(marks->waypointIndex(), 2);
+    model()->stopEventMarkEdit();
+    model()->insertWaypoint(1, kOpenWater.atDistanceAndAzimuth(300, 90));
+    EXPECT_EQ(model()->rowCount(), 4);
+}
+
+TEST_F(RoutesEditModelTest, CentringAndCreatingAtTheChartCentre)
+{
+    open(stored(routeOf(L"centre", 3)));
+    auto scene = app->sdk->scene("main");
+    ASSERT_TRUE(scene);
+    model()->wpCenterMap(2);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(scene->getSceneCenter(centre));
+    EXPECT_LT(centre.distanceTo(edited().waypoints[2].position), 1.0);
+    model()->wpCenterMap(3);
+    EXPECT_TRUE(logged("RoutesEditModel::wpCenterMap error: index is out of range"));
+
+    scene->setSceneCenter(QGeoCoordinate(59.86, 10.70));
+    model()->btnCreateWpClicked();
+    ASSERT_EQ(model()->rowCount(), 4);
+    EXPECT_LT(edited().waypoints[3].position.distanceTo(QGeoCoordinate(59.86, 10.70)), 1.0);
+    EXPECT_EQ(builder()->route().waypoints.size(), 4u);
 }
 
 // ---------------------------------------------------------------------------------------
