@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "GUI/GuiBase.h"
@@ -948,7 +949,12 @@ void RoutesEditModel::btnCheckRouteClicked()
     startBusy();
     m_tasks.start([this, copy, generation, session] {
         auto results = std::make_shared<std::vector<std::shared_ptr<WaypointCheckResult>>>();
-        const bool checked = Routes::checkRoute(copy, true, *results);
+        bool checked = false;
+        try {
+            checked = Routes::checkRoute(copy, true, *results);
+        } catch (const std::exception& error) {
+            ECS_LOG(ERROR) << "route check failed: " << error.what();
+        }
         utils::QueuedCall::post(this, [this, results, checked, generation, session] {
             if (!checked) {
                 ECS_LOG(ERROR) << "failed to check route";
