@@ -432,8 +432,16 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     const int wreckRow = 1;
     EXPECT_EQ(editor()->data(editor()->index(wreckRow, 0), RoutesEditModel::dangerRole).toInt(), 4);
     ASSERT_TRUE(ecs_test::waitUntil([] { return text("dangerIcon_1") == QString::fromUtf8("\u26A1"); }));
-    EXPECT_EQ(item("dangerIcon_1")->property("color").value<QColor>(),
-              item("dangerIcon_1")->property("color").value<QColor>());
+    const auto dangerColor = [](int status) {
+        QVariant colour;
+        QMetaObject::invokeMethod(item("routePlaningPage"), "dangerColor", Q_RETURN_ARG(QVariant, colour),
+                                  Q_ARG(QVariant, status));
+        return colour.value<QColor>();
+    };
+    const QColor red = dangerColor(4);
+    EXPECT_EQ(item("dangerIcon_1")->property("color").value<QColor>(), red);
+    EXPECT_NE(red, dangerColor(2));
+    EXPECT_NE(red, dangerColor(3));
     screenshot("walkthrough-mode-1-checked");
     // The whole chart with the route the builder draws.
     QQuickItem* basement = item("basement");
