@@ -259,6 +259,43 @@ TEST_F(RoutePlaningPagesTest, TheButtonsFollowTheRowsAndTheName)
     EXPECT_EQ(window->getCurrentStateType(), 1);
 }
 
+// Rows picked with the multi-selection (and Shift for a range) are deleted together; the
+// chart's selection of a waypoint leaves the multi-selection for that one row.
+TEST_F(RoutePlaningPagesTest, SelectedRowsAreDeletedTogether)
+{
+    std::vector<QGeoCoordinate> points;
+    for (int i = 0; i < 5; ++i) {
+        points.push_back(kHarbour.atDistanceAndAzimuth(400.0 * i, 30));
+    }
+    planNew(points);
+    for (int i = 0; i < 5; ++i) {
+        editor()->wpDataNewValue({i}, "nameRole", QString("P%1").arg(i + 1));
+    }
+    QQuickItem* page = item("routePlaningPage");
+    EXPECT_FALSE(enabled("deleteWpButton"));
+    click("selectButton");
+    ASSERT_TRUE(page->property("multiSelect").toBool());
+    click("indexCell_1");
+    click("indexCell_3");
+    EXPECT_EQ(text("selectButton"), "Select (2)");
+    ASSERT_TRUE(enabled("deleteWpButton"));
+    click("deleteWpButton");
+    idle();
+    ASSERT_EQ(editor()->rowCount(), 3);
+    EXPECT_EQ(editor()->getWpName(0), "P1");
+    EXPECT_EQ(editor()->getWpName(1), "P3");
+    EXPECT_EQ(editor()->getWpName(2), "P5");
+
+    click("indexCell_0");
+    click("indexCell_2", Qt::ShiftModifier);
+    EXPECT_EQ(page->property("selectedRows").toList().size(), 3);
+    emit editor()->selectWp(1);
+    EXPECT_FALSE(page->property("multiSelect").toBool());
+    const QVariantList selected = page->property("selectedRows").toList();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.at(0).toInt(), 1);
+}
+
 TEST_F(RoutePlaningPagesTest, CheckRouteAsksFirstOnlyWhenKindsAreLeftOut)
 {
     planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
