@@ -14,9 +14,17 @@ namespace ecs_test {
 class RecordingRoutesEditClient : public velmora::ecs::IRoutesEditClient {
 public:
     void selectPoint(const RouteElement& element) override { selected.push_back(element); }
-    void movePoint(const RouteElement& element, bool finished) override { moves.emplace_back(element, finished); }
-    void insertWaypoint(unsigned index, QGeoCoordinate position) override { inserts.emplace_back(index, position); }
-    void deletePoint(const RouteElement& element) override { deleted.push_back(element); }
+    bool movePoint(const RouteElement& element, bool finished) override
+    {
+        moves.emplace_back(element, finished);
+        return finished;
+    }
+    void insertWaypoint(unsigned index, const QGeoCoordinate& position) override { inserts.emplace_back(index, position); }
+    bool deletePoint(const RouteElement& element) override
+    {
+        deleted.push_back(element);
+        return true;
+    }
 
     std::vector<RouteElement> selected;
     std::vector<std::pair<RouteElement, bool>> moves;

@@ -98,6 +98,7 @@ bool RouteBuilderStandIn::insertWaypoint(unsigned index, const Waypoint& wp)
         return false;
     }
     m_route->waypoints.insert(m_route->waypoints.begin() + index, wp);
+    m_selected = static_cast<int>(index);
     notifyChanged();
     return true;
 }
@@ -109,6 +110,8 @@ bool RouteBuilderStandIn::removeWaypoint(uint32_t waypointId)
         return false;
     }
     m_route->waypoints.erase(m_route->waypoints.begin() + waypointId);
+    const int removed = static_cast<int>(waypointId);
+    m_selected = m_selected == removed ? -1 : (m_selected > removed ? m_selected - 1 : m_selected);
     notifyChanged();
     return true;
 }
@@ -120,11 +123,47 @@ bool RouteBuilderStandIn::moveWaypoint(uint32_t waypointId, const QGeoCoordinate
         return false;
     }
     m_route->waypoints[waypointId].position = p;
+    m_selected = static_cast<int>(waypointId);
     notifyChanged();
     return true;
 }
 
-bool RouteBuilderStandIn::updateWaypoint(unsigned, int, const QVariant&) { return false; }
+bool RouteBuilderStandIn::updateWaypoint(unsigned row, int attributeCode, const QVariant& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_updates.push_back({row, attributeCode, value});
+    if (row >= m_route->waypoints.size()) {
+        return false;
+    }
+    Waypoint& wp = m_route->waypoints[row];
+    switch (attributeCode) {
+    case kTurnRadiusCode:
+        wp.turnRadius = value.toDouble();
+        break;
+    case kRhumbLineCode:
+        wp.legGeometry = value.toBool() ? 0 : 1;
+        break;
+    case kXtdStbdCode:
+        wp.xtdStbd = value.toDouble();
+        break;
+    case kXtdPortCode:
+        wp.xtdPort = value.toDouble();
+        break;
+    case kPlannedSpeedCode:
+        wp.plannedSpeed = value.toDouble();
+        break;
+    default:
+        return false;
+    }
+    notifyChanged();
+    return true;
+}
+
+std::vector<RouteBuilderStandIn::Update> RouteBuilderStandIn::updates() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_updates;
+}
 
 bool RouteBuilderStandIn::addEventMark(unsigned waypointRow, const QGeoCoordinate& p, uint64_t& newId)
 {
@@ -235,6 +274,14 @@ Route RouteBuilderStandIn::route() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return *m_route;
+}
+
+QGeoCoordinate RouteBuilderStandIn::selectedPoint() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_selected >= 0 && m_selected < static_cast<int>(m_route->waypoints.size())
+               ? m_route->waypoints[static_cast<size_t>(m_selected)].position
+               : QGeoCoordinate();
 }
 
 QGeoCoordinate RouteBuilderStandIn::hoveredPoint() const

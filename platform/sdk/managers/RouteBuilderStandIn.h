@@ -2,6 +2,7 @@
 
 #include <QGeoCoordinate>
 #include <QRectF>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -13,8 +14,9 @@
 
 namespace platform {
 
-// The engine's editable copy of one route: finds waypoints, legs and event marks in a
-// geographic rectangle, inserts, removes and moves them, and keeps the hover highlight.
+// The engine's editable copy of one route (a copy of the working copy it was made from): finds
+// waypoints, legs and event marks in a geographic rectangle, inserts, removes, moves and
+// updates them, and keeps the hover highlight.
 // A new waypoint goes after the last one.
 class RouteBuilderStandIn : public IRouteBuilder {
 public:
@@ -32,9 +34,26 @@ public:
     void clearHoveredPoint() override;
     bool getNewWaypointIndex(unsigned& index) override;
 
+    // The waypoint attribute codes of updateWaypoint.
+    static constexpr int kTurnRadiusCode = 50704;
+    static constexpr int kRhumbLineCode = 50710; // value true: rhumb line
+    static constexpr int kXtdStbdCode = 50711;
+    static constexpr int kXtdPortCode = 50712;
+    static constexpr int kPlannedSpeedCode = 50713;
+
     // Test control.
+    struct Update {
+        unsigned row = 0;
+        int code = 0;
+        QVariant value;
+    };
+    // Every updateWaypoint call, in call order.
+    std::vector<Update> updates() const;
     Route route() const;
     QGeoCoordinate hoveredPoint() const;
+    // The waypoint in hand: the one inserted or moved last (invalid when none, or when it was
+    // removed). The engine marks it on the chart.
+    QGeoCoordinate selectedPoint() const;
     unsigned hoverSets() const;
     unsigned hoverClears() const;
     // false makes getNewWaypointIndex refuse a new waypoint.
@@ -50,10 +69,12 @@ private:
     mutable std::mutex m_mutex;
     const std::shared_ptr<Route> m_route;
     QGeoCoordinate m_hovered;
+    int m_selected = -1; // waypoint row
     unsigned m_hoverSets = 0;
     unsigned m_hoverClears = 0;
     bool m_placesNewWaypoints = true;
     std::function<void()> m_changed;
+    std::vector<Update> m_updates;
 };
 
 } // namespace platform

@@ -90,4 +90,40 @@ GeoPicture RoutePicture::draw(const Route& route)
     return picture;
 }
 
+GeoPicture RoutePicture::drawEditing(const Route& route, const QGeoCoordinate& hovered, const QGeoCoordinate& selected)
+{
+    Route numbered = route;
+    for (size_t i = 0; i < numbered.waypoints.size(); ++i) {
+        std::wstring& name = numbered.waypoints[i].name;
+        name = std::to_wstring(i + 1) + (name.empty() ? std::wstring() : L" " + name);
+    }
+    GeoPicture picture = draw(numbered);
+    for (const Waypoint& wp : route.waypoints) {
+        for (const RouteEventMark& mark : wp.eventMarks) {
+            GeoPicture::Mark flag;
+            flag.position = mark.position;
+            flag.shape = GeoPicture::Shape::Flag;
+            flag.role = GeoPicture::Role::EventMark;
+            flag.size = 12.0;
+            picture.marks.push_back(flag);
+        }
+    }
+    if (selected.isValid()) {
+        GeoPicture::Mark square;
+        square.position = selected;
+        square.shape = GeoPicture::Shape::Square;
+        square.role = GeoPicture::Role::Edit;
+        square.size = 14.0;
+        picture.marks.push_back(square);
+    }
+    if (hovered.isValid()) {
+        GeoPicture::Mark ring;
+        ring.position = hovered;
+        ring.role = GeoPicture::Role::Highlight;
+        ring.size = 16.0;
+        picture.marks.push_back(ring);
+    }
+    return picture;
+}
+
 } // namespace platform

@@ -11,6 +11,10 @@ namespace platform {
 class RoutePicture {
 public:
     static GeoPicture draw(const Route& route);
+    // The route being edited: drawn as a shown route with each waypoint numbered (1, 2, ...,
+    // before its name), its event marks as flags, the hovered point ringed and the waypoint in
+    // hand (`selected`) squared; an invalid point draws nothing.
+    static GeoPicture drawEditing(const Route& route, const QGeoCoordinate& hovered, const QGeoCoordinate& selected);
 };
 
 } // namespace platform

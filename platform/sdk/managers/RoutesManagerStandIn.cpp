@@ -118,26 +118,7 @@ void RoutesManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& o
     if (builder == nullptr || sdkScene == nullptr || sdkScene->name() != QLatin1String("main")) {
         return;
     }
-    const Route working = builder->route();
-    append(RoutePicture::draw(working));
-    for (const Waypoint& wp : working.waypoints) {
-        for (const RouteEventMark& mark : wp.eventMarks) {
-            GeoPicture::Mark flag;
-            flag.position = mark.position;
-            flag.shape = GeoPicture::Shape::Flag;
-            flag.role = GeoPicture::Role::EventMark;
-            flag.size = 12.0;
-            out.marks.push_back(flag);
-        }
-    }
-    const QGeoCoordinate hovered = builder->hoveredPoint();
-    if (hovered.isValid()) {
-        GeoPicture::Mark ring;
-        ring.position = hovered;
-        ring.role = GeoPicture::Role::Highlight;
-        ring.size = 16.0;
-        out.marks.push_back(ring);
-    }
+    append(RoutePicture::drawEditing(builder->route(), builder->hoveredPoint(), builder->selectedPoint()));
 }
 
 void RoutesManagerStandIn::redrawScenes() const
@@ -181,6 +162,9 @@ bool RoutesManagerStandIn::cancelRouteEdit()
     bool editing = false;
     {
         std::lock_guard<std::mutex> lock(m_builderMutex);
+        if (m_refusesCancelRouteEdit) {
+            return false;
+        }
         editing = m_builder != nullptr;
         m_builder.reset();
     }
@@ -191,6 +175,12 @@ bool RoutesManagerStandIn::cancelRouteEdit()
 std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::loadRoute(const Route& route)
 {
     return std::static_pointer_cast<RouteBuilderStandIn>(createRouteBuilder(std::make_shared<Route>(route)));
+}
+
+void RoutesManagerStandIn::setRefusesCancelRouteEdit(bool refuses)
+{
+    std::lock_guard<std::mutex> lock(m_builderMutex);
+    m_refusesCancelRouteEdit = refuses;
 }
 
 std::shared_ptr<RouteBuilderStandIn> RoutesManagerStandIn::routeBuilder() const

@@ -77,6 +77,8 @@ public:
     std::shared_ptr<RouteBuilderStandIn> routeBuilder() const;
     // The next getRouteCoverageDatasets answers `answer` with these groups instead of searching.
     void scriptCoverage(bool answer, std::vector<std::vector<std::shared_ptr<IChartCell>>> groups);
+    // true: cancelRouteEdit refuses, and the edit goes on.
+    void setRefusesCancelRouteEdit(bool refuses);
     // The route monitoring: activation results, scripted polls, the along-track simulation.
     VoyageSimulator& voyage() { return m_voyage; }
 
@@ -86,6 +88,7 @@ private:
     SceneAttachments m_attachments;
     mutable std::mutex m_builderMutex;
     std::shared_ptr<RouteBuilderStandIn> m_builder;
+    bool m_refusesCancelRouteEdit = false;
     struct ShownRoute {
         std::shared_ptr<Route> route; // the caller's object: the handle of hideRoute
         std::wstring uid;

@@ -14,6 +14,7 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 1) return "qrc:/common/qml/Routes/RoutePlaningPage.qml"
         if (mode === 2) return "qrc:/common/qml/Routes/ImportRoutePage.qml"
         if (mode === 3) return "qrc:/common/qml/Routes/ExportRoutePage.qml"
         if (mode === 4) return "qrc:/common/qml/Routes/RouteEncPage.qml"
@@ -21,6 +22,7 @@ Item {
         if (mode === 6) return "qrc:/common/qml/Routes/RouteDangerList.qml"
         if (mode === 7) return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
         if (mode === 8) return "qrc:/common/qml/Routes/RoutesTransferPage.qml"
+        if (mode === 11) return "qrc:/common/qml/Routes/RoutesSchedulePage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }

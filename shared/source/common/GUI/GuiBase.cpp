@@ -43,6 +43,9 @@
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
+#include "GUI/Routes/RouteHazardsModel.h"
+#include "GUI/Routes/RoutesEditModel.h"
+#include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
@@ -138,7 +141,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
-    // 8 RoutesEditModel
+    m_routesEditModel = createModel<RoutesEditModel>("RoutesEditModel", this);
+    if (m_routesEditModel != nullptr) {
+        setRoutesEditClient(m_routesEditModel);
+    }
     m_routesListModel = createModel<RoutesListModel>("RoutesListModel", this);
     m_voyageWidgetModel = createModel<VoyageWidgetModel>("VoyageWidgetModel", this);
     m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
@@ -205,6 +211,7 @@ GuiBase::~GuiBase()
     // while the root they read the chart scene through is still whole.
     setLogbookPickClient(nullptr);
     setRadarSensorSettingsClient(nullptr);
+    setRoutesEditClient(nullptr);
     delete m_logbookModel;
     m_logbookModel = nullptr;
     if (m_brightnessQuery != nullptr) {
@@ -287,7 +294,11 @@ void GuiBase::publishModels()
     publish(context, "LicensesModel", m_licenses, "Failed create LicensesModel");
     publish(context, "CommonModel", m_commonModel, "Failed create CommonModel");
     // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
-    publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
+    publish(context, "RoutesEditModel", m_routesEditModel, "Failed create RoutesEditModel");
+    if (m_routesEditModel != nullptr) {
+        publish(context, "RoutesEventModel", m_routesEditModel->eventModel(), "Failed create RoutesEventModel");
+        publish(context, "RoutesHazardsModel", m_routesEditModel->hazardsModel(), "Failed create RoutesHazardsModel");
+    }
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
     publish(context, "RoutesListModel", m_routesListModel, "Failed create RoutesListModel");
     if (m_routesListModel != nullptr && m_routesListModel->getEncsModel() != nullptr) {
@@ -357,6 +368,9 @@ void GuiBase::postInitialize()
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     if (m_routesListModel != nullptr) {
         m_routesListModel->initialize();
+    }
+    if (m_routesEditModel != nullptr) {
+        m_routesEditModel->initialize();
     }
     if (m_voyageWidgetModel != nullptr) {
         m_voyageWidgetModel->initialize();

@@ -8,6 +8,7 @@
 #include "chart/ChartObjectStandIn.h"
 #include "managers/LegSampler.h"
 #include "managers/RouteHazardSearch.h"
+#include "managers/RoutePicture.h"
 #include "managers/RoutesManagerStandIn.h"
 #include "routes/RouteRecords.h"
 
@@ -246,4 +247,135 @@ TEST(RouteHazardSearchTest, HazardKindsOfFeatures)
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// The route builder of the route being edited
+
+// The builder draws a copy of its own, which the editor keeps in step call by call, the five
+// waypoint attributes included.
+TEST_F(RoutesManagerStandInTest, TheBuilderKeepsItsOwnCopyAndTakesTheFiveAttributeCodes)
+{
+    auto workingCopy = std::make_shared<Route>(routeThrough({{59.83, 10.69}, {59.84, 10.69}}, 1));
+    const auto builder = std::static_pointer_cast<platform::RouteBuilderStandIn>(manager.createRouteBuilder(workingCopy));
+    ASSERT_TRUE(builder);
+    Waypoint added;
+    added.position = QGeoCoordinate(59.85, 10.70);
+    ASSERT_TRUE(builder->insertWaypoint(2, added));
+    EXPECT_EQ(workingCopy->waypoints.size(), 2u);
+    ASSERT_EQ(builder->route().waypoints.size(), 3u);
+
+    struct Case {
+        int code;
+        QVariant value;
+        double Waypoint::*field; // null: the leg geometry
+        double expected;
+    };
+    const Case cases[] = {
+        {50704, 0.4, &Waypoint::turnRadius, 0.4},
+        {50711, 0.25, &Waypoint::xtdStbd, 0.25},
+        {50712, 0.15, &Waypoint::xtdPort, 0.15},
+        {50713, 11.5, &Waypoint::plannedSpeed, 11.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(builder->updateWaypoint(1, c.code, c.value)) << c.code;
+        EXPECT_EQ(builder->route().waypoints[1].*c.field, c.expected) << c.code;
+        EXPECT_EQ(builder->route().waypoints[0].*c.field, 0.0) << c.code;
+    }
+    EXPECT_TRUE(builder->updateWaypoint(1, 50710, true));
+    EXPECT_EQ(builder->route().waypoints[1].legGeometry, 0);
+    EXPECT_TRUE(builder->updateWaypoint(1, 50710, false));
+    EXPECT_EQ(builder->route().waypoints[1].legGeometry, 1);
+    EXPECT_FALSE(builder->updateWaypoint(1, 50799, 1.0));
+    EXPECT_FALSE(builder->updateWaypoint(7, 50704, 1.0));
+    const auto updates = builder->updates();
+    ASSERT_EQ(updates.size(), 8u);
+    EXPECT_EQ(updates[0].code, 50704);
+    EXPECT_EQ(updates[7].row, 7u);
+    EXPECT_EQ(workingCopy->waypoints[1].turnRadius, 0.0);
+}
+
+TEST_F(RoutesManagerStandInTest, EndingTheEditCanBeRefused)
+{
+    manager.createRouteBuilder(std::make_shared<Route>(routeThrough({{59.83, 10.69}, {59.84, 10.69}})));
+    manager.setRefusesCancelRouteEdit(true);
+    EXPECT_FALSE(manager.cancelRouteEdit());
+    EXPECT_TRUE(manager.getRouteBuilder());
+    manager.setRefusesCancelRouteEdit(false);
+    EXPECT_TRUE(manager.cancelRouteEdit());
+    EXPECT_FALSE(manager.getRouteBuilder());
+    EXPECT_FALSE(manager.cancelRouteEdit()) << "nothing left to end";
+}
+
+// The route being edited is drawn with its waypoints numbered before their names, each leg
+// along its own geometry, and the waypoint in hand marked; the mark follows the waypoint
+// through insertions and removals and goes with it.
+TEST_F(RoutesManagerStandInTest, TheEditedRouteIsNumberedWithItsLegsByGeometryAndTheWaypointInHand)
+{
+    using platform::GeoPicture;
+    Route route = routeThrough({{60.0, 0.0}, {60.0, 20.0}, {60.5, 20.0}}, 1);
+    route.waypoints[1].name = L"Skarv";
+    route.waypoints[1].legGeometry = 0;
+    const auto builder = std::static_pointer_cast<platform::RouteBuilderStandIn>(
+        manager.createRouteBuilder(std::make_shared<Route>(route)));
+    EXPECT_FALSE(builder->selectedPoint().isValid());
+
+    const auto texts = [](const GeoPicture& picture) {
+        std::vector<QString> out;
+        for (const auto& mark : picture.marks) {
+            if (mark.role == GeoPicture::Role::Route && mark.shape == GeoPicture::Shape::Circle) {
+                out.push_back(mark.text);
+            }
+        }
+        return out;
+    };
+    GeoPicture picture = platform::RoutePicture::drawEditing(builder->route(), {}, builder->selectedPoint());
+    EXPECT_EQ(texts(picture), (std::vector<QString>{"1", "2 Skarv", "3"}));
+    // The great circle from 0 to 20 E along 60 N bows north; the rhumb line keeps its latitude.
+    double northmost = -90.0;
+    for (const auto& line : picture.lines) {
+        if (line.role == GeoPicture::Role::Route && !line.dashed) {
+            for (const QGeoCoordinate& p : line.points) {
+                if (p.longitude() > 0.5 && p.longitude() < 19.5) {
+                    northmost = std::max(northmost, p.latitude());
+                }
+            }
+        }
+    }
+    EXPECT_GT(northmost, 60.3);
+    route.waypoints[0].legGeometry = 0;
+    picture = platform::RoutePicture::drawEditing(route, {}, {});
+    northmost = -90.0;
+    for (const auto& line : picture.lines) {
+        if (line.role == GeoPicture::Role::Route && !line.dashed) {
+            for (const QGeoCoordinate& p : line.points) {
+                if (p.longitude() > 0.5 && p.longitude() < 19.5) {
+                    northmost = std::max(northmost, p.latitude());
+                }
+            }
+        }
+    }
+    EXPECT_NEAR(northmost, 60.0, 1e-6);
+
+    const auto selectedSquares = [](const GeoPicture& p) {
+        std::vector<QGeoCoordinate> out;
+        for (const auto& mark : p.marks) {
+            if (mark.role == GeoPicture::Role::Edit && mark.shape == GeoPicture::Shape::Square) {
+                out.push_back(mark.position);
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(builder->moveWaypoint(1, QGeoCoordinate(60.1, 20.0)));
+    EXPECT_EQ(builder->selectedPoint(), QGeoCoordinate(60.1, 20.0));
+    picture = platform::RoutePicture::drawEditing(builder->route(), {}, builder->selectedPoint());
+    ASSERT_EQ(selectedSquares(picture).size(), 1u);
+    EXPECT_EQ(selectedSquares(picture)[0], QGeoCoordinate(60.1, 20.0));
+    ASSERT_TRUE(builder->removeWaypoint(0));
+    EXPECT_EQ(builder->selectedPoint(), QGeoCoordinate(60.1, 20.0));
+    ASSERT_TRUE(builder->removeWaypoint(0));
+    EXPECT_FALSE(builder->selectedPoint().isValid());
+    picture = platform::RoutePicture::drawEditing(builder->route(), {}, builder->selectedPoint());
+    EXPECT_TRUE(selectedSquares(picture).empty());
+}
+
 } // namespace
+

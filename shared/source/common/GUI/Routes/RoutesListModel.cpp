@@ -14,6 +14,7 @@
 
 #include "GUI/GuiBase.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -115,7 +116,10 @@ void RoutesListModel::initialize()
         connect(m_routes, &Routes::routeDeleted, this, &RoutesListModel::onRouteDeleted);
         connect(m_routes, &Routes::allRoutesCheckStatusReseted, this, [this]() { announceAll({DangerRole}); });
     }
-    // The route editor's page changes join here with the route editor.
+    if (gui != nullptr && gui->m_routesEditModel != nullptr) {
+        connect(gui->m_routesEditModel, &RoutesEditModel::cancelEditRouteSignal, this, [this] { setWidgetMode(0); });
+        connect(gui->m_routesEditModel, &RoutesEditModel::routeLoaded, this, [this] { setWidgetMode(1); });
+    }
     setIsRoute450TransferLogicEnabled(false);
 }
 
@@ -233,8 +237,17 @@ void RoutesListModel::onRouteAdded(QString uid)
         return;
     }
     if (uid.contains(QStringLiteral("EditableRoute"))) {
-        // A working copy of the route editor, left by an interrupted edit; the editor takes it.
-        ECS_LOG(ERROR) << "route edit model nullptr";
+        // A working copy of the route editor: its own while it edits (it ignores it then), or one
+        // left by an interrupted edit, which it opens again.
+        App* app = App::GetInstance();
+        GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui == nullptr) {
+            ECS_LOG(ERROR) << "gui nullptr";
+        } else if (gui->m_routesEditModel == nullptr) {
+            ECS_LOG(ERROR) << "route edit model nullptr";
+        } else {
+            gui->m_routesEditModel->setEditRoute(route);
+        }
         return;
     }
     const int64_t created = route->timeCreated;
@@ -453,12 +466,18 @@ void RoutesListModel::btnCreateRouteClicked()
         return;
     }
     App* app = App::GetInstance();
-    if (app == nullptr || app->GetGui() == nullptr) {
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui nullptr";
         return;
     }
-    // The route editor takes a new route "New route" here once it exists.
-    ECS_LOG(ERROR) << "route edit model nullptr";
+    if (gui->m_routesEditModel == nullptr) {
+        ECS_LOG(ERROR) << "route edit model nullptr";
+        return;
+    }
+    auto route = std::make_shared<Route>();
+    route->name = tr("New route").toStdWString();
+    gui->m_routesEditModel->setEditRoute(route);
 }
 
 void RoutesListModel::btnEditRouteClicked(int row)
@@ -472,11 +491,16 @@ void RoutesListModel::btnEditRouteClicked(int row)
         return;
     }
     App* app = App::GetInstance();
-    if (app == nullptr || app->GetGui() == nullptr) {
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui nullptr";
         return;
     }
-    ECS_LOG(ERROR) << "route edit model nullptr";
+    if (gui->m_routesEditModel == nullptr) {
+        ECS_LOG(ERROR) << "route edit model nullptr";
+        return;
+    }
+    gui->m_routesEditModel->setEditRoute(m_rows[static_cast<size_t>(row)].route);
 }
 
 void RoutesListModel::btnDeleteRouteClicked(int row)

@@ -11,6 +11,7 @@
 #include "FakeRoutesDb.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "SensorRoad.h"
 #include "Settings/EcsSettings.h"
@@ -256,13 +257,25 @@ TEST_F(RoutesListModelTest, RowsKeepTheCreationOrderWithTheNewerAboveEqualOnes)
     EXPECT_EQ(rowOf(L"late"), model()->rowCount() - 1);
 }
 
-TEST_F(RoutesListModelTest, EditingCopiesNeverBecomeRows)
+// An editing copy left in the store opens in the route editor (the planning page) and never
+// becomes a row.
+TEST_F(RoutesListModelTest, EditingCopiesNeverBecomeRowsAndOpenInTheEditor)
 {
     const int rows = model()->rowCount();
+    auto* editor = App::GetInstance()->GetGui()->m_routesEditModel;
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(store()->addRoute(std::make_shared<Route>(routeWithLegs(L"EditableRoute_seed1", {1.0}))));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return logged("route edit model nullptr"); }));
+    ASSERT_TRUE(ecs_test::waitUntil([editor] { return editor->isEditing(); }));
+    EXPECT_EQ(editor->editableRoute()->uid, L"EditableRoute_seed1");
+    EXPECT_EQ(model()->getWidgetMode(), 1);
     EXPECT_EQ(model()->rowCount(), rows);
     EXPECT_EQ(rowOf(L"EditableRoute_seed1"), -1);
+    ASSERT_TRUE(ecs_test::waitUntil([editor] { return !editor->isBusy(); }));
+    editor->btnCancelEditRouteClicked();
+    EXPECT_EQ(model()->getWidgetMode(), 0);
+    EXPECT_FALSE(editor->isEditing());
+    RouteSP gone;
+    EXPECT_FALSE(store()->getRoute("EditableRoute_seed1", gone));
 }
 
 TEST_F(RoutesListModelTest, DeletingAShownRouteHidesItFirst)
