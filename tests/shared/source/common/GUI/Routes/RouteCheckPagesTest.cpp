@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QDir>
 #include <QQmlContext>
@@ -33,9 +34,18 @@ namespace {
 
 // The route editor as the check, hazard and event-mark pages see it: answers set by the test,
 // and every call recorded.
-class RecordingRoutesEditModel : public QObject {
+// A table without waypoints, so that the planning page, which the check pages return to,
+// loads over it too.
+class RecordingRoutesEditModel : public QAbstractTableModel {
     Q_OBJECT
+    Q_PROPERTY(double fullDistance READ fullDistance CONSTANT)
+    Q_PROPERTY(bool isBusy READ isBusy CONSTANT)
 public:
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return 0; }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 12; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    double fullDistance() const { return 0.0; }
+    bool isBusy() const { return false; }
     Q_INVOKABLE QString editRouteName() const { return QStringLiteral("Fjord run"); }
     Q_INVOKABLE QString getWpName(int index) const
     {
