@@ -17,7 +17,9 @@ Rectangle {
     readonly property real scanAngle: gcModel ? gcModel.scanZoneAngle : 0
     readonly property real course: gcModel ? gcModel.currentCourse : NaN
     readonly property real ctsRelative: gcModel ? gcModel.ctsRelativeHdg : NaN
+    // Without a course the marker has no place on the scale.
     readonly property bool showCts: gcModel !== null && gcModel.isVoyaging && !isNaN(gcModel.cts)
+                                    && !isNaN(ctsRelative) && !isNaN(course)
     readonly property real ctsX: width / 2 + ctsRelative * width / widgetAngle
     readonly property real shadeWidth: Math.max(0, (widgetAngle - scanAngle) / 2 * width / widgetAngle)
 
@@ -34,7 +36,8 @@ Rectangle {
     function showArrows(start) {
         var right = ctsRelative > 0
         var arrows = right ? rightArrows : leftArrows
-        (right ? leftArrows : rightArrows).visible = false
+        var other = right ? leftArrows : rightArrows
+        other.visible = false
         arrows.visible = true
         if (start) {
             arrows.start()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <QDir>
 #include <QImage>
@@ -282,6 +283,41 @@ TEST_F(GroundCheckPagesTest, TheIndicationGroupFollowsAndSwitchesTheSettings)
     gc->setSetting(GCS::DRAW_SECTOR, true, false);
     EXPECT_TRUE(ecs_test::waitUntil([] { return item("gcNavHaz")->opacity() == 1.0; }));
     EXPECT_EQ(item("ukcSafetyDepth")->property("text").toString(), "10.0");
+}
+
+// The turn announcement shows the arrows on the side of the turn; without a course the course
+// to steer has no place on the strip.
+TEST_F(GroundCheckPagesTest, TheTurnArrowsAndTheCourseToSteerFollowTheModel)
+{
+    auto* model = App::GetInstance()->GetGui()->m_groundCheckWidgetModel;
+    ASSERT_NE(model, nullptr);
+    QQuickItem* left = item("groundCheckArrowsLeft");
+    QQuickItem* right = item("groundCheckArrowsRight");
+    QQuickItem* cts = item("groundCheckCts");
+    ASSERT_TRUE(left != nullptr && right != nullptr && cts != nullptr);
+    const double course = model->currentCourse();
+    model->setCurrentCourse(10.0);
+    model->setIsVoyaging(true);
+    model->setCts(40.0);
+    model->setCtsRelativeHdg(30.0);
+    model->setIsTurning(true);
+    EXPECT_TRUE(ecs_test::waitUntil([right] { return right->isVisible(); }));
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_TRUE(cts->isVisible());
+    model->setIsTurning(false);
+    EXPECT_TRUE(ecs_test::waitUntil([right] { return !right->isVisible(); }));
+    model->setCtsRelativeHdg(-30.0);
+    QMetaObject::invokeMethod(model, "prepareToTurn");
+    EXPECT_TRUE(ecs_test::waitUntil([left] { return left->isVisible(); }));
+    EXPECT_FALSE(right->isVisible());
+    model->setCurrentCourse(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(ecs_test::waitUntil([cts] { return !cts->isVisible(); }));
+    EXPECT_EQ(item("groundCheckCourse")->property("text").toString(), "n/d");
+    model->setIsVoyaging(false);
+    EXPECT_TRUE(ecs_test::waitUntil([left] { return !left->isVisible(); }));
+    model->setCts(std::numeric_limits<double>::quiet_NaN());
+    model->setCtsRelativeHdg(std::numeric_limits<double>::quiet_NaN());
+    model->setCurrentCourse(course);
 }
 
 } // namespace
