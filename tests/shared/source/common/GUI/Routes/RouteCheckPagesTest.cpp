@@ -568,6 +568,17 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     EXPECT_EQ(page->property("selectedRows").toList(), QVariantList{1});
     EXPECT_EQ(page->property("currentRow").toInt(), 1);
 
+    // A mark deleted on the chart moves the rows after it; the selection moves with them, so
+    // that "Delete event" takes the mark that was chosen and no other.
+    ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.9000, 10.7200)));
+    const uint64_t added = marks[2].id;
+    ASSERT_TRUE(eventModel.deleteEventPoint(kept1));
+    EXPECT_EQ(page->property("selectedRows").toList(), QVariantList{0});
+    EXPECT_EQ(page->property("currentRow").toInt(), 0);
+    click("deleteEventButton");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].id, added);
+
     click("eventMarksBack");
     EXPECT_EQ(editModel.stoppedEventMarkEdits, 1);
     EXPECT_EQ(listModel()->getWidgetMode(), 1);
