@@ -122,14 +122,14 @@ protected:
         }
         return it != nullptr;
     }
-    static void clickItem(QQuickItem* it)
+    static void clickItem(QQuickItem* it, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(it); }));
         for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
             QQuickTest::qWaitForItemPolished(i, 2000);
         }
         const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseClick(window(), Qt::LeftButton, modifiers, centre);
         QCoreApplication::processEvents();
     }
     static void click(const QString& name)
@@ -203,6 +203,18 @@ TEST_F(RouteMediaPagesTest, TheEncPageListsOutlinesAndCentresTheCellsOfTheRoute)
     ASSERT_TRUE(clickUntil([] { return itemIn("encDateDialog", "applyButton"); },
                            [] { return encs()->rowCount() == 3 && !encs()->isBusy(); }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encRow_2")); }));
+
+    // Extended selection: a click takes one row, Shift extends it to the clicked row, Ctrl
+    // takes one out.
+    const auto selected = [](const char* row) { return item(row)->property("selected").toBool(); };
+    ASSERT_TRUE(clickUntil("encRow_0", [&] { return selected("encRow_0"); }));
+    clickItem(item("encRow_2"), Qt::ShiftModifier);
+    EXPECT_TRUE(ecs_test::waitUntil(
+        [] { return item("selectAllButton")->property("text").toString() == "Deselect All"; }));
+    clickItem(item("encRow_1"), Qt::ControlModifier);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return !selected("encRow_1"); }));
+    EXPECT_TRUE(selected("encRow_0") && selected("encRow_2"));
+    ASSERT_TRUE(clickUntil("encRow_1", [&] { return selected("encRow_1") && !selected("encRow_0"); }));
 
     // Every row selected, one frame click outlines them all.
     ASSERT_TRUE(clickUntil("selectAllButton",
