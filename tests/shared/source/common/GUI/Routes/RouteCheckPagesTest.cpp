@@ -472,7 +472,7 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.8975, 10.7125)));
     ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.8990, 10.7180)));
     std::vector<RouteEventMark>& marks = route->waypoints[1].eventMarks;
-    marks[0].distAlarm = 1.0;
+    marks[0].distAlarm = 100.0;
     marks[0].timeAlarm = 12;
     marks[0].description = L"Call the pilot";
 
@@ -494,7 +494,7 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     EXPECT_EQ(shownItem("eventDescription_0")->property("text").toString(), "Call the pilot");
     // One mile is 1.852 km exactly, both ways.
     QQuickItem* distance = shownItem("eventDistance_0");
-    EXPECT_EQ(distance->property("text").toString(), "1.85");
+    EXPECT_EQ(distance->property("text").toString(), "185.20");
     EXPECT_EQ(shownItem("eventTime_0")->property("text").toString(), "12");
     screenshot("route-event-marks");
 
