@@ -284,6 +284,15 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     EXPECT_EQ(item("exportTitle")->property("text").toString(), "Export route Harbour_approach");
     EXPECT_FALSE(item("exportRouteButton")->isEnabled());
     ASSERT_TRUE(clickUntil("exportMedium_0", [] { return item("exportRouteButton")->isEnabled(); }));
+    // Another query: the choice stays on its medium, wherever the list puts it, and goes when
+    // the medium is gone.
+    const QString other = velmora::ecs::systemPath("/media") + "/USB0";
+    list()->setMediaDirs({other, medium});
+    EXPECT_EQ(item("exportRoutePage")->property("selectedRow").toInt(), 1);
+    list()->setMediaDirs({other});
+    EXPECT_FALSE(item("exportRouteButton")->isEnabled());
+    list()->setMediaDirs({medium});
+    ASSERT_TRUE(clickUntil("exportMedium_0", [] { return item("exportRouteButton")->isEnabled(); }));
     ASSERT_TRUE(clickUntil("exportRouteButton", [medium] { return QFile::exists(medium + "/Harbour_approach.rtz"); }));
     EXPECT_EQ(infoText(), "Export succeeded.");
     screenshot("route-export-page");
