@@ -21,10 +21,10 @@ Item {
         return widget
     }
 
-    onMediaChanged: {
-        if (selectedRow >= media.length)
-            selectedRow = -1
-    }
+    // A new query keeps the choice only on the same medium: a row number alone could point at
+    // another device than the one the navigator chose.
+    property string selectedMedium: ""
+    onMediaChanged: selectedRow = selectedMedium !== "" ? media.indexOf(selectedMedium) : -1
     Component.onCompleted: {
         var widget = routesWidget()
         exportRow = widget ? widget.exportRow : -1
@@ -70,7 +70,10 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.selectedRow = index
+                onClicked: {
+                    page.selectedMedium = modelData
+                    page.selectedRow = index
+                }
             }
         }
     }

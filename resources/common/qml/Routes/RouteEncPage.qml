@@ -15,6 +15,8 @@ Item {
     readonly property var pageStyles: styles
     readonly property bool busy: encs ? encs.isBusy === true : false
     property var selectedRows: []
+    // Where a Shift click extends the selection from: the row last clicked without Shift.
+    property int anchorRow: -1
     readonly property int rowCount: rows.count
     readonly property bool allSelected: rowCount > 0 && selectedRows.length === rowCount
 
@@ -49,8 +51,18 @@ Item {
     function isSelected(row) {
         return selectedRows.indexOf(row) >= 0
     }
-    function select(row, add) {
-        if (!add) {
+    // Extended selection: a click takes the row alone, Ctrl adds or removes it, Shift takes
+    // the rows from the anchor to it.
+    function select(row, modifiers) {
+        if ((modifiers & Qt.ShiftModifier) && anchorRow >= 0 && anchorRow < rowCount) {
+            var range = []
+            for (var r = Math.min(anchorRow, row); r <= Math.max(anchorRow, row); ++r)
+                range.push(r)
+            selectedRows = range
+            return
+        }
+        anchorRow = row
+        if (!(modifiers & Qt.ControlModifier)) {
             selectedRows = [row]
             return
         }
@@ -107,7 +119,10 @@ Item {
             if (widget)
                 widget.showInfo(info)
         }
-        function onModelReset() { page.selectedRows = [] }
+        function onModelReset() {
+            page.selectedRows = []
+            page.anchorRow = -1
+        }
     }
 
     Text {
@@ -187,7 +202,7 @@ Item {
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: function(mouse) { page.select(index, (mouse.modifiers & Qt.ControlModifier) !== 0) }
+                    onClicked: function(mouse) { page.select(index, mouse.modifiers) }
                 }
                 Row {
                     height: parent.height

@@ -105,6 +105,30 @@ Item {
             page.selectedRows = []
             page.currentRow = -1
         }
+        // A mark deleted on the chart moves the rows after it: the selection keeps naming the
+        // same marks, so that "Delete event" never takes a mark that was not chosen.
+        function onRowsRemoved(parent, first, last) {
+            var count = last - first + 1
+            var next = []
+            for (var i = 0; i < page.selectedRows.length; ++i) {
+                var row = page.selectedRows[i]
+                if (row < first)
+                    next.push(row)
+                else if (row > last)
+                    next.push(row - count)
+            }
+            page.selectedRows = next
+            if (page.currentRow > last)
+                page.makeCurrent(page.currentRow - count)
+            else if (page.currentRow >= first)
+                page.makeCurrent(-1)
+        }
+        function onRowsInserted(parent, first, last) {
+            var count = last - first + 1
+            page.selectedRows = page.selectedRows.map(function(row) { return row >= first ? row + count : row })
+            if (page.currentRow >= first)
+                page.makeCurrent(page.currentRow + count)
+        }
     }
     Shortcut {
         sequence: StandardKey.SelectAll

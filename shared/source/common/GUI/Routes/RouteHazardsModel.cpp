@@ -6,6 +6,7 @@
 #include "sdk/IChartObject.h"
 #include "sdk/IDictionaries.h"
 #include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
 
 namespace velmora::ecs::gui {
@@ -106,8 +107,16 @@ void RouteHazardsModel::centerMapToHazard(int index)
         ECS_LOG(ERROR) << "gui is nullptr";
         return;
     }
-    ISDKScene* scene = gui->mainSdkScene();
+    // Looked up here rather than through the GUI root's helper, so that each log line names
+    // this operation.
+    IScene* mainScene = gui->getScene(QStringLiteral("main"), 0);
+    if (mainScene == nullptr) {
+        ECS_LOG(ERROR) << "main scene is nullptr";
+        return;
+    }
+    ISDKScene* scene = mainScene->getSDKScene();
     if (scene == nullptr) {
+        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     const RouteHazardRow& row = m_rows[static_cast<size_t>(index)];

@@ -114,13 +114,7 @@ bool RoutesEventModel::deleteEventPoint(unsigned long id)
     if (row < 0) {
         return false;
     }
-    if (m_routeBuilder) {
-        m_routeBuilder->removeEventMark(id);
-    }
-    std::vector<RouteEventMark>* list = marks();
-    beginRemoveRows(QModelIndex(), row, row);
-    list->erase(list->begin() + row);
-    endRemoveRows();
+    removeRow(row);
     return true;
 }
 
@@ -130,16 +124,30 @@ void RoutesEventModel::btnDeletePointsClicked(QVector<int> indexes)
     if (list == nullptr) {
         return;
     }
-    // The rows name the marks standing there now; each deletion shifts the rows after it.
-    std::vector<uint64_t> ids;
+    // The rows name the marks standing there now; each deletion shifts the rows after it. The
+    // marks are taken by their place, not looked up by id: marks of a stored route, or made
+    // without a builder, may share an id, and a lookup would delete the first of them.
+    std::vector<int> taken;
     for (int row : indexes) {
-        if (row >= 0 && static_cast<size_t>(row) < list->size()) {
-            ids.push_back((*list)[static_cast<size_t>(row)].id);
+        if (row < 0 || static_cast<size_t>(row) >= list->size() ||
+            std::find(taken.begin(), taken.end(), row) != taken.end()) {
+            continue;
         }
+        const int shift = static_cast<int>(std::count_if(taken.begin(), taken.end(), [row](int t) { return t < row; }));
+        taken.push_back(row);
+        removeRow(row - shift);
     }
-    for (uint64_t id : ids) {
-        deleteEventPoint(id);
+}
+
+void RoutesEventModel::removeRow(int row)
+{
+    std::vector<RouteEventMark>* list = marks();
+    if (m_routeBuilder) {
+        m_routeBuilder->removeEventMark((*list)[static_cast<size_t>(row)].id);
     }
+    beginRemoveRows(QModelIndex(), row, row);
+    list->erase(list->begin() + row);
+    endRemoveRows();
 }
 
 bool RoutesEventModel::setEventPointPosition(unsigned long id, const QGeoCoordinate& position)

@@ -66,6 +66,8 @@ private:
     // -1 when no mark of the shown waypoint has the id.
     int rowOf(uint64_t id) const;
     static ISDKScene* mainSdkScene();
+    // Deletes the mark at a row of the shown waypoint, on the chart too.
+    void removeRow(int row);
 
     std::shared_ptr<IRouteBuilder> m_routeBuilder;
     std::shared_ptr<Route> m_route;

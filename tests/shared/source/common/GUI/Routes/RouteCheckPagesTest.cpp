@@ -482,7 +482,7 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.8975, 10.7125)));
     ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.8990, 10.7180)));
     std::vector<RouteEventMark>& marks = route->waypoints[1].eventMarks;
-    marks[0].distAlarm = 1.0;
+    marks[0].distAlarm = 100.0;
     marks[0].timeAlarm = 12;
     marks[0].description = L"Call the pilot";
 
@@ -504,7 +504,7 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     EXPECT_EQ(shownItem("eventDescription_0")->property("text").toString(), "Call the pilot");
     // One mile is 1.852 km exactly, both ways.
     QQuickItem* distance = shownItem("eventDistance_0");
-    EXPECT_EQ(distance->property("text").toString(), "1.85");
+    EXPECT_EQ(distance->property("text").toString(), "185.20");
     EXPECT_EQ(shownItem("eventTime_0")->property("text").toString(), "12");
     screenshot("route-event-marks");
 
@@ -577,6 +577,17 @@ TEST_F(RouteCheckPagesTest, EventMarksAreEditedInTheUsersUnitsAndSentInMiles)
     ASSERT_TRUE(eventModel.setSelectedEventPoint(kept2));
     EXPECT_EQ(page->property("selectedRows").toList(), QVariantList{1});
     EXPECT_EQ(page->property("currentRow").toInt(), 1);
+
+    // A mark deleted on the chart moves the rows after it; the selection moves with them, so
+    // that "Delete event" takes the mark that was chosen and no other.
+    ASSERT_TRUE(eventModel.createEventPoint(QGeoCoordinate(59.9000, 10.7200)));
+    const uint64_t added = marks[2].id;
+    ASSERT_TRUE(eventModel.deleteEventPoint(kept1));
+    EXPECT_EQ(page->property("selectedRows").toList(), QVariantList{0});
+    EXPECT_EQ(page->property("currentRow").toInt(), 0);
+    click("deleteEventButton");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].id, added);
 
     click("eventMarksBack");
     EXPECT_EQ(editModel.stoppedEventMarkEdits, 1);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <memory>
 
+#include "GUI/GuiBase.h"
 #include "GUI/Routes/RouteHazardsModel.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "app/App.h"
 #include "SdkEngine.h"
 #include "SdkManagerStandIn.h"
 #include "StartedApplication.h"
@@ -14,6 +18,7 @@
 #include "managers/DictionariesStandIn.h"
 #include "scene/SdkScene.h"
 
+using velmora::ecs::App;
 using velmora::ecs::gui::RouteHazardsModel;
 using Roles = RouteHazardsModel::Roles;
 
@@ -156,6 +161,17 @@ TEST_F(RouteHazardsModelTest, OnlyAHazardRowCentresTheChartOnItsFirstPoint)
     ASSERT_TRUE(scene->getSceneCenter(centre));
     EXPECT_NEAR(centre.latitude(), points.front().latitude(), 1e-9);
     EXPECT_NEAR(centre.longitude(), points.front().longitude(), 1e-9);
+
+    // Without the main scene the error line names the operation, and the chart stays.
+    QQuickItem* item = App::GetInstance()->GetGui()->getWindow(0)->findChild<QQuickItem*>("main");
+    ASSERT_NE(item, nullptr);
+    item->setObjectName("hidden for the test");
+    ASSERT_TRUE(scene->setSceneCenter(away));
+    model.centerMapToHazard(0);
+    item->setObjectName("main");
+    EXPECT_TRUE(app->logger->contains("centerMapToHazard() main scene is nullptr"));
+    ASSERT_TRUE(scene->getSceneCenter(centre));
+    EXPECT_NEAR(centre.latitude(), away.latitude(), 1e-9);
 }
 
 } // namespace

@@ -122,14 +122,14 @@ protected:
         }
         return it != nullptr;
     }
-    static void clickItem(QQuickItem* it)
+    static void clickItem(QQuickItem* it, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(it); }));
         for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
             QQuickTest::qWaitForItemPolished(i, 2000);
         }
         const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseClick(window(), Qt::LeftButton, modifiers, centre);
         QCoreApplication::processEvents();
     }
     static void click(const QString& name)
@@ -204,6 +204,18 @@ TEST_F(RouteMediaPagesTest, TheEncPageListsOutlinesAndCentresTheCellsOfTheRoute)
                            [] { return encs()->rowCount() == 3 && !encs()->isBusy(); }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("encRow_2")); }));
 
+    // Extended selection: a click takes one row, Shift extends it to the clicked row, Ctrl
+    // takes one out.
+    const auto selected = [](const char* row) { return item(row)->property("selected").toBool(); };
+    ASSERT_TRUE(clickUntil("encRow_0", [&] { return selected("encRow_0"); }));
+    clickItem(item("encRow_2"), Qt::ShiftModifier);
+    EXPECT_TRUE(ecs_test::waitUntil(
+        [] { return item("selectAllButton")->property("text").toString() == "Deselect All"; }));
+    clickItem(item("encRow_1"), Qt::ControlModifier);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return !selected("encRow_1"); }));
+    EXPECT_TRUE(selected("encRow_0") && selected("encRow_2"));
+    ASSERT_TRUE(clickUntil("encRow_1", [&] { return selected("encRow_1") && !selected("encRow_0"); }));
+
     // Every row selected, one frame click outlines them all.
     ASSERT_TRUE(clickUntil("selectAllButton",
                            [] { return item("selectAllButton")->property("text").toString() == "Deselect All"; }));
@@ -271,6 +283,15 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     ASSERT_TRUE(clickUntil("usbButton", [] { return shown(item("exportRoutePage")); }));
     EXPECT_EQ(item("exportTitle")->property("text").toString(), "Export route Harbour_approach");
     EXPECT_FALSE(item("exportRouteButton")->isEnabled());
+    ASSERT_TRUE(clickUntil("exportMedium_0", [] { return item("exportRouteButton")->isEnabled(); }));
+    // Another query: the choice stays on its medium, wherever the list puts it, and goes when
+    // the medium is gone.
+    const QString other = velmora::ecs::systemPath("/media") + "/USB0";
+    list()->setMediaDirs({other, medium});
+    EXPECT_EQ(item("exportRoutePage")->property("selectedRow").toInt(), 1);
+    list()->setMediaDirs({other});
+    EXPECT_FALSE(item("exportRouteButton")->isEnabled());
+    list()->setMediaDirs({medium});
     ASSERT_TRUE(clickUntil("exportMedium_0", [] { return item("exportRouteButton")->isEnabled(); }));
     ASSERT_TRUE(clickUntil("exportRouteButton", [medium] { return QFile::exists(medium + "/Harbour_approach.rtz"); }));
     EXPECT_EQ(infoText(), "Export succeeded.");

@@ -183,6 +183,21 @@ TEST_F(RoutesEventModelTest, DeletingRowsZeroAndOneOfThreeLeavesTheThird)
     EXPECT_EQ(drawnMarks(mainScene()->snapshot().layers).size(), 1u);
 }
 
+// Marks that share an id (made without a builder, or kept in a stored route) are deleted by
+// the rows chosen, not by the first mark with the id.
+TEST_F(RoutesEventModelTest, DeletedRowsAreTheChosenMarksEvenWhenTheirIdsAreEqual)
+{
+    model.setRoute(nullptr, route);
+    addThree();
+    for (size_t i = 0; i < marks().size(); ++i) {
+        marks()[i].description = std::to_wstring(i);
+    }
+    ASSERT_EQ(marks()[0].id, marks()[2].id);
+    model.btnDeletePointsClicked({2, 0, 2});
+    ASSERT_EQ(marks().size(), 1u);
+    EXPECT_EQ(marks().front().description, L"1");
+}
+
 TEST_F(RoutesEventModelTest, AnUnknownIdIsRefusedAndChangesNothing)
 {
     addThree();
