@@ -9,7 +9,6 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "Vessel/Targets.h"
-#include "Voyage/VoyageDestination.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/Codes.h"
@@ -391,24 +390,6 @@ QVariantMap AisModel::getAisOwnshipData() const
         && own->GetAttributeValueT<int>(codes::TargetEtaHour, hour)
         && own->GetAttributeValueT<int>(codes::TargetEtaMinute, minute)) {
         map.insert(QStringLiteral("timeArrival"), arrivalText(month, day, hour, minute));
-    }
-    return map;
-}
-
-QVariantMap AisModel::getVoyageData() const
-{
-    QVariantMap map;
-    QString destination;
-    QDateTime arrival;
-    if (!voyage::VoyageDestination::read(App::GetInstance()->voyageProcessorClient(), destination, arrival)) {
-        return map;
-    }
-    if (!destination.isEmpty()) {
-        map.insert(QStringLiteral("dest"), destination);
-    }
-    if (arrival.isValid()) {
-        map.insert(QStringLiteral("timeArrival"), arrivalText(arrival.date().month(), arrival.date().day(),
-                                                              arrival.time().hour(), arrival.time().minute()));
     }
     return map;
 }

@@ -13,14 +13,16 @@ Item {
     readonly property var aisModel: typeof AisModel !== "undefined" ? AisModel : null
     readonly property var vessel: (typeof Settings !== "undefined" && Settings) ? Settings.Vessel : null
     readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
+    readonly property var voyageModel: typeof VoyageModel !== "undefined" ? VoyageModel : null
     property var ais: ({})
-    // The console's voyage: its destination and arrival, while a voyage is active.
+    // The console's voyage: the monitored route's destination and its arrival time, as the
+    // voyage panel gives them ("Unknown" and "N/D" without a voyage).
     property var voyage: ({})
     property var shipTypes: ({})
 
     function refresh() {
         ais = aisModel ? aisModel.getAisOwnshipData() : ({})
-        voyage = aisModel ? aisModel.getVoyageData() : ({})
+        voyage = voyageModel ? { "dest": voyageModel.destination(), "eta": voyageModel.etaTime() } : ({})
     }
     function aisText(key, digits) {
         var v = ais[key]
@@ -55,7 +57,7 @@ Item {
             [qsTr("HDG"), aisText("hdg", 1), consoleText(ownShip ? ownShip.hdg() : undefined, 1)],
             [qsTr("ROT"), aisText("rot", 1), consoleText(ownShip ? ownShip.rot() : undefined, 1)],
             [qsTr("Destination"), aisText("dest"), consoleText(voyage.dest)],
-            [qsTr("ETA"), aisText("timeArrival"), consoleText(voyage.timeArrival)],
+            [qsTr("ETA"), aisText("timeArrival"), consoleText(voyage.eta)],
             [qsTr("Nav. status"), ais.navStatus !== undefined && aisModel
                                   ? aisModel.getNavigationalStatusString(ais.navStatus) : qsTr("No data"),
              aisModel && vesselValue(VesselSettings.NAVIGATION_STATUS) !== undefined

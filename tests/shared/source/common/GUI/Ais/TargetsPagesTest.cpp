@@ -17,7 +17,6 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "QmlWarnings.h"
-#include "ScriptedVoyageProcessorClient.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "SensorRoad.h"
@@ -501,33 +500,6 @@ TEST_F(TargetsPagesTest, TheRegistrationChecksTheImoCheckDigit)
                                               Q_ARG(QVariant, text)));
         EXPECT_EQ(result.toBool(), valid) << text.toStdString();
     }
-}
-
-TEST_F(TargetsPagesTest, TheOwnAisPageShowsTheConsolesVoyage)
-{
-    velmora::ecs::IVoyageProcessorClient* started = App::GetInstance()->voyageProcessorClient();
-    ecs_test::ScriptedVoyageProcessorClient voyage;
-    voyage.route = std::make_shared<::Route>();
-    ::Waypoint last;
-    last.name = L"IJMUIDEN";
-    voyage.route->waypoints = {::Waypoint(), last};
-    // 1773201845 is 2026-03-11T04:04:05Z.
-    voyage.parameters->arrivalTime = QVariant(qint64(1773201845));
-    App::GetInstance()->setVoyageProcessorClient(&voyage);
-    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/TargetsPages/AISOwnShip.qml"));
-    ASSERT_NE(page, nullptr);
-    auto* item = qobject_cast<QQuickItem*>(page.get());
-    item->setParentItem(window()->contentItem());
-    item->setSize(QSizeF(800, 900));
-    QStringList texts = textsIn(item);
-    EXPECT_TRUE(texts.contains("IJMUIDEN"));
-    EXPECT_TRUE(texts.contains("11.03 04:04"));
-    // Without a voyage the console has none to show.
-    voyage.active = false;
-    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "refresh"));
-    texts = textsIn(item);
-    EXPECT_FALSE(texts.contains("IJMUIDEN"));
-    App::GetInstance()->setVoyageProcessorClient(started);
 }
 
 } // namespace

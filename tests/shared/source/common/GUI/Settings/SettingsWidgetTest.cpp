@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <functional>
+#include <limits>
+
 #include "GUI/GuiBase.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Settings/PasswordController.h"
@@ -20,18 +23,22 @@
 #include "GUI/Settings/TooltipController.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
-#include "ScriptedVoyageProcessorClient.h"
+#include "ManualTimeSource.h"
 #include "SdkManagerStandIn.h"
+#include "SensorRoad.h"
 #include "Settings/VesselSettings.h"
 #include "StartedApplication.h"
 #include "managers/AisManagerStandIn.h"
 #include "managers/AisTargetStandIn.h"
+#include "managers/OwnShipManagerStandIn.h"
+#include "managers/RoutesManagerStandIn.h"
 #include "sdk/Codes.h"
 #include "SettingsTestEnvironment.h"
 #include "QmlWarnings.h"
 #include "TestUtils.h"
 #include "Vessel/Odometer.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 
 using velmora::ecs::App;
@@ -645,24 +652,63 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
                                 {sdk_codes::TargetDestination, "OSLO"}, {sdk_codes::TargetEtaMonth, 3},
                                 {sdk_codes::TargetEtaDay, 11}, {sdk_codes::TargetEtaHour, 4},
                                 {sdk_codes::TargetEtaMinute, 0}, {sdk_codes::TargetDraught, 6.8}}));
-    velmora::ecs::IVoyageProcessorClient* started = App::GetInstance()->voyageProcessorClient();
-    ecs_test::ScriptedVoyageProcessorClient voyage;
-    voyage.route = std::make_shared<::Route>();
+    // The console's column shows the monitored voyage as the voyage panel gives it. The engine
+    // monitors a route along the equator, 0.1 degrees (6.0108 NM) to "OSLO", with the ship at
+    // its start making 6 kn, and its clock at 2026-03-11T04:04:05Z: arrival about 05:04:11 UTC.
+    auto* processor = App::GetInstance()->GetVoyageProcessor();
+    ASSERT_NE(processor, nullptr);
+    // The engine answers the activation through the event router, for this test only (the
+    // dispatcher holds it weakly).
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
+    g_app->dispatcher->subscribe(router, 0);
+    ecs_test::ManualTimeSource clock{QDateTime::currentDateTime()};
+    processor->setTimeSource(clock);
+    auto& engine = g_app->sdk->sdkManager()->routesManager()->voyage();
+    const qint64 engineNowMs = 1773201845000;
+    engine.setClock([engineNowMs] { return engineNowMs; });
+    auto engineOwnShip = g_app->sdk->sdkManager()->ownShipManager()->object(0);
+    engineOwnShip->setPosition(QGeoCoordinate(0.0, 0.0));
+    engineOwnShip->setAttribute(sdk_codes::VesselSog, 6.0);
+    auto route = std::make_shared<::Route>();
+    route->uid = L"ais-own-voyage";
+    route->name = L"To Oslo";
+    ::Waypoint start;
+    start.position = QGeoCoordinate(0.0, 0.0);
+    start.name = L"START";
     ::Waypoint last;
+    last.position = QGeoCoordinate(0.0, 0.1);
     last.name = L"OSLO";
-    voyage.route->waypoints = {::Waypoint(), last};
-    voyage.parameters->arrivalTime = QVariant(qint64(1773201845)); // 2026-03-11T04:04:05Z
-    App::GetInstance()->setVoyageProcessorClient(&voyage);
+    route->waypoints = {start, last};
+
     openSettingsThroughTheMenu();
     click("settingsTile_Targets");
     click("settingsTile_AIS");
     click("settingsTile_Ownship");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("aisOwnShipPage")); }));
+    // The console's cell of a row of the page.
+    auto console = [](const QString& label) {
+        QString text;
+        std::function<void(QQuickItem*)> look = [&](QQuickItem* it) {
+            const QList<QQuickItem*> cells = it->childItems();
+            if (cells.size() == 3 && cells[0]->property("text").toString() == label) {
+                text = cells[2]->property("text").toString();
+            }
+            for (QQuickItem* child : cells) {
+                look(child);
+            }
+        };
+        look(item("aisOwnShipPage"));
+        return text;
+    };
+    // Without a voyage.
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return console("Destination") == "Unknown" && console("ETA") == "N/D"; }))
+        << console("Destination").toStdString() << " " << console("ETA").toStdString();
+    // The transponder's own voyage beside it, in its form (day.month hour:minute).
     EXPECT_TRUE(ecs_test::waitUntil([] {
         QQuickItem* page = item("aisOwnShipPage");
         bool found = false;
         std::function<void(QQuickItem*)> look = [&](QQuickItem* it) {
-            found = found || (it->property("text").toString() == "11.03 04:04");
+            found = found || (it->property("text").toString() == "11.03 04:00");
             for (QQuickItem* child : it->childItems()) {
                 look(child);
             }
@@ -670,12 +716,30 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
         look(page);
         return found;
     }));
+
+    ASSERT_TRUE(processor->activateVoyage(route, 0));
+    ASSERT_TRUE(ecs_test::waitUntil([processor] { return processor->isVoyageActivated(); }));
+    const auto before = processor->lastVoyageParameters();
+    clock.advance(velmora::ecs::voyage::VoyageProcessor::kTrackingIntervalMs);
+    ASSERT_TRUE(ecs_test::waitUntil([processor, before] { return processor->lastVoyageParameters() != before; }));
+    const QString eta = QDateTime::fromMSecsSinceEpoch(engineNowMs).addSecs(3600).toLocalTime().toString("hh:mm");
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return console("Destination") == "OSLO" && console("ETA") == eta; }))
+        << console("Destination").toStdString() << " " << console("ETA").toStdString() << ", expected "
+        << eta.toStdString();
     // The voyage's rows, at the page's end.
     QQuickItem* ownFlick = item("aisOwnShipFlick");
     ASSERT_NE(ownFlick, nullptr);
     ownFlick->setProperty("contentY", 11 * ownFlick->property("contentHeight").toReal() / 19);
     screenshot("settings-ais-ownship");
-    App::GetInstance()->setVoyageProcessorClient(started);
+
+    // An ended voyage leaves nothing of it on the page.
+    ASSERT_TRUE(processor->deactivateVoyage());
+    ASSERT_TRUE(ecs_test::waitUntil([processor] { return !processor->isVoyageActivated(); }));
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return console("Destination") == "Unknown" && console("ETA") == "N/D"; }))
+        << console("Destination").toStdString() << " " << console("ETA").toStdString();
+    processor->setTimeSource(velmora::ecs::utils::TimeSource::system());
+    engine.setClock({});
+    engineOwnShip->setAttribute(sdk_codes::VesselSog, std::numeric_limits<double>::quiet_NaN());
     ais->setOwnShipTarget(nullptr);
 }
 
