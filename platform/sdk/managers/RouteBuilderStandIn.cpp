@@ -76,10 +76,26 @@ bool segmentMeetsRect(const QRectF& rect, const QGeoCoordinate& a, const QGeoCoo
 
 // Mark ids stay unique across every builder of the process, as the engine's do: a mark kept
 // from one edit never meets a new mark of another under the same id.
+std::atomic<uint64_t> g_nextEventMarkId{1};
+
 uint64_t takeEventMarkId()
 {
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1);
+    return g_nextEventMarkId.fetch_add(1);
+}
+
+// A route opened again brings the ids its marks were stored with; new marks must not take
+// them, or a move or deletion on the chart would reach the wrong mark.
+void keepEventMarkIdsAbove(const Route& route)
+{
+    uint64_t highest = 0;
+    for (const Waypoint& waypoint : route.waypoints) {
+        for (const RouteEventMark& mark : waypoint.eventMarks) {
+            highest = std::max(highest, mark.id);
+        }
+    }
+    uint64_t next = g_nextEventMarkId.load();
+    while (next <= highest && !g_nextEventMarkId.compare_exchange_weak(next, highest + 1)) {
+    }
 }
 
 } // namespace
@@ -89,6 +105,7 @@ RouteBuilderStandIn::RouteBuilderStandIn(std::shared_ptr<Route> workingCopy)
     // builder's calls, as it does with the real engine.
     : m_route(std::make_shared<Route>(workingCopy ? *workingCopy : Route()))
 {
+    keepEventMarkIdsAbove(*m_route);
 }
 
 bool RouteBuilderStandIn::insertWaypoint(unsigned index, const Waypoint& wp)

@@ -293,6 +293,25 @@ TEST_F(RoutesManagerStandInTest, TheBuilderKeepsItsOwnCopyAndTakesTheFiveAttribu
     EXPECT_EQ(workingCopy->waypoints[1].turnRadius, 0.0);
 }
 
+TEST_F(RoutesManagerStandInTest, NewMarksNeverTakeTheIdOfAStoredMark)
+{
+    // A route stored with marks is opened again in a new process, whose ids start low again.
+    auto stored = std::make_shared<Route>(routeThrough({{59.83, 10.69}, {59.84, 10.69}}));
+    RouteEventMark kept;
+    kept.position = QGeoCoordinate(59.835, 10.69);
+    kept.id = 1000000;
+    stored->waypoints[0].eventMarks.push_back(kept);
+    const auto builder = std::static_pointer_cast<platform::RouteBuilderStandIn>(manager.createRouteBuilder(stored));
+    ASSERT_TRUE(builder);
+    uint64_t id = 0;
+    ASSERT_TRUE(builder->addEventMark(0, QGeoCoordinate(59.836, 10.69), id));
+    EXPECT_GT(id, kept.id);
+    ASSERT_TRUE(builder->removeEventMark(kept.id));
+    const auto& marks = builder->route().waypoints[0].eventMarks;
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].id, id);
+}
+
 TEST_F(RoutesManagerStandInTest, EndingTheEditCanBeRefused)
 {
     manager.createRouteBuilder(std::make_shared<Route>(routeThrough({{59.83, 10.69}, {59.84, 10.69}})));
