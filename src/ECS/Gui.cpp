@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
@@ -28,6 +29,7 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_observationModel = new (std::nothrow) ObservationModel(this);
     // The line-of-position chart state hands its clicks to it through the root.
     setObservationClient(m_observationModel);
+    m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
     auto* timer = new (std::nothrow) QTimer(this);
@@ -43,6 +45,9 @@ Gui::~Gui()
     setObservationClient(nullptr);
     delete m_observationModel;
     m_observationModel = nullptr;
+    // Its print jobs are waited for while the root is still whole.
+    delete m_routePrintModel;
+    m_routePrintModel = nullptr;
 }
 
 bool Gui::initialize(QQmlApplicationEngine* engine)
@@ -61,7 +66,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
     ECS_LOG(ERROR) << "Failed create NavtexModel";
     ECS_LOG(ERROR) << "Failed create ManualUpdates";
-    ECS_LOG(ERROR) << "Failed create Route Printer";
+    if (m_routePrintModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("PrintController"), m_routePrintModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create Route Printer";
+    }
 
     if (!GuiBase::initialize(engine)) {
         ECS_LOG(ERROR) << "failet ot init gui base";
@@ -98,6 +107,9 @@ void Gui::postInitialize()
     // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
     if (m_observationModel != nullptr) {
         m_observationModel->initialize();
+    }
+    if (m_routePrintModel != nullptr) {
+        m_routePrintModel->initialize();
     }
     GuiBase::postInitialize();
 }
