@@ -12,9 +12,10 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QThread>
 
-#include <exception>
+#include <algorithm>
 
 #include <sys/prctl.h>
 
@@ -40,6 +41,8 @@ const QString kPrintNoTime = QStringLiteral("--.--.---- --:--");
 const QString kPrintTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
 const QString kPrintFileTimeFormat = QStringLiteral("dd.MM.yy_hh-mm-ss");
 constexpr char kPrintContext[] = "RoutePrintModel";
+// How far a document is shrunk at most before its table cells wrap.
+constexpr qreal kMaxPrintShrink = 2.0;
 
 QString printTr(const char* text)
 {
@@ -238,9 +241,7 @@ RoutePrintModel::~RoutePrintModel()
 {
     // A print still running posts its end to this model; it must be over before the model goes.
     for (auto& job : m_printThreads) {
-        if (job.second.joinable()) {
-            job.second.join();
-        }
+        job.second->wait();
     }
     m_tasks.waitForAll();
 }
@@ -526,9 +527,31 @@ void RoutePrintModel::setUpPage(QPrinter& printer, int pageOrientation)
 bool RoutePrintModel::printHtml(const QString& html, QPrinter& printer)
 {
     QTextDocument text;
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    text.setPageSize(QSizeF(area.width(), area.height()));
+    // Where cells must wrap, they wrap between words: numbers, positions and times broken
+    // inside would misread.
+    QTextOption wrapping = text.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    text.setDefaultTextOption(wrapping);
     text.setHtml(html);
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QSizeF page(area.width(), area.height());
+    // A wide table squeezed onto the page wraps its cells, and wraps them inside words where
+    // words do not fit. So the page is laid out as wide as the document runs unwrapped, up to
+    // twice the paper's width, and printed scaled down to the paper; beyond that the cells wrap,
+    // and a table whose words still do not fit widens the page once more.
+    text.setTextWidth(-1);
+    const qreal natural = text.idealWidth();
+    qreal width = page.width();
+    if (natural > width) {
+        width = std::min(natural, kMaxPrintShrink * page.width());
+    }
+    if (width > 0 && page.width() > 0) {
+        text.setPageSize(page * (width / page.width()));
+        const qreal needed = text.size().width();
+        if (needed > width + 0.5) {
+            text.setPageSize(page * (needed / page.width()));
+        }
+    }
     text.print(&printer);
     return printer.printerState() != QPrinter::Error;
 }
@@ -594,36 +617,35 @@ void RoutePrintModel::startPrint(std::unique_ptr<QPrinter> printer, bool pdf, QS
     const uint64_t job = ++m_nextJob;
     const QString html = getDocument();
     std::shared_ptr<QPrinter> owned(std::move(printer));
-    try {
-        m_printThreads.emplace_back(job, std::thread([this, job, pdf, html, owned, partPath, target]() mutable {
-                                    prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
-                                    bool printed = printHtml(html, *owned);
-                                    owned.reset();
-                                    if (pdf) {
-                                        if (printed) {
-                                            // A whole PDF ends with its trailer.
-                                            QFile written(partPath);
-                                            printed = written.open(QIODevice::ReadOnly) && written.size() > 16 &&
-                                                      written.seek(written.size() - 16) &&
-                                                      written.read(16).contains("%%EOF");
-                                        }
-                                        printed = printed && QFile::rename(partPath, target);
-                                        if (!printed) {
-                                            QFile::remove(partPath);
-                                        }
-                                    }
-                                    utils::QueuedCall::post(this, [this, job, pdf, printed] {
-                                        onPrintFinished(job, pdf, printed);
-                                    });
-                                }));
-    } catch (const std::exception& error) {
-        ECS_LOG(ERROR) << "print thread not started: " << error.what();
+    std::unique_ptr<QThread> thread(QThread::create([this, job, pdf, html, owned, partPath, target]() mutable {
+        prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
+        bool printed = printHtml(html, *owned);
+        owned.reset();
+        if (pdf) {
+            if (printed) {
+                // A whole PDF ends with its trailer.
+                QFile written(partPath);
+                printed = written.open(QIODevice::ReadOnly) && written.size() > 16 &&
+                          written.seek(written.size() - 16) && written.read(16).contains("%%EOF");
+            }
+            printed = printed && QFile::rename(partPath, target);
+            if (!printed) {
+                QFile::remove(partPath);
+            }
+        }
+        utils::QueuedCall::post(this, [this, job, pdf, printed] { onPrintFinished(job, pdf, printed); });
+    }));
+    if (thread == nullptr) {
+        ECS_LOG(ERROR) << "print thread not started";
         if (pdf) {
             QFile::remove(partPath);
         }
         setIsPrinting(!m_printThreads.empty());
         emit showInfo(tr("Print failure: ") + (pdf ? tr("document not written") : tr("print job not formed")));
+        return;
     }
+    thread->start();
+    m_printThreads.emplace_back(job, std::move(thread));
 }
 
 void RoutePrintModel::onPrintFinished(uint64_t job, bool pdf, bool printed)
@@ -631,7 +653,7 @@ void RoutePrintModel::onPrintFinished(uint64_t job, bool pdf, bool printed)
     for (auto it = m_printThreads.begin(); it != m_printThreads.end(); ++it) {
         if (it->first == job) {
             // Its last step was to post this call.
-            it->second.join();
+            it->second->wait();
             m_printThreads.erase(it);
             break;
         }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "utils/PoolTasks.h"
 
 class QPrinter;
+class QThread;
 
 namespace velmora::ecs::utils {
 class TimeSource;
@@ -155,7 +155,8 @@ private:
     utils::TimeSource* m_time;
     utils::PoolTasks m_tasks;
     uint64_t m_nextJob = 0;
-    std::vector<std::pair<uint64_t, std::thread>> m_printThreads;
+    // Qt's own threads: the text layout starts timers, which need a thread Qt made.
+    std::vector<std::pair<uint64_t, std::unique_ptr<QThread>>> m_printThreads;
 };
 
 } // namespace velmora::ecs::gui
