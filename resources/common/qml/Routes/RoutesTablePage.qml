@@ -322,7 +322,13 @@ Item {
             text: "\u2399"
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Print")
-            onClicked: page.listModel.setWidgetMode(9)
+            onClicked: {
+                if (typeof PrintController !== "undefined" && PrintController) {
+                    PrintController.prevMode = page.listModel.widgetMode
+                    PrintController.prepareRouteListToPrint()
+                }
+                page.listModel.setWidgetMode(9)
+            }
         }
         Button {
             objectName: "importButton"

@@ -14,6 +14,10 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 9)
+            return "qrc:/common/qml/Routes/RoutePrintPage.qml"
+        if (mode === 10)
+            return "qrc:/common/qml/Routes/RoutePrintSettingsPage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
