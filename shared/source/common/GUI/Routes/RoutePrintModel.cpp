@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextOption>
 #include <QThread>
 
@@ -533,6 +535,16 @@ bool RoutePrintModel::printHtml(const QString& html, QPrinter& printer)
     wrapping.setWrapMode(QTextOption::WordWrap);
     text.setDefaultTextOption(wrapping);
     text.setHtml(html);
+    // The rich-text layout draws collapsed borders by looking at the neighbours of every cell
+    // of every page, seconds for a route of a thousand waypoints; single borders of one pixel
+    // without spacing print alike.
+    for (QTextFrame* frame : text.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorderCollapse(false);
+            table->setFormat(format);
+        }
+    }
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     const QSizeF page(area.width(), area.height());
     // A wide table squeezed onto the page wraps its cells, and wraps them inside words where
