@@ -18,6 +18,8 @@ Rectangle {
     readonly property bool printing: printModel ? printModel.isPrinting === true : false
     readonly property bool dialogOpen: deviceDialog.visible
     property var printers: []
+    // Whether the document is a route's, which has settings of its own.
+    property bool routePrint: false
 
     function reloadPrinters() {
         var current = printerBox.currentIndex
@@ -25,8 +27,10 @@ Rectangle {
         printerBox.currentIndex = printers.length > 0 ? Math.max(0, Math.min(current, printers.length - 1)) : -1
     }
     function showDocument() {
-        if (printModel)
-            web.loadHtml(printModel.document)
+        if (!printModel)
+            return
+        routePrint = printModel.getIsRoutePrint()
+        web.loadHtml(printModel.document)
     }
     // The route list's media, as its last query found them; empty while it keeps none.
     function readMedia() {
@@ -130,7 +134,7 @@ Rectangle {
             Button {
                 objectName: "printSettingsButton"
                 text: qsTr("Settings")
-                visible: page.printModel ? page.printModel.getIsRoutePrint() : false
+                visible: page.routePrint
                 onClicked: page.listModel.setWidgetMode(10)
             }
             Button {

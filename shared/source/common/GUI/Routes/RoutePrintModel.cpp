@@ -434,10 +434,15 @@ void RoutePrintModel::prepareRouteToPrint()
         return;
     }
     RoutesEditModel* editor = gui->m_routesEditModel;
-    const std::shared_ptr<Route> route = editor != nullptr ? editor->editableRoute() : nullptr;
-    if (editor == nullptr || route == nullptr) {
-        // Without a route in the editor there is nothing the document could be made of.
+    if (editor == nullptr) {
         ECS_LOG(ERROR) << "routesEditModel is nullptr";
+        emit showInfo(tr("Data model not available"));
+        return;
+    }
+    const std::shared_ptr<Route> route = editor->editableRoute();
+    if (route == nullptr) {
+        // Outside editing there is no route the document could be made of.
+        ECS_LOG(ERROR) << "editable route is nullptr";
         emit showInfo(tr("Data model not available"));
         return;
     }

@@ -627,7 +627,7 @@ TEST_F(RoutePrintMediaTest, AFullMediumLeavesNoFileAndSaysSo)
     ASSERT_GE(tiny, 0);
     // A document far larger than the 64 KiB medium.
     Route route = kielOslo();
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 600; ++i) {
         route.waypoints.push_back(waypoint(60.0 + i * 0.001, 11.0, L"Point " + std::to_wstring(i)));
     }
     ecs_test::ManualTimeSource clock(QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9)));

@@ -189,6 +189,7 @@ public:
         m_scheduler.start("/usr/sbin/cupsd",
                           {"-f", "-c", root + "/conf/cupsd.conf", "-s", root + "/conf/cups-files.conf"});
         if (!m_scheduler.waitForStarted(10000)) {
+            failure = "cupsd did not start: " + m_scheduler.errorString();
             return false;
         }
         // Ready once it answers.
@@ -200,6 +201,7 @@ public:
             },
             20000);
         if (!answering) {
+            failure = "cupsd does not answer";
             return false;
         }
         // A raw queue runs no program for an uncompressed job, and a file device is written only
@@ -221,6 +223,7 @@ public:
         run("lpadmin", {"-h", cupsSocket(), "-p", "ecs-test", "-E", "-v", "file://" + jobFile(), "-P",
                         root + "/conf/ecs-test.ppd"},
             &code);
+        failure = code == 0 ? QString() : "lpadmin failed";
         return code == 0;
     }
     ~PrivateCups()
@@ -234,6 +237,7 @@ public:
         }
     }
     static QString jobFile() { return g_cupsDir->path() + "/out/job.out"; }
+    QString failure;
     static QString errorLog() { return g_cupsDir->path() + "/log/error_log"; }
 
 private:
@@ -254,7 +258,7 @@ TEST(RoutePrintOutputTest, PrinterBranchHandsTheJobToThePrintScheduler)
     auto logger = std::make_shared<platform::LoggerStandIn>();
     velmora::logger::LOG::setLogger(logger);
     PrivateCups cups;
-    ASSERT_TRUE(cups.start());
+    ASSERT_TRUE(cups.start()) << cups.failure.toStdString() << "\n" << run("cat", {PrivateCups::errorLog()}).toStdString();
 
     RoutePrintModel model;
     QSignalSpy info(&model, &RoutePrintModel::showInfo);
