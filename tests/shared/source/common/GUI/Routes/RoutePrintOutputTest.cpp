@@ -192,12 +192,11 @@ public:
             failure = "cupsd did not start: " + m_scheduler.errorString();
             return false;
         }
-        // Ready once it answers.
+        // Ready once it answers (lpstat ends well either way: its words tell).
         const bool answering = ecs_test::waitUntil(
             [] {
                 int code = -1;
-                run("lpstat", {"-h", cupsSocket(), "-r"}, &code);
-                return code == 0;
+                return run("lpstat", {"-h", cupsSocket(), "-r"}, &code).startsWith("scheduler is running");
             },
             20000);
         if (!answering) {
