@@ -18,30 +18,22 @@
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/ChartObjectsModel.h"
-#include "SdkWrapperStandIn.h"
 #include "app/App.h"
 #include "chart/ChartCellStandIn.h"
 #include "chart/ChartDataSetStandIn.h"
-#include "dispatcher/DispatcherStandIn.h"
 #include "item/SdkQmlTypes.h"
 #include "logbook/LogbookStandIn.h"
-#include "logger/Log.h"
-#include "logger/LoggerStandIn.h"
+#include "StartedBenchApplication.h"
 
 namespace {
 
 using velmora::ecs::App;
 using velmora::ecs::gui::SencWidgetModel;
 
-class QuietLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
-
-QTemporaryDir* g_root = nullptr;
+StartedBenchApplication* g_app = nullptr;
 QString g_certificate;
 
-QString media() { return g_root->path() + "/system/media"; }
+QString media() { return g_app->root.path() + "/system/media"; }
 
 // About 10,000 files in 100 directories, one exchange set, and 20 archives of 5,000 entries.
 bool makeMedium()
@@ -76,7 +68,7 @@ bool makeMedium()
     python.waitForFinished(120000);
     QProcess openssl;
     g_certificate = media() + "/IHO.CRT";
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", g_root->path() + "/key.pem",
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", g_app->root.path() + "/key.pem",
                               "-out", g_certificate, "-days", "365", "-subj", "/CN=IHO SA/O=IHO"});
     openssl.waitForFinished(60000);
     return python.exitCode() == 0 && openssl.exitCode() == 0;
@@ -245,32 +237,6 @@ void BM_ChartObjectsRefresh26(benchmark::State& state)
 }
 BENCHMARK(BM_ChartObjectsRefresh26)->Unit(benchmark::kMicrosecond);
 
-bool startApplication(std::shared_ptr<platform::DispatcherStandIn> dispatcher,
-                      std::shared_ptr<platform::SdkWrapperStandIn> sdk, std::shared_ptr<platform::LogbookStandIn> logbook)
-{
-    qputenv("ECS_SYSTEM_ROOT", (g_root->path() + "/system").toUtf8());
-    App* app = App::GetInstance();
-    app->setEventDispatcher(dispatcher);
-    app->setSdkManager(sdk->getSdkManager());
-    app->setLogBook(logbook);
-    velmora::application_settings::ApplicationPaths paths;
-    for (auto& path : paths) {
-        path = g_root->path().toStdString();
-    }
-    app->Initialize(App::Tarne_Plover, paths);
-    if (app->GetGui() == nullptr) {
-        return false;
-    }
-    bool ready = false;
-    QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [&ready] { ready = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return ready;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,25 +244,21 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     platform::registerSdkQmlTypes();
-    velmora::logger::LOG::setLogger(std::make_shared<QuietLogger>());
-    QTemporaryDir root;
-    g_root = &root;
+    StartedBenchApplication app;
+    g_app = &app;
     if (!makeMedium()) {
         std::fprintf(stderr, "the medium could not be made\n");
         return 1;
     }
-    auto dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    auto sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
-    auto logbook = std::make_shared<platform::LogbookStandIn>(root.path() + "/logbook");
-    if (!startApplication(dispatcher, sdk, logbook)) {
+    auto logbook = std::make_shared<platform::LogbookStandIn>(app.root.path() + "/logbook");
+    App::GetInstance()->setLogBook(logbook);
+    if (!app.start()) {
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     return 0;
 }

@@ -14,14 +14,11 @@
 #include "GUI/Logbook/EventModel.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
-#include "SdkWrapperStandIn.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
-#include "dispatcher/DispatcherStandIn.h"
 #include "item/SdkQmlTypes.h"
 #include "logbook/LogbookStandIn.h"
-#include "logger/Log.h"
-#include "logger/LoggerStandIn.h"
+#include "StartedBenchApplication.h"
 
 namespace {
 
@@ -32,12 +29,6 @@ bool isReady(const std::shared_future<bool>& future)
 
 using velmora::ecs::App;
 using velmora::ecs::gui::EventModel;
-
-// Keeps no lines, so logging costs next to nothing.
-class QuietLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
 
 std::shared_ptr<platform::LogbookStandIn> g_logbook;
 
@@ -84,32 +75,6 @@ void BM_AddMarkWithGrabWithoutTheWait(benchmark::State& state)
 }
 BENCHMARK(BM_AddMarkWithGrabWithoutTheWait)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-bool startApplication(QTemporaryDir& root, std::shared_ptr<platform::DispatcherStandIn> dispatcher,
-                      std::shared_ptr<platform::SdkWrapperStandIn> sdk)
-{
-    qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-    App* app = App::GetInstance();
-    app->setEventDispatcher(dispatcher);
-    app->setSdkManager(sdk->getSdkManager());
-    app->setLogBook(g_logbook);
-    velmora::application_settings::ApplicationPaths paths;
-    for (auto& path : paths) {
-        path = root.path().toStdString();
-    }
-    app->Initialize(App::Tarne_Plover, paths);
-    if (app->GetGui() == nullptr) {
-        return false;
-    }
-    bool ready = false;
-    QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [&ready] { ready = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return ready;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,8 +82,7 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     platform::registerSdkQmlTypes();
-    velmora::logger::LOG::setLogger(std::make_shared<QuietLogger>());
-    QTemporaryDir root;
+    StartedBenchApplication app;
     QTemporaryDir logbookDir;
     g_logbook = std::make_shared<platform::LogbookStandIn>(logbookDir.path());
     g_logbook->seedInOneTransaction([] {
@@ -132,19 +96,15 @@ int main(int argc, char** argv)
             g_logbook->seed(mark);
         }
     });
-    auto dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    auto sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
-    if (!startApplication(root, dispatcher, sdk)) {
+    App::GetInstance()->setLogBook(g_logbook);
+    if (!app.start()) {
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::GetInstance()->setLogBook({});
+    StartedBenchApplication::release();
     g_logbook.reset();
-    velmora::logger::LOG::setLogger({});
     return 0;
 }

@@ -15,23 +15,14 @@
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "Settings/Settings.h"
-#include "SdkWrapperStandIn.h"
 #include "app/App.h"
-#include "dispatcher/DispatcherStandIn.h"
 #include "item/SdkQmlTypes.h"
-#include "logger/Log.h"
-#include "logger/LoggerStandIn.h"
+#include "StartedBenchApplication.h"
 
 namespace {
 
 using velmora::ecs::App;
 using velmora::ecs::gui::SettingsModel;
-
-// Keeps no lines, so logging costs next to nothing.
-class QuietLogger : public platform::LoggerStandIn {
-public:
-    void log(velmora::logger::LogSeverity, const std::string&) override {}
-};
 
 velmora::ecs::gui::GuiBase* gui()
 {
@@ -80,31 +71,6 @@ void BM_IdentifierLookup(benchmark::State& state)
 }
 BENCHMARK(BM_IdentifierLookup)->Unit(benchmark::kMicrosecond);
 
-bool startApplication(QTemporaryDir& root, std::shared_ptr<platform::DispatcherStandIn> dispatcher,
-                      std::shared_ptr<platform::SdkWrapperStandIn> sdk)
-{
-    qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
-    App* app = App::GetInstance();
-    app->setEventDispatcher(dispatcher);
-    app->setSdkManager(sdk->getSdkManager());
-    velmora::application_settings::ApplicationPaths paths;
-    for (auto& path : paths) {
-        path = root.path().toStdString();
-    }
-    app->Initialize(App::Tarne_Plover, paths);
-    if (app->GetGui() == nullptr) {
-        return false;
-    }
-    bool ready = false;
-    QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [&ready] { ready = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return ready && app->GetSettings() != nullptr && !app->GetSettings()->getCurrentUserDir().isEmpty();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,19 +78,14 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     platform::registerSdkQmlTypes();
-    velmora::logger::LOG::setLogger(std::make_shared<QuietLogger>());
-    QTemporaryDir root;
-    auto dispatcher = std::make_shared<platform::DispatcherStandIn>();
-    auto sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
-    if (!startApplication(root, dispatcher, sdk)) {
+    StartedBenchApplication app;
+    if (!app.start()) {
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    App::Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    velmora::logger::LOG::setLogger({});
+    StartedBenchApplication::release();
     return 0;
 }

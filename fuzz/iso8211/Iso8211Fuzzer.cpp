@@ -1,5 +1,5 @@
 // Each input is what a removable medium may hold in place of a catalogue, a cell or a permit
-// file: the readers must neither crash nor read past the bytes they were given.
+// file: the readers, the update-record reading included, must neither crash nor read past the bytes they were given.
 #include <QByteArray>
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/ExchangeSet.h"
 #include "chart/Iso8211Reader.h"
 #include "managers/PermitFile.h"
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
         }
+        // Read as an update file: its feature records and their nodes.
+        (void)platform::ExchangeSet::updateRecords(records, 1, 0).size();
     }
     platform::Iso8211Reader::hasDescriptiveLeader(bytes);
     std::vector<std::pair<Permit, InstallationResult>> permits;

@@ -36,16 +36,9 @@ bool ChartCellStandIn::getAttribute(int id, QVariant& value) const
     case CellEdition:
         value = QVariant::fromValue<uint32_t>(m_data.edition);
         return true;
-    case CellUpdateNumber: {
-        std::lock_guard<std::mutex> lock(m_rejectMutex);
-        uint32_t number = m_data.updateNumber;
-        if (m_rejectedFrom != 0) {
-            const DatasetUpdateInfo* kept = lastKeptLocked();
-            number = kept != nullptr ? kept->updateNumber : 0;
-        }
-        value = QVariant::fromValue<uint16_t>(static_cast<uint16_t>(number));
+    case CellUpdateNumber:
+        value = QVariant::fromValue<uint16_t>(static_cast<uint16_t>(currentUpdateNumber()));
         return true;
-    }
     case CellUpdateDate: {
         std::lock_guard<std::mutex> lock(m_rejectMutex);
         int64_t date = m_data.updateDateMs;
@@ -160,6 +153,23 @@ bool ChartCellStandIn::rejectFrom(uint32_t number)
     }
     m_rejectedFrom = number;
     return true;
+}
+
+uint32_t ChartCellStandIn::currentUpdateNumber() const
+{
+    std::lock_guard<std::mutex> lock(m_rejectMutex);
+    if (m_rejectedFrom == 0) {
+        return m_data.updateNumber;
+    }
+    // With every listed update rejected the cell stands where it stood before the first of them.
+    const DatasetUpdateInfo* kept = lastKeptLocked();
+    return kept != nullptr ? kept->updateNumber : m_rejectedFrom - 1;
+}
+
+void ChartCellStandIn::setRejectedFrom(uint32_t number)
+{
+    std::lock_guard<std::mutex> lock(m_rejectMutex);
+    m_rejectedFrom = number;
 }
 
 uint32_t ChartCellStandIn::rejectedFrom() const

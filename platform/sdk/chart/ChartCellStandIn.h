@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// One cell of the chart fixture. Immutable after loading except for its display switch.
+// One cell of the chart fixture or of the chart store. Immutable after loading except for its
+// display switch and the rejection of its updates.
 class ChartCellStandIn : public IChartCell {
 public:
     struct Data {
@@ -57,6 +58,11 @@ public:
     bool rejectFrom(uint32_t number);
     // The first rejected update number; 0 when none is rejected.
     uint32_t rejectedFrom() const;
+    // Puts back a rejection the chart store kept (0: none), without checking the history.
+    void setRejectedFrom(uint32_t number);
+    // The update the cell stands at: its last applied one, or the last kept one after a
+    // rejection.
+    uint32_t currentUpdateNumber() const;
 
 private:
     // The last kept update of the history, null when every update is rejected or none applied.

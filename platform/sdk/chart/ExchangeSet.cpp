@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <map>
+
 #include <zlib.h>
 
 #include "Iso8211Reader.h"
@@ -32,9 +34,93 @@ bool readBytes(const QString& path, qint64 limit, QByteArray& out, std::string& 
     return true;
 }
 
+// S-57 record names and codes the update history reads.
+constexpr int kFeatureRecord = 100;
+constexpr int kIsolatedNode = 110;
+constexpr int kObjectName = 116;
+
 QString hex8(quint32 value) { return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')); }
 
 } // namespace
+
+std::vector<UpdateRecordInfo> ExchangeSet::updateRecords(const std::vector<Iso8211Reader::Record>& records,
+                                                         uint32_t update, int64_t issueDateMs)
+{
+    // Coordinates are integers scaled by the file's multiplication factor.
+    double factor = 10000000.0;
+    std::map<quint32, QGeoCoordinate> nodes;
+    for (const auto& record : records) {
+        if (const Iso8211Reader::Field* dspm = record.field("DSPM")) {
+            const qlonglong comf = dspm->value("COMF").toLongLong();
+            factor = comf > 0 ? static_cast<double>(comf) : factor;
+        }
+    }
+    for (const auto& record : records) {
+        const Iso8211Reader::Field* vrid = record.field("VRID");
+        const Iso8211Reader::Field* sg2d = record.field("SG2D");
+        if (vrid == nullptr || sg2d == nullptr || vrid->value("RCNM").toInt() != kIsolatedNode) {
+            continue;
+        }
+        const QVariant y = sg2d->value("YCOO");
+        const QVariant x = sg2d->value("XCOO");
+        const QGeoCoordinate position(y.toLongLong() / factor, x.toLongLong() / factor);
+        if (y.isValid() && x.isValid() && position.isValid()) {
+            nodes[static_cast<quint32>(vrid->value("RCID").toULongLong())] = position;
+        }
+    }
+    std::vector<UpdateRecordInfo> out;
+    for (const auto& record : records) {
+        const Iso8211Reader::Field* frid = record.field("FRID");
+        if (frid == nullptr || frid->value("RCNM").toInt() != kFeatureRecord) {
+            continue;
+        }
+        UpdateRecordInfo info;
+        switch (frid->value("RUIN").toInt()) {
+        case 1:
+            info.operation = "INSERT";
+            break;
+        case 2:
+            info.operation = "DELETE";
+            break;
+        case 3:
+            info.operation = "MODIFY";
+            break;
+        default:
+            // An instruction S-57 does not define: listed, and shown as an unknown operation.
+            info.operation = "RUIN " + frid->value("RUIN").toByteArray().toStdString();
+            break;
+        }
+        info.updateNumber = update;
+        info.issueDate = issueDateMs;
+        if (const Iso8211Reader::Field* attf = record.field("ATTF")) {
+            for (size_t i = 0; i + 1 < attf->subfields.size(); i += 2) {
+                if (attf->subfields[i].first == "ATTL" && attf->subfields[i].second.toInt() == kObjectName) {
+                    info.objectName = QString::fromLatin1(attf->subfields[i + 1].second.toByteArray()).toStdWString();
+                    break;
+                }
+            }
+        }
+        if (const Iso8211Reader::Field* fspt = record.field("FSPT")) {
+            for (const auto& [label, value] : fspt->subfields) {
+                const QByteArray name = value.toByteArray();
+                if (label != "NAME" || name.size() != 5 || static_cast<unsigned char>(name[0]) != kIsolatedNode) {
+                    continue;
+                }
+                quint32 rcid = 0;
+                for (int b = 4; b >= 1; --b) {
+                    rcid = (rcid << 8) | static_cast<unsigned char>(name[b]);
+                }
+                const auto node = nodes.find(rcid);
+                if (node != nodes.end()) {
+                    info.positions.push_back(node->second);
+                }
+                break;
+            }
+        }
+        out.push_back(std::move(info));
+    }
+    return out;
+}
 
 int64_t ExchangeSet::dateMs(const QByteArray& yyyymmdd)
 {
@@ -198,6 +284,10 @@ bool ExchangeSet::read(const QString& root, std::vector<CellFile>& cells, std::s
             cell.updateDateMs = dateMs(dsid->text("UADT"));
             if (dspm != nullptr) {
                 cell.compilationScale = dspm->value("CSCL").toDouble();
+            }
+            cell.comment = QString::fromLatin1(dsid->text("COMT"));
+            if (cell.fileUpdate > 0) {
+                cell.records = updateRecords(cellRecords, cell.update, cell.issueDateMs);
             }
         } else {
             cell.update = cell.fileUpdate;

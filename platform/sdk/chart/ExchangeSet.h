@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Iso8211Reader.h"
+#include "sdk/ChartDataRecords.h"
+
 namespace platform {
 
 // An S-57 exchange set on a medium: the cell files its CATALOG.031 lists, each found below the
@@ -26,6 +29,10 @@ public:
         int64_t issueDateMs = 0;
         int64_t updateDateMs = 0;
         double compilationScale = 0.0;
+        QString comment; // DSID COMT
+        // An update file's feature records: FRID's update instruction, OBJNAM, and the position
+        // of the feature's isolated node when the file carries it.
+        std::vector<UpdateRecordInfo> records;
     };
 
     // A file larger than this is no cell of ours.
@@ -41,6 +48,10 @@ public:
 
     // Refuses an entry that is absolute or climbs out of the set; gives the path below `root`.
     static bool resolve(const QString& root, const QString& entry, QString& path);
+
+    // The feature records of one unencrypted update file, read as above.
+    static std::vector<UpdateRecordInfo> updateRecords(const std::vector<Iso8211Reader::Record>& records,
+                                                       uint32_t update, int64_t issueDateMs);
 
     // A YYYYMMDD date as local midnight in milliseconds; 0 when it is none.
     static int64_t dateMs(const QByteArray& yyyymmdd);

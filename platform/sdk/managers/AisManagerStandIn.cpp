@@ -65,6 +65,21 @@ int64_t AisManagerStandIn::nowMs() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady).count() + m_clockOffsetMs;
 }
 
+std::shared_ptr<AisTargetStandIn> AisManagerStandIn::snapshotLocked(uint64_t id, const QGeoCoordinate& position,
+                                                                   const std::map<int, QVariant>& attributes) const
+{
+    return std::make_shared<AisTargetStandIn>(id, position, attributes, m_active.count(id) != 0);
+}
+
+void AisManagerStandIn::redraw(const std::vector<std::weak_ptr<SdkScene>>& scenes) const
+{
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->targetsChanged();
+        }
+    }
+}
+
 void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 {
     m_attachments.attach(scenes);
@@ -86,7 +101,11 @@ void AisManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 
 void AisManagerStandIn::processSentences(const std::vector<std::string>& sentences)
 {
-    m_log->record("AisManager::processSentences(" + std::to_string(sentences.size()) + ")");
+    // Built in one allocation: this runs for every datum.
+    std::string entry;
+    entry.reserve(48);
+    entry.append("AisManager::processSentences(").append(std::to_string(sentences.size())).push_back(')');
+    m_log->record(std::move(entry));
     bool changed = false;
     std::vector<std::weak_ptr<SdkScene>> scenes;
     {
@@ -186,7 +205,7 @@ bool AisManagerStandIn::applyLocked(const ais::AisMessage& message)
     state.lost = false;
     state.attributes.erase(TargetLost);
     updateRelativeLocked(state);
-    m_targets[mmsi] = std::make_shared<AisTargetStandIn>(mmsi, state.position, state.attributes);
+    m_targets[mmsi] = snapshotLocked(mmsi, state.position, state.attributes);
     return true;
 }
 
@@ -209,15 +228,35 @@ void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
     }
     constexpr double kMetresPerMile = 1852.0;
     constexpr double kRad = 3.14159265358979323846 / 180.0;
-    const double distance = ownPosition.distanceTo(state.position) / kMetresPerMile;
-    const double bearing = ownPosition.azimuthTo(state.position);
+    // Qt's spherical distance (haversine) and initial azimuth, as QGeoCoordinate::distanceTo and
+    // azimuthTo give them, from one set of sines and cosines: this runs for every report.
+    constexpr double kEarthMeanRadiusM = 6371007.2;
+    const double lat1 = ownPosition.latitude() * kRad;
+    const double lat2 = state.position.latitude() * kRad;
+    const double dlon = (state.position.longitude() - ownPosition.longitude()) * kRad;
+    const double sinLat1 = std::sin(lat1);
+    const double cosLat1 = std::cos(lat1);
+    const double sinLat2 = std::sin(lat2);
+    const double cosLat2 = std::cos(lat2);
+    const double sinDlon = std::sin(dlon);
+    const double cosDlon = std::cos(dlon);
+    const double halfDlat = std::sin((lat2 - lat1) / 2.0);
+    const double halfDlon = std::sin(dlon / 2.0);
+    const double h = halfDlat * halfDlat + cosLat1 * cosLat2 * halfDlon * halfDlon;
+    const double distance = 2.0 * std::asin(std::sqrt(h)) * kEarthMeanRadiusM / kMetresPerMile;
+    const double east = sinDlon * cosLat2;
+    const double north = cosLat1 * sinLat2 - sinLat1 * cosLat2 * cosDlon;
+    double bearing = std::atan2(east, north) / kRad + 360.0;
+    double whole = 0.0;
+    const double fraction = std::modf(bearing, &whole);
+    bearing = (static_cast<int>(whole + 360) % 360) + fraction;
     a[TargetTrueBearing] = bearing;
     a[TargetDistance] = distance;
     // CPA and TCPA on the local plane: the target's place relative to the own ship in miles,
-    // and the relative velocity in knots.
-    auto velocity = [](double cog, double sog, double& east, double& north) {
-        east = sog * std::sin(cog * kRad);
-        north = sog * std::cos(cog * kRad);
+    // along the initial bearing, and the relative velocity in knots.
+    auto velocity = [](double cog, double sog, double& e, double& n) {
+        e = sog * std::sin(cog * kRad);
+        n = sog * std::cos(cog * kRad);
     };
     QVariant value;
     const double ownCog = own->getAttribute(52002, value) ? value.toDouble() : 0.0;
@@ -229,8 +268,11 @@ void AisManagerStandIn::updateRelativeLocked(TargetState& state) const
     if (cog != a.end() && sog != a.end()) {
         velocity(cog->second.toDouble(), sog->second.toDouble(), te, tn);
     }
-    const double rx = distance * std::sin(bearing * kRad);
-    const double ry = distance * std::cos(bearing * kRad);
+    // The bearing's sine and cosine are the azimuth's own components, scaled to one; for
+    // coincident points both are 0 and so is the distance.
+    const double length = std::hypot(east, north);
+    const double rx = length > 0.0 ? distance * east / length : 0.0;
+    const double ry = length > 0.0 ? distance * north / length : 0.0;
     const double vx = te - oe;
     const double vy = tn - on;
     const double speed2 = vx * vx + vy * vy;
@@ -249,6 +291,7 @@ bool AisManagerStandIn::expireLocked()
         const int64_t age = now - it->second.lastReportMs;
         if (age >= kRemovedMs) {
             m_targets.erase(it->first);
+            m_active.erase(it->first);
             it = m_states.erase(it);
             changed = true;
             continue;
@@ -256,8 +299,7 @@ bool AisManagerStandIn::expireLocked()
         if (age >= kLostMs && !it->second.lost) {
             it->second.lost = true;
             it->second.attributes[TargetLost] = true;
-            m_targets[it->first] =
-                std::make_shared<AisTargetStandIn>(it->first, it->second.position, it->second.attributes);
+            m_targets[it->first] = snapshotLocked(it->first, it->second.position, it->second.attributes);
             changed = true;
         }
         ++it;
@@ -431,7 +473,7 @@ void AisManagerStandIn::setTargetSelected(uint64_t id, bool selected)
         if (state != m_states.end()) {
             state->second.attributes[TargetSelected] = selected;
         }
-        it->second = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        it->second = snapshotLocked(id, position, attributes);
         scenes = m_drawingScenes;
     }
     for (const auto& weak : scenes) {
@@ -449,6 +491,24 @@ void AisManagerStandIn::showTargetInfo(uint64_t id)
 void AisManagerStandIn::setTargetActive(uint64_t id, bool active)
 {
     m_log->record("AisManager::setTargetActive(" + std::to_string(id) + "," + (active ? "true" : "false") + ")");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_targets.find(id);
+        if (it == m_targets.end() || it->second->isActive() == active) {
+            return;
+        }
+        if (active) {
+            m_active.insert(id);
+        } else {
+            m_active.erase(id);
+        }
+        QGeoCoordinate position;
+        it->second->getPosition(position);
+        it->second = snapshotLocked(id, position, it->second->attributes());
+        scenes = m_drawingScenes;
+    }
+    redraw(scenes);
 }
 
 bool AisManagerStandIn::getOwnShipTarget(ITargetSP& out)
@@ -467,6 +527,25 @@ void AisManagerStandIn::setOwnShipTarget(ITargetSP target)
 bool AisManagerStandIn::deactivateAllTargets()
 {
     m_log->record("AisManager::deactivateAllTargets()");
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_active.empty()) {
+            return true;
+        }
+        const std::set<uint64_t> active = std::move(m_active);
+        m_active.clear();
+        for (uint64_t id : active) {
+            const auto it = m_targets.find(id);
+            if (it != m_targets.end()) {
+                QGeoCoordinate position;
+                it->second->getPosition(position);
+                it->second = snapshotLocked(id, position, it->second->attributes());
+            }
+        }
+        scenes = m_drawingScenes;
+    }
+    redraw(scenes);
     return true;
 }
 
@@ -496,7 +575,7 @@ void AisManagerStandIn::addTarget(int kind, uint64_t id, std::map<int, QVariant>
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.erase(id);
-        m_targets[id] = std::make_shared<AisTargetStandIn>(id, position, std::move(attributes));
+        m_targets[id] = snapshotLocked(id, position, attributes);
         scenes = m_drawingScenes;
     }
     m_log->record("AisManager::addTarget(" + std::to_string(id) + ")");
@@ -520,6 +599,7 @@ void AisManagerStandIn::removeTarget(uint64_t id)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.erase(id);
         m_targets.erase(id);
+        m_active.erase(id);
         scenes = m_drawingScenes;
     }
     for (const auto& weak : scenes) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
@@ -52,6 +53,8 @@ class SdkScene;
 // 3.5 minutes is lost (52060 true) and is removed after 10 minutes, on the manager's clock.
 //
 // A target marked by setTargetSelected carries 52407 true and is drawn with a selection mark.
+// Targets are sleeping until setTargetActive activates them (the snapshot's isActive), and
+// deactivateAllTargets puts every one back to sleep; the state lasts through later reports.
 //
 // Own-ship sentences (VDO) make no target but the own AIS record (getOwnShipTarget). Thread-safe: one mutex around the decoder and the
 // targets, never held while calling a scene or a filter.
@@ -113,6 +116,9 @@ private:
     };
 
     int64_t nowMs() const;
+    std::shared_ptr<AisTargetStandIn> snapshotLocked(uint64_t id, const QGeoCoordinate& position,
+                                                     const std::map<int, QVariant>& attributes) const;
+    void redraw(const std::vector<std::weak_ptr<SdkScene>>& scenes) const;
     bool applyLocked(const ais::AisMessage& message);
     void applyOwnLocked(const ais::AisMessage& message);
     // Bearing, distance, CPA and TCPA against the own-ship object, or none without it.
@@ -135,6 +141,7 @@ private:
     bool m_failNextGetTargets = false;
     std::map<uint64_t, TargetState> m_states;
     std::map<uint64_t, std::shared_ptr<AisTargetStandIn>> m_targets;
+    std::set<uint64_t> m_active;
     std::weak_ptr<IOwnShipObject> m_ownShip;
     TargetState m_ownState;
     ITargetSP m_ownTarget;

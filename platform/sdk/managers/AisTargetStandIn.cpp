@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace platform {
 
-AisTargetStandIn::AisTargetStandIn(uint64_t id, QGeoCoordinate position, std::map<int, QVariant> attributes)
+AisTargetStandIn::AisTargetStandIn(uint64_t id, QGeoCoordinate position, const std::map<int, QVariant>& attributes,
+                                   bool active)
     : m_id(id)
     , m_position(std::move(position))
-    , m_attributes(std::move(attributes))
+    , m_attributes(attributes.begin(), attributes.end())
+    , m_active(active)
 {
 }
 
@@ -34,12 +38,18 @@ bool AisTargetStandIn::getPosition(QGeoCoordinate& p) const
 
 bool AisTargetStandIn::getAttributeValue(int code, QVariant& value) const
 {
-    const auto it = m_attributes.find(code);
-    if (it == m_attributes.end()) {
+    const auto it = std::lower_bound(m_attributes.begin(), m_attributes.end(), code,
+                                     [](const std::pair<int, QVariant>& entry, int c) { return entry.first < c; });
+    if (it == m_attributes.end() || it->first != code) {
         return false;
     }
     value = it->second;
     return true;
+}
+
+std::map<int, QVariant> AisTargetStandIn::attributes() const
+{
+    return std::map<int, QVariant>(m_attributes.begin(), m_attributes.end());
 }
 
 QString AisTargetStandIn::getSourceName() const { return QCoreApplication::translate("AisTarget", "AIS"); }

@@ -5,16 +5,22 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "sdk/ITarget.h"
 
 namespace platform {
 
 // One AIS target as the AIS manager last saw it. Immutable: the manager makes a new one for
-// every report, so a holder on any thread reads a consistent target without a lock.
+// every report, so a holder on any thread reads a consistent target without a lock. The
+// attributes are held in one block sorted by code, since a new one is made for every report.
 class AisTargetStandIn : public ITarget {
 public:
-    AisTargetStandIn(uint64_t id, QGeoCoordinate position, std::map<int, QVariant> attributes);
+    // `active`: the navigator has activated the target (drawn with its heading line and
+    // course vector); otherwise it is a sleeping target.
+    AisTargetStandIn(uint64_t id, QGeoCoordinate position, const std::map<int, QVariant>& attributes,
+                     bool active = false);
 
     bool isEqual(std::shared_ptr<ITarget> other) const override;
     int getType() const override { return 0; }
@@ -24,12 +30,14 @@ public:
     bool resetPastTrack() override { return false; } // no past track is kept
     QString getSourceName() const override;
 
-    const std::map<int, QVariant>& attributes() const { return m_attributes; }
+    bool isActive() const { return m_active; }
+    std::map<int, QVariant> attributes() const;
 
 private:
     const uint64_t m_id;
     const QGeoCoordinate m_position;
-    const std::map<int, QVariant> m_attributes;
+    const std::vector<std::pair<int, QVariant>> m_attributes;
+    const bool m_active;
 };
 
 } // namespace platform

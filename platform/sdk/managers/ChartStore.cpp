@@ -13,6 +13,66 @@ namespace {
 
 const QString kIndexName = QStringLiteral("index.json");
 
+QJsonArray updatesToJson(const std::vector<DatasetUpdateInfo>& updates)
+{
+    QJsonArray out;
+    for (const DatasetUpdateInfo& u : updates) {
+        QJsonArray records;
+        for (const UpdateRecordInfo& r : u.records) {
+            QJsonArray positions;
+            for (const QGeoCoordinate& p : r.positions) {
+                positions.append(QJsonArray{p.latitude(), p.longitude()});
+            }
+            records.append(QJsonObject{{"operation", QString::fromStdString(r.operation)},
+                                       {"name", QString::fromStdWString(r.objectName)},
+                                       {"issued", QString::number(r.issueDate)},
+                                       {"positions", positions}});
+        }
+        out.append(QJsonObject{{"number", static_cast<qint64>(u.updateNumber)},
+                               {"edition", static_cast<qint64>(u.edition)},
+                               {"date", QString::number(u.updateDate)},
+                               {"info", QString::fromStdWString(u.info)},
+                               {"canceled", u.canceled},
+                               {"records", records}});
+    }
+    return out;
+}
+
+std::vector<DatasetUpdateInfo> updatesFromJson(const QJsonArray& array)
+{
+    std::vector<DatasetUpdateInfo> out;
+    for (const auto& value : array) {
+        const QJsonObject o = value.toObject();
+        DatasetUpdateInfo u;
+        u.updateNumber = static_cast<uint32_t>(o["number"].toInt());
+        u.edition = static_cast<uint32_t>(o["edition"].toInt());
+        u.updateDate = o["date"].toString().toLongLong();
+        u.info = o["info"].toString().toStdWString();
+        u.canceled = o["canceled"].toBool();
+        for (const auto& recordValue : o["records"].toArray()) {
+            const QJsonObject r = recordValue.toObject();
+            UpdateRecordInfo record;
+            record.operation = r["operation"].toString().toStdString();
+            record.updateNumber = u.updateNumber;
+            record.objectName = r["name"].toString().toStdWString();
+            record.issueDate = r["issued"].toString().toLongLong();
+            for (const auto& position : r["positions"].toArray()) {
+                const QJsonArray pair = position.toArray();
+                if (pair.size() != 2) {
+                    continue;
+                }
+                const QGeoCoordinate p(pair.at(0).toDouble(), pair.at(1).toDouble());
+                if (p.isValid()) {
+                    record.positions.push_back(p);
+                }
+            }
+            u.records.push_back(std::move(record));
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
 QJsonObject cellToJson(const ChartStore::Cell& stored)
 {
     const ChartCellStandIn::Data& d = stored.cell->data();
@@ -30,6 +90,12 @@ QJsonObject cellToJson(const ChartStore::Cell& stored)
     o["permitExpiry"] = QString::number(d.permitExpiryMs);
     o["official"] = d.official;
     o["information"] = d.information;
+    o["withdrawn"] = QString::number(d.withdrawnMs);
+    o["validUntil"] = QString::number(d.validUntilMs);
+    o["outOfDate"] = d.outOfDate;
+    o["kind"] = d.kind;
+    o["updates"] = updatesToJson(d.updates);
+    o["rejectedFrom"] = static_cast<qint64>(stored.cell->rejectedFrom());
     o["encrypted"] = stored.encrypted;
     o["visible"] = stored.cell->isVisible();
     o["files"] = QJsonArray::fromStringList(stored.files);
@@ -53,9 +119,15 @@ ChartStore::Cell cellFromJson(const QJsonObject& o, const QString& dataset)
     d.permitExpiryMs = o["permitExpiry"].toString().toLongLong();
     d.official = o["official"].toBool(true);
     d.information = o["information"].toString();
+    d.withdrawnMs = o["withdrawn"].toString().toLongLong();
+    d.validUntilMs = o["validUntil"].toString().toLongLong();
+    d.outOfDate = o["outOfDate"].toBool();
+    d.kind = o["kind"].toInt(1);
+    d.updates = updatesFromJson(o["updates"].toArray());
     ChartStore::Cell cell;
     cell.cell = std::make_shared<ChartCellStandIn>(d);
     cell.cell->setVisible(o["visible"].toBool(true));
+    cell.cell->setRejectedFrom(static_cast<uint32_t>(o["rejectedFrom"].toInt()));
     cell.encrypted = o["encrypted"].toBool();
     for (const auto& file : o["files"].toArray()) {
         cell.files << file.toString();

@@ -11,7 +11,10 @@ DictionariesStandIn::DictionariesStandIn()
 {
 }
 
-std::shared_ptr<IS57Dictionary> DictionariesStandIn::getS57Dictionary() { return m_s57; }
+std::shared_ptr<IS57Dictionary> DictionariesStandIn::getS57Dictionary()
+{
+    return m_s57Available ? std::shared_ptr<IS57Dictionary>(m_s57) : nullptr;
+}
 std::shared_ptr<IVesselDictionary> DictionariesStandIn::getVesselDictionary() { return m_vessel; }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "sdk/IDictionaries.h"
 
 namespace platform {
@@ -15,10 +17,13 @@ public:
     std::shared_ptr<IVesselDictionary> getVesselDictionary() override;
 
     std::shared_ptr<VesselDictionaryStandIn> vesselDictionary() const { return m_vessel; }
+    // Test control: false makes getS57Dictionary answer none.
+    void setS57DictionaryAvailable(bool available) { m_s57Available = available; }
 
 private:
     const std::shared_ptr<S57DictionaryStandIn> m_s57;
     const std::shared_ptr<VesselDictionaryStandIn> m_vessel;
+    std::atomic<bool> m_s57Available{true};
 };
 
 } // namespace platform

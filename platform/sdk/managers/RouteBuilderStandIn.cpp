@@ -1,6 +1,7 @@
 #include "RouteBuilderStandIn.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -73,10 +74,20 @@ bool segmentMeetsRect(const QRectF& rect, const QGeoCoordinate& a, const QGeoCoo
     return false;
 }
 
+// Mark ids stay unique across every builder of the process, as the engine's do: a mark kept
+// from one edit never meets a new mark of another under the same id.
+uint64_t takeEventMarkId()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
 } // namespace
 
 RouteBuilderStandIn::RouteBuilderStandIn(std::shared_ptr<Route> workingCopy)
-    : m_route(workingCopy ? std::move(workingCopy) : std::make_shared<Route>())
+    // The engine draws its own copy: the editor's working copy changes only through the
+    // builder's calls, as it does with the real engine.
+    : m_route(std::make_shared<Route>(workingCopy ? *workingCopy : Route()))
 {
 }
 
@@ -123,7 +134,7 @@ bool RouteBuilderStandIn::addEventMark(unsigned waypointRow, const QGeoCoordinat
     }
     RouteEventMark mark;
     mark.position = p;
-    mark.id = m_nextEventMarkId++;
+    mark.id = takeEventMarkId();
     newId = mark.id;
     m_route->waypoints[waypointRow].eventMarks.push_back(mark);
     notifyChanged();
@@ -148,6 +159,9 @@ bool RouteBuilderStandIn::removeEventMark(uint64_t id)
 bool RouteBuilderStandIn::moveEventMark(uint64_t id, const QGeoCoordinate& p)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!p.isValid()) {
+        return false;
+    }
     for (Waypoint& wp : m_route->waypoints) {
         for (RouteEventMark& mark : wp.eventMarks) {
             if (mark.id == id) {

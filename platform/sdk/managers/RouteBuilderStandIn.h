@@ -53,7 +53,6 @@ private:
     unsigned m_hoverSets = 0;
     unsigned m_hoverClears = 0;
     bool m_placesNewWaypoints = true;
-    uint64_t m_nextEventMarkId = 1;
     std::function<void()> m_changed;
 };
 

@@ -4,6 +4,7 @@
 #include "../chart/ChartFixture.h"
 #include "../scene/SdkScene.h"
 #include "RouteHazardSearch.h"
+#include "RouteCoverage.h"
 #include "RoutePicture.h"
 
 #include <algorithm>
@@ -285,11 +286,35 @@ bool RoutesManagerStandIn::calculateWaypointDepths(std::shared_ptr<Route> route,
     return m_voyage.waypointDepths(route, depths);
 }
 
-bool RoutesManagerStandIn::getRouteCoverageDatasets(std::shared_ptr<Route>, uint64_t,
+bool RoutesManagerStandIn::getRouteCoverageDatasets(std::shared_ptr<Route> route, uint64_t startSecs,
                                                     std::vector<std::vector<std::shared_ptr<IChartCell>>>& out)
 {
     out.clear();
-    return false;
+    m_log->record("RoutesManager::getRouteCoverageDatasets()");
+    {
+        std::lock_guard<std::mutex> lock(m_coverageMutex);
+        if (m_scriptedCoverage) {
+            auto scripted = std::move(*m_scriptedCoverage);
+            m_scriptedCoverage.reset();
+            if (scripted.first) {
+                out = std::move(scripted.second);
+            }
+            return scripted.first;
+        }
+    }
+    const auto engine = m_engine.lock();
+    const auto fixture = engine ? engine->fixture() : nullptr;
+    if (!route || !fixture) {
+        return false;
+    }
+    RouteCoverage::find(*fixture, *route, static_cast<int64_t>(startSecs) * 1000, out);
+    return true;
+}
+
+void RoutesManagerStandIn::scriptCoverage(bool answer, std::vector<std::vector<std::shared_ptr<IChartCell>>> groups)
+{
+    std::lock_guard<std::mutex> lock(m_coverageMutex);
+    m_scriptedCoverage.emplace(answer, std::move(groups));
 }
 
 bool RoutesManagerStandIn::generateSarRoute(const SarRouteParams&, Route&) { return false; }

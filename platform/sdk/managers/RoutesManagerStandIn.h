@@ -75,6 +75,8 @@ public:
     // Opens a copy of the route for editing, as the route editor does; gives its builder.
     std::shared_ptr<RouteBuilderStandIn> loadRoute(const Route& route);
     std::shared_ptr<RouteBuilderStandIn> routeBuilder() const;
+    // The next getRouteCoverageDatasets answers `answer` with these groups instead of searching.
+    void scriptCoverage(bool answer, std::vector<std::vector<std::shared_ptr<IChartCell>>> groups);
     // The route monitoring: activation results, scripted polls, the along-track simulation.
     VoyageSimulator& voyage() { return m_voyage; }
 
@@ -98,6 +100,8 @@ private:
     int m_checkCount = 0;
     std::optional<std::pair<bool, std::vector<std::shared_ptr<WaypointCheckResult>>>> m_scriptedCheck;
     VoyageSimulator m_voyage;
+    std::mutex m_coverageMutex;
+    std::optional<std::pair<bool, std::vector<std::vector<std::shared_ptr<IChartCell>>>>> m_scriptedCoverage;
 };
 
 } // namespace platform

@@ -459,6 +459,32 @@ bool SencManagerStandIn::installCharts(const std::wstring& path, const std::wstr
     return r.result == 27 || r.result == 33;
 }
 
+uint32_t SencManagerStandIn::appendUpdate(ChartCellStandIn::Data& data, const ExchangeSet::CellFile& file,
+                                          uint32_t edition, int64_t installedAt, uint32_t rejectedFrom)
+{
+    DatasetUpdateInfo update;
+    update.updateNumber = file.fileUpdate;
+    update.edition = edition;
+    // An encrypted update hides its DSID: the day it came in is the best date it has.
+    update.updateDate = file.issueDateMs != 0 ? file.issueDateMs : installedAt;
+    update.info = file.comment.toStdWString();
+    update.records = file.records;
+    for (UpdateRecordInfo& record : update.records) {
+        record.updateNumber = file.fileUpdate;
+    }
+    // A rejected update brought again replaces its rejected entry; the later rejected ones stay
+    // listed and rejected.
+    auto& updates = data.updates;
+    updates.erase(std::remove_if(updates.begin(), updates.end(),
+                                 [&file](const DatasetUpdateInfo& u) { return u.updateNumber == file.fileUpdate; }),
+                  updates.end());
+    updates.push_back(std::move(update));
+    std::stable_sort(updates.begin(), updates.end(),
+                     [](const DatasetUpdateInfo& a, const DatasetUpdateInfo& b) { return a.updateNumber < b.updateNumber; });
+    const bool laterRejected = rejectedFrom != 0 && updates.back().updateNumber > file.fileUpdate;
+    return laterRejected ? file.fileUpdate + 1 : 0;
+}
+
 bool SencManagerStandIn::installSet(const QString& root, const QString& name, ChartInstallationResults& r,
                                     std::vector<QString>& removed)
 {
@@ -521,15 +547,15 @@ bool SencManagerStandIn::installSet(const QString& root, const QString& name, Ch
         } else if (result.result == 28) {
             const bool base = file.fileUpdate == 0;
             if (base && existing != dataset.cells.end() && existing->cell->data().edition == edition &&
-                existing->cell->data().updateNumber >= result.update) {
+                existing->cell->currentUpdateNumber() >= result.update) {
                 result.result = 33;
             } else if (!base && existing == dataset.cells.end()) {
                 result.result = 22;
             } else if (!base && existing->cell->data().edition != edition) {
                 result.result = 31;
-            } else if (!base && existing->cell->data().updateNumber >= file.fileUpdate) {
+            } else if (!base && existing->cell->currentUpdateNumber() >= file.fileUpdate) {
                 result.result = 33;
-            } else if (!base && existing->cell->data().updateNumber + 1 != file.fileUpdate) {
+            } else if (!base && existing->cell->currentUpdateNumber() + 1 != file.fileUpdate) {
                 result.result = 22;
             } else {
                 const QString target = QDir(cellDirectory).filePath(file.fileName);
@@ -563,9 +589,14 @@ bool SencManagerStandIn::installSet(const QString& root, const QString& name, Ch
                         data.issueDateMs = file.encrypted || file.issueDateMs == 0 ? data.issueDateMs : file.issueDateMs;
                         cellFiles = existing->files;
                     }
+                    uint32_t rejectedFrom = 0;
+                    if (!base) {
+                        rejectedFrom = appendUpdate(data, file, edition, at, existing->cell->rejectedFrom());
+                    }
                     data.permitExpiryMs = permitEndOf(next, file.name);
                     cellFiles << QStringLiteral("cells/") + name + QLatin1Char('/') + file.fileName;
                     ChartStore::Cell stored{std::make_shared<ChartCellStandIn>(data), file.encrypted, cellFiles};
+                    stored.cell->setRejectedFrom(rejectedFrom);
                     if (existing != dataset.cells.end()) {
                         stored.cell->setVisible(existing->cell->isVisible());
                         *existing = stored;
@@ -1139,8 +1170,40 @@ bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>& cell, c
         return false;
     }
     auto* ours = dynamic_cast<ChartCellStandIn*>(cell.get());
-    if (ours == nullptr || !ours->rejectFrom(update.updateNumber)) {
+    if (ours == nullptr) {
         return false;
+    }
+    {
+        // The rejection is kept in the store, so the cell stays set back after a restart.
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::string error;
+        if (!ensureStoreLocked(error)) {
+            m_log->record("SencManager: " + error);
+            return false;
+        }
+        const QString datasetName = ours->data().dataset;
+        const QString cellName = ours->data().name;
+        ChartStore::State next = m_store.state();
+        adoptLocked(next, datasetName);
+        ChartStore::Dataset* dataset = next.dataset(datasetName);
+        if (dataset == nullptr) {
+            return false;
+        }
+        const auto stored = std::find_if(dataset->cells.begin(), dataset->cells.end(),
+                                         [&cellName](const ChartStore::Cell& c) { return c.cell->data().name == cellName; });
+        if (stored == dataset->cells.end()) {
+            return false;
+        }
+        ChartCellStandIn& target = *stored->cell;
+        const uint32_t before = target.rejectedFrom();
+        if (!target.rejectFrom(update.updateNumber)) {
+            return false;
+        }
+        if (!m_store.commit(std::move(next), error)) {
+            target.setRejectedFrom(before);
+            m_log->record("SencManager: " + error);
+            return false;
+        }
     }
     publish(velmora::event_dispatch::RoutesCheckReset);
     return true;

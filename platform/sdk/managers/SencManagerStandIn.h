@@ -14,6 +14,7 @@
 
 #include "../SceneAttachments.h"
 #include "ChartStore.h"
+#include "../chart/ExchangeSet.h"
 #include "../scene/ScenePictureSource.h"
 #include "../SdkCallLog.h"
 #include "sdk/ISencManager.h"
@@ -130,6 +131,9 @@ private:
     static int64_t permitEndOf(const ChartStore::State& state, const QString& cell);
     // Gives every stored cell the end of its newest permit.
     static void applyPermits(ChartStore::State& state);
+    // Lists an applied update file in the cell's history; answers the cell's rejection after it.
+    static uint32_t appendUpdate(ChartCellStandIn::Data& data, const ExchangeSet::CellFile& file, uint32_t edition,
+                                 int64_t installedAt, uint32_t rejectedFrom);
     bool installSet(const QString& root, const QString& name, ChartInstallationResults& r, std::vector<QString>& removed);
 
     // Guards the chart store and the fingerprints; nothing is called back while it is held.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "../managers/AisTargetStandIn.h"
 #include "sdk/Codes.h"
 
 namespace platform {
@@ -21,14 +22,21 @@ bool finiteAttribute(const ITarget& target, int code, double& out)
     return true;
 }
 
+// An AIS target is sleeping until the navigator activates it; other targets (ARPA, tracked by
+// the radar) are always drawn as active ones.
+bool isActive(const ITarget& target)
+{
+    const auto* ais = dynamic_cast<const AisTargetStandIn*>(&target);
+    return ais == nullptr || ais->isActive();
+}
+
 } // namespace
 
 void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
 {
     const QColor colour = palette.role(GeoPicture::Role::Target);
-    constexpr double kHalfLength = 9.0;
-    constexpr double kHalfBeam = 5.5;
     constexpr double kHeadingLine = 28.0;
+    constexpr double kVectorHours = 0.1;
     for (const auto& target : s.targets) {
         QGeoCoordinate position;
         QPointF p;
@@ -36,24 +44,40 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
             || !s.projection.geoToItem(QPointF(position.longitude(), position.latitude()), p)) {
             continue;
         }
+        // A sleeping target is a smaller triangle without heading line and vector.
+        const bool active = isActive(*target);
+        const double halfLength = active ? 9.0 : 6.0;
+        const double halfBeam = active ? 5.5 : 3.5;
         double heading = 0.0;
         const bool hasHeading = finiteAttribute(*target, sdk_codes::TargetHeading, heading);
         double direction = heading;
         const bool hasDirection = hasHeading || finiteAttribute(*target, sdk_codes::TargetCog, direction);
+        double cog = 0.0;
+        double sog = 0.0;
+        QPointF vectorEnd;
+        if (active && finiteAttribute(*target, sdk_codes::TargetCog, cog)
+            && finiteAttribute(*target, sdk_codes::TargetSog, sog) && sog > 0.0) {
+            // The course and speed over ground as the way made good in six minutes.
+            const QGeoCoordinate end = position.atDistanceAndAzimuth(sog * kVectorHours * 1852.0, cog);
+            if (end.isValid() && s.projection.geoToItem(QPointF(end.longitude(), end.latitude()), vectorEnd)) {
+                painter.setPen(QPen(colour, 1.5));
+                painter.drawLine(p, vectorEnd);
+            }
+        }
         painter.save();
         painter.translate(p);
         // A bearing b shows at b + rotation on screen: with rotation -h, bearing h points up.
         painter.rotate((hasDirection ? direction : 0.0) + s.projection.rotation());
         QPainterPath triangle;
-        triangle.moveTo(0, -kHalfLength);
-        triangle.lineTo(kHalfBeam, kHalfLength);
-        triangle.lineTo(-kHalfBeam, kHalfLength);
+        triangle.moveTo(0, -halfLength);
+        triangle.lineTo(halfBeam, halfLength);
+        triangle.lineTo(-halfBeam, halfLength);
         triangle.closeSubpath();
         painter.setPen(QPen(colour, 1.8));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(triangle);
-        if (hasHeading) {
-            painter.drawLine(QPointF(0, -kHalfLength), QPointF(0, -kHalfLength - kHeadingLine));
+        if (active && hasHeading) {
+            painter.drawLine(QPointF(0, -halfLength), QPointF(0, -halfLength - kHeadingLine));
         }
         painter.restore();
         bool selected = false;
@@ -67,7 +91,7 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
         QString name;
         if (target->GetAttributeValueT<QString>(sdk_codes::TargetName, name) && !name.isEmpty()) {
             painter.setPen(palette.text());
-            painter.drawText(p + QPointF(kHalfLength + 3.0, kHalfLength + 4.0), name);
+            painter.drawText(p + QPointF(12.0, 13.0), name);
         }
     }
 }

@@ -8,7 +8,9 @@ class QPainter;
 namespace platform {
 
 // Draws the targets of a scene snapshot: a triangle pointing along the heading (the course
-// when no heading is known), a heading line from its apex and the target's name beside it.
+// when no heading is known) and the target's name beside it. An active target has a heading
+// line from the apex and its course and speed over ground as a six-minute vector; a sleeping
+// AIS target is a smaller triangle with neither.
 class TargetRenderer {
 public:
     void paint(QPainter& painter, const SceneSnapshot& snapshot, const Palette& palette) const;

@@ -32,10 +32,25 @@ public:
     bool textAt(size_t offset, int characters, std::string& out) const; // six bits a character
 
     // 0..63 for an armour character, -1 otherwise.
-    static int dearmour(char c);
+    static int dearmour(char c)
+    {
+        // '0'..'W' carry 0..39, '`'..'w' carry 40..63.
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= '0' && u <= 'W') {
+            return u - '0';
+        }
+        if (u >= '`' && u <= 'w') {
+            return u - '0' - 8;
+        }
+        return -1;
+    }
 
 private:
-    std::vector<uint8_t> m_sextets;
+    // The payload's bits packed eight to a byte, first bit highest, followed by kPadding zero
+    // bytes, so that any field is read with one eight-byte load and two shifts.
+    static constexpr size_t kPadding = 8;
+    std::vector<uint8_t> m_bytes;
+    size_t m_sextetCount = 0;
     size_t m_bitCount = 0;
 };
 

@@ -6,7 +6,8 @@ import QtQuick 2.15
 // left at the column's default), and every change stores all of them in column order.
 //
 // columns: [{ title: "Name", role: "name", width: 120 }, ...]; the rows' cells show
-// model[role] (item models) or modelData[role] (arrays of objects).
+// model[role] (item models) or modelData[role] (arrays of objects), or what cellDelegate
+// makes of them: its item reads parent.row, parent.column, parent.role and parent.rowModel.
 Item {
     id: table
 
@@ -17,6 +18,11 @@ Item {
     property real rowHeight: 30 * sf
     property real headerHeight: 32 * sf
     readonly property real minimumColumnWidth: 10
+    // Cells made by the page instead of the text; null shows the text.
+    property Component cellDelegate: null
+    // Rows drawn highlighted.
+    property var selectedRows: []
+    property alias currentIndex: rows.currentIndex
     // The current widths, in column order.
     property var columnWidths: []
     readonly property real contentWidth: {
@@ -32,6 +38,7 @@ Item {
     readonly property color headerColor: styles ? styles.panelBackgroundAlt : "#d2d8de"
     readonly property color rowColor: styles ? styles.buttonBackground : "#f4f6f8"
     readonly property color altRowColor: styles ? styles.panelBackground : "#e4e8ec"
+    readonly property color selectedColor: styles ? styles.buttonPressed : "#9cc3e6"
 
     signal rowClicked(int row)
 
@@ -62,6 +69,9 @@ Item {
         columnWidths = widths
         if (manager)
             manager.setColumnsWidth(objectName, widths)
+    }
+    function positionViewAtRow(row) {
+        rows.positionViewAtIndex(row, ListView.Contain)
     }
     function cellText(rowModel, rowData, role) {
         if (rowModel !== undefined && rowModel !== null && rowModel[role] !== undefined)
@@ -160,7 +170,8 @@ Item {
                 readonly property int rowIndex: index
                 width: rows.width
                 height: table.rowHeight
-                color: rowIndex % 2 === 0 ? table.rowColor : table.altRowColor
+                color: table.selectedRows.indexOf(rowIndex) >= 0 ? table.selectedColor
+                                                                 : (rowIndex % 2 === 0 ? table.rowColor : table.altRowColor)
 
                 Row {
                     Repeater {
@@ -171,19 +182,31 @@ Item {
                             height: table.rowHeight
 
                             Text {
+                                visible: table.cellDelegate === null
                                 anchors.fill: parent
                                 anchors.leftMargin: 6 * table.sf
                                 anchors.rightMargin: 6 * table.sf
                                 verticalAlignment: Text.AlignVCenter
                                 elide: Text.ElideRight
-                                text: table.cellText(rowItem.rowModel, rowItem.rowData, table.columns[index].role)
+                                text: visible ? table.cellText(rowItem.rowModel, rowItem.rowData, table.columns[index].role) : ""
                                 color: table.textColor
                                 font.pixelSize: 14 * table.sf
+                            }
+                            Loader {
+                                readonly property int row: rowItem.rowIndex
+                                readonly property int column: index
+                                readonly property string role: table.columns[index].role
+                                readonly property var rowModel: rowItem.rowModel
+                                anchors.fill: parent
+                                active: table.cellDelegate !== null
+                                sourceComponent: table.cellDelegate
                             }
                         }
                     }
                 }
                 MouseArea {
+                    // Under the page's cells, which take their own clicks.
+                    z: table.cellDelegate !== null ? -1 : 0
                     anchors.fill: parent
                     onClicked: table.rowClicked(rowItem.rowIndex)
                 }

@@ -201,6 +201,7 @@ Rectangle {
             model: deviceDialog.media
             delegate: Rectangle {
                 objectName: "printMedium"
+                readonly property string medium: modelData
                 width: ListView.view.width
                 height: 36 * page.sf
                 color: index === deviceDialog.chosen ? styles.buttonPressed : "transparent"

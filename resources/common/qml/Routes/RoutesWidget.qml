@@ -14,11 +14,20 @@ Item {
     property int exportRow: -1
 
     function pageFor(mode) {
+        if (mode === 5)
+            return "qrc:/common/qml/Routes/RoutesCheckSettings.qml"
+        if (mode === 6)
+            return "qrc:/common/qml/Routes/RouteDangerList.qml"
+        if (mode === 7)
+            return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
         if (mode === 9)
             return "qrc:/common/qml/Routes/RoutePrintPage.qml"
         if (mode === 10)
             return "qrc:/common/qml/Routes/RoutePrintSettingsPage.qml"
         // Every mode without a page of its own shows the table.
+        if (mode === 2) return "qrc:/common/qml/Routes/ImportRoutePage.qml"
+        if (mode === 3) return "qrc:/common/qml/Routes/ExportRoutePage.qml"
+        if (mode === 4) return "qrc:/common/qml/Routes/RouteEncPage.qml"
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
     }
     function showInfo(text) {

@@ -21,6 +21,7 @@
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/VoyageDestination.h"
 #include "app/App.h"
 #include "bam/IAlertsManager.h"
 #include "logger/Log.h"
@@ -44,8 +45,6 @@ const char* const kVdrDirectory = "/opt/velmora/zephra/var/";
 const char* const kScreenshots = "screenshots";
 const char* const kLostVdrName = "lostVDR";
 constexpr int kLostVdrId = 3002;
-// The chart engine's voyage parameter holding the arrival time, seconds since 1970 UTC.
-constexpr int kArrivalTimeParameter = 26;
 // A recorder that never answers must not fill the disk.
 constexpr std::chrono::seconds kPendingFileLifetime{600};
 
@@ -577,24 +576,15 @@ bool DataServer::sendDataToAis() const
     vsd.etaTime.clear();
     vsd.etaDay = 0;
     vsd.etaMonth = 0;
-    IVoyageProcessorClient* voyage = app->voyageProcessorClient();
-    if (voyage != nullptr && voyage->isVoyageActivated()) {
-        const std::shared_ptr<Route> route = voyage->getVoyage();
-        if (route && !route->waypoints.empty()) {
-            vsd.destination = QString::fromStdWString(route->waypoints.back().name).toUtf8().toStdString();
-        }
-        const std::shared_ptr<IVoyageParameters> parameters = voyage->lastVoyageParameters();
-        QVariant value;
-        if (parameters && parameters->getParameter(kArrivalTimeParameter, value)) {
-            bool converted = false;
-            const qint64 seconds = value.toLongLong(&converted);
-            if (converted && seconds != 0) {
-                const QDateTime arrival = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-                // The arrival is in whole seconds, so the hundredths are always zero.
-                vsd.etaTime = arrival.toString(QStringLiteral("hhmmss")).toStdString() + ".00";
-                vsd.etaDay = arrival.date().day();
-                vsd.etaMonth = arrival.date().month();
-            }
+    QString destination;
+    QDateTime arrival;
+    if (voyage::VoyageDestination::read(app->voyageProcessorClient(), destination, arrival)) {
+        vsd.destination = destination.toUtf8().toStdString();
+        if (arrival.isValid()) {
+            // The arrival is in whole seconds, so the hundredths are always zero.
+            vsd.etaTime = arrival.toString(QStringLiteral("hhmmss")).toStdString() + ".00";
+            vsd.etaDay = arrival.date().day();
+            vsd.etaMonth = arrival.date().month();
         }
     }
     vsd.maxDraught = std::max(vessel->getSetting(VS::VESSEL_DRAUGHT_CURRENT).toDouble(),

@@ -44,6 +44,7 @@
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
 #include "GUI/Routes/RoutesListModel.h"
+#include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/Senc/JournalTable.h"
@@ -289,6 +290,9 @@ void GuiBase::publishModels()
     publish(context, "RoutesEditModel", nullptr, "Failed create RoutesEditModel");
     // RoutesListModel, then its "RoutesEncsModel"; only the list model is reported missing.
     publish(context, "RoutesListModel", m_routesListModel, "Failed create RoutesListModel");
+    if (m_routesListModel != nullptr && m_routesListModel->getEncsModel() != nullptr) {
+        context->setContextProperty(QStringLiteral("RoutesEncsModel"), m_routesListModel->getEncsModel());
+    }
     publish(context, "VoyageModel", m_voyageWidgetModel, "Failed create VoyageModel");
     publish(context, "GroundCheckModel", m_groundCheckWidgetModel, "Failed create GroundCheckModel");
     // SencWidgetModel, then "SACertsModel", "SencTreeModel", "JournalModel",

@@ -55,7 +55,7 @@ QString toString(const QStringList& lines)
 
 RadarSettings::RadarSettings(QObject* parent) : QObject(parent)
 {
-    qmlRegisterUncreatableType<RadarSettings>("vlm.settings", 1, 3, "RadarSettings", QString());
+    registerQmlType();
     qRegisterMetaType<QList<uint8_t>>("QList<uint8_t>");
     // The signal names the enum unqualified; queued connections and spies look it up so.
     qRegisterMetaType<E_RadarSettings>("E_RadarSettings");

@@ -90,14 +90,14 @@ bool readDigits(const QString& text, int from, int count, int& value)
 
 // Exactly the form coordinateToStr writes: `degreeDigits` digits, the degree sign, two minute
 // digits below 60, a point, three decimals and one of the two marks. No sign, blank, exponent
-// or anything after the mark; whatever else gives 0.
-double strToCoordinate(const QString& text, int degreeDigits, double cap, const char* positiveMark,
-                       const char* negativeMark)
+// or anything after the mark; whatever else is refused.
+bool strToCoordinate(const QString& text, int degreeDigits, double cap, const char* positiveMark,
+                     const char* negativeMark, double& result)
 {
     constexpr int kMinutesLength = 6; // mm.mmm
     const int marksFrom = degreeDigits + 1 + kMinutesLength;
     if (text.size() <= marksFrom) {
-        return 0.0;
+        return false;
     }
     int degrees = 0;
     int wholeMinutes = 0;
@@ -105,19 +105,20 @@ double strToCoordinate(const QString& text, int degreeDigits, double cap, const 
     if (!readDigits(text, 0, degreeDigits, degrees) || text.at(degreeDigits) != QChar(0x00B0) ||
         !readDigits(text, degreeDigits + 1, 2, wholeMinutes) || text.at(degreeDigits + 3) != QLatin1Char('.') ||
         !readDigits(text, degreeDigits + 4, 3, thousandths) || wholeMinutes > 59) {
-        return 0.0;
+        return false;
     }
     const QStringRef mark = text.midRef(marksFrom);
     const bool negative = mark == tr(negativeMark);
     if (!negative && mark != tr(positiveMark)) {
-        return 0.0;
+        return false;
     }
     double value = degrees + (wholeMinutes + thousandths / 1000.0) / 60.0;
     // Degrees the form can hold beyond the pole or the antimeridian read as the limit.
     if (value >= cap) {
         value = cap;
     }
-    return negative ? -value : value;
+    result = negative ? -value : value;
+    return true;
 }
 
 bool containsFile(const QString& root, const QString& name)
@@ -146,12 +147,24 @@ QString lonToStr(double longitude)
 
 double strToLat(const QString& text)
 {
-    return strToCoordinate(text, 2, 90.0, "'N", "'S");
+    double value = 0.0;
+    return strToLat(text, value) ? value : 0.0;
 }
 
 double strToLon(const QString& text)
 {
-    return strToCoordinate(text, 3, 180.0, "'E", "'W");
+    double value = 0.0;
+    return strToLon(text, value) ? value : 0.0;
+}
+
+bool strToLat(const QString& text, double& value)
+{
+    return strToCoordinate(text, 2, 90.0, "'N", "'S", value);
+}
+
+bool strToLon(const QString& text, double& value)
+{
+    return strToCoordinate(text, 3, 180.0, "'E", "'W", value);
 }
 
 double convertNmToKm(double nm) { return nm * kKilometersPerNauticalMile; }

@@ -14,6 +14,9 @@ QString lonToStr(double longitude);
 // the antimeridian read as 90 or 180.
 double strToLat(const QString& text);
 double strToLon(const QString& text);
+// The same reading, telling an unreadable text (false, `value` untouched) from a real 0.
+bool strToLat(const QString& text, double& value);
+bool strToLon(const QString& text, double& value);
 
 // One nautical mile is exactly 1852 m; every pair below is an exact inverse.
 constexpr double kMetersPerNauticalMile = 1852.0;

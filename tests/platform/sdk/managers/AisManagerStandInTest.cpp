@@ -14,6 +14,7 @@
 #include "SdkCallLog.h"
 #include "ais/AisEncoder.h"
 #include "managers/AisManagerStandIn.h"
+#include "managers/AisTargetStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "render/Palette.h"
 #include "render/SceneRenderer.h"
@@ -387,7 +388,11 @@ TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
     without.targets.clear();
     const QImage drawn = render(snapshot);
     EXPECT_GT(targetPixels(drawn), 20 + targetPixels(render(without)));
-    // The heading line runs from the triangle along 279 degrees, to the west-north-west.
+    // An active target's heading line runs from the triangle along 279 degrees, to the
+    // west-north-west.
+    manager->setTargetActive(244000001, true);
+    const QImage active = render(main->snapshot());
+    const QImage background = render(without);
     QPointF centre;
     ASSERT_TRUE(main->convertCoordinate(5, QPointF(5.70, 52.84), centre));
     const double a = 279.0 * M_PI / 180.0;
@@ -395,8 +400,8 @@ TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
     bool lineFound = false;
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
-            const QColor c = drawn.pixelColor(onLine.toPoint() + QPoint(dx, dy));
-            lineFound = lineFound || (c != Qt::white);
+            const QPoint q = onLine.toPoint() + QPoint(dx, dy);
+            lineFound = lineFound || active.pixelColor(q) != background.pixelColor(q);
         }
     }
     EXPECT_TRUE(lineFound);
@@ -404,6 +409,96 @@ TEST_F(AisManagerTest, ScenesDrawTheTargetsOfTheirManagers)
     manager->attachScenes({other.get()});
     EXPECT_TRUE(main->snapshot().targets.empty());
     EXPECT_EQ(other->snapshot().targets.size(), 1u);
+}
+
+// Sleeping targets are small triangles; an activated one is larger, with its heading line and
+// a course-and-speed vector, and stays so through its reports until it is deactivated.
+TEST_F(AisManagerTest, ActiveAndSleepingTargetsAreDrawnApart)
+{
+    auto main = SdkScene::create(nullptr);
+    main->setName("main");
+    main->setItemGeometry(QSizeF(400, 300), QPointF());
+    main->setScale(20000);
+    main->setSceneCenter(QGeoCoordinate(52.84, 5.70));
+    manager->attachScenes({main.get()});
+    ais::PositionReport p = report(244000002);
+    p.heading = 0;  // the heading line points north
+    p.cog = 900;    // the vector east
+    manager->processSentences(lines(p));
+    auto render = [&] {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        SceneRenderer().paint(painter, main->snapshot());
+        return image;
+    };
+    SceneSnapshot empty = main->snapshot();
+    empty.targets.clear();
+    QImage background(400, 300, QImage::Format_ARGB32_Premultiplied);
+    background.fill(Qt::white);
+    {
+        QPainter painter(&background);
+        SceneRenderer().paint(painter, empty);
+    }
+    QPointF centre;
+    ASSERT_TRUE(main->convertCoordinate(5, QPointF(5.70, 52.84), centre));
+    // Whether anything is drawn within a pixel of the point `distance` pixels from the target
+    // towards the screen direction (dx, dy).
+    auto drawnAt = [&](const QImage& image, QPointF direction, double distance) {
+        const QPoint at = (centre + direction * distance).toPoint();
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QPoint q = at + QPoint(dx, dy);
+                if (image.pixelColor(q) != background.pixelColor(q)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QPointF north(0, -1);
+    const QPointF east(1, 0);
+    auto expectLook = [&](bool active) {
+        const QImage image = render();
+        EXPECT_TRUE(drawnAt(image, north, 5.0)) << "the triangle";
+        EXPECT_EQ(drawnAt(image, QPointF(0, 1), 9.5), active) << "the larger triangle's base";
+        EXPECT_EQ(drawnAt(image, north, 25.0), active) << "the heading line";
+        EXPECT_EQ(drawnAt(image, east, 30.0), active) << "the course vector";
+    };
+    {
+        SCOPED_TRACE("sleeping at first");
+        EXPECT_FALSE(std::dynamic_pointer_cast<AisTargetStandIn>(target(244000002))->isActive());
+        expectLook(false);
+    }
+    manager->setTargetActive(244000002, true);
+    {
+        SCOPED_TRACE("activated");
+        EXPECT_TRUE(std::dynamic_pointer_cast<AisTargetStandIn>(target(244000002))->isActive());
+        expectLook(true);
+    }
+    manager->processSentences(lines(p));
+    {
+        SCOPED_TRACE("through a later report");
+        expectLook(true);
+    }
+    manager->setTargetActive(244000002, false);
+    {
+        SCOPED_TRACE("deactivated");
+        expectLook(false);
+    }
+    manager->setTargetActive(244000002, true);
+    ASSERT_TRUE(manager->deactivateAllTargets());
+    {
+        SCOPED_TRACE("all deactivated");
+        expectLook(false);
+    }
+    // An unknown id activates nothing, and a target made again after its removal sleeps.
+    manager->setTargetActive(1, true);
+    EXPECT_FALSE(target(1));
+    manager->setTargetActive(244000002, true);
+    manager->removeTarget(244000002);
+    manager->processSentences(lines(p));
+    EXPECT_FALSE(std::dynamic_pointer_cast<AisTargetStandIn>(target(244000002))->isActive());
 }
 
 namespace {
@@ -452,6 +547,36 @@ TEST_F(AisManagerTest, EveryReportGivesBearingDistanceCpaAndTcpa)
     manager->setOwnShip({});
     manager->processSentences(lines(at(244000101, 54.1, 10.0, 180.0, 10.0)));
     EXPECT_FALSE(attribute(target(244000101), TargetAisCpa).isValid());
+}
+
+// Bearing and distance are those of Qt's sphere, across the antimeridian, near a pole, at the
+// own ship's place and in every quadrant.
+TEST_F(AisManagerTest, BearingAndDistanceAreThoseOfQtsSphere)
+{
+    struct Case {
+        QGeoCoordinate own, target;
+    };
+    const Case cases[] = {
+        {{54.0, 10.0}, {54.1, 10.2}},     {{54.0, 10.0}, {53.8, 9.7}},    {{-33.9, 18.4}, {-34.2, 18.9}},
+        {{10.0, 179.95}, {10.05, -179.9}}, {{10.0, -179.95}, {9.9, 179.9}}, {{89.5, 0.0}, {89.4, 170.0}},
+        {{54.0, 10.0}, {54.0, 10.0}},     {{0.0, 0.0}, {0.0, -0.3}},      {{40.0, -70.0}, {41.0, -70.0}},
+    };
+    uint32_t mmsi = 244000400;
+    for (const Case& c : cases) {
+        auto own = std::make_shared<OwnShipObjectStandIn>();
+        own->setPosition(c.own);
+        manager->setOwnShip(own);
+        manager->processSentences(lines(at(++mmsi, c.target.latitude(), c.target.longitude(), 45.0, 7.0)));
+        const ITargetSP t = target(mmsi);
+        ASSERT_TRUE(t);
+        QGeoCoordinate decoded;
+        ASSERT_TRUE(t->getPosition(decoded));
+        const std::string what = c.own.toString().toStdString() + " to " + decoded.toString().toStdString();
+        EXPECT_NEAR(attribute(t, TargetDistance).toDouble(), c.own.distanceTo(decoded) / 1852.0, 1e-9) << what;
+        EXPECT_NEAR(attribute(t, TargetTrueBearing).toDouble(), c.own.azimuthTo(decoded), 1e-7) << what;
+        EXPECT_TRUE(std::isfinite(attribute(t, TargetAisCpa).toDouble())) << what;
+        EXPECT_TRUE(std::isfinite(attribute(t, TargetAisTcpa).toDouble())) << what;
+    }
 }
 
 TEST_F(AisManagerTest, SilentTargetsAreLostAfterThreeAndAHalfMinutesAndGoneAfterTen)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "SdkWrapperStandIn.h"
@@ -477,3 +478,172 @@ TEST_F(SencManagerStoreTest, CertificateChangesPublishTheirEventAfterTheCall)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<DatasetUpdateInfo> historyOf(const std::shared_ptr<IChartCell>& cell)
+{
+    std::vector<DatasetUpdateInfo> history;
+    EXPECT_TRUE(cell && cell->getUpdateHistory(0, std::numeric_limits<int64_t>::max(), history));
+    return history;
+}
+
+uint32_t updateNumberOf(const std::shared_ptr<IChartCell>& cell)
+{
+    QVariant value;
+    EXPECT_TRUE(cell && cell->getAttribute(7, value));
+    return value.toUInt();
+}
+
+std::vector<bool> rejectedFlags(const std::vector<DatasetUpdateInfo>& history)
+{
+    std::vector<bool> out;
+    for (const auto& update : history) {
+        out.push_back(update.rejected);
+    }
+    return out;
+}
+
+int64_t localDay(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)).toMSecsSinceEpoch(); }
+
+const QByteArray kUpdatedCell = R"({"cells": [
+  {"name": "VL610001", "edition": 4, "update": 0, "issued": "20240301", "applied": "20240302", "scale": 22000,
+   "bbox": [59.80, 10.50, 59.95, 10.90], "updates": [
+     {"number": 1, "issued": "20240410", "comment": "Light inserted", "records": [
+        {"operation": "INSERT", "name": "Skarv light", "position": [59.8512, 10.6234]}]},
+     {"number": 2, "issued": "20240520", "comment": "Wreck removed", "records": [
+        {"operation": "DELETE", "name": "Old wreck"},
+        {"operation": "MODIFY", "name": "Skarv No 2", "position": [59.86, -0.5]}]},
+     {"number": 3, "issued": "20240630", "records": [{"operation": 7, "name": "Survey mark"}]}]}
+]})";
+
+} // namespace
+
+// The history of an installed cell comes from its update files; a rejection is kept in the
+// store, and a rejected update brought again is applied again.
+TEST_F(SencManagerStoreTest, InstalledUpdatesListTheirRecordsAndRejectionsAreKept)
+{
+    const QString root = makeSet("UPD", kUpdatedCell);
+    ChartInstallationResults r;
+    ASSERT_TRUE(install(root, "Harbour_3", r)) << messages(r).toStdString();
+    ASSERT_EQ(r.cells.size(), 4u);
+
+    std::vector<DatasetUpdateInfo> history = historyOf(cell("Harbour_3", "VL610001"));
+    ASSERT_EQ(history.size(), 3u);
+    struct Expected {
+        uint32_t number;
+        int64_t issued;
+        const char* info;
+        std::vector<std::string> operations;
+    };
+    const Expected expected[] = {{1, localDay(2024, 4, 10), "Light inserted", {"INSERT"}},
+                                 {2, localDay(2024, 5, 20), "Wreck removed", {"DELETE", "MODIFY"}},
+                                 {3, localDay(2024, 6, 30), "", {"RUIN 7"}}};
+    for (size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].updateNumber, expected[i].number);
+        EXPECT_EQ(history[i].edition, 4u);
+        EXPECT_EQ(history[i].updateDate, expected[i].issued);
+        EXPECT_EQ(QString::fromStdWString(history[i].info), expected[i].info);
+        EXPECT_FALSE(history[i].rejected);
+        ASSERT_EQ(history[i].records.size(), expected[i].operations.size()) << i;
+        for (size_t k = 0; k < history[i].records.size(); ++k) {
+            EXPECT_EQ(history[i].records[k].operation, expected[i].operations[k]);
+            EXPECT_EQ(history[i].records[k].updateNumber, expected[i].number);
+            EXPECT_EQ(history[i].records[k].issueDate, expected[i].issued);
+        }
+    }
+    const UpdateRecordInfo& light = history[0].records[0];
+    EXPECT_EQ(QString::fromStdWString(light.objectName), "Skarv light");
+    ASSERT_EQ(light.positions.size(), 1u);
+    EXPECT_NEAR(light.positions[0].latitude(), 59.8512, 1e-7);
+    EXPECT_NEAR(light.positions[0].longitude(), 10.6234, 1e-7);
+    // A deleted feature without its node has no position; a western longitude keeps its sign.
+    EXPECT_TRUE(history[1].records[0].positions.empty());
+    ASSERT_EQ(history[1].records[1].positions.size(), 1u);
+    EXPECT_NEAR(history[1].records[1].positions[0].longitude(), -0.5, 1e-7);
+    EXPECT_EQ(updateNumberOf(cell("Harbour_3", "VL610001")), 3u);
+
+    ASSERT_TRUE(engine().rejectUpdate(cell("Harbour_3", "VL610001"), history[1]));
+    EXPECT_EQ(rejectedFlags(historyOf(cell("Harbour_3", "VL610001"))), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(updateNumberOf(cell("Harbour_3", "VL610001")), 1u);
+
+    // A new engine over the same store: the history and the rejection are still there.
+    auto restarted = std::make_shared<platform::SdkWrapperStandIn>();
+    auto& again = *restarted->sdkManager()->sencManager();
+    ASSERT_TRUE(again.setStoreDirectory(work.path() + "/store"));
+    std::shared_ptr<IChartCell> kept;
+    std::vector<std::shared_ptr<IChartDataSet>> all;
+    again.getDatasets(all);
+    for (const auto& d : all) {
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        d->getCells({}, cells);
+        for (const auto& c : cells) {
+            QString n;
+            if (c->getName(n) && n == "VL610001") {
+                kept = c;
+            }
+        }
+    }
+    ASSERT_TRUE(kept);
+    const std::vector<DatasetUpdateInfo> reread = historyOf(kept);
+    EXPECT_EQ(rejectedFlags(reread), (std::vector<bool>{false, true, true}));
+    ASSERT_EQ(reread.size(), 3u);
+    ASSERT_EQ(reread[0].records.size(), 1u);
+    EXPECT_EQ(QString::fromStdWString(reread[0].records[0].objectName), "Skarv light");
+    ASSERT_EQ(reread[0].records[0].positions.size(), 1u);
+    EXPECT_NEAR(reread[0].records[0].positions[0].latitude(), 59.8512, 1e-7);
+    EXPECT_EQ(updateNumberOf(kept), 1u);
+    restarted.reset();
+
+    // The same set again: update 2 follows the kept update 1, update 3 then follows it.
+    ChartInstallationResults reapplied;
+    ASSERT_TRUE(install(root, "Harbour_3", reapplied)) << messages(reapplied).toStdString();
+    std::vector<InstallationResult> results;
+    for (const auto& c : reapplied.cells) {
+        results.push_back(c.result);
+    }
+    EXPECT_EQ(results, (std::vector<InstallationResult>{33, 33, 27, 27}));
+    EXPECT_EQ(rejectedFlags(historyOf(cell("Harbour_3", "VL610001"))), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(updateNumberOf(cell("Harbour_3", "VL610001")), 3u);
+}
+
+// A fixture cell's rejection is kept in the store as well: the fixture's dataset is taken over.
+TEST_F(SencManagerStoreTest, AFixtureCellsRejectionOutlivesTheEngine)
+{
+    const auto harbour = cell("VL_SOUND", "VL400001");
+    const std::vector<DatasetUpdateInfo> history = historyOf(harbour);
+    ASSERT_EQ(history.size(), 5u);
+    ASSERT_TRUE(engine().rejectUpdate(harbour, history[2]));
+    EXPECT_EQ(updateNumberOf(harbour), 2u);
+    // Rejecting a later update of what is already rejected changes nothing.
+    EXPECT_FALSE(engine().rejectUpdate(harbour, history[3]));
+
+    auto restarted = std::make_shared<platform::SdkWrapperStandIn>();
+    auto& again = *restarted->sdkManager()->sencManager();
+    ASSERT_TRUE(again.setStoreDirectory(work.path() + "/store"));
+    std::vector<std::shared_ptr<IChartDataSet>> all;
+    again.getDatasets(all);
+    std::shared_ptr<IChartCell> kept;
+    for (const auto& d : all) {
+        QString n;
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        if (d->getName(n) && n == "VL_SOUND" && d->getCells({}, cells)) {
+            for (const auto& c : cells) {
+                kept = c->getName(n) && n == "VL400001" ? c : kept;
+            }
+        }
+    }
+    ASSERT_TRUE(kept);
+    const std::vector<DatasetUpdateInfo> reread = historyOf(kept);
+    EXPECT_EQ(rejectedFlags(reread), (std::vector<bool>{false, false, true, true, true}));
+    ASSERT_EQ(reread.size(), 5u);
+    EXPECT_TRUE(reread[4].canceled);
+    EXPECT_EQ(QString::fromStdWString(reread[3].info), "Buoy moved");
+    EXPECT_EQ(reread[3].records.at(0).operation, "MOVE");
+    EXPECT_EQ(updateNumberOf(kept), 2u);
+    // The rest of the fixture cell comes back as it was.
+    QVariant information;
+    ASSERT_TRUE(kept->getAttribute(53, information));
+    EXPECT_EQ(information.toString(), "Tarnvik harbour");
+    EXPECT_EQ(kept->getKind(), harbour->getKind());
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ais/SixBitReader.h"
 #include "ais/SixBitWriter.h"
 
@@ -105,4 +108,47 @@ TEST(SixBit, TextRoundTripsWithoutItsPadding)
     std::string text;
     ASSERT_TRUE(r.textAt(0, 7, text));
     EXPECT_EQ(text, "SEA 12");
+}
+
+// Every field of every width at every offset reads what a bit-by-bit reading of the armour
+// gives, also over a payload joined from fragments and after a reader is reused.
+TEST(SixBit, FieldsReadTheirBitsWhereverTheyLie)
+{
+    std::string armour;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        armour.push_back(SixBitWriter::armourChar(static_cast<int>((seed >> 16) & 63u)));
+    }
+    std::vector<int> bits;
+    for (char c : armour) {
+        const int v = SixBitReader::dearmour(c);
+        for (int b = 5; b >= 0; --b) {
+            bits.push_back((v >> b) & 1);
+        }
+    }
+    SixBitReader whole;
+    ASSERT_TRUE(whole.load("ww", 0)); // reused below, with other bits left behind
+    ASSERT_TRUE(whole.load(armour, 3));
+    SixBitReader joined;
+    ASSERT_TRUE(joined.append(armour.substr(0, 13)));
+    ASSERT_TRUE(joined.append(armour.substr(13)));
+    ASSERT_TRUE(joined.finish(3));
+    const size_t count = bits.size() - 3;
+    ASSERT_EQ(whole.bitCount(), count);
+    for (const SixBitReader* r : {&whole, &joined}) {
+        for (int width = 1; width <= 32; ++width) {
+            for (size_t offset = 0; offset + static_cast<size_t>(width) <= count; ++offset) {
+                uint32_t expected = 0;
+                for (int b = 0; b < width; ++b) {
+                    expected = (expected << 1) | static_cast<uint32_t>(bits[offset + static_cast<size_t>(b)]);
+                }
+                uint32_t got = 0;
+                ASSERT_TRUE(r->unsignedAt(offset, width, got)) << offset << "," << width;
+                ASSERT_EQ(got, expected) << offset << "," << width;
+            }
+            uint32_t past = 0;
+            EXPECT_FALSE(r->unsignedAt(count - static_cast<size_t>(width) + 1, width, past)) << width;
+        }
+    }
 }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import vlm.settings 1.3
+import "qrc:/common/qml/Components"
 
 // What the chart shows: the display preset with saving and deleting, the display groups of the
 // main chart by section, the tree editor of every group, the submerged-obstacle and date
@@ -21,6 +22,12 @@ Item {
     readonly property bool standardShown: standardNames.indexOf(shownPreset) >= 0
     readonly property bool canEdit: editable.indexOf(shownPreset) >= 0
     readonly property bool modalOpen: overwriteDialog.visible || newPresetDialog.visible || deleteDialog.visible
+                                      || dayCalendar.visible || periodCalendar.visible
+    // The chart viewing date: its kind (0 current date, 1 a set date, 2 a range) and the texts
+    // of the date fields.
+    property int viewType: 0
+    property string viewingDate: ""
+    property string viewingPeriod: ""
     property bool editorOpen: false
     // One mark per group string, read from the main scene.
     property var marks: ({})
@@ -94,14 +101,46 @@ Item {
         readPresets()
         refreshMarks()
     }
-    function dateText(value) {
-        var text = value !== undefined && value !== null ? String(value) : ""
-        return text !== "" ? text : Qt.formatDate(new Date(), "dd.MM.yyyy")
+    function settingText(key) {
+        var value = chart !== null ? chart.getSetting(key) : undefined
+        return value !== undefined && value !== null ? String(value) : ""
+    }
+    // Reads the viewing date settings. An empty date reads as today: a set date is then also
+    // stored, a range with either end empty shows today at both.
+    function readViewingDates() {
+        if (chart === null || typeof ChartSettings === "undefined")
+            return
+        viewType = Number(chart.getSetting(ChartSettings.CHART_OBJECTS_VIEW_TYPE))
+        var today = Qt.formatDate(new Date(), "dd.MM.yyyy")
+        var day = settingText(ChartSettings.CHART_OBJECTS_VIEWING_DATE)
+        if (day === "") {
+            day = today
+            if (viewType === 1)
+                chart.setSetting(ChartSettings.CHART_OBJECTS_VIEWING_DATE, day)
+        }
+        viewingDate = day
+        var start = settingText(ChartSettings.CHART_OBJECTS_START_VIEWING_DATE)
+        var end = settingText(ChartSettings.CHART_OBJECTS_END_VIEWING_DATE)
+        if (start === "" || end === "") {
+            start = today
+            end = today
+        }
+        viewingPeriod = start + " - " + end
+    }
+    // A picked range "start - end" is split at "-": the start loses its last character, the
+    // end its first.
+    function storeViewingPeriod(text) {
+        var parts = String(text).split("-")
+        if (parts.length !== 2 || chart === null)
+            return
+        chart.setSetting(ChartSettings.CHART_OBJECTS_START_VIEWING_DATE, parts[0].slice(0, -1))
+        chart.setSetting(ChartSettings.CHART_OBJECTS_END_VIEWING_DATE, parts[1].slice(1))
     }
 
     Component.onCompleted: {
         readPresets()
         refreshMarks()
+        readViewingDates()
     }
     Component.onDestruction: {
         if (objects) {
@@ -123,13 +162,20 @@ Item {
         target: page.chart
         ignoreUnknownSignals: true
         function onSettingChanged(setting, value) {
-            if (typeof ChartSettings !== "undefined" && setting === ChartSettings.CHART_OBJECTS_CURRENT_PRESET)
+            if (typeof ChartSettings === "undefined")
+                return
+            if (setting === ChartSettings.CHART_OBJECTS_CURRENT_PRESET)
                 page.readPresets()
+            else if (setting === ChartSettings.CHART_OBJECTS_VIEW_TYPE || setting === ChartSettings.CHART_OBJECTS_VIEWING_DATE
+                     || setting === ChartSettings.CHART_OBJECTS_START_VIEWING_DATE
+                     || setting === ChartSettings.CHART_OBJECTS_END_VIEWING_DATE)
+                page.readViewingDates()
         }
         function onPresetsListChanged() { page.readPresets() }
     }
 
     Flickable {
+        objectName: "chartObjectsFlickable"
         anchors.fill: parent
         contentHeight: content.implicitHeight + 20 * page.sf
         clip: true
@@ -248,35 +294,42 @@ Item {
             Label { text: qsTr("Chart viewing date"); font.pixelSize: 14 * page.sf; font.bold: true; Layout.topMargin: 6 * page.sf }
             RowLayout {
                 spacing: 8 * page.sf
-                readonly property var viewKey: typeof ChartSettings !== "undefined" ? ChartSettings.CHART_OBJECTS_VIEW_TYPE : undefined
                 ComboBox {
-                    id: viewType
+                    id: viewTypeBox
                     objectName: "viewingDateType"
                     Layout.preferredWidth: 160 * page.sf
                     model: [qsTr("Current date"), qsTr("Set date"), qsTr("Date range")]
-                    currentIndex: page.chart !== null && parent.viewKey !== undefined ? Number(page.chart.getSetting(parent.viewKey)) : 0
-                    onActivated: if (page.chart && parent.viewKey !== undefined) page.chart.setSetting(parent.viewKey, index)
+                    currentIndex: page.viewType
+                    onActivated: if (page.chart && typeof ChartSettings !== "undefined") page.chart.setSetting(ChartSettings.CHART_OBJECTS_VIEW_TYPE, index)
                 }
                 Label {
-                    visible: viewType.currentIndex === 1
+                    visible: page.viewType === 1
                     text: qsTr("Date")
                 }
                 TextField {
-                    visible: viewType.currentIndex === 1
+                    objectName: "viewingDateField"
+                    visible: page.viewType === 1
                     readOnly: true
-                    text: page.chart && typeof ChartSettings !== "undefined"
-                          ? page.dateText(page.chart.getSetting(ChartSettings.CHART_OBJECTS_VIEWING_DATE)) : ""
+                    text: page.viewingDate
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: dayCalendar.openFor(page.viewingDate)
+                    }
                 }
                 Label {
-                    visible: viewType.currentIndex === 2
+                    visible: page.viewType === 2
                     text: qsTr("Date period")
                 }
                 TextField {
-                    visible: viewType.currentIndex === 2
+                    objectName: "viewingPeriodField"
+                    visible: page.viewType === 2
                     readOnly: true
-                    text: page.chart && typeof ChartSettings !== "undefined"
-                          ? page.dateText(page.chart.getSetting(ChartSettings.CHART_OBJECTS_START_VIEWING_DATE)) + " - "
-                            + page.dateText(page.chart.getSetting(ChartSettings.CHART_OBJECTS_END_VIEWING_DATE)) : ""
+                    Layout.preferredWidth: 220 * page.sf
+                    text: page.viewingPeriod
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: periodCalendar.openFor(page.viewingPeriod)
+                    }
                 }
             }
         }
@@ -381,6 +434,20 @@ Item {
             }
             Button { text: qsTr("Cancel"); onClicked: deleteDialog.visible = false }
         }
+    }
+
+    CalendarPicker {
+        id: dayCalendar
+        objectName: "viewingDateCalendar"
+        title: qsTr("Date")
+        onAccepted: if (page.chart) page.chart.setSetting(ChartSettings.CHART_OBJECTS_VIEWING_DATE, text)
+    }
+    CalendarPicker {
+        id: periodCalendar
+        objectName: "viewingPeriodCalendar"
+        title: qsTr("Date period")
+        range: true
+        onAccepted: page.storeViewingPeriod(text)
     }
 
     // The information message of a save or a deletion.

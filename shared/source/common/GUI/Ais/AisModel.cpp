@@ -9,6 +9,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "Vessel/Targets.h"
+#include "Voyage/VoyageDestination.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/Codes.h"
@@ -62,6 +63,13 @@ void putMotion(const ITarget& target, QVariantMap& map)
 QString twoDigits(int value)
 {
     return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+}
+
+// An arrival as the AIS reports it: day, month, hour and minute.
+QString arrivalText(int month, int day, int hour, int minute)
+{
+    return twoDigits(day) + QLatin1Char('.') + twoDigits(month) + QLatin1Char(' ') + twoDigits(hour)
+        + QLatin1Char(':') + twoDigits(minute);
 }
 
 // The main scene's engine scene, with the lookup's lines.
@@ -382,9 +390,25 @@ QVariantMap AisModel::getAisOwnshipData() const
     if (own->GetAttributeValueT<int>(codes::TargetEtaMonth, month) && own->GetAttributeValueT<int>(codes::TargetEtaDay, day)
         && own->GetAttributeValueT<int>(codes::TargetEtaHour, hour)
         && own->GetAttributeValueT<int>(codes::TargetEtaMinute, minute)) {
-        map.insert(QStringLiteral("timeArrival"), twoDigits(day) + QLatin1Char('.') + twoDigits(month)
-                                                      + QLatin1Char(' ') + twoDigits(hour) + QLatin1Char(':')
-                                                      + twoDigits(minute));
+        map.insert(QStringLiteral("timeArrival"), arrivalText(month, day, hour, minute));
+    }
+    return map;
+}
+
+QVariantMap AisModel::getVoyageData() const
+{
+    QVariantMap map;
+    QString destination;
+    QDateTime arrival;
+    if (!voyage::VoyageDestination::read(App::GetInstance()->voyageProcessorClient(), destination, arrival)) {
+        return map;
+    }
+    if (!destination.isEmpty()) {
+        map.insert(QStringLiteral("dest"), destination);
+    }
+    if (arrival.isValid()) {
+        map.insert(QStringLiteral("timeArrival"), arrivalText(arrival.date().month(), arrival.date().day(),
+                                                              arrival.time().hour(), arrival.time().minute()));
     }
     return map;
 }

@@ -42,6 +42,10 @@ public:
     Q_INVOKABLE QVariantMap getSelectedTargetData() const;
     Q_INVOKABLE QString getNavigationalStatusString(uint code) const;
     Q_INVOKABLE QVariantMap getAisOwnshipData() const;
+    // The console's own voyage values beside the transponder's: "dest", the name of the active
+    // voyage's last waypoint, and "timeArrival", its arrival in UTC in the transponder's form
+    // (day.month hour:minute); each only while known.
+    Q_INVOKABLE QVariantMap getVoyageData() const;
 
 public slots:
     QVariantMap getVisibleShipTypes() const;

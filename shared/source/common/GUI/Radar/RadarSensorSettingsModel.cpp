@@ -50,7 +50,7 @@ const QVector<RadarSensorSettingsModel::E_RadarSettings> RadarSensorSettingsMode
 
 RadarSensorSettingsModel::RadarSensorSettingsModel(QObject* parent) : QObject(parent)
 {
-    qmlRegisterUncreatableType<RadarSensorSettingsModel>("vlm.settings", 1, 3, "RadarSettings", QString());
+    registerQmlType();
     radar_records::registerMetaTypes();
     m_handlerPages = {
         {HandlerDemo, kPagesRoot + "RadarSettingsDemo.qml"},

@@ -508,12 +508,6 @@ void RoutePrintModel::prepareRouteListToPrint()
     });
 }
 
-QStringList RoutePrintModel::mediaDirs() const
-{
-    // The route list's media query: the removable media mounted now.
-    return ecsUtils::getAvaliableFlashes();
-}
-
 QString RoutePrintModel::freePath(const QString& path)
 {
     QString candidate = path;
@@ -601,7 +595,8 @@ void RoutePrintModel::onPrintClicked()
             emit showInfo(failure + tr("data model not available"));
             return;
         }
-        const QStringList media = mediaDirs();
+        // The media as the route list's last query found them, which the page showed.
+        const QStringList media = gui->m_routesListModel->mediaDirs();
         if (mediaIndex < 0 || mediaIndex >= media.size()) {
             ECS_LOG(ERROR) << "bad index";
             emit showInfo(failure + tr("incorrect media index"));

@@ -130,8 +130,6 @@ signals:
 
 private:
     void setDocument(const QString& html);
-    // The removable media the PDF may go to, in the order the media page lists them.
-    QStringList mediaDirs() const;
     // The first name not yet taken among the path itself and the path with "_2", "_3" ...
     static QString freePath(const QString& path);
     void startPrint(std::unique_ptr<QPrinter> printer, bool pdf, QString partPath, QString target);

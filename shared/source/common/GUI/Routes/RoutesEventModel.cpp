@@ -1,6 +1,14 @@
 #include "GUI/Routes/RoutesEventModel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "GUI/GuiBase.h"
+#include "app/App.h"
+#include "logger/Log.h"
 #include "sdk/IRouteBuilder.h"
+#include "sdk/ISDKScene.h"
+#include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
 
@@ -11,9 +19,59 @@ RoutesEventModel::RoutesEventModel(QObject* parent)
 
 RoutesEventModel::~RoutesEventModel() = default;
 
-int RoutesEventModel::rowCount(const QModelIndex&) const { return 0; }
+std::vector<RouteEventMark>* RoutesEventModel::marks() const
+{
+    if (!m_route || m_waypointIndex < 0 || static_cast<size_t>(m_waypointIndex) >= m_route->waypoints.size()) {
+        return nullptr;
+    }
+    return &m_route->waypoints[static_cast<size_t>(m_waypointIndex)].eventMarks;
+}
+
+int RoutesEventModel::rowOf(uint64_t id) const
+{
+    const std::vector<RouteEventMark>* list = marks();
+    if (list == nullptr) {
+        return -1;
+    }
+    const auto it = std::find_if(list->begin(), list->end(), [id](const RouteEventMark& mark) { return mark.id == id; });
+    return it == list->end() ? -1 : static_cast<int>(it - list->begin());
+}
+
+int RoutesEventModel::rowCount(const QModelIndex& parent) const
+{
+    const std::vector<RouteEventMark>* list = marks();
+    return parent.isValid() || list == nullptr ? 0 : static_cast<int>(list->size());
+}
+
 int RoutesEventModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
-QVariant RoutesEventModel::data(const QModelIndex&, int) const { return {}; }
+
+QVariant RoutesEventModel::data(const QModelIndex& index, int role) const
+{
+    const std::vector<RouteEventMark>* list = marks();
+    if (!index.isValid() || list == nullptr || index.row() < 0 || static_cast<size_t>(index.row()) >= list->size()) {
+        return {};
+    }
+    const RouteEventMark& mark = (*list)[static_cast<size_t>(index.row())];
+    switch (role) {
+    case latRole: return ecsUtils::latToStr(mark.position.latitude());
+    case lonRole: return ecsUtils::lonToStr(mark.position.longitude());
+    case descriptionRole: return QString::fromStdWString(mark.description);
+    case distAlarmRole: return mark.distAlarm;
+    case timeAlarmRole: return mark.timeAlarm;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> RoutesEventModel::roleNames() const
+{
+    return {
+        {latRole, "latRole"},
+        {lonRole, "lonRole"},
+        {descriptionRole, "descriptionRole"},
+        {distAlarmRole, "distAlarmRole"},
+        {timeAlarmRole, "timeAlarmRole"},
+    };
+}
 
 void RoutesEventModel::setRoute(std::shared_ptr<IRouteBuilder> routeBuilder, std::shared_ptr<Route> route)
 {
@@ -26,13 +84,181 @@ void RoutesEventModel::setWaypointIndex(int index)
     if (index == m_waypointIndex) {
         return;
     }
+    beginResetModel();
     m_waypointIndex = index;
+    endResetModel();
     emit waypointIndexChanged();
 }
 
-bool RoutesEventModel::createEventPoint(const QGeoCoordinate&) { return false; }
-bool RoutesEventModel::deleteEventPoint(unsigned long) { return false; }
-bool RoutesEventModel::setEventPointPosition(unsigned long, const QGeoCoordinate&) { return false; }
-bool RoutesEventModel::setSelectedEventPoint(unsigned long) { return false; }
+bool RoutesEventModel::createEventPoint(const QGeoCoordinate& position)
+{
+    std::vector<RouteEventMark>* list = marks();
+    if (list == nullptr) {
+        return false;
+    }
+    RouteEventMark mark;
+    mark.position = position;
+    if (m_routeBuilder) {
+        m_routeBuilder->addEventMark(static_cast<unsigned>(m_waypointIndex), position, mark.id);
+    }
+    const int row = static_cast<int>(list->size());
+    beginInsertRows(QModelIndex(), row, row);
+    list->push_back(mark);
+    endInsertRows();
+    return true;
+}
+
+bool RoutesEventModel::deleteEventPoint(unsigned long id)
+{
+    const int row = rowOf(id);
+    if (row < 0) {
+        return false;
+    }
+    if (m_routeBuilder) {
+        m_routeBuilder->removeEventMark(id);
+    }
+    std::vector<RouteEventMark>* list = marks();
+    beginRemoveRows(QModelIndex(), row, row);
+    list->erase(list->begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+void RoutesEventModel::btnDeletePointsClicked(QVector<int> indexes)
+{
+    const std::vector<RouteEventMark>* list = marks();
+    if (list == nullptr) {
+        return;
+    }
+    // The rows name the marks standing there now; each deletion shifts the rows after it.
+    std::vector<uint64_t> ids;
+    for (int row : indexes) {
+        if (row >= 0 && static_cast<size_t>(row) < list->size()) {
+            ids.push_back((*list)[static_cast<size_t>(row)].id);
+        }
+    }
+    for (uint64_t id : ids) {
+        deleteEventPoint(id);
+    }
+}
+
+bool RoutesEventModel::setEventPointPosition(unsigned long id, const QGeoCoordinate& position)
+{
+    const int row = rowOf(id);
+    if (row < 0) {
+        return false;
+    }
+    (*marks())[static_cast<size_t>(row)].position = position;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {latRole, lonRole});
+    if (m_routeBuilder) {
+        m_routeBuilder->moveEventMark(id, position);
+    }
+    return true;
+}
+
+bool RoutesEventModel::setSelectedEventPoint(unsigned long id)
+{
+    const int row = rowOf(id);
+    if (row < 0) {
+        return false;
+    }
+    emit selectPoint(row);
+    return true;
+}
+
+ISDKScene* RoutesEventModel::mainSdkScene()
+{
+    App* app = App::GetInstance();
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return nullptr;
+    }
+    return gui->mainSdkScene();
+}
+
+void RoutesEventModel::btnCreatePointClicked()
+{
+    ISDKScene* scene = mainSdkScene();
+    if (scene == nullptr) {
+        return;
+    }
+    QGeoCoordinate centre;
+    if (!scene->getSceneCenter(centre)) {
+        ECS_LOG(ERROR) << "failed to get coords";
+        return;
+    }
+    if (!centre.isValid()) {
+        return;
+    }
+    createEventPoint(centre);
+}
+
+void RoutesEventModel::centerOnRouteEvent(int index)
+{
+    const std::vector<RouteEventMark>* list = marks();
+    if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) {
+        return;
+    }
+    const QGeoCoordinate position = (*list)[static_cast<size_t>(index)].position;
+    if (ISDKScene* scene = mainSdkScene()) {
+        scene->setSceneCenter(position);
+    }
+}
+
+void RoutesEventModel::setRouteEventData(int index, QString role, QVariant data)
+{
+    std::vector<RouteEventMark>* list = marks();
+    if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) {
+        return;
+    }
+    const QByteArray name = role.toUtf8();
+    const QHash<int, QByteArray> names = roleNames();
+    const int roleId = names.key(name, -1);
+    if (roleId < 0) {
+        return;
+    }
+    RouteEventMark& mark = (*list)[static_cast<size_t>(index)];
+    switch (roleId) {
+    case latRole: {
+        // A text that does not read leaves the latitude as it was, as the waypoint table does.
+        double latitude = 0.0;
+        if (!ecsUtils::strToLat(data.toString(), latitude)) {
+            return;
+        }
+        mark.position.setLatitude(latitude);
+        break;
+    }
+    case lonRole: {
+        double longitude = 0.0;
+        if (!ecsUtils::strToLon(data.toString(), longitude)) {
+            return;
+        }
+        mark.position.setLongitude(longitude);
+        break;
+    }
+    case descriptionRole: mark.description = data.toString().toStdWString(); break;
+    case distAlarmRole: {
+        bool ok = false;
+        const double distance = data.toDouble(&ok);
+        if (!ok || !std::isfinite(distance)) {
+            return;
+        }
+        mark.distAlarm = distance;
+        break;
+    }
+    case timeAlarmRole: {
+        bool ok = false;
+        const int minutes = data.toInt(&ok);
+        if (!ok) {
+            return;
+        }
+        mark.timeAlarm = minutes;
+        break;
+    }
+    default: return;
+    }
+    emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+}
 
 } // namespace velmora::ecs::gui

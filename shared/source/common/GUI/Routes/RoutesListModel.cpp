@@ -1,14 +1,20 @@
 #include "GUI/Routes/RoutesListModel.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Other/commonmodel.h"
+#include "GUI/Routes/RoutesEncsModel.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Voyage/Routes.h"
@@ -19,6 +25,10 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
+#include "routes/IRoutes.h"
+#include "utils/SystemPaths.h"
+#include "utils/TimeSource.h"
+#include "utils/Timer.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
@@ -61,10 +71,15 @@ std::shared_ptr<IRoutesManager> routesManager()
 
 } // namespace
 
-RoutesListModel::RoutesListModel(QObject* parent) : QAbstractTableModel(parent) {}
+RoutesListModel::RoutesListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_time(&utils::TimeSource::system()), m_encsModel(new RoutesEncsModel(this))
+{
+    setTimeSource(*m_time);
+}
 
 RoutesListModel::~RoutesListModel()
 {
+    stopSearch();
     // The jobs work on copies, but they must not outlive the module that started them; what they
     // still post to this model is dropped with it.
     m_tasks.waitForAll();
@@ -491,7 +506,12 @@ void RoutesListModel::btnChartsByRouteClicked(int row)
         ECS_LOG(ERROR) << "invalid index";
         return;
     }
-    ECS_LOG(ERROR) << "encs model nullptr";
+    if (m_encsModel == nullptr) {
+        ECS_LOG(ERROR) << "encs model nullptr";
+        return;
+    }
+    m_encsModel->setRoute(m_rows[static_cast<size_t>(row)].route);
+    setWidgetMode(4);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -683,6 +703,204 @@ void RoutesListModel::setIsRoute450TransferLogicEnabled(bool enabled)
     }
     m_isRoute450TransferLogicEnabled = enabled;
     emit isRoute450TransferLogicEnabledChanged(m_isRoute450TransferLogicEnabled);
+}
+
+// ---------------------------------------------------------------------------------------
+// Route files on media
+
+const char* const RoutesListModel::kSearchThreadName = "RoutesListM search";
+
+void RoutesListModel::setTimeSource(utils::TimeSource& time)
+{
+    m_time = &time;
+    const bool running = m_searchTimer && m_searchTimer->isActive();
+    m_searchTimer = m_time->createTimer();
+    m_searchTimer->setTimeout([this] { onSearchTick(); });
+    if (running) {
+        m_searchTimer->start(kSearchPollMs);
+    }
+    if (m_encsModel != nullptr) {
+        m_encsModel->setTimeSource(time);
+    }
+}
+
+QStringList RoutesListModel::importRoutePathes() const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_importRoutePathes;
+}
+
+void RoutesListModel::setImportRoutePathes(const QStringList& importRoutePathes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        if (m_importRoutePathes == importRoutePathes) {
+            return;
+        }
+        m_importRoutePathes = importRoutePathes;
+    }
+    emit importRoutePathesChanged(importRoutePathes);
+}
+
+void RoutesListModel::setMediaDirs(const QStringList& mediaDirs)
+{
+    if (m_mediaDirs == mediaDirs) {
+        return;
+    }
+    m_mediaDirs = mediaDirs;
+    emit mediaDirsChanged();
+}
+
+void RoutesListModel::btnScanMedia() { setMediaDirs(ecsUtils::getAvaliableFlashes()); }
+
+void RoutesListModel::btnScanRoutesClicked()
+{
+    if (m_searchThread) {
+        // A search runs, or its thread waits to be collected by the next tick.
+        return;
+    }
+    setImportRoutePathes({});
+    m_isSearching = true;
+    try {
+        m_searchThread = std::make_unique<std::thread>(&RoutesListModel::searchFile, this,
+                                                       QStringList{systemPath(QStringLiteral("/media"))},
+                                                       QStringLiteral(".rtz"), std::ref(m_importRoutePathes));
+    } catch (const std::exception& error) {
+        m_isSearching = false;
+        ECS_LOG(ERROR) << "cannot start the route search: " << error.what();
+        return;
+    }
+    m_searchTimer->start(kSearchPollMs);
+    emit startImportRoutesSearching();
+}
+
+void RoutesListModel::searchFile(QStringList roots, QString pattern, QStringList& found)
+{
+    prctl(PR_SET_NAME, kSearchThreadName, 0, 0, 0);
+    namespace fs = std::filesystem;
+    // Memory cards are mounted under the media root too, but hold no route files for us.
+    const QString memoryCards = systemRoot() + QStringLiteral("/media/mmcblk");
+    try {
+        for (const QString& root : roots) {
+            if (!m_isSearching) {
+                return;
+            }
+            std::error_code error;
+            // Symbolic links to directories are not followed (the default); unreadable
+            // directories are passed over.
+            fs::recursive_directory_iterator it(QFile::encodeName(root).toStdString(),
+                                                fs::directory_options::skip_permission_denied, error);
+            for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+                if (!m_isSearching) {
+                    return;
+                }
+                const fs::directory_entry& entry = *it;
+                const QString name = QFile::decodeName(entry.path().filename().c_str());
+                std::error_code statusError;
+                const bool directory = entry.is_directory(statusError);
+                if (name.startsWith(QLatin1Char('.'))) {
+                    if (directory) {
+                        it.disable_recursion_pending();
+                    }
+                    continue;
+                }
+                if (directory || !name.contains(pattern, Qt::CaseInsensitive)) {
+                    continue;
+                }
+                const QString path = QFile::decodeName(entry.path().c_str());
+                if (path.contains(memoryCards)) {
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(m_dataMutex);
+                found.append(path);
+            }
+            if (error) {
+                ECS_LOG(DEBUG) << "route search under " << root.toStdString() << " stopped: " << error.message();
+            }
+        }
+    } catch (const std::exception& error) {
+        ECS_LOG(ERROR) << "route search failed: " << error.what();
+    }
+    m_isSearching = false;
+}
+
+void RoutesListModel::onSearchTick()
+{
+    m_searchTimer->start(kSearchPollMs);
+    if (!m_isSearching && m_searchThread) {
+        m_searchThread->join();
+        m_searchThread.reset();
+        emit stopImportRoutesSearching();
+        emit showInfo(tr("Route Search Succeeded"));
+    }
+    QStringList copy;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        copy = m_importRoutePathes;
+    }
+    emit importRoutePathesChanged(copy);
+}
+
+void RoutesListModel::stopSearch()
+{
+    if (m_searchTimer) {
+        m_searchTimer->stop();
+    }
+    m_isSearching = false;
+    if (m_searchThread) {
+        // The thread tests the flag before each entry, so this waits for one entry at most.
+        m_searchThread->join();
+        m_searchThread.reset();
+    }
+}
+
+void RoutesListModel::btnCancelScanRoutesClicked() { stopSearch(); }
+
+void RoutesListModel::btnImportRouteClicked(int row)
+{
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        if (row < 0 || row >= m_importRoutePathes.size()) {
+            return;
+        }
+        path = m_importRoutePathes.at(row);
+    }
+    if (m_routes == nullptr) {
+        ECS_LOG(ERROR) << "routes is nullptr";
+        return;
+    }
+    // The search takes every name holding ".rtz"; only a package is opened as a zip.
+    const bool zipped = path.endsWith(QStringLiteral(".rtzp"), Qt::CaseInsensitive);
+    if (m_routes->importRoute(path, zipped, QString())) {
+        emit showInfo(tr("Import succeeded"));
+    } else {
+        emit showInfo(tr("Import failure"));
+    }
+}
+
+void RoutesListModel::btnExportRouteClicked(int row, int routeIndex)
+{
+    if (row < 0 || row >= m_mediaDirs.size()) {
+        ECS_LOG(ERROR) << "media dirs index invalid";
+        return;
+    }
+    if (!validRow(routeIndex) || !m_rows[static_cast<size_t>(routeIndex)].route) {
+        ECS_LOG(ERROR) << "route index invalid";
+        return;
+    }
+    App* app = App::GetInstance();
+    const std::shared_ptr<IRoutesDatabaseManager> manager = app != nullptr ? app->getRoutesDatabaseManager() : nullptr;
+    if (!manager) {
+        ECS_LOG(ERROR) << "routes db manager invalid";
+        return;
+    }
+    const Route& route = *m_rows[static_cast<size_t>(routeIndex)].route;
+    if (manager->exportRouteToMedia(m_mediaDirs.at(row).toStdWString(), route, false)) {
+        emit showInfo(tr("Export succeeded."));
+    } else {
+        emit showInfo(tr("Export failed."));
+    }
 }
 
 } // namespace velmora::ecs::gui

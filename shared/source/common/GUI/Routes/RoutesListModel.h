@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "routes/RouteRecords.h"
@@ -14,6 +17,11 @@
 
 namespace velmora::ecs {
 class Routes;
+}
+
+namespace velmora::ecs::utils {
+class TimeSource;
+class Timer;
 }
 
 namespace velmora::ecs::gui {
@@ -34,6 +42,9 @@ class RoutesListModel : public QAbstractTableModel {
     Q_PROPERTY(int exportRouteId READ getExportRouteId WRITE setExportRouteId NOTIFY exportRouteIdChanged)
     Q_PROPERTY(bool isRoute450TransferLogicEnabled READ getIsRoute450TransferLogicEnabled WRITE
                    setIsRoute450TransferLogicEnabled NOTIFY isRoute450TransferLogicEnabledChanged)
+    Q_PROPERTY(QStringList importRoutePathes READ importRoutePathes WRITE setImportRoutePathes NOTIFY
+                   importRoutePathesChanged)
+    Q_PROPERTY(QStringList mediaDirs READ mediaDirs WRITE setMediaDirs NOTIFY mediaDirsChanged)
 public:
     enum Roles {
         NameRole = Qt::UserRole + 1,
@@ -80,7 +91,7 @@ public:
     // The uid of the first row whose route has exactly this name, version and change time
     // (seconds); empty when none. What the route exchange compares of a transfer.
     QString checkIfRouteExist(const QString& name, int version, int64_t timeChanged) const;
-    RoutesEncsModel* getEncsModel() const { return nullptr; }
+    RoutesEncsModel* getEncsModel() const { return m_encsModel; }
     const std::vector<WidgetRoute>& rows() const { return m_rows; }
 
     // The route's length in nautical miles and its arrival (seconds since the epoch, 0 when
@@ -89,6 +100,20 @@ public:
     static bool computeDistanceEta(const Route& route, double& distance, int64_t& eta);
 
     Q_INVOKABLE void btnChartsByRouteClicked(int row);
+
+    // Route files on removable media and the media themselves.
+    static constexpr int kSearchPollMs = 500;
+    static const char* const kSearchThreadName;
+    QStringList importRoutePathes() const;
+    QStringList mediaDirs() const { return m_mediaDirs; }
+    // True from the start of a search until its walk ends or is cancelled.
+    bool isSearchRunning() const { return m_isSearching; }
+    // Where the media search's poll gets its timer (tests drive it by hand), also handed to
+    // the ENC list for its dates.
+    void setTimeSource(utils::TimeSource& time);
+    // The search thread's body: every file under the roots whose name holds `pattern` in any
+    // letter case, appended to `found` under the data mutex.
+    void searchFile(QStringList roots, QString pattern, QStringList& found);
 
 public slots:
     void btnShowRouteClicked(int row);
@@ -114,6 +139,14 @@ public slots:
     void onRouteAdded(QString uid);
     void onRouteDeleted(QString uid);
 
+    void btnScanRoutesClicked();
+    void btnCancelScanRoutesClicked();
+    void btnImportRouteClicked(int row);
+    void btnScanMedia();
+    void btnExportRouteClicked(int row, int routeIndex);
+    void setImportRoutePathes(const QStringList& importRoutePathes);
+    void setMediaDirs(const QStringList& mediaDirs);
+
 signals:
     void widgetModeChanged(int widgetMode);
     void exportRouteIdChanged(int exportRouteId);
@@ -121,6 +154,10 @@ signals:
     void showInfo(QString info);
     void startCheckRoute();
     void stopCheckRoute();
+    void importRoutePathesChanged(QStringList importRoutePathes);
+    void mediaDirsChanged();
+    void startImportRoutesSearching();
+    void stopImportRoutesSearching();
 
 private:
     bool validRow(int row) const { return row >= 0 && row < static_cast<int>(m_rows.size()); }
@@ -140,6 +177,18 @@ private:
     int m_exportRouteId = -1;
     bool m_isRoute450TransferLogicEnabled = false;
     utils::PoolTasks m_tasks;
+
+    // Media search and the ENC list.
+    void onSearchTick();
+    void stopSearch();
+    QStringList m_importRoutePathes;
+    QStringList m_mediaDirs;
+    std::unique_ptr<std::thread> m_searchThread;
+    std::atomic<bool> m_isSearching{false};
+    mutable std::mutex m_dataMutex;
+    utils::TimeSource* m_time;
+    std::unique_ptr<utils::Timer> m_searchTimer;
+    RoutesEncsModel* m_encsModel = nullptr;
 };
 
 } // namespace velmora::ecs::gui

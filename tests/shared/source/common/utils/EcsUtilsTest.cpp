@@ -120,6 +120,19 @@ TEST(EcsUtils, ParsesTheWrittenFormAndNothingElse)
     }
 }
 
+// The checked reading tells an unreadable text from a real zero and leaves the value alone.
+TEST(EcsUtils, CheckedReadingRefusesWithoutTouchingTheValue)
+{
+    double value = 7.0;
+    EXPECT_FALSE(strToLat(QString::fromUtf8("12°61.000'N"), value));
+    EXPECT_FALSE(strToLon(QStringLiteral("abc"), value));
+    EXPECT_EQ(value, 7.0);
+    EXPECT_TRUE(strToLat(QString::fromUtf8("00°00.000'S"), value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(strToLon(QString::fromUtf8("010°30.000'W"), value));
+    EXPECT_DOUBLE_EQ(value, -10.5);
+}
+
 TEST(EcsUtils, RoundTripKeepsAThousandthOfAMinute)
 {
     for (double lat = -89.9; lat < 90.0; lat += 7.123) {

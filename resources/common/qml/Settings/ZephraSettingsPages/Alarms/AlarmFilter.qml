@@ -89,7 +89,8 @@ Item {
                 tristate: true
                 checkState: page.groupState(page.specialAreas)
                 nextCheckState: function() { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
-                onToggled: page.setGroup(GroundingCheckSettings.FILTER_AREAS_WITH_SPECIAL_CONDITIONS, page.specialAreas,
+                // A box with its own next state is never toggled, only clicked.
+                onClicked: page.setGroup(GroundingCheckSettings.FILTER_AREAS_WITH_SPECIAL_CONDITIONS, page.specialAreas,
                                          checkState === Qt.Checked)
             }
             Repeater {
@@ -116,7 +117,7 @@ Item {
                 tristate: true
                 checkState: page.groupState(page.userAreas)
                 nextCheckState: function() { return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked }
-                onToggled: page.setGroup(GroundingCheckSettings.FILTER_USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST,
+                onClicked: page.setGroup(GroundingCheckSettings.FILTER_USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST,
                                          page.userAreas, checkState === Qt.Checked)
             }
             Repeater {

@@ -14,10 +14,13 @@ Item {
     readonly property var vessel: (typeof Settings !== "undefined" && Settings) ? Settings.Vessel : null
     readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
     property var ais: ({})
+    // The console's voyage: its destination and arrival, while a voyage is active.
+    property var voyage: ({})
     property var shipTypes: ({})
 
     function refresh() {
         ais = aisModel ? aisModel.getAisOwnshipData() : ({})
+        voyage = aisModel ? aisModel.getVoyageData() : ({})
     }
     function aisText(key, digits) {
         var v = ais[key]
@@ -36,7 +39,8 @@ Item {
                                                                                              : String(code))
     }
     readonly property var rows: {
-        ais // dependency
+        ais // dependencies
+        voyage
         var position = ownShip ? ownShip.position() : undefined
         return [
             [qsTr("Position source"), aisText("src"), ""],
@@ -50,8 +54,8 @@ Item {
             [qsTr("SOG"), aisText("sog", 1), consoleText(ownShip ? ownShip.sog() : undefined, 1)],
             [qsTr("HDG"), aisText("hdg", 1), consoleText(ownShip ? ownShip.hdg() : undefined, 1)],
             [qsTr("ROT"), aisText("rot", 1), consoleText(ownShip ? ownShip.rot() : undefined, 1)],
-            [qsTr("Destination"), aisText("dest"), ""],
-            [qsTr("ETA"), aisText("timeArrival"), ""],
+            [qsTr("Destination"), aisText("dest"), consoleText(voyage.dest)],
+            [qsTr("ETA"), aisText("timeArrival"), consoleText(voyage.timeArrival)],
             [qsTr("Nav. status"), ais.navStatus !== undefined && aisModel
                                   ? aisModel.getNavigationalStatusString(ais.navStatus) : qsTr("No data"),
              aisModel && vesselValue(VesselSettings.NAVIGATION_STATUS) !== undefined
@@ -78,6 +82,7 @@ Item {
     }
 
     Flickable {
+        objectName: "aisOwnShipFlick"
         anchors.fill: parent
         anchors.margins: 16 * page.sf
         contentHeight: content.height

@@ -7,6 +7,7 @@
 #include "../../DataServer/DataServerFixture.h"
 #include "GUI/Ais/AisModel.h"
 #include "GUI/GuiBase.h"
+#include "ScriptedVoyageProcessorClient.h"
 #include "Vessel/Targets.h"
 #include "layers/RendezvousLayerStandIn.h"
 #include "managers/AisManagerStandIn.h"
@@ -194,6 +195,44 @@ TEST_F(AisModelTest, TheOwnAisRecordBesideTheConsole)
     EXPECT_EQ(own.value("ccrpA").toInt(), 100);
     EXPECT_EQ(own.value("lat").toDouble(), 54.5);
     EXPECT_FALSE(own.contains("dest"));
+}
+
+TEST_F(AisModelTest, TheConsolesVoyageBesideTheTransponders)
+{
+    velmora::ecs::IVoyageProcessorClient* started = App::GetInstance()->voyageProcessorClient();
+    ecs_test::ScriptedVoyageProcessorClient voyage;
+    voyage.route = std::make_shared<::Route>();
+    ::Waypoint first;
+    first.name = L"START";
+    ::Waypoint last;
+    last.name = L"KIEL";
+    App::GetInstance()->setVoyageProcessorClient(&voyage);
+    struct Case {
+        const char* name;
+        bool active;
+        bool withWaypoints;
+        QVariant arrival;
+        QVariantMap expected;
+    };
+    // 1773201845 is 2026-03-11T04:04:05Z: the transponder's form, in UTC, whatever the zone.
+    const std::vector<Case> cases = {
+        {"voyage with arrival", true, true, QVariant(qint64(1773201845)),
+         {{"dest", "KIEL"}, {"timeArrival", "11.03 04:04"}}},
+        {"arrival 0", true, true, QVariant(qint64(0)), {{"dest", "KIEL"}}},
+        {"arrival not a number", true, true, QVariant(QStringLiteral("soon")), {{"dest", "KIEL"}}},
+        {"route without waypoints", true, false, QVariant(qint64(1773201845)), {{"timeArrival", "11.03 04:04"}}},
+        {"no active voyage", false, true, QVariant(qint64(1773201845)), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        voyage.active = c.active;
+        voyage.route->waypoints = c.withWaypoints ? std::vector<::Waypoint>{first, last} : std::vector<::Waypoint>{};
+        voyage.parameters->arrivalTime = c.arrival;
+        EXPECT_EQ(model()->getVoyageData(), c.expected);
+    }
+    App::GetInstance()->setVoyageProcessorClient(nullptr);
+    EXPECT_TRUE(model()->getVoyageData().isEmpty());
+    App::GetInstance()->setVoyageProcessorClient(started);
 }
 
 TEST_F(AisModelTest, TheRendezvousComesFromTheDispatcherAndIsDrawn)

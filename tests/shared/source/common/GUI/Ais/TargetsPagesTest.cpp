@@ -17,6 +17,9 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "QmlWarnings.h"
+#include "ScriptedVoyageProcessorClient.h"
+#include "Settings/Settings.h"
+#include "Settings/VesselSettings.h"
 #include "SensorRoad.h"
 #include "Sensors/UswRadioStationHandler.h"
 #include "Vessel/TargetId.h"
@@ -303,6 +306,50 @@ TEST_F(TargetsPagesTest, TheDscPageWithTheSosBanner)
     screenshot("dsc-page");
 }
 
+// On the chart an activated target shows its heading line and course vector; the sleeping
+// ones beside it are small triangles.
+TEST_F(TargetsPagesTest, ActiveAndSleepingTargetsOnTheChart)
+{
+    std::vector<std::string> lines;
+    const struct {
+        uint32_t mmsi;
+        double lat, lon;
+        int cog, heading;
+        const char* name;
+    } vessels[] = {{244777001, 52.915, 5.23, 2300, 228, "ACTIVE ONE"},
+                   {244777002, 52.905, 5.25, 900, 92, "SLEEPER A"},
+                   {244777003, 52.925, 5.26, 3400, 338, "SLEEPER B"}};
+    for (const auto& v : vessels) {
+        platform::ais::PositionReport p;
+        p.mmsi = v.mmsi;
+        p.lat = static_cast<int32_t>(v.lat * 600000);
+        p.lon = static_cast<int32_t>(v.lon * 600000);
+        p.sog = 120;
+        p.cog = v.cog;
+        p.heading = v.heading;
+        platform::ais::StaticDataReport name;
+        name.mmsi = v.mmsi;
+        name.shipName = v.name;
+        for (const platform::ais::AisMessage& m : {platform::ais::AisMessage(p), platform::ais::AisMessage(name)}) {
+            ASSERT_TRUE(platform::ais::AisEncoder::encodeSentences(m, lines, 'A', 1, false));
+            ais()->processSentences(lines);
+        }
+    }
+    App::GetInstance()->GetTargets()->setTargetActive(244777001, true);
+    auto active = std::dynamic_pointer_cast<platform::AisTargetStandIn>(aisTarget(244777001));
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isActive());
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::AisTargetStandIn>(aisTarget(244777002))->isActive());
+    ISDKScene* scene = App::GetInstance()->GetGui()->getScene("main")->getSDKScene();
+    scene->setScale(15000);
+    ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(52.915, 5.245)));
+    screenshot("ais-active-sleeping");
+    App::GetInstance()->GetTargets()->setTargetActive(244777001, false);
+    for (const auto& v : vessels) {
+        ais()->removeTarget(v.mmsi);
+    }
+}
+
 TEST_F(TargetsPagesTest, TheRendezvousPage)
 {
     ais()->addTarget(2, 244666010, {{codes::TargetMmsi, 244666010u}, {codes::TargetName, "RENDEZVOUS"}},
@@ -364,6 +411,123 @@ TEST_F(TargetsPagesTest, TheRegistrationListsTheDictionarysStatusesAndTypes)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->property("statuses").toList().size(), 16);
     EXPECT_EQ(page->property("shipTypes").toList().size(), 100);
+}
+
+velmora::ecs::settings::VesselSettings* vesselSettings() { return App::GetInstance()->GetSettings()->vesselSettings(); }
+
+// Types a text into a field and leaves it, as the navigator does.
+void enter(QObject* page, const char* field, const QString& text)
+{
+    auto* item = findItem(qobject_cast<QQuickItem*>(page), QString::fromLatin1(field));
+    ASSERT_NE(item, nullptr) << field;
+    item->setProperty("text", text);
+    ASSERT_TRUE(QMetaObject::invokeMethod(item, "editingFinished")) << field;
+}
+
+TEST_F(TargetsPagesTest, TheRegistrationStoresOnlyValidIdentities)
+{
+    using VS = velmora::ecs::settings::VesselSettings;
+    auto* vessel = vesselSettings();
+    ASSERT_NE(vessel, nullptr);
+    for (VS::E_VesselSettings key : {VS::CALL_SIGN, VS::SHIP_NAME, VS::MMSI, VS::IMO}) {
+        vessel->setSetting(key, QString(), false);
+    }
+    vessel->setSetting(VS::PEOPLE_ON_BOARD, 0, false);
+    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/Registration.qml"));
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char* field;
+        VS::E_VesselSettings key;
+        QString typed;
+        QString stored; // what the setting holds afterwards
+    };
+    // 9074729 has the check digit 9: 9*7 + 0*6 + 7*5 + 4*4 + 7*3 + 2*2 = 139.
+    const std::vector<Case> cases = {
+        {"registrationCallSign", VS::CALL_SIGN, "laxy7", "LAXY7"},
+        {"registrationCallSign", VS::CALL_SIGN, "LA-XY7", "LAXY7"},
+        {"registrationCallSign", VS::CALL_SIGN, "LAXY7 ", "LAXY7"},
+        {"registrationCallSign", VS::CALL_SIGN, QString(33, 'a'), QString(32, 'A')}, // the field holds 32
+        {"registrationShipName", VS::SHIP_NAME, "Nord Star 2", "NORD STAR 2"},
+        {"registrationShipName", VS::SHIP_NAME, "Nord_Star", "NORD STAR 2"},
+        {"registrationMmsi", VS::MMSI, "257123450", "257123450"},
+        {"registrationMmsi", VS::MMSI, "057123450", "257123450"},
+        {"registrationMmsi", VS::MMSI, "25712345", "257123450"},
+        {"registrationMmsi", VS::MMSI, "", ""},
+        {"registrationImo", VS::IMO, "9074729", "9074729"},
+        {"registrationImo", VS::IMO, "9074728", "9074729"},
+        {"registrationImo", VS::IMO, "907472", "9074729"},
+        {"registrationImo", VS::IMO, "90747290", "9074729"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed.toStdString() + "'");
+        enter(page.get(), c.field, c.typed);
+        EXPECT_EQ(vessel->getSetting(c.key).toString(), c.stored);
+    }
+    // A value stored elsewhere shows in its field.
+    vessel->setSetting(VS::CALL_SIGN, "OTHER1", false);
+    EXPECT_EQ(findItem(qobject_cast<QQuickItem*>(page.get()), "registrationCallSign")->property("text").toString(),
+              "OTHER1");
+
+    auto* pob = findItem(qobject_cast<QQuickItem*>(page.get()), "registrationPob");
+    ASSERT_NE(pob, nullptr);
+    EXPECT_EQ(pob->property("to").toInt(), 9999);
+    pob->setProperty("value", 24);
+    ASSERT_TRUE(QMetaObject::invokeMethod(pob, "valueModified"));
+    EXPECT_EQ(vessel->getSetting(VS::PEOPLE_ON_BOARD).toInt(), 24);
+
+    // The lists write the codes of the chosen texts.
+    auto* status = findItem(qobject_cast<QQuickItem*>(page.get()), "registrationNavStatus");
+    auto* type = findItem(qobject_cast<QQuickItem*>(page.get()), "registrationShipType");
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(status, "activated", Q_ARG(int, 5)));
+    EXPECT_EQ(vessel->getSetting(VS::NAVIGATION_STATUS).toInt(), 5);
+    ASSERT_TRUE(QMetaObject::invokeMethod(type, "activated", Q_ARG(int, 37)));
+    EXPECT_EQ(vessel->getSetting(VS::SHIP_TYPE).toInt(), 37);
+    EXPECT_EQ(type->property("currentIndex").toInt(), 37);
+}
+
+TEST_F(TargetsPagesTest, TheRegistrationChecksTheImoCheckDigit)
+{
+    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/Registration.qml"));
+    ASSERT_NE(page, nullptr);
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"9074729", true}, {"9176187", true}, {"1234567", true}, {"1234560", false},
+        {"9074720", false}, {"907472a", false}, {"", false}, {"12345678", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        QVariant result;
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "imoValid", Q_RETURN_ARG(QVariant, result),
+                                              Q_ARG(QVariant, text)));
+        EXPECT_EQ(result.toBool(), valid) << text.toStdString();
+    }
+}
+
+TEST_F(TargetsPagesTest, TheOwnAisPageShowsTheConsolesVoyage)
+{
+    velmora::ecs::IVoyageProcessorClient* started = App::GetInstance()->voyageProcessorClient();
+    ecs_test::ScriptedVoyageProcessorClient voyage;
+    voyage.route = std::make_shared<::Route>();
+    ::Waypoint last;
+    last.name = L"IJMUIDEN";
+    voyage.route->waypoints = {::Waypoint(), last};
+    // 1773201845 is 2026-03-11T04:04:05Z.
+    voyage.parameters->arrivalTime = QVariant(qint64(1773201845));
+    App::GetInstance()->setVoyageProcessorClient(&voyage);
+    std::unique_ptr<QObject> page(createPage("qrc:/common/qml/Settings/ZephraSettingsPages/TargetsPages/AISOwnShip.qml"));
+    ASSERT_NE(page, nullptr);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    item->setParentItem(window()->contentItem());
+    item->setSize(QSizeF(800, 900));
+    QStringList texts = textsIn(item);
+    EXPECT_TRUE(texts.contains("IJMUIDEN"));
+    EXPECT_TRUE(texts.contains("11.03 04:04"));
+    // Without a voyage the console has none to show.
+    voyage.active = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "refresh"));
+    texts = textsIn(item);
+    EXPECT_FALSE(texts.contains("IJMUIDEN"));
+    App::GetInstance()->setVoyageProcessorClient(started);
 }
 
 } // namespace

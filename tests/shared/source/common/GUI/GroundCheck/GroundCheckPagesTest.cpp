@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -230,6 +232,35 @@ TEST_F(GroundCheckPagesTest, TheSettingsPagesAreBuilt)
     gc->setSetting(GCS::FILTER_SAFETY_CONTOUR, false, false);
     EXPECT_TRUE(ecs_test::waitUntil([] { return !item("filterSafetyContour")->property("checked").toBool(); }));
     gc->setSetting(GCS::FILTER_SAFETY_CONTOUR, true, false);
+    // A click on a group box sets every member, from a partly ticked group to all ticked and back.
+    const GCS::E_GroundingCheckSettings members[] = {
+        GCS::FILTER_ANCHORAGE_AREA,          GCS::FILTER_CAUTION_AREA,
+        GCS::FILTER_MILLITARY_PRACTICE_AREA, GCS::FILTER_MARINE_FARM_CULTURE,
+        GCS::FILTER_SEA_PLANE_LANDING_AREA,  GCS::FILTER_INSHORE_TRAFFIC_ZONE,
+        GCS::FILTER_OFFSHORE_PRODUCTION_AREA, GCS::FILTER_RESTRICTED_AREA,
+        GCS::FILTER_AREAS_TO_BE_AVIODED,     GCS::FILTER_PARTICULARLY_SENSITIVE_SEA_AREA,
+        GCS::FILTER_SUBMARINE_TRANSIT_LANE,  GCS::FILTER_TRAFFIC_SEPARATION_ZONE};
+    for (const auto key : members) {
+        gc->setSetting(key, key == GCS::FILTER_CAUTION_AREA, false);
+    }
+    QQuickItem* group = item("filterSpecialAreas");
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([group] { return group->property("checkState").toInt() == Qt::PartiallyChecked; }));
+    auto clickGroup = [group] {
+        const QPointF centre = group->mapToScene(QPointF(group->height() / 2, group->height() / 2));
+        QTest::mouseClick(group->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    clickGroup();
+    EXPECT_TRUE(ecs_test::waitUntil([gc, &members] {
+        return std::all_of(std::begin(members), std::end(members), [gc](auto key) { return gc->getSetting(key).toBool(); });
+    }));
+    clickGroup();
+    EXPECT_TRUE(ecs_test::waitUntil([gc, &members] {
+        return std::none_of(std::begin(members), std::end(members), [gc](auto key) { return gc->getSetting(key).toBool(); });
+    }));
+    for (const auto key : members) {
+        gc->setSetting(key, true, false);
+    }
     screenshot("ground-check-filter");
 }
 

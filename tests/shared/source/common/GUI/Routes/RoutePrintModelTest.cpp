@@ -528,7 +528,9 @@ protected:
             GTEST_SKIP() << "needs the test media";
         }
         RoutePrintModelTest::SetUp();
-        media = velmora::ecs::ecsUtils::getAvaliableFlashes();
+        // The media of the route list's query, as the print page asks for it.
+        App::GetInstance()->GetGui()->m_routesListModel->btnScanMedia();
+        media = App::GetInstance()->GetGui()->m_routesListModel->mediaDirs();
         stick = media.indexOf(QRegularExpression(".*/stick$"));
         ASSERT_GE(stick, 0) << media.join(",").toStdString();
     }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QJSEngine>
 #include <QQmlContext>
@@ -198,6 +200,10 @@ public:
         g_db = ecs_test::FakeRoutesDb::create();
         g_db->seed(kielOslo());
         g_app = new ecs_test::StartedApplication;
+        // Under tests/support/with-test-media.sh the mounted test media stand for the sticks.
+        if (!qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
+            qputenv("ECS_SYSTEM_ROOT", QFileInfo(qEnvironmentVariable("ECS_TEST_MEDIA")).path().toUtf8());
+        }
         App::GetInstance()->setRoutesDatabaseManager(g_db);
         g_app->start([] { return gui()->m_routesListModel != nullptr && gui()->m_routesListModel->rowCount() == 1; });
     }
@@ -251,7 +257,7 @@ TEST_F(RoutePrintPagesTest, TheTablePrintsTheRouteListInThePreviewAndGoesBack)
     ASSERT_TRUE(ecs_test::waitUntil(
         [] { return textOf("printInfoLine") == "List of print devices has updated"; }));
 
-    // "Save" asks for the medium; the route list keeps none yet, so there is nothing to save to.
+    // "Save" asks for the medium; with none mounted there is nothing to save to.
     click("printButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("printDeviceDialog") != nullptr; }));
     EXPECT_FALSE(shownItem("printBottomBar")->isEnabled());
@@ -317,6 +323,42 @@ TEST_F(RoutePrintPagesTest, TheRouteDocumentShowsItsTextsAsTextAndItsSettingsApp
     ASSERT_TRUE(ecs_test::waitUntil([] { return widgetMode() == 0; }));
     EXPECT_TRUE(printModel()->getColumnInclude(3));
     EXPECT_FALSE(printModel()->getIsOnlyNamed());
+}
+
+TEST_F(RoutePrintPagesTest, MediaSaveWritesTheListOntoTheChosenStick)
+{
+    if (qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
+        GTEST_SKIP() << "needs the test media";
+    }
+    openRoutes();
+    click("printButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("routePrintPage") != nullptr; }));
+    ASSERT_TRUE(previewShows("ROUTE LIST"));
+    click("printButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shownItems("printMedium").size() >= 3; }));
+    EXPECT_FALSE(shownItem("applyButton")->isEnabled());
+    QQuickItem* stick = nullptr;
+    for (QQuickItem* medium : shownItems("printMedium")) {
+        if (medium->property("medium").toString().endsWith("/stick")) {
+            stick = medium;
+        }
+    }
+    ASSERT_NE(stick, nullptr);
+    const QString directory = stick->property("medium").toString();
+    click(stick);
+    screenshot("route-print-device-dialog");
+    click("applyButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("printInfoLine") == "Document sent to media"; }, 30000));
+    const QStringList files = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    EXPECT_TRUE(QRegularExpression("^Route_list_\\d\\d\\.\\d\\d\\.\\d\\d_\\d\\d-\\d\\d-\\d\\d$")
+                    .match(files.first())
+                    .hasMatch())
+        << files.first().toStdString();
+    EXPECT_EQ(printModel()->getMediaIndex(), gui()->m_routesListModel->mediaDirs().indexOf(directory));
+    QFile::remove(directory + "/" + files.first());
+    click("printBackButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return widgetMode() == 0; }));
 }
 
 } // namespace

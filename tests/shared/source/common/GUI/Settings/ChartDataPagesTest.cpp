@@ -243,6 +243,78 @@ TEST_F(ChartDataPagesTest, ChartObjectsPageOnAUserPresetAndTheTreeEditor)
     EXPECT_TRUE(objects->isDisplayGroupVisible("viewing_group.20000"));
 }
 
+// The chart viewing date is picked on calendars: one day for a set date, a span for a range.
+TEST_F(ChartDataPagesTest, ViewingDatesArePickedOnCalendars)
+{
+    using velmora::ecs::settings::ChartSettings;
+    auto* chart = App::GetInstance()->GetSettings()->chartSettings();
+    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    auto setting = [chart](ChartSettings::E_ChartSettings key) { return chart->getSetting(key).toString(); };
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEWING_DATE, QString());
+    chart->setSetting(ChartSettings::CHART_OBJECTS_START_VIEWING_DATE, "01.03.2026");
+    chart->setSetting(ChartSettings::CHART_OBJECTS_END_VIEWING_DATE, QString());
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE, 0);
+    openChartsPage("Chart objects");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("chartObjectsPage")); }));
+    EXPECT_FALSE(shown(item("viewingDateField")));
+    EXPECT_TRUE(setting(ChartSettings::CHART_OBJECTS_VIEWING_DATE).isEmpty());
+
+    // A set date that is empty reads as today and is stored so.
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE, 1);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("viewingDateField")); }));
+    EXPECT_EQ(item("viewingDateField")->property("text").toString(), today);
+    EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_VIEWING_DATE), today);
+
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEWING_DATE, "15.03.2026");
+    // The date block is at the foot of the page.
+    QQuickItem* flickable = item("chartObjectsFlickable");
+    flickable->setProperty("contentY", std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height()));
+    click("viewingDateField");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("viewingDateCalendar")); }));
+    // Modal: the page behind takes no input.
+    EXPECT_FALSE(item("viewingDateType")->isEnabled());
+    EXPECT_EQ(item("viewingDateCalendar.picked")->property("text").toString(), "15.03.2026");
+    click("viewingDateCalendar.nextMonth");
+    click("viewingDateCalendar.day_02.04.2026");
+    screenshot("chart-objects-viewing-date-calendar");
+    click("viewingDateCalendar.accept");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("viewingDateCalendar")); }));
+    EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_VIEWING_DATE), "02.04.2026");
+    EXPECT_EQ(item("viewingDateField")->property("text").toString(), "02.04.2026");
+    EXPECT_TRUE(item("viewingDateType")->isEnabled());
+
+    // A range with one end empty shows today at both ends and stores nothing.
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE, 2);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("viewingPeriodField")); }));
+    EXPECT_EQ(item("viewingPeriodField")->property("text").toString(), today + " - " + today);
+    EXPECT_TRUE(setting(ChartSettings::CHART_OBJECTS_END_VIEWING_DATE).isEmpty());
+
+    // Picked backwards, the span is stored in order; a cancelled pick changes nothing.
+    chart->setSetting(ChartSettings::CHART_OBJECTS_END_VIEWING_DATE, "03.03.2026");
+    ASSERT_EQ(item("viewingPeriodField")->property("text").toString(), "01.03.2026 - 03.03.2026");
+    click("viewingPeriodField");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("viewingPeriodCalendar")); }));
+    click("viewingPeriodCalendar.day_19.03.2026");
+    click("viewingPeriodCalendar.day_09.03.2026");
+    EXPECT_EQ(item("viewingPeriodCalendar.picked")->property("text").toString(), "09.03.2026 - 19.03.2026");
+    screenshot("chart-objects-viewing-period-calendar");
+    click("viewingPeriodCalendar.accept");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("viewingPeriodCalendar")); }));
+    EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_START_VIEWING_DATE), "09.03.2026");
+    EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_END_VIEWING_DATE), "19.03.2026");
+    EXPECT_EQ(item("viewingPeriodField")->property("text").toString(), "09.03.2026 - 19.03.2026");
+    screenshot("chart-objects-viewing-period");
+
+    click("viewingPeriodField");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("viewingPeriodCalendar")); }));
+    click("viewingPeriodCalendar.day_25.03.2026");
+    EXPECT_FALSE(item("viewingPeriodCalendar.accept")->isEnabled());
+    click("viewingPeriodCalendar.cancel");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("viewingPeriodCalendar")); }));
+    EXPECT_EQ(setting(ChartSettings::CHART_OBJECTS_START_VIEWING_DATE), "09.03.2026");
+    chart->setSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE, 0);
+}
+
 TEST_F(ChartDataPagesTest, UpdateHistoryAndAnUpdateShownOnTheChart)
 {
     auto* list = gui()->m_sencWidgetModel->GetSencUpdateListModel();

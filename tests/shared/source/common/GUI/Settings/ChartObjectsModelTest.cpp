@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "GUI/GuiBase.h"
@@ -175,6 +177,31 @@ TEST_F(ChartObjectsModelTest, TranslationResourceIsCompleteForWhatTheConsoleName
             check(child);
         }
     }
+}
+
+// The resource is written by the script beside it: the same members, none more, none fewer.
+TEST_F(ChartObjectsModelTest, TranslationResourceIsWhatItsScriptWrites)
+{
+    QFile file(DisplayGroupsTreeModel::kTranslationFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject resource = QJsonDocument::fromJson(file.readAll()).object();
+    QProcess script;
+    script.start("python3", {ECS_TS_SCRIPT});
+    ASSERT_TRUE(script.waitForFinished(30000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const QJsonObject written = QJsonDocument::fromJson(script.readAllStandardOutput()).object();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(resource.size(), written.size());
+    EXPECT_EQ(resource, written);
+    int viewingGroups = 0;
+    int textGroups = 0;
+    for (const QString& key : resource.keys()) {
+        viewingGroups += key.startsWith("viewing_group.") ? 1 : 0;
+        textGroups += key.startsWith("texts.") ? 1 : 0;
+    }
+    EXPECT_EQ(viewingGroups + textGroups, resource.size());
+    std::cout << "viewing-group translations: " << viewingGroups << " viewing groups, " << textGroups
+              << " text groups" << std::endl;
 }
 
 TEST_F(ChartObjectsModelTest, TranslationFollowsTheLanguage)

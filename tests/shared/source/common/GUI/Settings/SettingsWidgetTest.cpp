@@ -20,7 +20,13 @@
 #include "GUI/Settings/TooltipController.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
+#include "ScriptedVoyageProcessorClient.h"
+#include "SdkManagerStandIn.h"
+#include "Settings/VesselSettings.h"
 #include "StartedApplication.h"
+#include "managers/AisManagerStandIn.h"
+#include "managers/AisTargetStandIn.h"
+#include "sdk/Codes.h"
 #include "SettingsTestEnvironment.h"
 #include "QmlWarnings.h"
 #include "TestUtils.h"
@@ -593,6 +599,84 @@ TEST_F(SettingsWidgetTest, TheAlertsTileOpensTheRouteAlarms)
     EXPECT_EQ(ecs->getSetting(EcsSettings::ROUTE_ALERT_TIME_TO_TURN).toInt(), 301);
     ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR, 10, false);
     EXPECT_EQ(xtd->property("value").toInt(), 10);
+}
+
+// The registration page typed into through the keyboard, and the own AIS page beside the
+// console's voyage, as the navigator reaches them through the tiles.
+TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
+{
+    using VS = velmora::ecs::settings::VesselSettings;
+    VS* vessel = App::GetInstance()->GetSettings()->vesselSettings();
+    vessel->setSetting(VS::CALL_SIGN, QString(), false);
+    vessel->setSetting(VS::IMO, QString(), false);
+    vessel->setSetting(VS::SHIP_NAME, "NORD STAR", false);
+    vessel->setSetting(VS::MMSI, "257123450", false);
+    vessel->setSetting(VS::PEOPLE_ON_BOARD, 14, false);
+    openSettingsThroughTheMenu();
+    click("settingsTile_Ownship");
+    click("settingsTile_Registration");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("registrationPage")); }));
+    click("registrationCallSign");
+    for (char c : std::string("laxy7")) {
+        QTest::keyClick(window(), c);
+    }
+    QTest::keyClick(window(), Qt::Key_Tab);
+    EXPECT_EQ(vessel->getSetting(VS::CALL_SIGN).toString(), "LAXY7");
+    // A wrong check digit is marked and not stored.
+    click("registrationImo");
+    for (char c : std::string("9074728")) {
+        QTest::keyClick(window(), c);
+    }
+    QTest::keyClick(window(), Qt::Key_Tab);
+    EXPECT_EQ(vessel->getSetting(VS::IMO).toString(), "");
+    EXPECT_FALSE(item("registrationImo")->property("valid").toBool());
+    screenshot("settings-registration");
+    QQuickItem* flick = item("registrationFlick");
+    ASSERT_NE(flick, nullptr);
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    screenshot("settings-registration-lower");
+
+    auto ais = g_app->sdk->sdkManager()->aisManager();
+    ais->setOwnShipTarget(std::make_shared<platform::AisTargetStandIn>(
+        257123450, QGeoCoordinate(59.86, 10.63),
+        std::map<int, QVariant>{{sdk_codes::TargetMmsi, 257123450u}, {sdk_codes::TargetName, "NORD STAR"},
+                                {sdk_codes::TargetCallSign, "LAXY7"}, {sdk_codes::TargetFixingDevice, 1},
+                                {sdk_codes::TargetShipType, 70}, {sdk_codes::TargetNavStatus, 0},
+                                {sdk_codes::TargetDestination, "OSLO"}, {sdk_codes::TargetEtaMonth, 3},
+                                {sdk_codes::TargetEtaDay, 11}, {sdk_codes::TargetEtaHour, 4},
+                                {sdk_codes::TargetEtaMinute, 0}, {sdk_codes::TargetDraught, 6.8}}));
+    velmora::ecs::IVoyageProcessorClient* started = App::GetInstance()->voyageProcessorClient();
+    ecs_test::ScriptedVoyageProcessorClient voyage;
+    voyage.route = std::make_shared<::Route>();
+    ::Waypoint last;
+    last.name = L"OSLO";
+    voyage.route->waypoints = {::Waypoint(), last};
+    voyage.parameters->arrivalTime = QVariant(qint64(1773201845)); // 2026-03-11T04:04:05Z
+    App::GetInstance()->setVoyageProcessorClient(&voyage);
+    openSettingsThroughTheMenu();
+    click("settingsTile_Targets");
+    click("settingsTile_AIS");
+    click("settingsTile_Ownship");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("aisOwnShipPage")); }));
+    EXPECT_TRUE(ecs_test::waitUntil([] {
+        QQuickItem* page = item("aisOwnShipPage");
+        bool found = false;
+        std::function<void(QQuickItem*)> look = [&](QQuickItem* it) {
+            found = found || (it->property("text").toString() == "11.03 04:04");
+            for (QQuickItem* child : it->childItems()) {
+                look(child);
+            }
+        };
+        look(page);
+        return found;
+    }));
+    // The voyage's rows, at the page's end.
+    QQuickItem* ownFlick = item("aisOwnShipFlick");
+    ASSERT_NE(ownFlick, nullptr);
+    ownFlick->setProperty("contentY", 11 * ownFlick->property("contentHeight").toReal() / 19);
+    screenshot("settings-ais-ownship");
+    App::GetInstance()->setVoyageProcessorClient(started);
+    ais->setOwnShipTarget(nullptr);
 }
 
 } // namespace

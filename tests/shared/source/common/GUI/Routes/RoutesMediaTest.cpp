@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <memory>
+
+#include "GUI/GuiBase.h"
+#include "GUI/Routes/RoutesListModel.h"
+#include "ManualTimeSource.h"
+#include "StartedApplication.h"
+#include "Voyage/Routes.h"
+#include "routesdb/RoutesStandIn.h"
+#include "utils/SystemPaths.h"
+
+using velmora::ecs::App;
+using velmora::ecs::gui::RoutesListModel;
+
+namespace {
+
+Route harbourRoute(const std::wstring& uid, const std::wstring& name)
+{
+    Route route;
+    route.uid = uid;
+    route.name = name;
+    route.version = 2;
+    const std::vector<QGeoCoordinate> points{{59.870, 10.700}, {59.895, 10.705}, {59.905, 10.730}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Waypoint waypoint;
+        waypoint.position = points[i];
+        waypoint.id = static_cast<uint32_t>(i);
+        waypoint.name = L"WP" + std::to_wstring(i + 1);
+        waypoint.plannedSpeed = 8.0;
+        waypoint.turnRadius = 0.3;
+        waypoint.xtdPort = 0.1;
+        waypoint.xtdStbd = 0.1;
+        route.waypoints.push_back(waypoint);
+    }
+    return route;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The names of the threads of this process, as process lists show them.
+QStringList threadNames()
+{
+    QStringList names;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly)) {
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+        }
+    }
+    return names;
+}
+
+class RoutesMediaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        app = new ecs_test::StartedApplication;
+        db = std::make_shared<platform::RoutesStandIn>(
+            platform::RoutesStandIn::defaultLocation(app->root.path() + "/routesdb"), app->logger);
+        App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
+        app->start([] { return App::GetInstance()->GetGui()->m_routesListModel != nullptr; });
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+        db.reset();
+    }
+    void SetUp() override
+    {
+        app->logger->clear();
+        model()->setTimeSource(clock);
+        QDir(media()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        model()->btnCancelScanRoutesClicked();
+        model()->setTimeSource(velmora::ecs::utils::TimeSource::system());
+    }
+
+    static RoutesListModel* model() { return App::GetInstance()->GetGui()->m_routesListModel; }
+    static QString media() { return velmora::ecs::systemPath(QStringLiteral("/media")); }
+    static bool logged(const std::string& text) { return app->logger->contains(text); }
+    // Waits for the walk to end, then lets the poll tick once.
+    void finishSearch()
+    {
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !model()->isSearchRunning(); }, 30000));
+        clock.advance(RoutesListModel::kSearchPollMs);
+    }
+    static int rowOfName(const std::wstring& name)
+    {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            if (model()->data(model()->index(row, 0), RoutesListModel::NameRole).toString() ==
+                QString::fromStdWString(name)) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    ecs_test::ManualTimeSource clock{QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9))};
+    static ecs_test::StartedApplication* app;
+    static std::shared_ptr<platform::RoutesStandIn> db;
+};
+
+ecs_test::StartedApplication* RoutesMediaTest::app = nullptr;
+std::shared_ptr<platform::RoutesStandIn> RoutesMediaTest::db;
+
+TEST_F(RoutesMediaTest, FindsRouteFilesByNameAtAnyDepthButNoDirectoryHiddenEntryOrMemoryCard)
+{
+    const QString stick = media() + "/STICK";
+    const QString deep = stick + "/a/b/c";
+    QDir().mkpath(deep);
+    ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r1", L"ROUTE"), deep.toStdWString(), false));
+    ASSERT_TRUE(QFile::rename(deep + "/ROUTE.rtz", deep + "/ROUTE.RTZ"));
+    ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r2", L"x"), deep.toStdWString(), true));
+    ASSERT_TRUE(writeFile(stick + "/route.rtz.bak", "<not a route/>"));
+    ASSERT_TRUE(writeFile(stick + "/notes.txt", "nothing"));
+    ASSERT_TRUE(writeFile(stick + "/dir.rtz/readme.txt", "a directory named like a route"));
+    ASSERT_TRUE(writeFile(stick + "/.hidden/h.rtz", "hidden directory"));
+    ASSERT_TRUE(writeFile(stick + "/.h.rtz", "hidden file"));
+    ASSERT_TRUE(writeFile(media() + "/mmcblk0p1/card.rtz", "memory card"));
+    // A link to a directory is neither listed nor followed (a loop would never end).
+    ASSERT_TRUE(QFile::link(stick + "/a", stick + "/linked.rtz"));
+    ASSERT_TRUE(QFile::link(stick, stick + "/a/loop"));
+
+    QSignalSpy started(model(), &RoutesListModel::startImportRoutesSearching);
+    QSignalSpy stopped(model(), &RoutesListModel::stopImportRoutesSearching);
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    model()->btnScanRoutesClicked();
+    EXPECT_EQ(started.count(), 1);
+    finishSearch();
+    EXPECT_EQ(stopped.count(), 1);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.takeFirst().at(0).toString(), "Route Search Succeeded");
+
+    QStringList found = model()->importRoutePathes();
+    found.sort();
+    EXPECT_EQ(found, QStringList({deep + "/ROUTE.RTZ", deep + "/x.rtzp", stick + "/route.rtz.bak"}));
+
+    // The package is opened as one; the plain file as plain RTZ; a broken file fails.
+    const QStringList order = model()->importRoutePathes();
+    model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/x.rtzp")));
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
+    model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/ROUTE.RTZ")));
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
+    EXPECT_TRUE(ecs_test::waitUntil([this] { return rowOfName(L"x") >= 0 && rowOfName(L"ROUTE") >= 0; }));
+    model()->btnImportRouteClicked(static_cast<int>(order.indexOf(stick + "/route.rtz.bak")));
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.takeFirst().at(0).toString(), "Import failure");
+    // Rows outside the list do nothing.
+    model()->btnImportRouteClicked(-1);
+    model()->btnImportRouteClicked(static_cast<int>(order.size()));
+    EXPECT_EQ(info.count(), 0);
+    EXPECT_EQ(model()->importRoutePathes(), order);
+}
+
+TEST_F(RoutesMediaTest, WithoutMediumTheListStaysEmptyAndTheFirstTickReportsTheEnd)
+{
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    QSignalSpy paths(model(), &RoutesListModel::importRoutePathesChanged);
+    model()->btnScanRoutesClicked();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !model()->isSearchRunning(); }));
+    EXPECT_EQ(info.count(), 0);
+    clock.advance(RoutesListModel::kSearchPollMs);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Route Search Succeeded");
+    EXPECT_TRUE(model()->importRoutePathes().isEmpty());
+    // The poll goes on announcing the unchanged list until the page cancels it.
+    const int announced = paths.count();
+    clock.advance(RoutesListModel::kSearchPollMs);
+    EXPECT_EQ(paths.count(), announced + 1);
+    EXPECT_EQ(info.count(), 1);
+    model()->btnCancelScanRoutesClicked();
+    EXPECT_EQ(clock.runningTimers(), 0);
+}
+
+// Enough entries that the walk is still going while the test looks at it: 20 000 files, 400
+// of them named like routes.
+void makeBigTree(const QString& big)
+{
+    for (int d = 0; d < 40; ++d) {
+        const QString dir = big + QString("/d%1").arg(d);
+        QDir().mkpath(dir);
+        for (int f = 0; f < 500; ++f) {
+            QFile file(dir + QString("/f%1%2").arg(f).arg(f % 50 == 0 ? ".rtz" : ".txt"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+}
+
+TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneStart)
+{
+    makeBigTree(media() + "/BIG");
+    QSignalSpy started(model(), &RoutesListModel::startImportRoutesSearching);
+    QSignalSpy stopped(model(), &RoutesListModel::stopImportRoutesSearching);
+    model()->btnScanRoutesClicked();
+    model()->btnScanRoutesClicked();
+    EXPECT_EQ(started.count(), 1);
+
+    // The search thread carries its name as far as the kernel keeps it.
+    bool named = false;
+    while (!named && model()->isSearchRunning()) {
+        named = threadNames().contains("RoutesListM sea");
+    }
+    EXPECT_TRUE(named);
+
+    // Cancel: the thread is collected at once, without a signal; what was found stays.
+    model()->btnCancelScanRoutesClicked();
+    EXPECT_FALSE(model()->isSearchRunning());
+    EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+    EXPECT_EQ(clock.runningTimers(), 0);
+    EXPECT_EQ(stopped.count(), 0);
+    const int partial = model()->importRoutePathes().size();
+    EXPECT_LE(partial, 400);
+
+    model()->btnScanRoutesClicked();
+    EXPECT_EQ(started.count(), 2);
+    finishSearch();
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(model()->importRoutePathes().size(), 400);
+    // Collected: a new search starts again and clears the list first.
+    QSignalSpy paths(model(), &RoutesListModel::importRoutePathesChanged);
+    model()->btnScanRoutesClicked();
+    EXPECT_EQ(started.count(), 3);
+    ASSERT_GE(paths.count(), 1);
+    EXPECT_TRUE(paths.at(0).at(0).toStringList().isEmpty());
+    finishSearch();
+    EXPECT_EQ(model()->importRoutePathes().size(), 400);
+}
+
+TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
+{
+    makeBigTree(media() + "/BIG");
+    for (int round = 0; round < 3; ++round) {
+        auto* own = new RoutesListModel;
+        own->btnScanRoutesClicked();
+        delete own;
+        EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+    }
+}
+
+TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
+{
+    const QString medium = media() + "/USB1";
+    QDir().mkpath(medium);
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(harbourRoute(L"kiel", L"Kiel_Oslo"))));
+    ASSERT_TRUE(ecs_test::waitUntil([this] { return rowOfName(L"Kiel_Oslo") >= 0; }));
+    const int row = rowOfName(L"Kiel_Oslo");
+
+    QSignalSpy mediaChanged(model(), &RoutesListModel::mediaDirsChanged);
+    model()->setMediaDirs({medium});
+    model()->setMediaDirs({medium});
+    EXPECT_EQ(mediaChanged.count(), 1);
+
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    model()->btnExportRouteClicked(0, row);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Export succeeded.");
+    const QString file = medium + "/Kiel_Oslo.rtz";
+    ASSERT_TRUE(QFile::exists(file));
+
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", "--schema", QStringLiteral(ECS_RTZ_SCHEMAS) + "/RTZ Schema version 1_0.xsd", file});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
+    // Bad indexes export nothing.
+    for (const int bad : {-1, 1}) {
+        app->logger->clear();
+        model()->btnExportRouteClicked(bad, row);
+        EXPECT_TRUE(logged("media dirs index invalid")) << bad;
+    }
+    model()->btnExportRouteClicked(0, model()->rowCount());
+    EXPECT_TRUE(logged("route index invalid"));
+    EXPECT_EQ(info.count(), 1);
+    EXPECT_EQ(QDir(medium).entryList(QDir::Files), QStringList({"Kiel_Oslo.rtz"}));
+
+    // A medium that cannot take the file.
+    model()->setMediaDirs({media() + "/gone"});
+    model()->btnExportRouteClicked(0, row);
+    ASSERT_EQ(info.count(), 2);
+    EXPECT_EQ(info.at(1).at(0).toString(), "Export failed.");
+}
+
+} // namespace
