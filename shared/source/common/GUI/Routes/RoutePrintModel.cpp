@@ -640,7 +640,8 @@ void RoutePrintModel::startPrint(std::unique_ptr<QPrinter> printer, bool pdf, QS
                 printed = written.open(QIODevice::ReadOnly) && written.size() > 16 &&
                           written.seek(written.size() - 16) && written.read(16).contains("%%EOF");
             }
-            printed = printed && QFile::rename(partPath, target);
+            // Another print of the same second may have taken the name meanwhile.
+            printed = printed && (QFile::rename(partPath, target) || QFile::rename(partPath, freePath(target)));
             if (!printed) {
                 QFile::remove(partPath);
             }
