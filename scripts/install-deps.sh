@@ -30,6 +30,9 @@ PACKAGES=(
   postgresql libqt5sql5-psql unzip
   # help pages
   qtwebengine5-dev qml-module-qtwebengine
+  # route print preview (Qt WebView over the web engine), and the print tests' PDF readers and
+  # private print scheduler
+  libqt5webview5-dev qml-module-qtwebview cups-daemon cups-client
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QtWebEngine/qtwebengineglobal.h>
+#include <QtWebView/QtWebView>
 
 #include <atomic>
 #include <csignal>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     // The help pages show the manuals in a web view, whose engine must start before the
     // application object.
     QtWebEngine::initialize();
+    // So does the route print preview's web view.
+    QtWebView::initialize();
     QApplication app(argc, argv);
     app.setApplicationName("ecs-host");
     app.setApplicationDisplayName("Brisold");

@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "Mode/RadarMode/DynamicPainter.h"
@@ -32,6 +33,7 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
     // The sensor processing hands received RRT sentences to it through the root.
     setRouteTransferClient(m_routeTransferModel);
+    m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
     auto* timer = new (std::nothrow) QTimer(this);
@@ -50,6 +52,9 @@ Gui::~Gui()
     m_routeTransferModel = nullptr;
     delete m_observationModel;
     m_observationModel = nullptr;
+    // Its print jobs are waited for while the root is still whole.
+    delete m_routePrintModel;
+    m_routePrintModel = nullptr;
 }
 
 bool Gui::initialize(QQmlApplicationEngine* engine)
@@ -72,7 +77,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     }
     ECS_LOG(ERROR) << "Failed create NavtexModel";
     ECS_LOG(ERROR) << "Failed create ManualUpdates";
-    ECS_LOG(ERROR) << "Failed create Route Printer";
+    if (m_routePrintModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("PrintController"), m_routePrintModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create Route Printer";
+    }
 
     if (!GuiBase::initialize(engine)) {
         ECS_LOG(ERROR) << "failet ot init gui base";
@@ -112,6 +121,9 @@ void Gui::postInitialize()
     }
     if (m_routeTransferModel != nullptr) {
         m_routeTransferModel->initialize();
+    }
+    if (m_routePrintModel != nullptr) {
+        m_routePrintModel->initialize();
     }
     GuiBase::postInitialize();
 }

@@ -354,7 +354,13 @@ Item {
             icon.source: "qrc:/common/icons/Common/Print.svg"
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Print")
-            onClicked: page.listModel.setWidgetMode(9)
+            onClicked: {
+                if (typeof PrintController !== "undefined" && PrintController) {
+                    PrintController.prevMode = page.listModel.widgetMode
+                    PrintController.prepareRouteListToPrint()
+                }
+                page.listModel.setWidgetMode(9)
+            }
         }
         Button {
             objectName: "importButton"

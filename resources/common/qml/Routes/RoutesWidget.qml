@@ -22,6 +22,8 @@ Item {
         if (mode === 6) return "qrc:/common/qml/Routes/RouteDangerList.qml"
         if (mode === 7) return "qrc:/common/qml/Routes/RouteEventMarksPage.qml"
         if (mode === 8) return "qrc:/common/qml/Routes/RoutesTransferPage.qml"
+        if (mode === 9) return "qrc:/common/qml/Routes/RoutePrintPage.qml"
+        if (mode === 10) return "qrc:/common/qml/Routes/RoutePrintSettingsPage.qml"
         if (mode === 11) return "qrc:/common/qml/Routes/RoutesSchedulePage.qml"
         // Every mode without a page of its own shows the table.
         return "qrc:/common/qml/Routes/RoutesTablePage.qml"
