@@ -59,8 +59,6 @@ constexpr int kDisplayPalette = 1;
 constexpr int kDisplayDistanceUnits = 3;
 constexpr int kDisplaySmallDistanceUnits = 4;
 
-GuiBase* guiRoot() { return SceneServices::gui(); }
-
 settings::Settings* servicesSettingsRoot() { return SceneServices::settings(); }
 
 ISDKScene* engineScene(IScene* item) { return item != nullptr ? item->getSDKScene() : nullptr; }
@@ -103,7 +101,7 @@ void VLMWindow::onOpenGLContextCreated(QOpenGLContext* context)
 
 void VLMWindow::start(QOpenGLContext* context)
 {
-    GuiBase* gui = guiRoot();
+    GuiBase* gui = SceneServices::gui();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui nullptr";
         return;

@@ -17,6 +17,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/HTMLFormatter.h"
 #include "GUI/Routes/RoutePrintModel.h"
+#include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "ManualTimeSource.h"
 #include "Settings/EcsSettings.h"
@@ -479,16 +480,29 @@ TEST_F(RoutePrintModelTest, RouteListDocumentListsTheStoredRoutesEscaped)
     EXPECT_EQ(model.getOrientation(), 0);
 }
 
-TEST_F(RoutePrintModelTest, TheEditorsRouteNeedsTheEditor)
+TEST_F(RoutePrintModelTest, TheEditorsRouteIsPrintedWhileItIsEdited)
 {
-    // The route editor is not part of this application yet.
+    gui::RoutesEditModel* editor = App::GetInstance()->GetGui()->m_routesEditModel;
+    ASSERT_NE(editor, nullptr);
     RoutePrintModel model;
     QSignalSpy info(&model, &RoutePrintModel::showInfo);
     QSignalSpy changed(&model, &RoutePrintModel::documentChanged);
+    // Outside editing there is nothing to print.
     model.prepareRouteToPrint();
     EXPECT_EQ(lastInfo(info), "Data model not available");
-    EXPECT_TRUE(logged("routesEditModel is nullptr"));
+    EXPECT_TRUE(logged("editable route is nullptr"));
     EXPECT_EQ(changed.count(), 0);
+
+    editor->setEditRoute(std::make_shared<Route>(kielOslo()));
+    ASSERT_TRUE(editor->isEditing());
+    model.prepareRouteToPrint();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return changed.count() > 0; }));
+    const QString document = model.getDocument();
+    EXPECT_TRUE(document.contains("ROUTE INFORMATION"));
+    EXPECT_TRUE(document.contains("Kiel Oslo"));
+    EXPECT_TRUE(document.contains("Great Belt"));
+    editor->btnCancelEditRouteClicked();
+    EXPECT_FALSE(editor->isEditing());
 }
 
 TEST_F(RoutePrintModelTest, PdfRefusedWithoutAChosenMedium)

@@ -306,8 +306,8 @@ TEST_F(RoutePrintPagesTest, TheRouteDocumentShowsItsTextsAsTextAndItsSettingsApp
     ASSERT_TRUE(ecs_test::waitUntil([] { return widgetMode() == 9; }));
     EXPECT_TRUE(printModel()->getColumnInclude(3));
 
-    // "Apply" stores the choices and asks for the editor's route again; without the route
-    // editor it says so, and the preview keeps what it shows.
+    // "Apply" stores the choices and asks for the editor's route again; with no route being
+    // edited it says so, and the preview keeps what it shows.
     click("printSettingsButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("routePrintSettingsPage") != nullptr; }));
     click(shownItems("columnBox")[3]);
@@ -316,7 +316,7 @@ TEST_F(RoutePrintPagesTest, TheRouteDocumentShowsItsTextsAsTextAndItsSettingsApp
     ASSERT_TRUE(ecs_test::waitUntil([] { return widgetMode() == 9 && shownItem("routePrintPage") != nullptr; }));
     EXPECT_FALSE(printModel()->getColumnInclude(3));
     EXPECT_TRUE(printModel()->getIsOnlyNamed());
-    EXPECT_TRUE(g_app->logger->contains("routesEditModel is nullptr"));
+    EXPECT_TRUE(g_app->logger->contains("editable route is nullptr"));
     EXPECT_TRUE(printModel()->getDocument().contains("ROUTE INFORMATION"));
 
     click("printBackButton");
