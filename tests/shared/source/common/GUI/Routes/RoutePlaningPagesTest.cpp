@@ -353,6 +353,38 @@ TEST_F(RoutePlaningPagesTest, ShortDistancesInCablesOrMetresAndTheStatusColours)
     screenshot("route-planning-mode-1");
 }
 
+// A latitude typed into the table: minutes the model would not read are red and not sent, the
+// field then shows the waypoint's value again; the hemisphere toggles with the number.
+TEST_F(RoutePlaningPagesTest, CoordinatesAreTypedWithTheirHemisphere)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
+    const QString shownBefore = text("latRoleEdit_1");
+    const double before = editor()->editableRoute()->waypoints[1].position.latitude();
+    QQuickItem* field = item("latRoleEdit_1");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+    QMetaObject::invokeMethod(field, "selectAll");
+    for (const char c : std::string("5975000")) {
+        QTest::keyClick(window(), c);
+    }
+    EXPECT_EQ(field->property("color").value<QColor>(), QColor("#C11C1C"));
+    field->setFocus(false);
+    window()->contentItem()->forceActiveFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor()->editableRoute()->waypoints[1].position.latitude(), before);
+    EXPECT_EQ(text("latRoleEdit_1"), shownBefore);
+
+    type("latRoleEdit_1", "5954000");
+    idle();
+    EXPECT_DOUBLE_EQ(editor()->editableRoute()->waypoints[1].position.latitude(), 59.9);
+    EXPECT_NE(item("latRoleEdit_1")->property("color").value<QColor>(), QColor("#C11C1C"));
+    click("lonRoleHemisphere_1");
+    idle();
+    EXPECT_LT(editor()->editableRoute()->waypoints[1].position.longitude(), 0.0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return text("lonRoleHemisphere_1") == "'W"; }));
+}
+
 TEST_F(RoutePlaningPagesTest, LegGeometryTogglesBetweenGreatCircleAndRhumbLine)
 {
     planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});

@@ -628,6 +628,8 @@ TEST_F(RoutesEditModelTest, CoordinateTextsParseCapAndKeepTheOldValueWhenBad)
     const Case cases[] = {
         {"latRole", "95°00.000'N", 90.0},   {"latRole", "45°30.000'S", -45.5}, {"latRole", "45°3x.000'N", unchanged},
         {"lonRole", "190°00.000'E", 180.0}, {"lonRole", "010°15.000'W", -10.25}, {"lonRole", "abc", unchanged},
+        // Minutes of 60 or more, and a masked field with a digit cleared, are not read.
+        {"latRole", "45°75.000'N", unchanged}, {"latRole", "45°3.000'N", unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
