@@ -14,6 +14,7 @@
 
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RoutesEditModel.h"
+#include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "QmlWarnings.h"
@@ -440,8 +441,9 @@ TEST_F(RoutePlaningPagesTest, TheScheduleTakesStaysAndDeparturesButNotOnTheEnds)
 }
 
 // As a navigator new to the console: a route created in the table, clicked onto the harbour
-// chart, one waypoint dragged, a radius and a name typed, checked against the wreck, a stay
-// planned, and saved. The stored route is version 1 and valid RTZ 1.2.
+// chart, one waypoint dragged, a radius and a name typed, checked against the wreck and its
+// hazard list read, an event mark clicked onto the chart, a stay planned, a check criterion
+// left out, and saved. The stored route is version 1 and valid RTZ 1.2.
 TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
 {
     showRoutes();
@@ -519,6 +521,44 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     showRoutes();
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
 
+    // The flash of the wreck's waypoint opens its hazard list, which names the wreck.
+    click("dangerIcon_1");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routeDangerListPage")); }));
+    EXPECT_EQ(list()->getWidgetMode(), 6);
+    EXPECT_EQ(text("dangerListTitle"), "List of hazards near WP: Wreck side");
+    QStringList hazards;
+    for (int r = 0; shown(item("hazardText_" + QString::number(r))); ++r) {
+        hazards << text("hazardText_" + QString::number(r));
+    }
+    EXPECT_TRUE(hazards.contains("WRECKS: Wreck")) << hazards.join(" | ").toStdString();
+    // Scrolled to the wreck, as the navigator does in the low routes widget.
+    QMetaObject::invokeMethod(item("RouteDangersTable"), "positionViewAtRow",
+                              Q_ARG(QVariant, hazards.indexOf("WRECKS: Wreck")));
+    screenshot("walkthrough-mode-6");
+    click("dangerListBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+
+    // An event mark for waypoint 2, clicked onto the chart beside its leg.
+    auto* marks = editor()->eventModel();
+    ASSERT_EQ(marks->waypointIndex(), -1);
+    click("indexCell_1");
+    ASSERT_TRUE(clickUntil("eventMarksButton", [] { return shown(item("routeEventMarksPage")); }));
+    EXPECT_EQ(list()->getWidgetMode(), 7);
+    EXPECT_EQ(marks->waypointIndex(), 1);
+    EXPECT_EQ(text("eventMarksTitle"), "Events by route: Harbour approach for Wreck side");
+    const QGeoCoordinate markPoint(59.8400, 10.6640);
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, pixel(markPoint));
+    ASSERT_TRUE(ecs_test::waitUntil([&route] { return route.waypoints[1].eventMarks.size() == 1; }));
+    EXPECT_EQ(editor()->rowCount(), 5);
+    EXPECT_LT(route.waypoints[1].eventMarks[0].position.distanceTo(markPoint), 30.0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("eventDescription_0")); }));
+    type("eventDescription_0", "Call the pilot");
+    EXPECT_EQ(route.waypoints[1].eventMarks[0].description, L"Call the pilot");
+    screenshot("walkthrough-mode-7");
+    click("eventMarksBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+    EXPECT_EQ(marks->waypointIndex(), -1);
+
     ASSERT_TRUE(clickUntil("scheduleButton", [] { return shown(item("routesSchedulePage")); }));
     type("stayField_2", "000030");
     idle();
@@ -526,6 +566,18 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     screenshot("walkthrough-mode-11");
     click("scheduleBackButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+
+    // The safety contour left out of the check.
+    ASSERT_TRUE(clickUntil("checkSettingsButton", [] { return shown(item("routesCheckSettingsPage")); }));
+    EXPECT_EQ(list()->getPrevWidgetMode(), 1);
+    EXPECT_EQ(text("checkSettingsTitle"), "Route Check Settings: Harbour approach");
+    screenshot("walkthrough-mode-5");
+    click("criterion300");
+    click("checkSettingsSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+    EXPECT_FALSE(route.checkSettings.filters.value(SAFETY_CONTOUR, true));
+    EXPECT_EQ(editor()->getOffCheckSettings(),
+              QStringList{velmora::ecs::Routes::getTrStringFromHazard(SAFETY_CONTOUR)});
 
     ASSERT_TRUE(clickUntil("saveRouteButton", [] { return !editor()->isEditing(); }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routesTablePage")); }));
@@ -542,6 +594,13 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     EXPECT_EQ(list()->data(list()->index(row, 0), RoutesListModel::VersionRole).toInt(), 1);
     screenshot("walkthrough-route-table");
     const QString uid = list()->data(list()->index(row, 0), RoutesListModel::UidRole).toString();
+    Route saved;
+    ASSERT_TRUE(db->store()->getRoute(uid.toStdWString(), saved));
+    ASSERT_EQ(saved.waypoints.size(), 5u);
+    ASSERT_EQ(saved.waypoints[1].eventMarks.size(), 1u);
+    EXPECT_EQ(saved.waypoints[1].eventMarks[0].description, L"Call the pilot");
+    EXPECT_EQ(saved.waypoints[2].stayTime, 1800);
+    EXPECT_FALSE(saved.checkSettings.filters.value(SAFETY_CONTOUR, true));
     QByteArray rtz;
     ASSERT_TRUE(db->storedText(uid, rtz));
     const QString file = app->root.path() + "/saved.rtz";
