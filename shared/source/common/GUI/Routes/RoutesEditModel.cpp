@@ -65,16 +65,7 @@ ISDKScene* mainEngineScene()
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;
     }
-    IScene* scene = gui->getScene(QStringLiteral("main"));
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return gui->mainSdkScene();
 }
 
 } // namespace

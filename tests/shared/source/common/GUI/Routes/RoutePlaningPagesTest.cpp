@@ -18,6 +18,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "SdkManagerStandIn.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -61,21 +62,7 @@ private:
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 class RoutePlaningPagesTest : public ::testing::Test {
 protected:
@@ -114,28 +101,15 @@ protected:
     }
 
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+    static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
     static RoutesEditModel* editor() { return App::GetInstance()->GetGui()->m_routesEditModel; }
     static RoutesListModel* list() { return App::GetInstance()->GetGui()->m_routesListModel; }
     static ES* ecs() { return App::GetInstance()->GetSettings()->ecsSettings(); }
     static VS* vessel() { return App::GetInstance()->GetSettings()->vesselSettings(); }
     static std::shared_ptr<platform::SdkScene> mainScene() { return app->sdk->scene("main"); }
     static void idle() { ASSERT_TRUE(ecs_test::waitUntil([] { return !editor()->isBusy(); })); }
-    static bool shown(QQuickItem* it)
-    {
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            if (!i->isVisible()) {
-                return false;
-            }
-        }
-        return it != nullptr;
-    }
-    static void settle(QQuickItem* it)
-    {
-        for (; it != nullptr; it = it->parentItem()) {
-            QQuickTest::qWaitForItemPolished(it, 2000);
-        }
-    }
+    static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
+    static void settle(QQuickItem* it) { ecs_test::settleItem(it); }
     static QPoint centreOf(QQuickItem* it)
     {
         settle(it);
@@ -178,20 +152,7 @@ protected:
         field->setFocus(false);
         QCoreApplication::processEvents();
     }
-    static void screenshot(const char* name)
-    {
-        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            return;
-        }
-        int frames = 0;
-        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-        window()->update();
-        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-        QObject::disconnect(connection);
-        QDir().mkpath(directory);
-        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-    }
+    static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
     static void showRoutes()
     {
         QQuickItem* basement = item("basement");
@@ -461,7 +422,7 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     const auto pixel = [&scene](const QGeoCoordinate& p) {
         QPointF out;
         EXPECT_TRUE(scene->convertCoordinate(5, QPointF(p.longitude(), p.latitude()), out));
-        QQuickItem* main = findItem(window()->contentItem(), "main");
+        QQuickItem* main = findQuickItem(window()->contentItem(), "main");
         return main->mapToScene(out).toPoint();
     };
     for (size_t i = 0; i < points.size(); ++i) {
