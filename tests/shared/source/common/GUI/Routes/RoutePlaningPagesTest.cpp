@@ -425,6 +425,8 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
         QQuickItem* main = findQuickItem(window()->contentItem(), "main");
         return main->mapToScene(out).toPoint();
     };
+    // No waypoint's event marks are edited, so the clicks add waypoints.
+    ASSERT_EQ(editor()->eventModel()->waypointIndex(), -1);
     for (size_t i = 0; i < points.size(); ++i) {
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, pixel(points[i]));
         ASSERT_TRUE(ecs_test::waitUntil([i] { return editor()->rowCount() == static_cast<int>(i + 1); }))
