@@ -213,6 +213,17 @@ TEST_F(RoutesEditModelTest, TheRouteTableOpensTheEditorAndFollowsIt)
     EXPECT_EQ(edited().uid, L"EditableRoute_tabled");
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_EQ(list()->getWidgetMode(), 1);
+
+    // The event-marks table works on the opened route until editing ends.
+    auto* marks = model()->eventModel();
+    model()->startEventMarkEdit(1);
+    EXPECT_TRUE(marks->createEventPoint(kOpenWater));
+    EXPECT_EQ(marks->rowCount(), 1);
+    model()->btnCancelEditRouteClicked();
+    EXPECT_EQ(marks->rowCount(), 0);
+    EXPECT_FALSE(marks->createEventPoint(kOpenWater));
+    model()->stopEventMarkEdit();
+    ASSERT_TRUE(store()->deleteRoute("tabled"));
 }
 
 // abc edits as EditableRoute_abc; a copy stored as EditableRoute_abc (an interrupted edit) is
@@ -569,12 +580,25 @@ TEST_F(RoutesEditModelTest, TheChartsEventMarkOperationsReachTheEventMarksTable)
     ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
     EXPECT_TRUE(inDb.waypoints[1].eventMarks.empty());
 
-    // Editing ends: the table no longer reaches the route that was edited.
+    // A refused cancel keeps the table on the route; the save then ends it, with the marks kept.
+    model()->startEventMarkEdit(2);
+    engine()->setRefusesCancelRouteEdit(true);
     model()->btnCancelEditRouteClicked();
+    ASSERT_TRUE(model()->isEditing());
+    EXPECT_EQ(marks->rowCount(), 1);
+    engine()->setRefusesCancelRouteEdit(false);
+    model()->btnSaveEditRouteClicked();
     ASSERT_FALSE(model()->isEditing());
     EXPECT_EQ(marks->rowCount(), 0);
     EXPECT_FALSE(marks->createEventPoint(kOpenWater));
     model()->stopEventMarkEdit();
+    Route saved;
+    ASSERT_TRUE(inDatabase("handoff", &saved));
+    ASSERT_EQ(saved.waypoints.size(), 4u);
+    EXPECT_TRUE(saved.waypoints[1].eventMarks.empty());
+    ASSERT_EQ(saved.waypoints[2].eventMarks.size(), 1u);
+    EXPECT_EQ(saved.waypoints[2].eventMarks[0].description, L"Call the pilot");
+    ASSERT_TRUE(store()->deleteRoute("handoff"));
 }
 
 TEST_F(RoutesEditModelTest, CentringAndCreatingAtTheChartCentre)
