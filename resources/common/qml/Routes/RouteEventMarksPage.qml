@@ -136,69 +136,6 @@ Item {
         onActivated: page.selectAll()
     }
 
-    // A latitude or longitude cell: the number under its input mask, and the hemisphere,
-    // which toggles on a click. Each finished entry is sent as one text, e.g. 12°34.567'N.
-    component CoordinateEdit: Item {
-        id: coordinate
-        property bool latitude: true
-        property int row: -1
-        property string value: ""
-        readonly property string role: latitude ? "latRole" : "lonRole"
-        readonly property string hemisphere: value.length >= 2 ? value.slice(-2) : (latitude ? "'N" : "'E")
-        readonly property bool acceptable: {
-            var match = (latitude ? /^(\d{2})°(\d{2})\.(\d{3})$/ : /^(\d{3})°(\d{2})\.(\d{3})$/).exec(number.text)
-            if (!match || Number(match[2]) > 59)
-                return false
-            return Number(match[1]) + (Number(match[2]) + Number(match[3]) / 1000) / 60 <= (latitude ? 90 : 180)
-        }
-        function send(mark) {
-            if (!acceptable) {
-                // Back to the mark's position, still following it.
-                number.text = Qt.binding(function() { return coordinate.value.slice(0, -2) })
-                return
-            }
-            if (page.eventModel)
-                page.eventModel.setRouteEventData(row, role, number.text + mark)
-        }
-        function toggled() {
-            if (latitude)
-                return hemisphere === "'N" ? "'S" : "'N"
-            return hemisphere === "'E" ? "'W" : "'E"
-        }
-
-        TextField {
-            id: number
-            objectName: coordinate.role + "Edit_" + coordinate.row
-            anchors.left: parent.left
-            anchors.right: mark.left
-            anchors.verticalCenter: parent.verticalCenter
-            height: parent.height - 4 * page.sf
-            font.pixelSize: 14 * page.sf
-            inputMask: coordinate.latitude ? "00°00.000" : "000°00.000"
-            text: coordinate.value.slice(0, -2)
-            color: coordinate.acceptable ? styles.textColor : page.invalidColor
-            selectByMouse: true
-            onActiveFocusChanged: {
-                page.keyboardShown(activeFocus)
-                if (!activeFocus)
-                    coordinate.send(coordinate.hemisphere)
-            }
-            onAccepted: coordinate.send(coordinate.hemisphere)
-            Keys.onEscapePressed: coordinate.send(coordinate.hemisphere)
-        }
-        Button {
-            id: mark
-            objectName: coordinate.role + "Hemisphere_" + coordinate.row
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            width: 34 * page.sf
-            height: parent.height - 4 * page.sf
-            text: coordinate.hemisphere
-            font.pixelSize: 14 * page.sf
-            onClicked: coordinate.send(coordinate.toggled())
-        }
-    }
-
     Text {
         id: title
         objectName: "eventMarksTitle"
@@ -264,10 +201,28 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 2 * page.sf
                 active: cell.cellRole === "latRole" || cell.cellRole === "lonRole"
-                sourceComponent: CoordinateEdit {
-                    latitude: cell.cellRole === "latRole"
+                sourceComponent: cell.cellRole === "latRole" ? latitudeEdit : longitudeEdit
+            }
+            Component {
+                id: latitudeEdit
+                RoutesLatEdit {
                     row: cell.cellRow
-                    value: cell.cellModel ? String(cell.cellModel[cell.cellRole]) : ""
+                    sf: page.sf
+                    textColor: styles.textColor
+                    invalidColor: page.invalidColor
+                    value: cell.cellModel ? String(cell.cellModel.latRole) : ""
+                    onEdited: function(text) { if (page.eventModel) page.eventModel.setRouteEventData(row, "latRole", text) }
+                }
+            }
+            Component {
+                id: longitudeEdit
+                RoutesLonEdit {
+                    row: cell.cellRow
+                    sf: page.sf
+                    textColor: styles.textColor
+                    invalidColor: page.invalidColor
+                    value: cell.cellModel ? String(cell.cellModel.lonRole) : ""
+                    onEdited: function(text) { if (page.eventModel) page.eventModel.setRouteEventData(row, "lonRole", text) }
                 }
             }
             TextField {

@@ -528,6 +528,7 @@ Item {
                         sf: page.sf
                         textColor: page.textColor
                         value: model.latRole
+                        row: rowItem.row
                         onFocused: page.selectRow(rowItem.row, false)
                         onEdited: function(text) { page.send([rowItem.row], "latRole", text) }
                     }
@@ -537,6 +538,7 @@ Item {
                         sf: page.sf
                         textColor: page.textColor
                         value: model.lonRole
+                        row: rowItem.row
                         onFocused: page.selectRow(rowItem.row, false)
                         onEdited: function(text) { page.send([rowItem.row], "lonRole", text) }
                     }

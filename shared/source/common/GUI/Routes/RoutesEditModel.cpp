@@ -65,46 +65,7 @@ ISDKScene* mainEngineScene()
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;
     }
-    IScene* scene = gui->getScene(QStringLiteral("main"));
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
-}
-
-// A coordinate text of the table ("12°34.567'N"): degrees and minutes before the minute mark
-// and hemisphere letter; false when either does not convert. Capped at `limit`, negative for
-// the `negative` hemisphere.
-bool parseCoordinate(const QString& text, double limit, const QString& negative, double& value)
-{
-    if (text.size() < 2) {
-        return false;
-    }
-    const QString hemisphere = text.right(1);
-    const QStringList parts = text.left(text.size() - 2).split(QStringLiteral("°"));
-    if (parts.size() < 2) {
-        return false;
-    }
-    bool degreesOk = false;
-    bool minutesOk = false;
-    const double degrees = parts.at(0).toDouble(&degreesOk);
-    const double minutes = parts.at(1).toDouble(&minutesOk);
-    if (!degreesOk || !minutesOk || !std::isfinite(degrees) || !std::isfinite(minutes)) {
-        return false;
-    }
-    value = degrees + minutes / 60.0;
-    if (value >= limit) {
-        value = limit;
-    }
-    if (hemisphere == negative) {
-        value = -value;
-    }
-    return true;
+    return gui->mainSdkScene();
 }
 
 } // namespace
@@ -768,9 +729,11 @@ void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& ro
         case latRole:
         case lonRole: {
             const bool isLat = role == latRole;
+            // The text the table shows: capped at the pole or the antimeridian, south and west
+            // negative; an unreadable one leaves the coordinate as it is.
             double value = 0.0;
-            const bool parsed = parseCoordinate(data.toString(), isLat ? 90.0 : 180.0,
-                                                isLat ? QStringLiteral("S") : QStringLiteral("W"), value);
+            const bool parsed = isLat ? ecsUtils::strToLat(data.toString(), value)
+                                      : ecsUtils::strToLon(data.toString(), value);
             const double current = isLat ? wp.position.latitude() : wp.position.longitude();
             if (parsed && !fuzzyEqual(current, value)) {
                 if (isLat) {

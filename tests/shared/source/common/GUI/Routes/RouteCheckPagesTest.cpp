@@ -18,6 +18,7 @@
 #include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
@@ -87,21 +88,7 @@ signals:
 const char* const kFilterKeys[] = {"100", "200", "201", "202", "203", "204", "205", "206", "207", "208", "209",
                                    "210", "211", "212", "300", "400", "401", "402", "403", "404"};
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 bool showsText(QQuickItem* root, const QString& text)
 {
@@ -172,23 +159,13 @@ protected:
     static velmora::ecs::gui::TableViewManager* tables() { return App::GetInstance()->GetGui()->m_tableViewManager; }
     static velmora::ecs::gui::RoutesListModel* listModel() { return App::GetInstance()->GetGui()->m_routesListModel; }
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
-    static bool shown(QQuickItem* it)
-    {
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            if (!i->isVisible()) {
-                return false;
-            }
-        }
-        return it != nullptr;
-    }
+    static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
+    static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
     static QQuickItem* shownItem(const QString& name)
     {
         EXPECT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
         QQuickItem* it = item(name);
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            QQuickTest::qWaitForItemPolished(i, 2000);
-        }
+        ecs_test::settleItem(it);
         return it;
     }
     static void showMode(int mode, const QString& pageName)
@@ -253,20 +230,7 @@ protected:
         return spin != nullptr ? spin->property("contentItem").value<QQuickItem*>() : nullptr;
     }
     static QColor colour(QQuickItem* it) { return it->property("color").value<QColor>(); }
-    static void screenshot(const char* name)
-    {
-        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            return;
-        }
-        int frames = 0;
-        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-        window()->update();
-        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-        QObject::disconnect(connection);
-        QDir().mkpath(directory);
-        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-    }
+    static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
 
     static ecs_test::StartedApplication* app;
     RecordingRoutesEditModel editModel;

@@ -14,9 +14,11 @@
 
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RoutesEditModel.h"
+#include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "SdkManagerStandIn.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -60,21 +62,7 @@ private:
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 class RoutePlaningPagesTest : public ::testing::Test {
 protected:
@@ -113,28 +101,15 @@ protected:
     }
 
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+    static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
     static RoutesEditModel* editor() { return App::GetInstance()->GetGui()->m_routesEditModel; }
     static RoutesListModel* list() { return App::GetInstance()->GetGui()->m_routesListModel; }
     static ES* ecs() { return App::GetInstance()->GetSettings()->ecsSettings(); }
     static VS* vessel() { return App::GetInstance()->GetSettings()->vesselSettings(); }
     static std::shared_ptr<platform::SdkScene> mainScene() { return app->sdk->scene("main"); }
     static void idle() { ASSERT_TRUE(ecs_test::waitUntil([] { return !editor()->isBusy(); })); }
-    static bool shown(QQuickItem* it)
-    {
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            if (!i->isVisible()) {
-                return false;
-            }
-        }
-        return it != nullptr;
-    }
-    static void settle(QQuickItem* it)
-    {
-        for (; it != nullptr; it = it->parentItem()) {
-            QQuickTest::qWaitForItemPolished(it, 2000);
-        }
-    }
+    static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
+    static void settle(QQuickItem* it) { ecs_test::settleItem(it); }
     static QPoint centreOf(QQuickItem* it)
     {
         settle(it);
@@ -177,20 +152,7 @@ protected:
         field->setFocus(false);
         QCoreApplication::processEvents();
     }
-    static void screenshot(const char* name)
-    {
-        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            return;
-        }
-        int frames = 0;
-        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-        window()->update();
-        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-        QObject::disconnect(connection);
-        QDir().mkpath(directory);
-        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-    }
+    static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
     static void showRoutes()
     {
         QQuickItem* basement = item("basement");
@@ -353,6 +315,38 @@ TEST_F(RoutePlaningPagesTest, ShortDistancesInCablesOrMetresAndTheStatusColours)
     screenshot("route-planning-mode-1");
 }
 
+// A latitude typed into the table: minutes the model would not read are red and not sent, the
+// field then shows the waypoint's value again; the hemisphere toggles with the number.
+TEST_F(RoutePlaningPagesTest, CoordinatesAreTypedWithTheirHemisphere)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
+    const QString shownBefore = text("latRoleEdit_1");
+    const double before = editor()->editableRoute()->waypoints[1].position.latitude();
+    QQuickItem* field = item("latRoleEdit_1");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+    QMetaObject::invokeMethod(field, "selectAll");
+    for (const char c : std::string("5975000")) {
+        QTest::keyClick(window(), c);
+    }
+    EXPECT_EQ(field->property("color").value<QColor>(), QColor("#C11C1C"));
+    field->setFocus(false);
+    window()->contentItem()->forceActiveFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor()->editableRoute()->waypoints[1].position.latitude(), before);
+    EXPECT_EQ(text("latRoleEdit_1"), shownBefore);
+
+    type("latRoleEdit_1", "5954000");
+    idle();
+    EXPECT_DOUBLE_EQ(editor()->editableRoute()->waypoints[1].position.latitude(), 59.9);
+    EXPECT_NE(item("latRoleEdit_1")->property("color").value<QColor>(), QColor("#C11C1C"));
+    click("lonRoleHemisphere_1");
+    idle();
+    EXPECT_LT(editor()->editableRoute()->waypoints[1].position.longitude(), 0.0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return text("lonRoleHemisphere_1") == "'W"; }));
+}
+
 TEST_F(RoutePlaningPagesTest, LegGeometryTogglesBetweenGreatCircleAndRhumbLine)
 {
     planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
@@ -408,8 +402,9 @@ TEST_F(RoutePlaningPagesTest, TheScheduleTakesStaysAndDeparturesButNotOnTheEnds)
 }
 
 // As a navigator new to the console: a route created in the table, clicked onto the harbour
-// chart, one waypoint dragged, a radius and a name typed, checked against the wreck, a stay
-// planned, and saved. The stored route is version 1 and valid RTZ 1.2.
+// chart, one waypoint dragged, a radius and a name typed, checked against the wreck and its
+// hazard list read, an event mark clicked onto the chart, a stay planned, a check criterion
+// left out, and saved. The stored route is version 1 and valid RTZ 1.2.
 TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
 {
     showRoutes();
@@ -427,9 +422,11 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     const auto pixel = [&scene](const QGeoCoordinate& p) {
         QPointF out;
         EXPECT_TRUE(scene->convertCoordinate(5, QPointF(p.longitude(), p.latitude()), out));
-        QQuickItem* main = findItem(window()->contentItem(), "main");
+        QQuickItem* main = findQuickItem(window()->contentItem(), "main");
         return main->mapToScene(out).toPoint();
     };
+    // No waypoint's event marks are edited, so the clicks add waypoints.
+    ASSERT_EQ(editor()->eventModel()->waypointIndex(), -1);
     for (size_t i = 0; i < points.size(); ++i) {
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, pixel(points[i]));
         ASSERT_TRUE(ecs_test::waitUntil([i] { return editor()->rowCount() == static_cast<int>(i + 1); }))
@@ -487,6 +484,44 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     showRoutes();
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
 
+    // The flash of the wreck's waypoint opens its hazard list, which names the wreck.
+    click("dangerIcon_1");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routeDangerListPage")); }));
+    EXPECT_EQ(list()->getWidgetMode(), 6);
+    EXPECT_EQ(text("dangerListTitle"), "List of hazards near WP: Wreck side");
+    QStringList hazards;
+    for (int r = 0; shown(item("hazardText_" + QString::number(r))); ++r) {
+        hazards << text("hazardText_" + QString::number(r));
+    }
+    EXPECT_TRUE(hazards.contains("WRECKS: Wreck")) << hazards.join(" | ").toStdString();
+    // Scrolled to the wreck, as the navigator does in the low routes widget.
+    QMetaObject::invokeMethod(item("RouteDangersTable"), "positionViewAtRow",
+                              Q_ARG(QVariant, hazards.indexOf("WRECKS: Wreck")));
+    screenshot("walkthrough-mode-6");
+    click("dangerListBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+
+    // An event mark for waypoint 2, clicked onto the chart beside its leg.
+    auto* marks = editor()->eventModel();
+    ASSERT_EQ(marks->waypointIndex(), -1);
+    click("indexCell_1");
+    ASSERT_TRUE(clickUntil("eventMarksButton", [] { return shown(item("routeEventMarksPage")); }));
+    EXPECT_EQ(list()->getWidgetMode(), 7);
+    EXPECT_EQ(marks->waypointIndex(), 1);
+    EXPECT_EQ(text("eventMarksTitle"), "Events by route: Harbour approach for Wreck side");
+    const QGeoCoordinate markPoint(59.8400, 10.6640);
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, pixel(markPoint));
+    ASSERT_TRUE(ecs_test::waitUntil([&route] { return route.waypoints[1].eventMarks.size() == 1; }));
+    EXPECT_EQ(editor()->rowCount(), 5);
+    EXPECT_LT(route.waypoints[1].eventMarks[0].position.distanceTo(markPoint), 30.0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("eventDescription_0")); }));
+    type("eventDescription_0", "Call the pilot");
+    EXPECT_EQ(route.waypoints[1].eventMarks[0].description, L"Call the pilot");
+    screenshot("walkthrough-mode-7");
+    click("eventMarksBack");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+    EXPECT_EQ(marks->waypointIndex(), -1);
+
     ASSERT_TRUE(clickUntil("scheduleButton", [] { return shown(item("routesSchedulePage")); }));
     type("stayField_2", "000030");
     idle();
@@ -494,6 +529,18 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     screenshot("walkthrough-mode-11");
     click("scheduleBackButton");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+
+    // The safety contour left out of the check.
+    ASSERT_TRUE(clickUntil("checkSettingsButton", [] { return shown(item("routesCheckSettingsPage")); }));
+    EXPECT_EQ(list()->getPrevWidgetMode(), 1);
+    EXPECT_EQ(text("checkSettingsTitle"), "Route Check Settings: Harbour approach");
+    screenshot("walkthrough-mode-5");
+    click("criterion300");
+    click("checkSettingsSave");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routePlaningPage")); }));
+    EXPECT_FALSE(route.checkSettings.filters.value(SAFETY_CONTOUR, true));
+    EXPECT_EQ(editor()->getOffCheckSettings(),
+              QStringList{velmora::ecs::Routes::getTrStringFromHazard(SAFETY_CONTOUR)});
 
     ASSERT_TRUE(clickUntil("saveRouteButton", [] { return !editor()->isEditing(); }));
     ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routesTablePage")); }));
@@ -510,6 +557,13 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     EXPECT_EQ(list()->data(list()->index(row, 0), RoutesListModel::VersionRole).toInt(), 1);
     screenshot("walkthrough-route-table");
     const QString uid = list()->data(list()->index(row, 0), RoutesListModel::UidRole).toString();
+    Route saved;
+    ASSERT_TRUE(db->store()->getRoute(uid.toStdWString(), saved));
+    ASSERT_EQ(saved.waypoints.size(), 5u);
+    ASSERT_EQ(saved.waypoints[1].eventMarks.size(), 1u);
+    EXPECT_EQ(saved.waypoints[1].eventMarks[0].description, L"Call the pilot");
+    EXPECT_EQ(saved.waypoints[2].stayTime, 1800);
+    EXPECT_FALSE(saved.checkSettings.filters.value(SAFETY_CONTOUR, true));
     QByteArray rtz;
     ASSERT_TRUE(db->storedText(uid, rtz));
     const QString file = app->root.path() + "/saved.rtz";

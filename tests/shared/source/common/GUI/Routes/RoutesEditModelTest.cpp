@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -212,6 +213,17 @@ TEST_F(RoutesEditModelTest, TheRouteTableOpensTheEditorAndFollowsIt)
     EXPECT_EQ(edited().uid, L"EditableRoute_tabled");
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_EQ(list()->getWidgetMode(), 1);
+
+    // The event-marks table works on the opened route until editing ends.
+    auto* marks = model()->eventModel();
+    model()->startEventMarkEdit(1);
+    EXPECT_TRUE(marks->createEventPoint(kOpenWater));
+    EXPECT_EQ(marks->rowCount(), 1);
+    model()->btnCancelEditRouteClicked();
+    EXPECT_EQ(marks->rowCount(), 0);
+    EXPECT_FALSE(marks->createEventPoint(kOpenWater));
+    model()->stopEventMarkEdit();
+    ASSERT_TRUE(store()->deleteRoute("tabled"));
 }
 
 // abc edits as EditableRoute_abc; a copy stored as EditableRoute_abc (an interrupted edit) is
@@ -484,6 +496,111 @@ TEST_F(RoutesEditModelTest, EventMarkEditingTakesTheChartClicks)
     EXPECT_EQ(model()->rowCount(), 4);
 }
 
+// The chart's event-mark operations reach the editor's own event-marks table: a click adds a
+// mark only while a waypoint's marks are edited, a drag moves the mark in the table and on the
+// chart and is stored on the release, a deletion is stored at once.
+TEST_F(RoutesEditModelTest, TheChartsEventMarkOperationsReachTheEventMarksTable)
+{
+    Route original = routeOf(L"handoff", 3);
+    original.waypoints[2].eventMarks.push_back(RouteEventMark{});
+    original.waypoints[2].eventMarks[0].position = kOpenWater.atDistanceAndAzimuth(2.1 * kMetresPerNm, 10);
+    original.waypoints[2].eventMarks[0].description = L"Call the pilot";
+    open(stored(original));
+    auto* marks = model()->eventModel();
+    ASSERT_NE(marks, nullptr);
+    QAbstractItemModelTester marksTester(marks, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // No waypoint chosen: an empty table, no mark, and the chart click adds a waypoint.
+    ASSERT_EQ(marks->waypointIndex(), -1);
+    EXPECT_EQ(marks->rowCount(), 0);
+    EXPECT_FALSE(marks->createEventPoint(kOpenWater));
+    model()->insertWaypoint(3, kOpenWater.atDistanceAndAzimuth(3 * kMetresPerNm, 0));
+    idle();
+    ASSERT_EQ(model()->rowCount(), 4);
+    EXPECT_EQ(builder()->route().waypoints.size(), 4u);
+
+    // The table shows the working copy's marks from the opening on.
+    model()->startEventMarkEdit(2);
+    ASSERT_EQ(marks->rowCount(), 1);
+    EXPECT_EQ(marks->data(marks->index(0, 0), marks->descriptionRole).toString(), "Call the pilot");
+
+    // While waypoint 2's marks are edited the click adds a mark with the builder's id.
+    model()->startEventMarkEdit(1);
+    const QGeoCoordinate clicked = kOpenWater.atDistanceAndAzimuth(1.2 * kMetresPerNm, 20);
+    model()->insertWaypoint(1, clicked);
+    EXPECT_EQ(model()->rowCount(), 4);
+    EXPECT_EQ(builder()->route().waypoints.size(), 4u);
+    ASSERT_EQ(marks->rowCount(), 1);
+    ASSERT_EQ(edited().waypoints[1].eventMarks.size(), 1u);
+    const RouteEventMark mark = edited().waypoints[1].eventMarks[0];
+    EXPECT_EQ(mark.position, clicked);
+    const auto engineMarks = builder()->route().waypoints[1].eventMarks;
+    ASSERT_EQ(engineMarks.size(), 1u);
+    EXPECT_NE(mark.id, 0u);
+    EXPECT_EQ(engineMarks[0].id, mark.id);
+    model()->stopEventMarkEdit();
+    EXPECT_EQ(marks->waypointIndex(), -1);
+
+    // Picked on the chart: the event-marks page for its waypoint, the mark's row selected.
+    list()->setWidgetMode(1);
+    QSignalSpy picked(marks, &velmora::ecs::gui::RoutesEventModel::selectPoint);
+    model()->selectPoint(RouteElement{4, mark.position, 1, mark.id});
+    EXPECT_EQ(list()->getWidgetMode(), 7);
+    EXPECT_EQ(marks->waypointIndex(), 1);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 0);
+
+    // Dragged: table and chart follow each step; the database learns it on the release.
+    const QGeoCoordinate dragged = clicked.atDistanceAndAzimuth(200, 90);
+    QSignalSpy marksChanged(marks, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(model()->movePoint(RouteElement{4, dragged, 1, mark.id}, false));
+    EXPECT_EQ(edited().waypoints[1].eventMarks[0].position, dragged);
+    EXPECT_EQ(builder()->route().waypoints[1].eventMarks[0].position, dragged);
+    EXPECT_EQ(marksChanged.count(), 1);
+    Route inDb;
+    ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
+    EXPECT_TRUE(inDb.waypoints[1].eventMarks.empty());
+    EXPECT_TRUE(model()->movePoint(RouteElement{4, dragged, 1, mark.id}, true));
+    ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
+    ASSERT_EQ(inDb.waypoints[1].eventMarks.size(), 1u);
+    EXPECT_LT(inDb.waypoints[1].eventMarks[0].position.distanceTo(dragged), 0.01);
+
+    // A mark the table does not show is neither moved nor deleted.
+    const RouteEventMark other = edited().waypoints[2].eventMarks[0];
+    model()->movePoint(RouteElement{4, dragged, 2, other.id}, true);
+    EXPECT_EQ(edited().waypoints[2].eventMarks[0].position, other.position);
+    model()->deletePoint(RouteElement{4, other.position, 2, other.id});
+    EXPECT_EQ(edited().waypoints[2].eventMarks.size(), 1u);
+
+    // Deleted on the chart: gone from the table, the chart and the database.
+    EXPECT_TRUE(model()->deletePoint(RouteElement{4, dragged, 1, mark.id}));
+    EXPECT_EQ(marks->rowCount(), 0);
+    EXPECT_TRUE(edited().waypoints[1].eventMarks.empty());
+    EXPECT_TRUE(builder()->route().waypoints[1].eventMarks.empty());
+    ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
+    EXPECT_TRUE(inDb.waypoints[1].eventMarks.empty());
+
+    // A refused cancel keeps the table on the route; the save then ends it, with the marks kept.
+    model()->startEventMarkEdit(2);
+    engine()->setRefusesCancelRouteEdit(true);
+    model()->btnCancelEditRouteClicked();
+    ASSERT_TRUE(model()->isEditing());
+    EXPECT_EQ(marks->rowCount(), 1);
+    engine()->setRefusesCancelRouteEdit(false);
+    model()->btnSaveEditRouteClicked();
+    ASSERT_FALSE(model()->isEditing());
+    EXPECT_EQ(marks->rowCount(), 0);
+    EXPECT_FALSE(marks->createEventPoint(kOpenWater));
+    model()->stopEventMarkEdit();
+    Route saved;
+    ASSERT_TRUE(inDatabase("handoff", &saved));
+    ASSERT_EQ(saved.waypoints.size(), 4u);
+    EXPECT_TRUE(saved.waypoints[1].eventMarks.empty());
+    ASSERT_EQ(saved.waypoints[2].eventMarks.size(), 1u);
+    EXPECT_EQ(saved.waypoints[2].eventMarks[0].description, L"Call the pilot");
+    ASSERT_TRUE(store()->deleteRoute("handoff"));
+}
+
 TEST_F(RoutesEditModelTest, CentringAndCreatingAtTheChartCentre)
 {
     open(stored(routeOf(L"centre", 3)));
@@ -535,6 +652,8 @@ TEST_F(RoutesEditModelTest, CoordinateTextsParseCapAndKeepTheOldValueWhenBad)
     const Case cases[] = {
         {"latRole", "95°00.000'N", 90.0},   {"latRole", "45°30.000'S", -45.5}, {"latRole", "45°3x.000'N", unchanged},
         {"lonRole", "190°00.000'E", 180.0}, {"lonRole", "010°15.000'W", -10.25}, {"lonRole", "abc", unchanged},
+        // Minutes of 60 or more, and a masked field with a digit cleared, are not read.
+        {"latRole", "45°75.000'N", unchanged}, {"latRole", "45°3.000'N", unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -690,6 +809,57 @@ TEST_F(RoutesEditModelTest, CheckSettingsAndHazardRows)
     ASSERT_TRUE(inDatabase("EditableRoute_settings", &inDb));
     EXPECT_EQ(inDb.checkStatus, 0);
     EXPECT_EQ(inDb.checkSettings.catzoc, 40);
+}
+
+// The hazard list is filled from the check result of the row the navigator opens; -1 (the
+// page left) and rows without a result leave it as it is. (The row shown is kept from one
+// edit to the next, so this follows the test that starts from none.)
+TEST_F(RoutesEditModelTest, AWaypointsHazardsFillTheHazardList)
+{
+    // The leg from the first to the second waypoint passes over the harbour's wreck.
+    Route route = routeOf(L"wreck", 0);
+    for (const QGeoCoordinate& p : {QGeoCoordinate(59.8350, 10.6560), QGeoCoordinate(59.8510, 10.6560),
+                                    QGeoCoordinate(59.8600, 10.6800)}) {
+        route.waypoints.push_back(point(p));
+    }
+    open(stored(route));
+    auto* hazards = model()->hazardsModel();
+    ASSERT_NE(hazards, nullptr);
+    QAbstractItemModelTester hazardsTester(hazards, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model()->btnCheckRouteClicked();
+    idle();
+    ASSERT_EQ(model()->checkResults().size(), 3u);
+    int row = -1;
+    for (int r = 0; r < 3 && row < 0; ++r) {
+        if (!model()->checkResults()[static_cast<size_t>(r)]->hazards.empty()) {
+            row = r;
+        }
+    }
+    ASSERT_GE(row, 0);
+    model()->btnShowDangersClicked(row);
+    EXPECT_EQ(model()->getHazardsWpIndex(), row);
+    ASSERT_GE(hazards->rowCount(), 1);
+    QStringList texts;
+    for (int r = 0; r < hazards->rowCount(); ++r) {
+        texts << hazards->data(hazards->index(r, 0), velmora::ecs::gui::RouteHazardsModel::nameRole).toString();
+    }
+    const int wreck = texts.indexOf(QRegularExpression(".*Wreck.*"));
+    ASSERT_GE(wreck, 0) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(hazards->data(hazards->index(wreck, 0), velmora::ecs::gui::RouteHazardsModel::coordRole).toBool());
+
+    const int shown = hazards->rowCount();
+    QSignalSpy resets(hazards, &QAbstractItemModel::modelReset);
+    model()->btnShowDangersClicked(-1);
+    EXPECT_EQ(model()->getHazardsWpIndex(), row);
+    EXPECT_EQ(hazards->rowCount(), shown);
+    // A changed route has no results any more.
+    model()->wpDataNewValue({2}, "turnRadiusRole", 0.3);
+    idle();
+    ASSERT_TRUE(model()->checkResults().empty());
+    model()->btnShowDangersClicked(0);
+    EXPECT_EQ(model()->getHazardsWpIndex(), row);
+    EXPECT_EQ(hazards->rowCount(), shown);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDir>
+#include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+
+#include <gtest/gtest.h>
+
+#include "TestUtils.h"
+
+namespace ecs_test {
+
+// Through the visual tree: the items a Repeater or a ListView makes are no QObject children
+// of the page.
+inline QQuickItem* findQuickItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findQuickItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The item and every item above it are visible.
+inline bool shownOnPage(QQuickItem* item)
+{
+    for (QQuickItem* i = item; i != nullptr; i = i->parentItem()) {
+        if (!i->isVisible()) {
+            return false;
+        }
+    }
+    return item != nullptr;
+}
+
+// Waits until the item and the items above it have laid themselves out.
+inline void settleItem(QQuickItem* item)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        QQuickTest::qWaitForItemPolished(item, 2000);
+    }
+}
+
+// A picture of the window as drawn, saved as name.png into ECS_SCREENSHOT_DIR when it is set.
+inline void saveScreenshot(QQuickWindow* window, const char* name)
+{
+    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+    if (directory.isEmpty() || window == nullptr) {
+        return;
+    }
+    int frames = 0;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window->update();
+    waitUntil([&] { return frames >= 2; }, 3000);
+    QObject::disconnect(connection);
+    QDir().mkpath(directory);
+    EXPECT_TRUE(window->grabWindow().save(directory + "/" + name + ".png")) << name;
+}
+
+} // namespace ecs_test
