@@ -655,6 +655,38 @@ TEST_F(RouteTransferModelTest, TwoWaitingRoutesOfOneNameKeepTheirFiles)
     EXPECT_EQ(answers.back(), (std::vector<std::string>{"EI", "Same_Name", "1", "", "A", "A", "V"}));
 }
 
+// A station that restarted numbers its blocks anew: the same sender and block id come again
+// while the earlier route still waits.
+TEST_F(RouteTransferModelTest, RepeatedBlockIdOfOneSenderKeepsTheWaitingFile)
+{
+    for (int version : {1, 2}) {
+        const QString copy = app->root.path() + QString("/delivered-again-%1.rtz").arg(version);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(foreignFile(L"Again_Route", version, 1765000000 + version), copy));
+        auto file = std::make_shared<velmora::sensors::BinaryFileData>();
+        file->filePath = copy.toStdString();
+        file->properties = {{0, std::string("EI0005")}, {8, std::string("application/xml")}, {10, uint32_t(77)}};
+        model()->addNewReceivedRoute({file, {}});
+        ASSERT_TRUE(sensors->peerSendRrt("EI0005", rrt("Again_Route", version), "N4d"));
+        settle();
+    }
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(received(0).transferStatus, 0);
+    EXPECT_EQ(received(1).transferStatus, 0);
+    EXPECT_EQ(received(0).routeVersion, 2);
+    EXPECT_EQ(received(1).routeVersion, 1);
+    EXPECT_NE(received(0).pathToFile, received(1).pathToFile);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(received(1).pathToFile)));
+    // Something else in an announcement's directory does not fail the decision.
+    const QString directory = QFileInfo(QString::fromStdString(received(0).pathToFile)).absolutePath();
+    writeList(directory + "/stray", "x");
+    EXPECT_TRUE(model()->rejectRoute(0));
+    EXPECT_EQ(received(0).transferStatus, 2);
+    EXPECT_FALSE(QFileInfo::exists(directory + "/Again_Route.rtz"));
+    EXPECT_FALSE(logged("failed to remove route"));
+    EXPECT_TRUE(model()->rejectRoute(1));
+}
+
 // ---------------------------------------------------------------------------------------
 // Decisions
 
