@@ -905,4 +905,46 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
+// A route that arrives while the conflict dialog is open moves the rows down: the dialog's
+// decision still goes to the route it was opened for.
+TEST_F(RouteTransferModelTest, ConflictDialogDecidesForItsRouteWhenAnotherArrives)
+{
+    ecs_test::QmlWarnings::install();
+    QQmlContext* context = App::GetInstance()->GetGui()->engine()->rootContext();
+    QQmlExpression enable(context, nullptr, "RoutesListModel.isRoute450TransferLogicEnabled = true");
+    enable.evaluate();
+    ASSERT_FALSE(enable.hasError()) << enable.error().toString().toStdString();
+    sensors->addPeer("EI0002", Peer::Accepted);
+    QMetaObject::invokeMethod(item("basement"), "showBasementWidget", Q_ARG(QVariant, QString("Routes")),
+                              Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("exchangeButton")); }));
+
+    // The stored Kiel_Oslo comes again from the station.
+    receive("EI0002", L"Kiel_Oslo", 3, 1765000000);
+    ASSERT_EQ(model()->isRouteExistInSystem(0), "1001");
+    ASSERT_TRUE(clickUntil("exchangeButton", [] { return shown(item("routesTransferPage")); }));
+    ASSERT_TRUE(clickUntil("transferRow_0", [] { return item("receiveRouteButton")->isEnabled(); }));
+    ASSERT_TRUE(clickUntil("receiveRouteButton", [] { return shown(item("routeExistsDialog")); }));
+    ASSERT_NE(sensors->peerSendFile("EI0002", foreignFile(L"Late_Route", 1, 1765000500).toStdString(),
+                                    "application/xml"),
+              0u);
+    settle();
+    ASSERT_EQ(model()->rowCount(), 2);
+    click("saveWithNewNameButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("Kiel_Oslo_copy") >= 0; }));
+    EXPECT_EQ(received(1).transferStatus, 1);
+    EXPECT_EQ(received(0).transferStatus, -1);
+    EXPECT_EQ(routeRow("_copy"), -1);
+
+    const QString copy = listModel()->checkIfRouteExist("Kiel_Oslo_copy", 3, 1765000000);
+    if (!copy.isEmpty()) {
+        App::GetInstance()->GetRoutes()->deleteRoute(copy);
+    }
+    ASSERT_TRUE(clickUntil("transferBackButton", [] { return listModel()->getWidgetMode() == 0; }));
+    listModel()->setIsRoute450TransferLogicEnabled(false);
+    const QStringList warnings = ecs_test::QmlWarnings::take();
+    ecs_test::QmlWarnings::remove();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 #include "RouteTransferModelTest.moc"
