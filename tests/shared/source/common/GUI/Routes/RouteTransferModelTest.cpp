@@ -536,6 +536,31 @@ TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
     App::GetInstance()->GetRoutes()->deleteRoute("1003b");
 }
 
+// A name that leaves no room in one RRT sentence: nothing cut, nothing written.
+TEST_F(RouteTransferModelTest, RrtThatDoesNotFitIsNeverWritten)
+{
+    const std::wstring longName(64, L'L');
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1005", longName, 3, 1))));
+    ASSERT_TRUE(ecs_test::waitUntil([&longName] { return routeRow(QString::fromStdWString(longName)) >= 0; }));
+    sensors->addPeer("EI0002", Peer::Silent);
+    const size_t before = sentences("EI0002").size();
+    model()->sendRouteToReceivers(routeRow(QString::fromStdWString(longName)), {"EI0002"}, false);
+    settle();
+    ASSERT_EQ(model()->sentRoutes().size(), 1u);
+    EXPECT_TRUE(logged("Failed to create RRT"));
+    EXPECT_FALSE(sent().isProcessed);
+    EXPECT_EQ(sentences("EI0002").size(), before);
+    App::GetInstance()->GetRoutes()->deleteRoute("1005");
+
+    // Received under a name that fits the announcement but not the answer with its two statuses.
+    receive("EI0002", std::wstring(63, L'L'), 1, 1765000000);
+    EXPECT_EQ(received().transferStatus, 0);
+    EXPECT_TRUE(logged("sending error"));
+    EXPECT_EQ(sentences("EI0002").size(), before);
+    EXPECT_TRUE(model()->rejectRoute(0));
+    EXPECT_EQ(sentences("EI0002").size(), before);
+}
+
 // ---------------------------------------------------------------------------------------
 // Receiving
 
