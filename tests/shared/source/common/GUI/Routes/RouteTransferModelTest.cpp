@@ -777,6 +777,30 @@ TEST_F(RouteTransferModelTest, RowInsertionsComeFromTheDispatcherOnTheGuiThread)
     EXPECT_TRUE(onGuiThread);
 }
 
+// The write reports (event 18) and the answers (type 22) reach the sent list on the GUI thread.
+TEST_F(RouteTransferModelTest, WriteReportsAndAnswersComeOnTheGuiThread)
+{
+    model()->setIsReceivedPage(false);
+    QThread* guiThread = QThread::currentThread();
+    int changes = 0;
+    bool onGuiThread = true;
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(),
+                     [&] {
+                         ++changes;
+                         onGuiThread = onGuiThread && QThread::currentThread() == guiThread;
+                     },
+                     Qt::DirectConnection);
+    sensors->addPeer("EI0002", Peer::Accepted);
+    model()->sendRouteToReceivers(routeRow("Kiel_Oslo"), {"EI0002"}, false);
+    settle();
+    ASSERT_EQ(model()->sentRoutes().size(), 1u);
+    EXPECT_TRUE(sent().isProcessed);
+    EXPECT_EQ(sent().transferStatus, 1);
+    EXPECT_GE(changes, 3);
+    EXPECT_TRUE(onGuiThread);
+    model()->setIsReceivedPage(true);
+}
+
 // ---------------------------------------------------------------------------------------
 // The pages
 
