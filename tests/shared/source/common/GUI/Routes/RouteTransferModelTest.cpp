@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
@@ -775,6 +776,35 @@ TEST_F(RouteTransferModelTest, RowInsertionsComeFromTheDispatcherOnTheGuiThread)
     receive("EI0002", L"Thread_Route", 1, 1765000000);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_TRUE(onGuiThread);
+}
+
+// Handlers re-posted from the dispatcher's thread to a model that is gone before their turn
+// are dropped, not run on the freed model.
+TEST_F(RouteTransferModelTest, HandlersPendingForADestroyedModelAreDropped)
+{
+    auto* doomed = new RouteTransferModel;
+    QSignalSpy destroyed(doomed, &QObject::destroyed);
+    auto file = std::make_shared<velmora::sensors::BinaryFileData>();
+    file->filePath = "/delivered/late";
+    file->properties = {{0, std::string("EI0042")}, {8, std::string("application/xml")}, {10, uint32_t(1)}};
+    auto rrt = std::make_shared<velmora::sensors::RouteSentenceRRT>();
+    rrt->routeName = "Late";
+    rrt->routeVersion = "1";
+    rrt->properties[0] = std::string("EI0042");
+    velmora::sensors::SensorDataEvent datum;
+    datum.dataType = 22;
+    datum.data = rrt;
+    std::thread dispatcher([&] {
+        doomed->addNewReceivedRoute({file, {}});
+        doomed->readRrtSentention(datum);
+    });
+    dispatcher.join();
+    EXPECT_TRUE(doomed->receivedRoutes().empty());
+    delete doomed;
+    ASSERT_EQ(destroyed.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(logged("GET ROUTE  FROM SFI EI0042"));
+    EXPECT_FALSE(logged("GET RRT WITH ANSWER ABOUT Late FROM SFI EI0042"));
 }
 
 // The write reports (event 18) and the answers (type 22) reach the sent list on the GUI thread.
