@@ -72,6 +72,9 @@ Item {
         function onRowsInserted(parent, first, last) {
             if (page.currentRow >= 0)
                 page.currentRow += last - first + 1
+            // An open conflict dialog decides for the route it was opened for, wherever it moved.
+            if (conflictDialog.visible && conflictDialog.row >= first)
+                conflictDialog.row += last - first + 1
         }
         function onRowsRemoved() {
             page.currentRow = -1

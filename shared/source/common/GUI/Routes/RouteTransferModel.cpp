@@ -715,8 +715,10 @@ bool RouteTransferModel::removeSpoolFile(const std::string& pathText)
         std::filesystem::remove(std::filesystem::path(canonical.toStdString()));
         const QString parent = QFileInfo(canonical).absolutePath();
         if (inReceived && QFileInfo(parent).absolutePath() == canonicalSpoolDirectory(receivedSpoolDirectory())) {
-            // The announcement's own directory goes with its file.
-            std::filesystem::remove(std::filesystem::path(parent.toStdString()));
+            // The announcement's own directory goes with its file, when nothing else lies in it;
+            // the decision is taken either way.
+            std::error_code kept;
+            std::filesystem::remove(std::filesystem::path(parent.toStdString()), kept);
         }
     } catch (const std::exception& e) {
         ECS_LOG(ERROR) << "failed to remove route: " << e.what();
@@ -838,7 +840,18 @@ void RouteTransferModel::readRrtSentention(const sensors::SensorDataEvent& event
         return;
     }
     // Each announcement has a directory of its own: two waiting routes of one name keep their files.
-    const QString directory = spool + QLatin1Char('/') + senderText + QLatin1Char('_') + QString::fromStdString(reference);
+    // A station that restarted numbers its blocks anew, so a directory of an earlier announcement
+    // may carry the same sender and block: a new one is taken beside it.
+    const QString base = spool + QLatin1Char('/') + senderText + QLatin1Char('_') + QString::fromStdString(reference);
+    QString directory = base;
+    for (int again = 2; QFileInfo::exists(directory); ++again) {
+        if (again > kMaxAnnouncementDirectories) {
+            ECS_LOG(ERROR) << "refused the announcement of route \"" << rrt->routeName << "\" from SFI " << sender
+                           << ": no free spool directory";
+            return;
+        }
+        directory = base + QLatin1Char('_') + QString::number(again);
+    }
     const QString target = directory + QLatin1Char('/') + name + (it->isZipped ? QStringLiteral(".rtzp") : QStringLiteral(".rtz"));
     if (!QDir().mkpath(directory) || !liesInsideDirectory(QFileInfo(directory).canonicalFilePath(), spool)) {
         ECS_LOG(ERROR) << "refused the announcement of route \"" << rrt->routeName << "\": outside the spool";

@@ -59,6 +59,8 @@ public:
     static constexpr int kSentColumns = 8;
     // The longest route name that becomes part of a spool path.
     static constexpr int kMaxSpoolNameLength = 64;
+    // How many announcements of one sender and block id may wait side by side.
+    static constexpr int kMaxAnnouncementDirectories = 1000;
     static constexpr uint64_t kAnnounced = UINT64_MAX;
 
     explicit RouteTransferModel(QObject* parent = nullptr);

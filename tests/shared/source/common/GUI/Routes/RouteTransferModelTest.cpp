@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
@@ -536,6 +537,31 @@ TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
     App::GetInstance()->GetRoutes()->deleteRoute("1003b");
 }
 
+// A name that leaves no room in one RRT sentence: nothing cut, nothing written.
+TEST_F(RouteTransferModelTest, RrtThatDoesNotFitIsNeverWritten)
+{
+    const std::wstring longName(64, L'L');
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1005", longName, 3, 1))));
+    ASSERT_TRUE(ecs_test::waitUntil([&longName] { return routeRow(QString::fromStdWString(longName)) >= 0; }));
+    sensors->addPeer("EI0002", Peer::Silent);
+    const size_t before = sentences("EI0002").size();
+    model()->sendRouteToReceivers(routeRow(QString::fromStdWString(longName)), {"EI0002"}, false);
+    settle();
+    ASSERT_EQ(model()->sentRoutes().size(), 1u);
+    EXPECT_TRUE(logged("Failed to create RRT"));
+    EXPECT_FALSE(sent().isProcessed);
+    EXPECT_EQ(sentences("EI0002").size(), before);
+    App::GetInstance()->GetRoutes()->deleteRoute("1005");
+
+    // Received under a name that fits the announcement but not the answer with its two statuses.
+    receive("EI0002", std::wstring(63, L'L'), 1, 1765000000);
+    EXPECT_EQ(received().transferStatus, 0);
+    EXPECT_TRUE(logged("sending error"));
+    EXPECT_EQ(sentences("EI0002").size(), before);
+    EXPECT_TRUE(model()->rejectRoute(0));
+    EXPECT_EQ(sentences("EI0002").size(), before);
+}
+
 // ---------------------------------------------------------------------------------------
 // Receiving
 
@@ -655,6 +681,38 @@ TEST_F(RouteTransferModelTest, TwoWaitingRoutesOfOneNameKeepTheirFiles)
     EXPECT_EQ(answers.back(), (std::vector<std::string>{"EI", "Same_Name", "1", "", "A", "A", "V"}));
 }
 
+// A station that restarted numbers its blocks anew: the same sender and block id come again
+// while the earlier route still waits.
+TEST_F(RouteTransferModelTest, RepeatedBlockIdOfOneSenderKeepsTheWaitingFile)
+{
+    for (int version : {1, 2}) {
+        const QString copy = app->root.path() + QString("/delivered-again-%1.rtz").arg(version);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(foreignFile(L"Again_Route", version, 1765000000 + version), copy));
+        auto file = std::make_shared<velmora::sensors::BinaryFileData>();
+        file->filePath = copy.toStdString();
+        file->properties = {{0, std::string("EI0005")}, {8, std::string("application/xml")}, {10, uint32_t(77)}};
+        model()->addNewReceivedRoute({file, {}});
+        ASSERT_TRUE(sensors->peerSendRrt("EI0005", rrt("Again_Route", version), "N4d"));
+        settle();
+    }
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(received(0).transferStatus, 0);
+    EXPECT_EQ(received(1).transferStatus, 0);
+    EXPECT_EQ(received(0).routeVersion, 2);
+    EXPECT_EQ(received(1).routeVersion, 1);
+    EXPECT_NE(received(0).pathToFile, received(1).pathToFile);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(received(1).pathToFile)));
+    // Something else in an announcement's directory does not fail the decision.
+    const QString directory = QFileInfo(QString::fromStdString(received(0).pathToFile)).absolutePath();
+    writeList(directory + "/stray", "x");
+    EXPECT_TRUE(model()->rejectRoute(0));
+    EXPECT_EQ(received(0).transferStatus, 2);
+    EXPECT_FALSE(QFileInfo::exists(directory + "/Again_Route.rtz"));
+    EXPECT_FALSE(logged("failed to remove route"));
+    EXPECT_TRUE(model()->rejectRoute(1));
+}
+
 // ---------------------------------------------------------------------------------------
 // Decisions
 
@@ -718,6 +776,59 @@ TEST_F(RouteTransferModelTest, RowInsertionsComeFromTheDispatcherOnTheGuiThread)
     receive("EI0002", L"Thread_Route", 1, 1765000000);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_TRUE(onGuiThread);
+}
+
+// Handlers re-posted from the dispatcher's thread to a model that is gone before their turn
+// are dropped, not run on the freed model.
+TEST_F(RouteTransferModelTest, HandlersPendingForADestroyedModelAreDropped)
+{
+    auto* doomed = new RouteTransferModel;
+    QSignalSpy destroyed(doomed, &QObject::destroyed);
+    auto file = std::make_shared<velmora::sensors::BinaryFileData>();
+    file->filePath = "/delivered/late";
+    file->properties = {{0, std::string("EI0042")}, {8, std::string("application/xml")}, {10, uint32_t(1)}};
+    auto rrt = std::make_shared<velmora::sensors::RouteSentenceRRT>();
+    rrt->routeName = "Late";
+    rrt->routeVersion = "1";
+    rrt->properties[0] = std::string("EI0042");
+    velmora::sensors::SensorDataEvent datum;
+    datum.dataType = 22;
+    datum.data = rrt;
+    std::thread dispatcher([&] {
+        doomed->addNewReceivedRoute({file, {}});
+        doomed->readRrtSentention(datum);
+    });
+    dispatcher.join();
+    EXPECT_TRUE(doomed->receivedRoutes().empty());
+    delete doomed;
+    ASSERT_EQ(destroyed.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(logged("GET ROUTE  FROM SFI EI0042"));
+    EXPECT_FALSE(logged("GET RRT WITH ANSWER ABOUT Late FROM SFI EI0042"));
+}
+
+// The write reports (event 18) and the answers (type 22) reach the sent list on the GUI thread.
+TEST_F(RouteTransferModelTest, WriteReportsAndAnswersComeOnTheGuiThread)
+{
+    model()->setIsReceivedPage(false);
+    QThread* guiThread = QThread::currentThread();
+    int changes = 0;
+    bool onGuiThread = true;
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(),
+                     [&] {
+                         ++changes;
+                         onGuiThread = onGuiThread && QThread::currentThread() == guiThread;
+                     },
+                     Qt::DirectConnection);
+    sensors->addPeer("EI0002", Peer::Accepted);
+    model()->sendRouteToReceivers(routeRow("Kiel_Oslo"), {"EI0002"}, false);
+    settle();
+    ASSERT_EQ(model()->sentRoutes().size(), 1u);
+    EXPECT_TRUE(sent().isProcessed);
+    EXPECT_EQ(sent().transferStatus, 1);
+    EXPECT_GE(changes, 3);
+    EXPECT_TRUE(onGuiThread);
+    model()->setIsReceivedPage(true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -867,6 +978,48 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     QMetaObject::invokeMethod(item("routeNameNotice"), "close");
     App::GetInstance()->GetRoutes()->deleteRoute("1004");
     context->setContextProperty("DeviceNodeSettingsModel", nullptr);
+    listModel()->setIsRoute450TransferLogicEnabled(false);
+    const QStringList warnings = ecs_test::QmlWarnings::take();
+    ecs_test::QmlWarnings::remove();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// A route that arrives while the conflict dialog is open moves the rows down: the dialog's
+// decision still goes to the route it was opened for.
+TEST_F(RouteTransferModelTest, ConflictDialogDecidesForItsRouteWhenAnotherArrives)
+{
+    ecs_test::QmlWarnings::install();
+    QQmlContext* context = App::GetInstance()->GetGui()->engine()->rootContext();
+    QQmlExpression enable(context, nullptr, "RoutesListModel.isRoute450TransferLogicEnabled = true");
+    enable.evaluate();
+    ASSERT_FALSE(enable.hasError()) << enable.error().toString().toStdString();
+    sensors->addPeer("EI0002", Peer::Accepted);
+    QMetaObject::invokeMethod(item("basement"), "showBasementWidget", Q_ARG(QVariant, QString("Routes")),
+                              Q_ARG(QVariant, true));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("exchangeButton")); }));
+
+    // The stored Kiel_Oslo comes again from the station.
+    receive("EI0002", L"Kiel_Oslo", 3, 1765000000);
+    ASSERT_EQ(model()->isRouteExistInSystem(0), "1001");
+    ASSERT_TRUE(clickUntil("exchangeButton", [] { return shown(item("routesTransferPage")); }));
+    ASSERT_TRUE(clickUntil("transferRow_0", [] { return item("receiveRouteButton")->isEnabled(); }));
+    ASSERT_TRUE(clickUntil("receiveRouteButton", [] { return shown(item("routeExistsDialog")); }));
+    ASSERT_NE(sensors->peerSendFile("EI0002", foreignFile(L"Late_Route", 1, 1765000500).toStdString(),
+                                    "application/xml"),
+              0u);
+    settle();
+    ASSERT_EQ(model()->rowCount(), 2);
+    click("saveWithNewNameButton");
+    ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("Kiel_Oslo_copy") >= 0; }));
+    EXPECT_EQ(received(1).transferStatus, 1);
+    EXPECT_EQ(received(0).transferStatus, -1);
+    EXPECT_EQ(routeRow("_copy"), -1);
+
+    const QString copy = listModel()->checkIfRouteExist("Kiel_Oslo_copy", 3, 1765000000);
+    if (!copy.isEmpty()) {
+        App::GetInstance()->GetRoutes()->deleteRoute(copy);
+    }
+    ASSERT_TRUE(clickUntil("transferBackButton", [] { return listModel()->getWidgetMode() == 0; }));
     listModel()->setIsRoute450TransferLogicEnabled(false);
     const QStringList warnings = ecs_test::QmlWarnings::take();
     ecs_test::QmlWarnings::remove();
