@@ -453,7 +453,7 @@ void RoutesEditModel::btnSaveEditRouteClicked()
     // The working copy stays stored until the chart has let go of it, so that an edit the
     // chart engine refuses to end can still be saved.
     if (!cancelEditRoute()) {
-        emit routeLoaded();
+        editingKept();
         return;
     }
     if (!m_routes->deleteRoute(editUid)) {
@@ -471,6 +471,19 @@ void RoutesEditModel::btnCancelEditRouteClicked()
     const QString editUid = QString::fromStdWString(m_editRoute->uid);
     if (cancelEditRoute()) {
         m_routes->deleteRoute(editUid);
+    } else {
+        editingKept();
+    }
+}
+
+void RoutesEditModel::editingKept()
+{
+    // The page has already left for the route table: bring it back, or nothing could end
+    // this edit.
+    emit routeLoaded();
+    GuiBase* gui = guiRoot();
+    if (gui != nullptr && gui->m_routesListModel != nullptr) {
+        emit gui->m_routesListModel->showInfo(tr("Failed to end route editing"));
     }
 }
 

@@ -191,6 +191,8 @@ private:
     // A uid of the seconds of now that no stored route has, or the next free second.
     QString freeSecondsUid() const;
     void redrawScene();
+    // The chart engine kept the edit that save or cancel meant to end.
+    void editingKept();
     std::shared_ptr<ISdkManager> sdkManager(const char* missingText) const;
 
     QQuickItem* m_mainSceneItem = nullptr;

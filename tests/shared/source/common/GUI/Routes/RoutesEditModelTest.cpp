@@ -928,4 +928,32 @@ TEST(RoutesEditLegSamples, NineSamplesLieOnLongGreatCircleAndRhumbLineLegs)
     }
 }
 
+// The page leaves for the route table before it saves or cancels; when the chart engine keeps
+// the edit, the planning page must come back with a message, or nothing could end the edit.
+TEST_F(RoutesEditModelTest, ARefusedEndOfEditingBringsThePlanningPageBack)
+{
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving);
+        open(stored(routeOf(L"back", 2)));
+        engine()->setRefusesCancelRouteEdit(true);
+        QSignalSpy info(list(), &RoutesListModel::showInfo);
+        list()->setWidgetMode(0);
+        if (saving) {
+            model()->btnSaveEditRouteClicked();
+        } else {
+            model()->btnCancelEditRouteClicked();
+        }
+        EXPECT_TRUE(model()->isEditing());
+        EXPECT_EQ(list()->getWidgetMode(), 1);
+        ASSERT_EQ(info.count(), 1);
+        EXPECT_EQ(info.at(0).at(0).toString(), "Failed to end route editing");
+
+        engine()->setRefusesCancelRouteEdit(false);
+        model()->btnCancelEditRouteClicked();
+        EXPECT_FALSE(model()->isEditing());
+        EXPECT_EQ(list()->getWidgetMode(), 0);
+        ASSERT_TRUE(store()->deleteRoute("back"));
+    }
+}
+
 } // namespace
