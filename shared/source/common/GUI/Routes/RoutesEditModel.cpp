@@ -959,6 +959,7 @@ void RoutesEditModel::btnCheckRouteClicked()
     const auto copy = std::make_shared<Route>(*m_editRoute);
     const uint64_t generation = ++m_checkGeneration;
     const uint64_t session = m_session;
+    ++m_checksRunning;
     startBusy();
     m_tasks.start([this, copy, generation, session] {
         auto results = std::make_shared<std::vector<std::shared_ptr<WaypointCheckResult>>>();
@@ -969,11 +970,24 @@ void RoutesEditModel::btnCheckRouteClicked()
             ECS_LOG(ERROR) << "route check failed: " << error.what();
         }
         utils::QueuedCall::post(this, [this, results, checked, generation, session] {
+            --m_checksRunning;
             if (!checked) {
                 ECS_LOG(ERROR) << "failed to check route";
             } else if (generation == m_checkGeneration && session == m_session) {
                 m_checkResults = *results;
+                m_checkedStatus = m_editRoute->checkStatus;
                 announceAll({dangerRole});
+            } else if (session == m_session) {
+                // The store has taken this outdated verdict as the route's status already, in
+                // memory (queued before this call) and in the database.
+                m_staleCheckStatus = true;
+            }
+            // Once no check is left to write, the status becomes that of the newest check when it
+            // landed and nothing changed since, else unchecked, and is stored so again.
+            if (m_checksRunning == 0 && m_staleCheckStatus && session == m_session && m_editRoute) {
+                m_staleCheckStatus = false;
+                m_editRoute->checkStatus = m_checkResults.empty() ? ROUTE_NOT_CHECKED : m_checkedStatus;
+                saveEditableRoute();
             }
             finishBusy();
         });

@@ -217,6 +217,12 @@ private:
     uint64_t m_scheduleGeneration = 0;
     uint64_t m_xtdGeneration = 0;
     uint64_t m_checkGeneration = 0;
+    // The status the store gave the route for the check whose results are shown.
+    int32_t m_checkedStatus = 0;
+    // Checks started and not yet handed back; whether one of them came back outdated after the
+    // store had recorded its status.
+    int m_checksRunning = 0;
+    bool m_staleCheckStatus = false;
     utils::PoolTasks m_tasks;
 };
 

@@ -956,4 +956,34 @@ TEST_F(RoutesEditModelTest, ARefusedEndOfEditingBringsThePlanningPageBack)
     }
 }
 
+// A change while the check runs makes its verdict stale: the store has already been told the
+// check's status, and the route must still end up unchecked, in memory and in the database.
+TEST_F(RoutesEditModelTest, ACheckOvertakenByAChangeLeavesTheRouteUnchecked)
+{
+    open(stored(routeOf(L"stale", 3)));
+    model()->btnCheckRouteClicked();
+    idle();
+    ASSERT_EQ(edited().checkStatus, 1);
+    ASSERT_EQ(model()->checkResults().size(), 3u);
+
+    model()->btnCheckRouteClicked();
+    model()->setRouteCheckSettings(0, 50, 0.0, true, model()->getRouteCheckSettings());
+    idle();
+    EXPECT_EQ(edited().checkStatus, 0);
+    EXPECT_TRUE(model()->checkResults().empty());
+    EXPECT_EQ(cell(0, R::dangerRole).toInt(), 0);
+    Route inDb;
+    ASSERT_TRUE(inDatabase("EditableRoute_stale", &inDb));
+    EXPECT_EQ(inDb.checkStatus, 0);
+
+    // A check overtaken by a newer check only: the newer verdict stands.
+    model()->btnCheckRouteClicked();
+    model()->btnCheckRouteClicked();
+    idle();
+    EXPECT_EQ(edited().checkStatus, 1);
+    EXPECT_EQ(model()->checkResults().size(), 3u);
+    ASSERT_TRUE(inDatabase("EditableRoute_stale", &inDb));
+    EXPECT_EQ(inDb.checkStatus, 1);
+}
+
 } // namespace
