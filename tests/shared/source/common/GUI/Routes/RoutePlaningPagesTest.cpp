@@ -523,6 +523,42 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
 }
 
+// An emptied cross-track limit is 0; an entry outside its range is not taken, and the field
+// shows the stored value again instead of the refused text. Turn radius and speed, which have
+// no empty value, go back to the stored one.
+TEST_F(RoutePlaningPagesTest, EmptiedOrOutOfRangeEntriesAreAppliedOrPutBack)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
+    ecs()->setSetting(ES::UNITS_SMALL_DISTANCE, 0, false);
+    editor()->wpDataNewValue({0}, "devPortRole", 0.1);
+    editor()->wpDataNewValue({0}, "devStarRole", 0.2);
+    editor()->wpDataNewValue({0}, "turnRadiusRole", 0.05);
+    idle();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return text("xtdPortField_0") == "1.00"; })) << text("xtdPortField_0").toStdString();
+    const Waypoint& wp = editor()->editableRoute()->waypoints[0];
+
+    type("xtdPortField_0", "");
+    idle();
+    EXPECT_EQ(wp.xtdPort, 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return text("xtdPortField_0") == "0.00"; })) << text("xtdPortField_0").toStdString();
+
+    type("xtdStbdField_0", "6000");
+    idle();
+    EXPECT_DOUBLE_EQ(wp.xtdStbd, 0.2);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return text("xtdStbdField_0") == "2.00"; })) << text("xtdStbdField_0").toStdString();
+
+    const double speed = wp.plannedSpeed;
+    for (const char* name : {"turnRadiusField_0", "speedField_0"}) {
+        SCOPED_TRACE(name);
+        const QString before = text(name);
+        type(name, "");
+        idle();
+        EXPECT_TRUE(ecs_test::waitUntil([&] { return text(name) == before; })) << text(name).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(wp.turnRadius, 0.05);
+    EXPECT_DOUBLE_EQ(wp.plannedSpeed, speed);
+}
+
 } // namespace
 
 #include "RoutePlaningPagesTest.moc"
