@@ -913,12 +913,12 @@ bool RoutesEditModel::getTurnRadiusStatus(int index) const
     return limit >= m_editRoute->waypoints[static_cast<size_t>(index)].turnRadius;
 }
 
-int RoutesEditModel::getEtaSeconds(int index) const
+qint64 RoutesEditModel::getEtaSeconds(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_schedule.size())) {
         return 0;
     }
-    return static_cast<int>(m_schedule[static_cast<size_t>(index)].eta);
+    return m_schedule[static_cast<size_t>(index)].eta;
 }
 
 void RoutesEditModel::wpCenterMap(int index)

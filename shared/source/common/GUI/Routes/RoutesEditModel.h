@@ -165,7 +165,7 @@ public slots:
     QString getWpName(int index) const;
     int getXtdStatus(bool isLeft, int index) const;
     bool getTurnRadiusStatus(int index) const;
-    int getEtaSeconds(int index) const;
+    qint64 getEtaSeconds(int index) const;
     void wpCenterMap(int index);
     void startEventMarkEdit(int index);
     void stopEventMarkEdit();

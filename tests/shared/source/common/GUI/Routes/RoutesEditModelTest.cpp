@@ -986,4 +986,22 @@ TEST_F(RoutesEditModelTest, ACheckOvertakenByAChangeLeavesTheRouteUnchecked)
     EXPECT_EQ(inDb.checkStatus, 1);
 }
 
+// Times after January 2038 do not fit 32 bits.
+TEST_F(RoutesEditModelTest, TimesAfter2038KeepTheirSixtyFourBits)
+{
+    Route route = routeOf(L"late", 3, 1.0);
+    route.waypoints[0].plannedSpeed = 12.0; // a 5 min leg
+    const int64_t start = QDateTime(QDate(2040, 3, 1), QTime(10, 0, 30), Qt::UTC).toSecsSinceEpoch();
+    ASSERT_GT(start, int64_t{1} << 31);
+    route.etd = start;
+    open(stored(route));
+    EXPECT_EQ(model()->getEtaSeconds(1), start + 300);
+    const int64_t pick = QDateTime(QDate(2040, 3, 1), QTime(10, 7, 0), Qt::UTC).toSecsSinceEpoch();
+    model()->wpDataNewValue({1}, "EtdRole", static_cast<qulonglong>(pick));
+    EXPECT_EQ(edited().waypoints[1].stayTime, 120);
+    idle();
+    EXPECT_EQ(model()->routeWaypointSchedule()->at(1).etd, start + 300 + 120);
+    EXPECT_EQ(model()->getEtaSeconds(2), model()->routeWaypointSchedule()->at(2).eta);
+}
+
 } // namespace
