@@ -534,21 +534,29 @@ Item {
                         }
                     }
                     RoutesLatEdit {
+                        objectName: "latEdit_" + rowItem.row
                         width: page.columnWidths[3]
                         height: parent.height
                         sf: page.sf
                         textColor: page.textColor
                         value: model.latRole
-                        onFocused: page.selectRow(rowItem.row, false)
+                        onFocused: {
+                            if (!rowItem.selected)
+                                page.selectRow(rowItem.row, false)
+                        }
                         onEdited: function(text) { page.send([rowItem.row], "latRole", text) }
                     }
                     RoutesLonEdit {
+                        objectName: "lonEdit_" + rowItem.row
                         width: page.columnWidths[4]
                         height: parent.height
                         sf: page.sf
                         textColor: page.textColor
                         value: model.lonRole
-                        onFocused: page.selectRow(rowItem.row, false)
+                        onFocused: {
+                            if (!rowItem.selected)
+                                page.selectRow(rowItem.row, false)
+                        }
                         onEdited: function(text) { page.send([rowItem.row], "lonRole", text) }
                     }
                     TextField {
@@ -661,7 +669,8 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             onClicked: {
-                                page.selectRow(rowItem.row, false)
+                                if (!rowItem.selected)
+                                    page.selectRow(rowItem.row, false)
                                 page.send([rowItem.row], "legGeometryRole", model.legGeometryRole === 0 ? 1 : 0)
                             }
                         }
@@ -699,7 +708,8 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
-                                page.selectRow(rowItem.row, false)
+                                if (!rowItem.selected)
+                                    page.selectRow(rowItem.row, false)
                                 page.send([rowItem.row], "isStreamUpRole", !model.isStreamUpRole)
                             }
                         }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -557,6 +558,52 @@ TEST_F(RoutePlaningPagesTest, EmptiedOrOutOfRangeEntriesAreAppliedOrPutBack)
     }
     EXPECT_DOUBLE_EQ(wp.turnRadius, 0.05);
     EXPECT_DOUBLE_EQ(wp.plannedSpeed, speed);
+}
+
+// In multi-selection, an entry field or a click in the leg-geometry or current column selects
+// its row without taking a selected row out of the selection.
+TEST_F(RoutePlaningPagesTest, FieldsAndCellsKeepTheMultiSelection)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20), kHarbour.atDistanceAndAzimuth(1600, 20)});
+    QQuickItem* page = item("routePlaningPage");
+    click("selectButton");
+    ASSERT_TRUE(page->property("multiSelect").toBool());
+    click("indexCell_0");
+    click("indexCell_1");
+    const auto selected = [page] {
+        QList<int> rows;
+        for (const QVariant& row : page->property("selectedRows").toList()) {
+            rows << row.toInt();
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    ASSERT_EQ(selected(), (QList<int>{0, 1}));
+
+    for (const char* editor : {"latEdit_1", "lonEdit_1"}) {
+        SCOPED_TRACE(editor);
+        QQuickItem* field = findItem(item(editor), "coordinateNumber");
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+        EXPECT_EQ(selected(), (QList<int>{0, 1}));
+        field->setFocus(false);
+        QCoreApplication::processEvents();
+    }
+    for (const char* cell : {"legGeometryCell_1", "currentArrow_1"}) {
+        SCOPED_TRACE(cell);
+        click(cell);
+        idle();
+        EXPECT_EQ(selected(), (QList<int>{0, 1}));
+    }
+    // A row not yet selected joins the selection.
+    QQuickItem* field = findItem(item("latEdit_2"), "coordinateNumber");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+    EXPECT_EQ(selected(), (QList<int>{0, 1, 2}));
+    field->setFocus(false);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
