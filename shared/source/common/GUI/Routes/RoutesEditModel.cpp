@@ -794,7 +794,9 @@ void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& ro
                 geometryChanged = true;
                 announceLeg(row, {legDistRole, legBearRole});
             }
-            if (m_routeBuilder) {
+            // A text that only restates the position moves nothing; one that does not parse still
+            // gives the builder the position back.
+            if (m_routeBuilder && !(parsed && fuzzyEqual(current, value))) {
                 m_routeBuilder->moveWaypoint(static_cast<uint32_t>(row), wp.position);
             }
             break;

@@ -1004,4 +1004,33 @@ TEST_F(RoutesEditModelTest, TimesAfter2038KeepTheirSixtyFourBits)
     EXPECT_EQ(model()->getEtaSeconds(2), model()->routeWaypointSchedule()->at(2).eta);
 }
 
+// The builder is given the position again only when the text did not change the coordinate
+// by parsing to its current value.
+TEST_F(RoutesEditModelTest, AnUnchangedCoordinateTextDoesNotMoveTheBuilder)
+{
+    struct Case {
+        const char* role;
+        const char* text;
+        bool moves;
+    };
+    // Row 0 lies at 59°48.000'N 010°36.000'E.
+    const Case cases[] = {
+        {"latRole", "59°48.000'N", false},
+        {"lonRole", "010°36.000'E", false},
+        {"latRole", "5x°48.000'N", true},
+        {"latRole", "59°49.000'N", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        open(stored(routeOf(L"still", 2)));
+        ASSERT_TRUE(builder());
+        ASSERT_FALSE(builder()->selectedPoint().isValid());
+        model()->wpDataNewValue({0}, c.role, QString::fromUtf8(c.text));
+        EXPECT_EQ(builder()->selectedPoint().isValid(), c.moves);
+        idle();
+        model()->btnCancelEditRouteClicked();
+        ASSERT_TRUE(store()->deleteRoute("still"));
+    }
+}
+
 } // namespace
