@@ -3,9 +3,11 @@
 #include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -1031,6 +1033,42 @@ TEST_F(RoutesEditModelTest, AnUnchangedCoordinateTextDoesNotMoveTheBuilder)
         model()->btnCancelEditRouteClicked();
         ASSERT_TRUE(store()->deleteRoute("still"));
     }
+}
+
+// With the pool held to one thread behind a blocked job, two schedule requests wait in order:
+// the older one's result is dropped, and only the newer one lands.
+TEST_F(RoutesEditModelTest, OnlyTheNewerOfTwoQueuedSchedulesLands)
+{
+    open(stored(routeOf(L"queued", 3, 1.0, kNow.toSecsSinceEpoch())));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> blocking;
+    pool->start([released, &blocking] {
+        blocking.set_value();
+        released.wait();
+    });
+    blocking.get_future().wait();
+
+    model()->wpDataNewValue({1}, "StayTimeRole", 600);
+    model()->wpDataNewValue({1}, "StayTimeRole", 1200);
+    QSignalSpy changes(model(), &QAbstractItemModel::dataChanged);
+    release.set_value();
+    idle();
+    pool->setMaxThreadCount(threads);
+
+    int landed = 0;
+    for (const QList<QVariant>& change : changes) {
+        if (change.at(2).value<QVector<int>>().contains(R::EtaRole)) {
+            ++landed;
+        }
+    }
+    EXPECT_EQ(landed, 1);
+    const auto& schedule = *model()->routeWaypointSchedule();
+    ASSERT_EQ(schedule.size(), 3u);
+    EXPECT_EQ(schedule[1].etd, schedule[1].eta + 1200);
 }
 
 } // namespace
