@@ -567,8 +567,12 @@ void RoutesEditModel::insertWaypoint(unsigned index, const QGeoCoordinate& posit
         m_eventModel->createEventPoint(position);
         return;
     }
-    if (index > m_editRoute->waypoints.size() || !position.isValid()) {
+    if (index > m_editRoute->waypoints.size()) {
         ECS_LOG(ERROR) << "bad index";
+        return;
+    }
+    if (!position.isValid()) {
+        ECS_LOG(ERROR) << "invalid position";
         return;
     }
     Waypoint wp;
@@ -655,7 +659,6 @@ bool RoutesEditModel::deletePoint(const RouteElement& element)
 void RoutesEditModel::btnDeleteWpClicked(const QVariantList& list)
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     // Highest row first, each once, so that every removal leaves the rows still to go in place
@@ -734,7 +737,6 @@ bool RoutesEditModel::movePoint(const RouteElement& element, bool finished)
 void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& roleString, const QVariant& data)
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     const QByteArray name = roleString.toUtf8();
@@ -954,7 +956,6 @@ void RoutesEditModel::stopEventMarkEdit()
 void RoutesEditModel::btnCheckRouteClicked()
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     m_checkResults.clear();
@@ -1243,7 +1244,7 @@ void RoutesEditModel::calculateXTD()
         {
             std::lock_guard<std::mutex> lock(*calcMutex);
             if (!sdk) {
-                ECS_LOG(ERROR) << "sdk manager is nullptr";
+                // Without the chart engine the job ends quietly.
             } else if (!manager) {
                 ECS_LOG(ERROR) << "gc is nullptr";
             } else {

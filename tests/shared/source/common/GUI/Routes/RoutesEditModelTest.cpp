@@ -1071,4 +1071,32 @@ TEST_F(RoutesEditModelTest, OnlyTheNewerOfTwoQueuedSchedulesLands)
     EXPECT_EQ(schedule[1].etd, schedule[1].eta + 1200);
 }
 
+// Failures the operations report, and only those: without a working copy the table's buttons
+// do nothing quietly, and the cross-track job without the chart engine ends quietly.
+TEST_F(RoutesEditModelTest, OnlyTheNamedFailuresAreLogged)
+{
+    ASSERT_FALSE(model()->isEditing());
+    model()->wpDataNewValue({0}, "nameRole", "X");
+    model()->btnDeleteWpClicked({0});
+    model()->btnCheckRouteClicked();
+    EXPECT_FALSE(logged("route is nullptr"));
+
+    open(stored(routeOf(L"quietlog", 2)));
+    app->logger->clear();
+    model()->insertWaypoint(1, QGeoCoordinate());
+    EXPECT_TRUE(logged("invalid position"));
+    EXPECT_FALSE(logged("bad index"));
+    model()->insertWaypoint(5, kOpenWater);
+    EXPECT_TRUE(logged("bad index"));
+    EXPECT_EQ(model()->rowCount(), 2);
+
+    app->logger->clear();
+    App::GetInstance()->setSdkManager({});
+    model()->calculateXTD();
+    idle();
+    App::GetInstance()->setSdkManager(app->sdk->getSdkManager());
+    EXPECT_FALSE(logged("sdk manager is nullptr"));
+    EXPECT_FALSE(logged("gc is nullptr"));
+}
+
 } // namespace
