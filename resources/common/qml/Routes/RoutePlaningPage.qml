@@ -155,6 +155,17 @@ Item {
     function clearSelection() {
         selectedRows = []
     }
+    // Applies a number field on focus loss, Enter and Escape. A value the validator refuses
+    // (out of range, or empty where empty is not 0) is not sent; either way the field shows the
+    // stored value again.
+    function applyEntry(field, row, role, emptyIsZero, toValue) {
+        var empty = String(field.text).trim().length === 0
+        if ((field.acceptableInput && !empty) || (empty && emptyIsZero)) {
+            if (field.text !== field.shownText)
+                send(editRows(row), role, empty ? 0 : toValue(field.text))
+        }
+        field.text = Qt.binding(function() { return field.shownText })
+    }
     function send(rowsToEdit, role, value) {
         if (editModel)
             editModel.wpDataNewValue(rowsToEdit, role, value)
@@ -523,23 +534,31 @@ Item {
                         }
                     }
                     RoutesLatEdit {
+                        objectName: "latEdit_" + rowItem.row
                         width: page.columnWidths[3]
                         height: parent.height
                         sf: page.sf
                         textColor: page.textColor
                         value: model.latRole
                         row: rowItem.row
-                        onFocused: page.selectRow(rowItem.row, false)
+                        onFocused: {
+                            if (!rowItem.selected)
+                                page.selectRow(rowItem.row, false)
+                        }
                         onEdited: function(text) { page.send([rowItem.row], "latRole", text) }
                     }
                     RoutesLonEdit {
+                        objectName: "lonEdit_" + rowItem.row
                         width: page.columnWidths[4]
                         height: parent.height
                         sf: page.sf
                         textColor: page.textColor
                         value: model.lonRole
                         row: rowItem.row
-                        onFocused: page.selectRow(rowItem.row, false)
+                        onFocused: {
+                            if (!rowItem.selected)
+                                page.selectRow(rowItem.row, false)
+                        }
                         onEdited: function(text) { page.send([rowItem.row], "lonRole", text) }
                     }
                     TextField {
@@ -547,27 +566,30 @@ Item {
                         objectName: "turnRadiusField_" + rowItem.row
                         width: page.columnWidths[5]
                         height: parent.height
-                        text: page.smallText(rowItem.radius[0])
+                        property string shownText: page.smallText(rowItem.radius[0])
+                        text: shownText
                         color: rowItem.radius[1] === false ? page.warningText : page.textColor
                         validator: DoubleValidator { bottom: 0; top: 999; notation: DoubleValidator.StandardNotation }
                         selectByMouse: true
                         onActiveFocusChanged: {
                             if (activeFocus && !rowItem.selected)
                                 page.selectRow(rowItem.row, false)
+                            if (!activeFocus)
+                                page.applyEntry(radiusField, rowItem.row, "turnRadiusRole", false, page.smallToNm)
                             if (typeof KeyboardModel !== "undefined" && KeyboardModel)
                                 KeyboardModel.isKeyboardVisible = activeFocus
                         }
-                        onEditingFinished: {
-                            if (text !== page.smallText(rowItem.radius[0]))
-                                page.send(page.editRows(rowItem.row), "turnRadiusRole", page.smallToNm(text))
-                        }
+                        Keys.onReturnPressed: page.applyEntry(radiusField, rowItem.row, "turnRadiusRole", false, page.smallToNm)
+                        Keys.onEnterPressed: page.applyEntry(radiusField, rowItem.row, "turnRadiusRole", false, page.smallToNm)
                         Keys.onEscapePressed: focus = false
                     }
                     TextField {
+                        id: portField
                         objectName: "xtdPortField_" + rowItem.row
                         width: page.columnWidths[6]
                         height: parent.height
-                        text: page.smallText(model.devPortRole)
+                        property string shownText: page.smallText(model.devPortRole)
+                        text: shownText
                         color: page.colourTick >= 0 && page.editModel ? page.statusColor(page.editModel.getXtdStatus(true, rowItem.row))
                                                                       : page.textColor
                         validator: DoubleValidator { bottom: 0; top: 5000; notation: DoubleValidator.StandardNotation }
@@ -575,20 +597,22 @@ Item {
                         onActiveFocusChanged: {
                             if (activeFocus && !rowItem.selected)
                                 page.selectRow(rowItem.row, false)
+                            if (!activeFocus)
+                                page.applyEntry(portField, rowItem.row, "devPortRole", true, page.smallToNm)
                             if (typeof KeyboardModel !== "undefined" && KeyboardModel)
                                 KeyboardModel.isKeyboardVisible = activeFocus
                         }
-                        onEditingFinished: {
-                            if (text !== page.smallText(model.devPortRole))
-                                page.send(page.editRows(rowItem.row), "devPortRole", page.smallToNm(text))
-                        }
+                        Keys.onReturnPressed: page.applyEntry(portField, rowItem.row, "devPortRole", true, page.smallToNm)
+                        Keys.onEnterPressed: page.applyEntry(portField, rowItem.row, "devPortRole", true, page.smallToNm)
                         Keys.onEscapePressed: focus = false
                     }
                     TextField {
+                        id: stbdField
                         objectName: "xtdStbdField_" + rowItem.row
                         width: page.columnWidths[7]
                         height: parent.height
-                        text: page.smallText(model.devStarRole)
+                        property string shownText: page.smallText(model.devStarRole)
+                        text: shownText
                         color: page.colourTick >= 0 && page.editModel ? page.statusColor(page.editModel.getXtdStatus(false, rowItem.row))
                                                                       : page.textColor
                         validator: DoubleValidator { bottom: 0; top: 5000; notation: DoubleValidator.StandardNotation }
@@ -596,33 +620,35 @@ Item {
                         onActiveFocusChanged: {
                             if (activeFocus && !rowItem.selected)
                                 page.selectRow(rowItem.row, false)
+                            if (!activeFocus)
+                                page.applyEntry(stbdField, rowItem.row, "devStarRole", true, page.smallToNm)
                             if (typeof KeyboardModel !== "undefined" && KeyboardModel)
                                 KeyboardModel.isKeyboardVisible = activeFocus
                         }
-                        onEditingFinished: {
-                            if (text !== page.smallText(model.devStarRole))
-                                page.send(page.editRows(rowItem.row), "devStarRole", page.smallToNm(text))
-                        }
+                        Keys.onReturnPressed: page.applyEntry(stbdField, rowItem.row, "devStarRole", true, page.smallToNm)
+                        Keys.onEnterPressed: page.applyEntry(stbdField, rowItem.row, "devStarRole", true, page.smallToNm)
                         Keys.onEscapePressed: focus = false
                     }
                     TextField {
+                        id: speedField
                         objectName: "speedField_" + rowItem.row
                         width: page.columnWidths[8]
                         height: parent.height
-                        text: page.speedText(model.plannedSpeedRole)
+                        property string shownText: page.speedText(model.plannedSpeedRole)
+                        text: shownText
                         color: page.textColor
                         validator: DoubleValidator { bottom: 0; top: 999; notation: DoubleValidator.StandardNotation }
                         selectByMouse: true
                         onActiveFocusChanged: {
                             if (activeFocus && !rowItem.selected)
                                 page.selectRow(rowItem.row, false)
+                            if (!activeFocus)
+                                page.applyEntry(speedField, rowItem.row, "plannedSpeedRole", false, page.speedToKn)
                             if (typeof KeyboardModel !== "undefined" && KeyboardModel)
                                 KeyboardModel.isKeyboardVisible = activeFocus
                         }
-                        onEditingFinished: {
-                            if (text !== page.speedText(model.plannedSpeedRole))
-                                page.send(page.editRows(rowItem.row), "plannedSpeedRole", page.speedToKn(text))
-                        }
+                        Keys.onReturnPressed: page.applyEntry(speedField, rowItem.row, "plannedSpeedRole", false, page.speedToKn)
+                        Keys.onEnterPressed: page.applyEntry(speedField, rowItem.row, "plannedSpeedRole", false, page.speedToKn)
                         Keys.onEscapePressed: focus = false
                     }
                     Item {
@@ -645,7 +671,8 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             onClicked: {
-                                page.selectRow(rowItem.row, false)
+                                if (!rowItem.selected)
+                                    page.selectRow(rowItem.row, false)
                                 page.send([rowItem.row], "legGeometryRole", model.legGeometryRole === 0 ? 1 : 0)
                             }
                         }
@@ -683,7 +710,8 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
-                                page.selectRow(rowItem.row, false)
+                                if (!rowItem.selected)
+                                    page.selectRow(rowItem.row, false)
                                 page.send([rowItem.row], "isStreamUpRole", !model.isStreamUpRole)
                             }
                         }

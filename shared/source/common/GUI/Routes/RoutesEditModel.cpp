@@ -414,7 +414,7 @@ void RoutesEditModel::btnSaveEditRouteClicked()
     // The working copy stays stored until the chart has let go of it, so that an edit the
     // chart engine refuses to end can still be saved.
     if (!cancelEditRoute()) {
-        emit routeLoaded();
+        editingKept();
         return;
     }
     if (!m_routes->deleteRoute(editUid)) {
@@ -432,6 +432,19 @@ void RoutesEditModel::btnCancelEditRouteClicked()
     const QString editUid = QString::fromStdWString(m_editRoute->uid);
     if (cancelEditRoute()) {
         m_routes->deleteRoute(editUid);
+    } else {
+        editingKept();
+    }
+}
+
+void RoutesEditModel::editingKept()
+{
+    // The page has already left for the route table: bring it back, or nothing could end
+    // this edit.
+    emit routeLoaded();
+    GuiBase* gui = guiRoot();
+    if (gui != nullptr && gui->m_routesListModel != nullptr) {
+        emit gui->m_routesListModel->showInfo(tr("Failed to end route editing"));
     }
 }
 
@@ -515,8 +528,12 @@ void RoutesEditModel::insertWaypoint(unsigned index, const QGeoCoordinate& posit
         m_eventModel->createEventPoint(position);
         return;
     }
-    if (index > m_editRoute->waypoints.size() || !position.isValid()) {
+    if (index > m_editRoute->waypoints.size()) {
         ECS_LOG(ERROR) << "bad index";
+        return;
+    }
+    if (!position.isValid()) {
+        ECS_LOG(ERROR) << "invalid position";
         return;
     }
     Waypoint wp;
@@ -603,7 +620,6 @@ bool RoutesEditModel::deletePoint(const RouteElement& element)
 void RoutesEditModel::btnDeleteWpClicked(const QVariantList& list)
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     // Highest row first, each once, so that every removal leaves the rows still to go in place
@@ -682,7 +698,6 @@ bool RoutesEditModel::movePoint(const RouteElement& element, bool finished)
 void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& roleString, const QVariant& data)
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     const QByteArray name = roleString.toUtf8();
@@ -744,7 +759,9 @@ void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& ro
                 geometryChanged = true;
                 announceLeg(row, {legDistRole, legBearRole});
             }
-            if (m_routeBuilder) {
+            // A text that only restates the position moves nothing; one that does not parse still
+            // gives the builder the position back.
+            if (m_routeBuilder && !(parsed && fuzzyEqual(current, value))) {
                 m_routeBuilder->moveWaypoint(static_cast<uint32_t>(row), wp.position);
             }
             break;
@@ -863,12 +880,12 @@ bool RoutesEditModel::getTurnRadiusStatus(int index) const
     return limit >= m_editRoute->waypoints[static_cast<size_t>(index)].turnRadius;
 }
 
-int RoutesEditModel::getEtaSeconds(int index) const
+qint64 RoutesEditModel::getEtaSeconds(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_schedule.size())) {
         return 0;
     }
-    return static_cast<int>(m_schedule[static_cast<size_t>(index)].eta);
+    return m_schedule[static_cast<size_t>(index)].eta;
 }
 
 void RoutesEditModel::wpCenterMap(int index)
@@ -902,13 +919,13 @@ void RoutesEditModel::stopEventMarkEdit()
 void RoutesEditModel::btnCheckRouteClicked()
 {
     if (!m_editRoute) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     m_checkResults.clear();
     const auto copy = std::make_shared<Route>(*m_editRoute);
     const uint64_t generation = ++m_checkGeneration;
     const uint64_t session = m_session;
+    ++m_checksRunning;
     startBusy();
     m_tasks.start([this, copy, generation, session] {
         auto results = std::make_shared<std::vector<std::shared_ptr<WaypointCheckResult>>>();
@@ -919,11 +936,24 @@ void RoutesEditModel::btnCheckRouteClicked()
             ECS_LOG(ERROR) << "route check failed: " << error.what();
         }
         utils::QueuedCall::post(this, [this, results, checked, generation, session] {
+            --m_checksRunning;
             if (!checked) {
                 ECS_LOG(ERROR) << "failed to check route";
             } else if (generation == m_checkGeneration && session == m_session) {
                 m_checkResults = *results;
+                m_checkedStatus = m_editRoute->checkStatus;
                 announceAll({dangerRole});
+            } else if (session == m_session) {
+                // The store has taken this outdated verdict as the route's status already, in
+                // memory (queued before this call) and in the database.
+                m_staleCheckStatus = true;
+            }
+            // Once no check is left to write, the status becomes that of the newest check when it
+            // landed and nothing changed since, else unchecked, and is stored so again.
+            if (m_checksRunning == 0 && m_staleCheckStatus && session == m_session && m_editRoute) {
+                m_staleCheckStatus = false;
+                m_editRoute->checkStatus = m_checkResults.empty() ? ROUTE_NOT_CHECKED : m_checkedStatus;
+                saveEditableRoute();
             }
             finishBusy();
         });
@@ -1177,7 +1207,7 @@ void RoutesEditModel::calculateXTD()
         {
             std::lock_guard<std::mutex> lock(*calcMutex);
             if (!sdk) {
-                ECS_LOG(ERROR) << "sdk manager is nullptr";
+                // Without the chart engine the job ends quietly.
             } else if (!manager) {
                 ECS_LOG(ERROR) << "gc is nullptr";
             } else {

@@ -165,7 +165,7 @@ public slots:
     QString getWpName(int index) const;
     int getXtdStatus(bool isLeft, int index) const;
     bool getTurnRadiusStatus(int index) const;
-    int getEtaSeconds(int index) const;
+    qint64 getEtaSeconds(int index) const;
     void wpCenterMap(int index);
     void startEventMarkEdit(int index);
     void stopEventMarkEdit();
@@ -191,6 +191,8 @@ private:
     // A uid of the seconds of now that no stored route has, or the next free second.
     QString freeSecondsUid() const;
     void redrawScene();
+    // The chart engine kept the edit that save or cancel meant to end.
+    void editingKept();
     std::shared_ptr<ISdkManager> sdkManager(const char* missingText) const;
 
     QQuickItem* m_mainSceneItem = nullptr;
@@ -215,6 +217,12 @@ private:
     uint64_t m_scheduleGeneration = 0;
     uint64_t m_xtdGeneration = 0;
     uint64_t m_checkGeneration = 0;
+    // The status the store gave the route for the check whose results are shown.
+    int32_t m_checkedStatus = 0;
+    // Checks started and not yet handed back; whether one of them came back outdated after the
+    // store had recorded its status.
+    int m_checksRunning = 0;
+    bool m_staleCheckStatus = false;
     utils::PoolTasks m_tasks;
 };
 

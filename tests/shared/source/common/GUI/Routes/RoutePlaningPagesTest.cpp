@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -575,6 +576,88 @@ TEST_F(RoutePlaningPagesTest, ANewUserPlansARouteOnTheHarbourChart)
     xmllint.start("xmllint", {"--noout", "--schema", QString(ECS_RTZ_SCHEMAS) + "/RTZ Schema version 1_2.xsd", file});
     ASSERT_TRUE(xmllint.waitForFinished(20000));
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+}
+
+// An emptied cross-track limit is 0; an entry outside its range is not taken, and the field
+// shows the stored value again instead of the refused text. Turn radius and speed, which have
+// no empty value, go back to the stored one.
+TEST_F(RoutePlaningPagesTest, EmptiedOrOutOfRangeEntriesAreAppliedOrPutBack)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
+    ecs()->setSetting(ES::UNITS_SMALL_DISTANCE, 0, false);
+    editor()->wpDataNewValue({0}, "devPortRole", 0.1);
+    editor()->wpDataNewValue({0}, "devStarRole", 0.2);
+    editor()->wpDataNewValue({0}, "turnRadiusRole", 0.05);
+    idle();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return text("xtdPortField_0") == "1.00"; })) << text("xtdPortField_0").toStdString();
+    const Waypoint& wp = editor()->editableRoute()->waypoints[0];
+
+    type("xtdPortField_0", "");
+    idle();
+    EXPECT_EQ(wp.xtdPort, 0.0);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return text("xtdPortField_0") == "0.00"; })) << text("xtdPortField_0").toStdString();
+
+    type("xtdStbdField_0", "6000");
+    idle();
+    EXPECT_DOUBLE_EQ(wp.xtdStbd, 0.2);
+    EXPECT_TRUE(ecs_test::waitUntil([] { return text("xtdStbdField_0") == "2.00"; })) << text("xtdStbdField_0").toStdString();
+
+    const double speed = wp.plannedSpeed;
+    for (const char* name : {"turnRadiusField_0", "speedField_0"}) {
+        SCOPED_TRACE(name);
+        const QString before = text(name);
+        type(name, "");
+        idle();
+        EXPECT_TRUE(ecs_test::waitUntil([&] { return text(name) == before; })) << text(name).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(wp.turnRadius, 0.05);
+    EXPECT_DOUBLE_EQ(wp.plannedSpeed, speed);
+}
+
+// In multi-selection, an entry field or a click in the leg-geometry or current column selects
+// its row without taking a selected row out of the selection.
+TEST_F(RoutePlaningPagesTest, FieldsAndCellsKeepTheMultiSelection)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20), kHarbour.atDistanceAndAzimuth(1600, 20)});
+    QQuickItem* page = item("routePlaningPage");
+    click("selectButton");
+    ASSERT_TRUE(page->property("multiSelect").toBool());
+    click("indexCell_0");
+    click("indexCell_1");
+    const auto selected = [page] {
+        QList<int> rows;
+        for (const QVariant& row : page->property("selectedRows").toList()) {
+            rows << row.toInt();
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    ASSERT_EQ(selected(), (QList<int>{0, 1}));
+
+    for (const char* editor : {"latEdit_1", "lonEdit_1"}) {
+        SCOPED_TRACE(editor);
+        QQuickItem* field = findItem(item(editor), "coordinateNumber");
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+        EXPECT_EQ(selected(), (QList<int>{0, 1}));
+        field->setFocus(false);
+        QCoreApplication::processEvents();
+    }
+    for (const char* cell : {"legGeometryCell_1", "currentArrow_1"}) {
+        SCOPED_TRACE(cell);
+        click(cell);
+        idle();
+        EXPECT_EQ(selected(), (QList<int>{0, 1}));
+    }
+    // A row not yet selected joins the selection.
+    QQuickItem* field = findItem(item("latEdit_2"), "coordinateNumber");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+    EXPECT_EQ(selected(), (QList<int>{0, 1, 2}));
+    field->setFocus(false);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -1096,6 +1098,175 @@ TEST(RoutesEditLegSamples, NineSamplesLieOnLongGreatCircleAndRhumbLineLegs)
             EXPECT_LT(points[k].distanceTo(expected), 1.0) << k;
         }
     }
+}
+
+// The page leaves for the route table before it saves or cancels; when the chart engine keeps
+// the edit, the planning page must come back with a message, or nothing could end the edit.
+TEST_F(RoutesEditModelTest, ARefusedEndOfEditingBringsThePlanningPageBack)
+{
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving);
+        open(stored(routeOf(L"back", 2)));
+        engine()->setRefusesCancelRouteEdit(true);
+        QSignalSpy info(list(), &RoutesListModel::showInfo);
+        list()->setWidgetMode(0);
+        if (saving) {
+            model()->btnSaveEditRouteClicked();
+        } else {
+            model()->btnCancelEditRouteClicked();
+        }
+        EXPECT_TRUE(model()->isEditing());
+        EXPECT_EQ(list()->getWidgetMode(), 1);
+        ASSERT_EQ(info.count(), 1);
+        EXPECT_EQ(info.at(0).at(0).toString(), "Failed to end route editing");
+
+        engine()->setRefusesCancelRouteEdit(false);
+        model()->btnCancelEditRouteClicked();
+        EXPECT_FALSE(model()->isEditing());
+        EXPECT_EQ(list()->getWidgetMode(), 0);
+        ASSERT_TRUE(store()->deleteRoute("back"));
+    }
+}
+
+// A change while the check runs makes its verdict stale: the store has already been told the
+// check's status, and the route must still end up unchecked, in memory and in the database.
+TEST_F(RoutesEditModelTest, ACheckOvertakenByAChangeLeavesTheRouteUnchecked)
+{
+    open(stored(routeOf(L"stale", 3)));
+    model()->btnCheckRouteClicked();
+    idle();
+    ASSERT_EQ(edited().checkStatus, 1);
+    ASSERT_EQ(model()->checkResults().size(), 3u);
+
+    model()->btnCheckRouteClicked();
+    model()->setRouteCheckSettings(0, 50, 0.0, true, model()->getRouteCheckSettings());
+    idle();
+    EXPECT_EQ(edited().checkStatus, 0);
+    EXPECT_TRUE(model()->checkResults().empty());
+    EXPECT_EQ(cell(0, R::dangerRole).toInt(), 0);
+    Route inDb;
+    ASSERT_TRUE(inDatabase("EditableRoute_stale", &inDb));
+    EXPECT_EQ(inDb.checkStatus, 0);
+
+    // A check overtaken by a newer check only: the newer verdict stands.
+    model()->btnCheckRouteClicked();
+    model()->btnCheckRouteClicked();
+    idle();
+    EXPECT_EQ(edited().checkStatus, 1);
+    EXPECT_EQ(model()->checkResults().size(), 3u);
+    ASSERT_TRUE(inDatabase("EditableRoute_stale", &inDb));
+    EXPECT_EQ(inDb.checkStatus, 1);
+}
+
+// Times after January 2038 do not fit 32 bits.
+TEST_F(RoutesEditModelTest, TimesAfter2038KeepTheirSixtyFourBits)
+{
+    Route route = routeOf(L"late", 3, 1.0);
+    route.waypoints[0].plannedSpeed = 12.0; // a 5 min leg
+    const int64_t start = QDateTime(QDate(2040, 3, 1), QTime(10, 0, 30), Qt::UTC).toSecsSinceEpoch();
+    ASSERT_GT(start, int64_t{1} << 31);
+    route.etd = start;
+    open(stored(route));
+    EXPECT_EQ(model()->getEtaSeconds(1), start + 300);
+    const int64_t pick = QDateTime(QDate(2040, 3, 1), QTime(10, 7, 0), Qt::UTC).toSecsSinceEpoch();
+    model()->wpDataNewValue({1}, "EtdRole", static_cast<qulonglong>(pick));
+    EXPECT_EQ(edited().waypoints[1].stayTime, 120);
+    idle();
+    EXPECT_EQ(model()->routeWaypointSchedule()->at(1).etd, start + 300 + 120);
+    EXPECT_EQ(model()->getEtaSeconds(2), model()->routeWaypointSchedule()->at(2).eta);
+}
+
+// The builder is given the position again only when the text did not change the coordinate
+// by parsing to its current value.
+TEST_F(RoutesEditModelTest, AnUnchangedCoordinateTextDoesNotMoveTheBuilder)
+{
+    struct Case {
+        const char* role;
+        const char* text;
+        bool moves;
+    };
+    // Row 0 lies at 59°48.000'N 010°36.000'E.
+    const Case cases[] = {
+        {"latRole", "59°48.000'N", false},
+        {"lonRole", "010°36.000'E", false},
+        {"latRole", "5x°48.000'N", true},
+        {"latRole", "59°49.000'N", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        open(stored(routeOf(L"still", 2)));
+        ASSERT_TRUE(builder());
+        ASSERT_FALSE(builder()->selectedPoint().isValid());
+        model()->wpDataNewValue({0}, c.role, QString::fromUtf8(c.text));
+        EXPECT_EQ(builder()->selectedPoint().isValid(), c.moves);
+        idle();
+        model()->btnCancelEditRouteClicked();
+        ASSERT_TRUE(store()->deleteRoute("still"));
+    }
+}
+
+// With the pool held to one thread behind a blocked job, two schedule requests wait in order:
+// the older one's result is dropped, and only the newer one lands.
+TEST_F(RoutesEditModelTest, OnlyTheNewerOfTwoQueuedSchedulesLands)
+{
+    open(stored(routeOf(L"queued", 3, 1.0, kNow.toSecsSinceEpoch())));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> blocking;
+    pool->start([released, &blocking] {
+        blocking.set_value();
+        released.wait();
+    });
+    blocking.get_future().wait();
+
+    model()->wpDataNewValue({1}, "StayTimeRole", 600);
+    model()->wpDataNewValue({1}, "StayTimeRole", 1200);
+    QSignalSpy changes(model(), &QAbstractItemModel::dataChanged);
+    release.set_value();
+    idle();
+    pool->setMaxThreadCount(threads);
+
+    int landed = 0;
+    for (const QList<QVariant>& change : changes) {
+        if (change.at(2).value<QVector<int>>().contains(R::EtaRole)) {
+            ++landed;
+        }
+    }
+    EXPECT_EQ(landed, 1);
+    const auto& schedule = *model()->routeWaypointSchedule();
+    ASSERT_EQ(schedule.size(), 3u);
+    EXPECT_EQ(schedule[1].etd, schedule[1].eta + 1200);
+}
+
+// Failures the operations report, and only those: without a working copy the table's buttons
+// do nothing quietly, and the cross-track job without the chart engine ends quietly.
+TEST_F(RoutesEditModelTest, OnlyTheNamedFailuresAreLogged)
+{
+    ASSERT_FALSE(model()->isEditing());
+    model()->wpDataNewValue({0}, "nameRole", "X");
+    model()->btnDeleteWpClicked({0});
+    model()->btnCheckRouteClicked();
+    EXPECT_FALSE(logged("route is nullptr"));
+
+    open(stored(routeOf(L"quietlog", 2)));
+    app->logger->clear();
+    model()->insertWaypoint(1, QGeoCoordinate());
+    EXPECT_TRUE(logged("invalid position"));
+    EXPECT_FALSE(logged("bad index"));
+    model()->insertWaypoint(5, kOpenWater);
+    EXPECT_TRUE(logged("bad index"));
+    EXPECT_EQ(model()->rowCount(), 2);
+
+    app->logger->clear();
+    App::GetInstance()->setSdkManager({});
+    model()->calculateXTD();
+    idle();
+    App::GetInstance()->setSdkManager(app->sdk->getSdkManager());
+    EXPECT_FALSE(logged("sdk manager is nullptr"));
+    EXPECT_FALSE(logged("gc is nullptr"));
 }
 
 } // namespace
