@@ -636,7 +636,7 @@ TEST_F(RoutePlaningPagesTest, FieldsAndCellsKeepTheMultiSelection)
 
     for (const char* editor : {"latEdit_1", "lonEdit_1"}) {
         SCOPED_TRACE(editor);
-        QQuickItem* field = findItem(item(editor), "coordinateNumber");
+        QQuickItem* field = item(editor) != nullptr ? item(editor)->property("field").value<QQuickItem*>() : nullptr;
         ASSERT_NE(field, nullptr);
         field->forceActiveFocus();
         ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
@@ -651,7 +651,7 @@ TEST_F(RoutePlaningPagesTest, FieldsAndCellsKeepTheMultiSelection)
         EXPECT_EQ(selected(), (QList<int>{0, 1}));
     }
     // A row not yet selected joins the selection.
-    QQuickItem* field = findItem(item("latEdit_2"), "coordinateNumber");
+    QQuickItem* field = item("latEdit_2") != nullptr ? item("latEdit_2")->property("field").value<QQuickItem*>() : nullptr;
     ASSERT_NE(field, nullptr);
     field->forceActiveFocus();
     ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
