@@ -81,6 +81,8 @@ RoutesEditModel::RoutesEditModel(QObject* parent)
     }
     if (m_eventModel == nullptr) {
         ECS_LOG(ERROR) << "Failed create RoutesEventModel";
+    } else {
+        connect(m_eventModel, &RoutesEventModel::marksEdited, this, [this] { saveEditableRoute(); });
     }
 }
 

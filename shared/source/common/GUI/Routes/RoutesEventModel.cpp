@@ -105,6 +105,7 @@ bool RoutesEventModel::createEventPoint(const QGeoCoordinate& position)
     beginInsertRows(QModelIndex(), row, row);
     list->push_back(mark);
     endInsertRows();
+    emit marksEdited();
     return true;
 }
 
@@ -136,6 +137,9 @@ void RoutesEventModel::btnDeletePointsClicked(QVector<int> indexes)
         const int shift = static_cast<int>(std::count_if(taken.begin(), taken.end(), [row](int t) { return t < row; }));
         taken.push_back(row);
         removeRow(row - shift);
+    }
+    if (!taken.empty()) {
+        emit marksEdited();
     }
 }
 
@@ -267,6 +271,7 @@ void RoutesEventModel::setRouteEventData(int index, QString role, QVariant data)
     default: return;
     }
     emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+    emit marksEdited();
 }
 
 } // namespace velmora::ecs::gui

@@ -59,6 +59,9 @@ public:
 signals:
     void waypointIndexChanged();
     void selectPoint(int index);
+    // A mark was added, deleted or changed in the working copy and is not stored yet; the
+    // route editor stores the copy, so that an edit interrupted by a crash keeps it.
+    void marksEdited();
 
 private:
     // The shown waypoint's marks; null without a route or with the index outside the waypoints.

@@ -561,7 +561,8 @@ TEST_F(RoutesEditModelTest, TheChartsEventMarkOperationsReachTheEventMarksTable)
     EXPECT_EQ(marksChanged.count(), 1);
     Route inDb;
     ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
-    EXPECT_TRUE(inDb.waypoints[1].eventMarks.empty());
+    ASSERT_EQ(inDb.waypoints[1].eventMarks.size(), 1u);
+    EXPECT_LT(inDb.waypoints[1].eventMarks[0].position.distanceTo(clicked), 0.01);
     EXPECT_TRUE(model()->movePoint(RouteElement{4, dragged, 1, mark.id}, true));
     ASSERT_TRUE(inDatabase("EditableRoute_handoff", &inDb));
     ASSERT_EQ(inDb.waypoints[1].eventMarks.size(), 1u);
@@ -601,6 +602,34 @@ TEST_F(RoutesEditModelTest, TheChartsEventMarkOperationsReachTheEventMarksTable)
     ASSERT_EQ(saved.waypoints[2].eventMarks.size(), 1u);
     EXPECT_EQ(saved.waypoints[2].eventMarks[0].description, L"Call the pilot");
     ASSERT_TRUE(store()->deleteRoute("handoff"));
+}
+
+// A mark added on the chart, typed into or deleted on the page is stored at once, so that an
+// edit interrupted by a crash reopens with it.
+TEST_F(RoutesEditModelTest, EventMarksAreStoredAsTheyAreEdited)
+{
+    open(stored(routeOf(L"kept-marks", 3)));
+    const QString uid = QString::fromStdWString(edited().uid);
+    auto* marks = model()->eventModel();
+    ASSERT_NE(marks, nullptr);
+    model()->startEventMarkEdit(1);
+    model()->insertWaypoint(1, kOpenWater.atDistanceAndAzimuth(300, 90));
+    ASSERT_EQ(marks->rowCount(), 1);
+    Route inDb;
+    ASSERT_TRUE(inDatabase(uid, &inDb));
+    ASSERT_EQ(inDb.waypoints.size(), 3u);
+    EXPECT_EQ(inDb.waypoints[1].eventMarks.size(), 1u);
+
+    marks->setRouteEventData(0, "descriptionRole", "Call the pilot");
+    ASSERT_TRUE(inDatabase(uid, &inDb));
+    ASSERT_EQ(inDb.waypoints[1].eventMarks.size(), 1u);
+    EXPECT_EQ(inDb.waypoints[1].eventMarks[0].description, L"Call the pilot");
+
+    marks->btnDeletePointsClicked({0});
+    ASSERT_TRUE(inDatabase(uid, &inDb));
+    EXPECT_TRUE(inDb.waypoints[1].eventMarks.empty());
+    model()->stopEventMarkEdit();
+    model()->btnCancelEditRouteClicked();
 }
 
 TEST_F(RoutesEditModelTest, CentringAndCreatingAtTheChartCentre)
