@@ -29,6 +29,11 @@ Item {
     // Tiles take hover only once the flow has put them in place: created on top of each other
     // under a resting pointer, they would all keep a hover that no later move takes back.
     property bool laidOut: false
+    // ... and only while the menu is shown. A mouse area shown again under a resting pointer
+    // takes the hover by itself, where the window does not know of it, and keeps it when the
+    // pointer jumps away; the menu's visible flag changes only after its tiles have been shown,
+    // so a tile shown under the pointer takes its hover from the window's next frame instead.
+    readonly property bool takesHover: laidOut && visible
 
     Flickable {
         anchors.fill: parent
@@ -95,7 +100,7 @@ Item {
                     MouseArea {
                         id: area
                         anchors.fill: parent
-                        hoverEnabled: menu.laidOut
+                        hoverEnabled: menu.takesHover
                         onClicked: if (menu.model) menu.model.changeNode(modelData.node)
                     }
                 }

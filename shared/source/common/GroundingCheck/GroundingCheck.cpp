@@ -1,8 +1,5 @@
 #include "GroundingCheck/GroundingCheck.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <cmath>
 
@@ -245,12 +242,9 @@ GroundingCheck::Settings GroundingCheck::settings() const
 
 void GroundingCheck::waitForJobs()
 {
-    QFuture<void> job;
-    {
-        std::lock_guard<std::mutex> lock(m_jobMutex);
-        job = m_job;
-    }
-    job.waitForFinished();
+    // Our own wait, not the pool's future: whoever waits then reads the job's results in an
+    // order the thread sanitizer sees.
+    m_jobs.waitForAll();
 }
 
 void GroundingCheck::onGroundingCheckSettingChanged(int key, QVariant value)
@@ -351,7 +345,7 @@ void GroundingCheck::onOwnshipPositionChanged(double, double)
         return;
     }
     m_jobRunning = true;
-    m_job = QtConcurrent::run(QThreadPool::globalInstance(), [this] { runJobs(); });
+    m_jobs.start([this] { runJobs(); });
 }
 
 void GroundingCheck::runJobs()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QVariant>
@@ -14,6 +13,7 @@
 #include "GroundingCheck/GroundingCheckBase.h"
 #include "Settings/GroundingCheckSettings.h"
 #include "routes/RouteRecords.h"
+#include "utils/PoolTasks.h"
 
 class IChartObject;
 class IGroundingCheckGeometryLayer;
@@ -149,7 +149,8 @@ private:
     std::mutex m_jobMutex;
     bool m_jobRunning = false;
     bool m_jobPending = false;
-    QFuture<void> m_job;
+    // The one running check and its reruns; waited for, before the members it uses go.
+    utils::PoolTasks m_jobs;
     QMetaObject::Connection m_settingsConnection;
     QMetaObject::Connection m_chartSettingsConnection;
 };

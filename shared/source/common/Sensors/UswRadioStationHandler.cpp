@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "sdk/layers/ISorrelTargetsLayer.h"
 #include "sensors/SensorData.h"
 #include "sensors/SensorRecords.h"
+#include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
 
@@ -423,6 +425,13 @@ void UswRadioStationHandler::calcBearingAndDistance(UswTargetInfo& info) const
 
 void UswRadioStationHandler::calcHasDistressTarget()
 {
+    // The flag and its signal belong to the GUI thread, where the banner binds to them; a distress
+    // report on the dispatcher's thread has the table counted again there, when its turn comes,
+    // so that a later count on the GUI thread is never overwritten by an older one.
+    if (QThread::currentThread() != thread()) {
+        velmora::ecs::utils::QueuedCall::post(this, [this] { calcHasDistressTarget(); });
+        return;
+    }
     bool distress = false;
     for (const auto& record : tableCopy()) {
         distress = distress || record->values().distressCode != -1;

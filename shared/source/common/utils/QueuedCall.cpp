@@ -10,7 +10,16 @@ namespace velmora::ecs::utils {
 
 namespace {
 
+// Whichever thread drops the last reference destroys the call: the receiving thread once it has
+// run, the posting thread when the receiver ran it before the posting thread let go, or the
+// thread that discards a call whose receiver is gone. The destruction takes the mutex too, so that
+// it is ordered after the other thread's move out of the call or into it.
 struct HandedCall {
+    ~HandedCall()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        call = nullptr;
+    }
     std::mutex mutex;
     std::function<void()> call;
 };

@@ -277,7 +277,7 @@ void VLMWindow::startSceneInfoCollection()
         }
         m_sceneInfoRunning = true;
     }
-    QThreadPool::globalInstance()->start([this, scene, width, height] {
+    m_sceneInfoJobs.start([this, scene, width, height] {
         try {
             asyncCollectSceneInfo(scene, width, height);
         } catch (const std::exception& e) {

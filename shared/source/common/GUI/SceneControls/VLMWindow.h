@@ -15,6 +15,7 @@
 
 #include "GUI/StateMachine/StateType.h"
 #include "Settings/EcsSettings.h"
+#include "utils/PoolTasks.h"
 
 class IScene;
 class ISDKScene;
@@ -186,6 +187,9 @@ private:
     MainSceneMotionModeStrategy* m_mainStrategy = nullptr;
     OverviewSceneMotionModeStrategy* m_overviewStrategy = nullptr;
     bool m_started = false;
+    // The scene-information runs on the pool, with their captures handed over visibly; last, so
+    // that it waits for a run's end before any member goes.
+    utils::PoolTasks m_sceneInfoJobs;
 };
 
 } // namespace velmora::ecs::gui

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <atomic>
@@ -218,6 +219,18 @@ TEST_F(UswRadioStationHandlerTest, StationReportsMakeTargetsUpdatedInPlace)
 TEST_F(UswRadioStationHandlerTest, ADistressAlertWaitsForItsExpansion)
 {
     QSignalSpy banner(handler(), &UswRadioStationHandler::hasDistressTargetChanged);
+    // The banner's flag changes on the GUI thread, where QML binds to it, though the reports
+    // arrive on the dispatcher's.
+    std::atomic<bool> changedElsewhere{false};
+    QObject guard;
+    QObject::connect(
+        handler(), &UswRadioStationHandler::hasDistressTargetChanged, &guard,
+        [&changedElsewhere] {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                changedElsewhere = true;
+            }
+        },
+        Qt::DirectConnection);
     auto info = distress(273000010, 5, 3, 50, 30, 4, 15);
     ASSERT_TRUE(road->feed(14, event(23, info)));
     EXPECT_TRUE(all().empty());
@@ -239,7 +252,8 @@ TEST_F(UswRadioStationHandlerTest, ADistressAlertWaitsForItsExpansion)
     EXPECT_EQ(sos->shortText, L"Vessel 273000010 SOS");
     EXPECT_EQ(sos->title, L"Vessel 273000010 Sinking");
     EXPECT_EQ(sos->description, L"Vessel 273000010 Sinking");
-    EXPECT_TRUE(handler()->hasDistressTarget());
+    EXPECT_TRUE(ecs_test::waitUntil([] { return handler()->hasDistressTarget(); }));
+    EXPECT_FALSE(changedElsewhere);
     EXPECT_EQ(banner.count(), 1);
     // The pending alert was consumed.
     handler()->handleDistressAdditionalInfo(expansion(273000010, 0, 0));
