@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QSaveFile>
 #include <QTextStream>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -17,6 +16,7 @@
 #include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/layers/ICellBoundaryLayer.h"
+#include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
 #include "utils/ecsUtils.h"
 
@@ -63,17 +63,13 @@ ISDKScene* mainSdkScene()
 
 RoutesEncsModel::RoutesEncsModel(QObject* parent) : QAbstractTableModel(parent), m_time(&utils::TimeSource::system())
 {
-    connect(&m_findChartsWatcher, &QFutureWatcherBase::finished, this, &RoutesEncsModel::onFindChartsFinished);
-    connect(&m_exportWatcher, &QFutureWatcherBase::finished, this, &RoutesEncsModel::onExportEncsFinished);
 }
 
 RoutesEncsModel::~RoutesEncsModel()
 {
-    // The jobs work on copies, but must not outlive the module that started them.
-    m_findChartsWatcher.disconnect(this);
-    m_exportWatcher.disconnect(this);
-    m_findChartsWatcher.waitForFinished();
-    m_exportWatcher.waitForFinished();
+    // The jobs work on copies, but must not outlive the module that started them; what they
+    // still hand back is dropped with the model.
+    m_tasks.waitForAll();
 }
 
 void RoutesEncsModel::setTimeSource(utils::TimeSource& time) { m_time = &time; }
@@ -248,13 +244,16 @@ void RoutesEncsModel::findCharts(qulonglong startSecs)
     // going while the job runs.
     App* app = App::GetInstance();
     std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    m_findChartsWatcher.setFuture(QtConcurrent::run(&RoutesEncsModel::searchCells, std::move(sdk), m_route,
-                                                    static_cast<uint64_t>(startSecs)));
+    // The job reads a copy: the GUI thread changes the stored route in place (its departure).
+    auto route = std::make_shared<Route>(*m_route);
+    m_tasks.start([this, sdk = std::move(sdk), route, startSecs]() mutable {
+        std::vector<CellSP> found = searchCells(std::move(sdk), route, static_cast<uint64_t>(startSecs));
+        utils::QueuedCall::post(this, [this, found = std::move(found)]() mutable { onFindChartsFinished(std::move(found)); });
+    });
 }
 
-void RoutesEncsModel::onFindChartsFinished()
+void RoutesEncsModel::onFindChartsFinished(std::vector<CellSP> found)
 {
-    std::vector<CellSP> found = m_findChartsWatcher.result();
     if (found.empty()) {
         emit showInfo(tr("Failed to find charts. See logs for details."));
     } else {
@@ -396,8 +395,11 @@ void RoutesEncsModel::exportEncs(QString path)
     }
     setBusy(true);
     const QString today = m_time->now().toString(kFileDayFormat);
-    m_exportWatcher.setFuture(
-        QtConcurrent::run(&RoutesEncsModel::exportCells, m_route, m_startSecs, m_cells, std::move(path), today));
+    auto route = std::make_shared<Route>(*m_route);
+    m_tasks.start([this, route, startSecs = m_startSecs, cells = m_cells, path = std::move(path), today]() {
+        const QString result = exportCells(route, startSecs, cells, path, today);
+        utils::QueuedCall::post(this, [this, result] { onExportEncsFinished(result); });
+    });
 }
 
 QString RoutesEncsModel::exportCells(std::shared_ptr<Route> route, uint64_t startSecs, std::vector<CellSP> cells,
@@ -470,9 +472,8 @@ QString RoutesEncsModel::exportCells(std::shared_ptr<Route> route, uint64_t star
     }
 }
 
-void RoutesEncsModel::onExportEncsFinished()
+void RoutesEncsModel::onExportEncsFinished(const QString& result)
 {
-    const QString result = m_exportWatcher.result();
     emit showInfo(result.isEmpty() ? tr("Report has been successfully exported.") : result);
     setBusy(false);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QFutureWatcher>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "routes/RouteRecords.h"
+#include "utils/PoolTasks.h"
 
 class IChartCell;
 class ICellBoundaryLayer;
@@ -91,8 +91,8 @@ signals:
 
 private:
     bool validRow(int row) const { return row >= 0 && row < static_cast<int>(m_cells.size()); }
-    void onFindChartsFinished();
-    void onExportEncsFinished();
+    void onFindChartsFinished(std::vector<CellSP> found);
+    void onExportEncsFinished(const QString& result);
     void findBoundaryLayer();
     static std::vector<CellSP> searchCells(std::shared_ptr<ISdkManager> sdk, std::shared_ptr<Route> route,
                                            uint64_t startSecs);
@@ -104,9 +104,9 @@ private:
     ICellBoundaryLayer* m_cellBoundaryLayer = nullptr;
     std::vector<CellSP> m_cells;
     uint64_t m_startSecs = 0;
-    QFutureWatcher<std::vector<CellSP>> m_findChartsWatcher;
-    QFutureWatcher<QString> m_exportWatcher;
     utils::TimeSource* m_time;
+    // Last, so that its jobs are waited for before anything they hand back to goes.
+    utils::PoolTasks m_tasks;
 };
 
 } // namespace velmora::ecs::gui

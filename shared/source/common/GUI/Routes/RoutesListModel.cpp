@@ -30,6 +30,7 @@
 #include "utils/SystemPaths.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
+#include "utils/QueuedCall.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
@@ -342,7 +343,7 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
         if (!result.valid) {
             return;
         }
-        QMetaObject::invokeMethod(
+        utils::QueuedCall::post(
             this,
             [this, uid = copy->uid, result]() {
                 const int at = rowOf(uid);
@@ -353,8 +354,7 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
                 target.distance = result.distance;
                 target.eta = result.eta;
                 announce(at, {EtaRole, DistanceRole});
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
@@ -581,7 +581,7 @@ void RoutesListModel::btnCheckRouteClicked(int row)
         } catch (const std::exception& error) {
             ECS_LOG(ERROR) << "route check failed: " << error.what();
         }
-        QMetaObject::invokeMethod(
+        utils::QueuedCall::post(
             this,
             [this, uid = copy->uid, name = QString::fromStdWString(copy->name), checked]() {
                 QString message;
@@ -596,8 +596,7 @@ void RoutesListModel::btnCheckRouteClicked(int row)
                 }
                 emit showInfo(message);
                 emit stopCheckRoute();
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
