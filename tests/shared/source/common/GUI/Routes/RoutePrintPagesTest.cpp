@@ -21,6 +21,7 @@
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "Voyage/Routes.h"
@@ -102,9 +103,7 @@ QString textOf(const QString& name)
 }
 void click(QQuickItem* it)
 {
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();

@@ -23,6 +23,7 @@
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "RrtChecker.h"
 #include "ScriptedVoyageProcessorClient.h"
 #include "StartedApplication.h"
@@ -247,21 +248,7 @@ QJsonObject recordObject(const QString& name, int status, double messageId = 0, 
                        {"IsProcessed", true},      {"IsZipped", false}};
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 void writeList(const QString& path, const QByteArray& bytes)
 {
@@ -837,23 +824,13 @@ TEST_F(RouteTransferModelTest, WriteReportsAndAnswersComeOnTheGuiThread)
 namespace {
 
 QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
-bool shown(QQuickItem* it)
-{
-    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-        if (!i->isVisible()) {
-            return false;
-        }
-    }
-    return it != nullptr;
-}
+QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
+bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
 void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
     QQuickItem* it = item(name);
-    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-        QQuickTest::qWaitForItemPolished(i, 2000);
-    }
+    ecs_test::settleItem(it);
     const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
     QCoreApplication::processEvents();
@@ -868,20 +845,7 @@ bool clickUntil(const QString& name, const std::function<bool()>& condition)
     }
     return false;
 }
-void screenshot(const char* name)
-{
-    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        return;
-    }
-    int frames = 0;
-    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-    window()->update();
-    ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-    QObject::disconnect(connection);
-    QDir().mkpath(directory);
-    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-}
+void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
 QString textOf(const QString& name) { return item(name) ? item(name)->property("text").toString() : QString(); }
 
 } // namespace
@@ -918,7 +882,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
     EXPECT_EQ(item("receiversListDialog")->property("title").toString(), "Select recipients:");
     QQuickItem* dialog = item("receiversListDialog");
-    EXPECT_FALSE(findItem(dialog, "applyButton")->isEnabled());
+    EXPECT_FALSE(findQuickItem(dialog, "applyButton")->isEnabled());
     // Return with no station chosen: the route file is written, nothing is sent.
     QFile::remove(sentPath("Kiel_Oslo"));
     const size_t writes = sensors->writes().size();
@@ -930,7 +894,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     EXPECT_TRUE(model()->sentRoutes().empty());
     ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
     click("receiver_1");
-    EXPECT_TRUE(findItem(dialog, "applyButton")->isEnabled());
+    EXPECT_TRUE(findQuickItem(dialog, "applyButton")->isEnabled());
     screenshot("route-exchange-recipients");
     QMetaObject::invokeMethod(dialog, "sendChosen");
     settle();

@@ -19,6 +19,7 @@
 #include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "app/App.h"
@@ -102,9 +103,7 @@ void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shownItem(name) && shownItem(name)->isEnabled(); })) << name.toStdString();
     QQuickItem* it = shownItem(name);
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();

@@ -21,6 +21,7 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "managers/SencManagerStandIn.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -87,9 +88,7 @@ void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)) && item(name)->isEnabled(); })) << name.toStdString();
     QQuickItem* it = item(name);
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();
