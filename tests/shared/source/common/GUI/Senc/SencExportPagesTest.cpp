@@ -53,23 +53,12 @@ T* published(const char* name)
     return qobject_cast<T*>(gui()->engine()->rootContext()->contextProperty(name).value<QObject*>());
 }
 
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
-{
-    if (root == nullptr) {
-        return;
-    }
-    if (root->objectName() == name) {
-        out << root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        collect(child, name, out);
-    }
-}
+using ecs_test::collectQuickItems;
 
 QList<QQuickItem*> items(const QString& name)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     return found;
 }
 
@@ -214,7 +203,7 @@ TEST_F(SencExportPagesTest, JournalGroupsTheLinesOfARecordUnderItsDateAndReports
     click("sencUsbExport");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
     QList<QQuickItem*> apply;
-    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
     ASSERT_FALSE(apply.isEmpty());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
@@ -281,7 +270,7 @@ void applyDialog()
 {
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
     QList<QQuickItem*> apply;
-    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
     ASSERT_FALSE(apply.isEmpty());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
