@@ -24,6 +24,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
 #include "QuickPageHelpers.h"
+#include "RouterSubscriber.h"
 #include "RrtChecker.h"
 #include "ScriptedVoyageProcessorClient.h"
 #include "StartedApplication.h"
@@ -40,6 +41,7 @@ using vlmcommon::nmea::data::NmeaRRT;
 using Peer = platform::SensorManagerStandIn::PeerAnswer;
 using Outcome = platform::SensorManagerStandIn::WriteOutcome;
 using Roles = RouteTransferModel::Roles;
+using ecs_test::RouterSubscriber;
 
 namespace ecs_test {
 
@@ -80,17 +82,6 @@ Route makeRoute(const std::wstring& uid, const std::wstring& name, int version, 
     }
     return route;
 }
-
-class RouterSubscriber : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
 
 // The exchange in the started application: the sensor-manager stand-in with scripted peers,
 // the routes-database stand-in, the router on the dispatcher's thread, the model's clock set by
