@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
+#include "ExchangeRoute.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Routes/RoutesListModel.h"
@@ -64,24 +65,7 @@ namespace {
 constexpr int64_t kStart = 1765375509; // 10 December 2025, 14:05:09 UTC
 std::atomic<int64_t> clockSecs{kStart};
 
-Route makeRoute(const std::wstring& uid, const std::wstring& name, int version, int64_t changed)
-{
-    Route route;
-    route.uid = uid;
-    route.name = name;
-    route.version = version;
-    route.timeChanged = changed;
-    route.timeCreated = changed;
-    for (int i = 0; i < 3; ++i) {
-        Waypoint waypoint;
-        waypoint.position = QGeoCoordinate(54.3 + i * 0.5, 10.2 + i * 0.3);
-        waypoint.id = static_cast<uint32_t>(i);
-        waypoint.name = L"wp" + std::to_wstring(i);
-        waypoint.plannedSpeed = 12.0;
-        route.waypoints.push_back(waypoint);
-    }
-    return route;
-}
+using ecs_test::exchangeRoute;
 
 // The exchange in the started application: the sensor-manager stand-in with scripted peers,
 // the routes-database stand-in, the router on the dispatcher's thread, the model's clock set by
@@ -94,8 +78,8 @@ protected:
         app->dispatcher->subscribe(subscriber, 0);
         db = std::make_shared<platform::RoutesStandIn>(platform::RoutesStandIn::defaultLocation(app->root.path()),
                                                        app->logger);
-        db->seed(makeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
-        db->seed(makeRoute(L"1002", L"Bergen_Hull", 7, 1765100000));
+        db->seed(exchangeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
+        db->seed(exchangeRoute(L"1002", L"Bergen_Hull", 7, 1765100000));
         App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
         QDir().mkpath(app->root.path() + "/sensors");
         sensors = std::make_shared<platform::SensorManagerStandIn>(
@@ -191,7 +175,7 @@ protected:
     {
         const QString directory = app->root.path() + "/foreign/" + QString::number(++foreignFiles);
         QDir().mkpath(directory);
-        EXPECT_TRUE(db->exportRouteFile(makeRoute(L"x", name, version, changed), directory.toStdWString(), zipped));
+        EXPECT_TRUE(db->exportRouteFile(exchangeRoute(L"x", name, version, changed), directory.toStdWString(), zipped));
         return directory + "/" + QString::fromStdWString(name) + (zipped ? ".rtzp" : ".rtz");
     }
     static NmeaRRT rrt(const std::string& name, int version, char intended = 0, char second = 0, char status = 'A')
@@ -484,7 +468,7 @@ TEST_F(RouteTransferModelTest, ActiveRouteIsAnnouncedMonitoredWithItsWaypoint)
 {
     auto* installed = App::GetInstance()->voyageProcessorClient();
     ecs_test::ScriptedVoyageProcessorClient voyage;
-    voyage.route = std::make_shared<Route>(makeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
+    voyage.route = std::make_shared<Route>(exchangeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
     voyage.parameters->activeIndex = 4;
     App::GetInstance()->setVoyageProcessorClient(&voyage);
     sensors->addPeer("EI0002", Peer::Accepted);
@@ -505,7 +489,7 @@ TEST_F(RouteTransferModelTest, ActiveRouteIsAnnouncedMonitoredWithItsWaypoint)
 
 TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
 {
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1003b", L"a-b", 1, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1003b", L"a-b", 1, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("a-b") >= 0; }));
     const size_t writes = sensors->writes().size();
     model()->sendRouteToReceivers(routeRow("a-b"), {"EI0002"}, false);
@@ -519,7 +503,7 @@ TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
 TEST_F(RouteTransferModelTest, RrtThatDoesNotFitIsNeverWritten)
 {
     const std::wstring longName(64, L'L');
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1005", longName, 3, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1005", longName, 3, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([&longName] { return routeRow(QString::fromStdWString(longName)) >= 0; }));
     sensors->addPeer("EI0002", Peer::Silent);
     const size_t before = sentences("EI0002").size();
@@ -924,7 +908,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     model()->setIsReceivedPage(true);
 
     // A name that cannot be sent: the notice, no dialog.
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1004", L"bad name", 1, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1004", L"bad name", 1, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("bad name") >= 0; }));
     const int bad = routeRow("bad name");
     ASSERT_TRUE(clickUntil("routeRow_1004", [bad] { return item("routesTablePage")->property("selectedRow").toInt() == bad; }));
