@@ -30,6 +30,21 @@ inline QQuickItem* findQuickItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+// Every item of that name below root, in tree order: a name stands on each copy of a page
+// that a stack or a loader keeps.
+inline void collectQuickItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    if (root == nullptr) {
+        return;
+    }
+    if (root->objectName() == name) {
+        out << root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        collectQuickItems(child, name, out);
+    }
+}
+
 // The item and every item above it are visible.
 inline bool shownOnPage(QQuickItem* item)
 {

@@ -12,6 +12,7 @@
 #include "Clients/ITimeSettingClient.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "FakeSensorManager.h"
+#include "RouterSubscriber.h"
 #include "Sensors/Sensors.h"
 #include "StartedApplication.h"
 #include "Vessel/OwnShip.h"
@@ -81,18 +82,6 @@ public:
 
 private:
     bool m_master;
-};
-
-// The module's event router subscribed to the dispatcher stand-in, as the plug-in subscribes.
-class RouterSubscriber : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
 };
 
 // The position road for a whole suite: the started application with its Sensors and OwnShip,

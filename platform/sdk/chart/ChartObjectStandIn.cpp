@@ -3,42 +3,9 @@
 #include <algorithm>
 
 #include "RingContains.h"
+#include "SegmentMeetsRect.h"
 
 namespace platform {
-
-namespace {
-
-// Liang-Barsky style test of a segment against an axis-aligned rectangle.
-bool segmentHitsRect(const QPointF& a, const QPointF& b, const QRectF& r)
-{
-    if (r.contains(a) || r.contains(b)) {
-        return true;
-    }
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) {
-                return false;
-            }
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 ChartObjectStandIn::ChartObjectStandIn(Data data)
     : m_data(std::move(data))
@@ -142,7 +109,9 @@ bool ChartObjectStandIn::intersects(const QRectF& r) const
         for (size_t i = 0; i < segments; ++i) {
             const auto& a = ring[i];
             const auto& b = ring[(i + 1) % n];
-            if (segmentHitsRect({a.longitude(), a.latitude()}, {b.longitude(), b.latitude()}, r)) {
+            // Both ends lie outside the rectangle here: the loop above returned for any vertex inside.
+            if (segmentMeetsRect(a.longitude(), a.latitude(), b.longitude(), b.latitude(), r.left(), r.top(), r.right(),
+                                 r.bottom())) {
                 return true;
             }
         }

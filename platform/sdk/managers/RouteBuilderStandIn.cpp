@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "../chart/SegmentMeetsRect.h"
+
 namespace platform {
 
 namespace {
@@ -11,67 +13,6 @@ bool contains(const QRectF& rect, const QGeoCoordinate& p)
 {
     return p.isValid() && p.longitude() >= rect.left() && p.longitude() <= rect.right() && p.latitude() >= rect.top()
         && p.latitude() <= rect.bottom();
-}
-
-// Cohen-Sutherland outcode of a point against the rectangle.
-int outcode(const QRectF& rect, double x, double y)
-{
-    int code = 0;
-    if (x < rect.left()) {
-        code |= 1;
-    } else if (x > rect.right()) {
-        code |= 2;
-    }
-    if (y < rect.top()) {
-        code |= 4;
-    } else if (y > rect.bottom()) {
-        code |= 8;
-    }
-    return code;
-}
-
-bool segmentMeetsRect(const QRectF& rect, const QGeoCoordinate& a, const QGeoCoordinate& b)
-{
-    double x0 = a.longitude();
-    double y0 = a.latitude();
-    double x1 = b.longitude();
-    double y1 = b.latitude();
-    int c0 = outcode(rect, x0, y0);
-    int c1 = outcode(rect, x1, y1);
-    for (int step = 0; step < 8; ++step) {
-        if ((c0 | c1) == 0) {
-            return true;
-        }
-        if ((c0 & c1) != 0) {
-            return false;
-        }
-        const int out = c0 != 0 ? c0 : c1;
-        double x = 0.0;
-        double y = 0.0;
-        if ((out & 8) != 0) {
-            x = x0 + (x1 - x0) * (rect.bottom() - y0) / (y1 - y0);
-            y = rect.bottom();
-        } else if ((out & 4) != 0) {
-            x = x0 + (x1 - x0) * (rect.top() - y0) / (y1 - y0);
-            y = rect.top();
-        } else if ((out & 2) != 0) {
-            y = y0 + (y1 - y0) * (rect.right() - x0) / (x1 - x0);
-            x = rect.right();
-        } else {
-            y = y0 + (y1 - y0) * (rect.left() - x0) / (x1 - x0);
-            x = rect.left();
-        }
-        if (out == c0) {
-            x0 = x;
-            y0 = y;
-            c0 = outcode(rect, x0, y0);
-        } else {
-            x1 = x;
-            y1 = y;
-            c1 = outcode(rect, x1, y1);
-        }
-    }
-    return false;
 }
 
 // Mark ids stay unique across every builder of the process, as the engine's do: a mark kept
@@ -252,7 +193,9 @@ bool RouteBuilderStandIn::findElement(int typeFilter, const QRectF& geoRect,
     if ((typeFilter & 2) != 0) {
         for (uint32_t i = 0; i + 1 < wps.size(); ++i) {
             if (wps[i].position.isValid() && wps[i + 1].position.isValid()
-                && segmentMeetsRect(rect, wps[i].position, wps[i + 1].position)) {
+                && segmentMeetsRect(wps[i].position.longitude(), wps[i].position.latitude(), wps[i + 1].position.longitude(),
+                                    wps[i + 1].position.latitude(), rect.left(), rect.top(), rect.right(),
+                                    rect.bottom())) {
                 const QGeoCoordinate centre((rect.top() + rect.bottom()) / 2, (rect.left() + rect.right()) / 2);
                 out.push_back(std::make_shared<RouteElement>(RouteElement{2, centre, i, 0}));
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../chart/ChartFixture.h"
+#include "../chart/SegmentMeetsRect.h"
 #include "LegSampler.h"
 
 namespace platform {
@@ -12,36 +13,7 @@ namespace {
 
 // Sample spacing along a leg; the pieces between samples are tested as straight lines, so a
 // cell narrower than this is still met.
-constexpr double kSampleNm = 0.1;
-
-// Liang-Barsky clipping of the piece against the box in the lon/lat plane.
-bool clipMeets(double x1, double y1, double x2, double y2, double west, double south, double east, double north)
-{
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - west, east - x1, y1 - south, north - y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) {
-                return false;
-            }
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr double kCoverageSampleNm = 0.1;
 
 } // namespace
 
@@ -55,7 +27,7 @@ bool RouteCoverage::segmentMeetsBox(double lat1, double lon1, double lat2, doubl
         to += 360.0;
     }
     for (const double shift : {0.0, -360.0, 360.0}) {
-        if (clipMeets(lon1, lat1, to, lat2, west + shift, south, east + shift, north)) {
+        if (segmentMeetsRect(lon1, lat1, to, lat2, west + shift, south, east + shift, north)) {
             return true;
         }
     }
@@ -78,7 +50,7 @@ void RouteCoverage::find(const ChartFixture& fixture, const Route& route, int64_
     }
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const auto samples =
-            LegSampler::sample(points[i].position, points[i + 1].position, points[i].legGeometry, kSampleNm);
+            LegSampler::sample(points[i].position, points[i + 1].position, points[i].legGeometry, kCoverageSampleNm);
         for (size_t k = 0; k + 1 < samples.size(); ++k) {
             pieces.push_back({samples[k], samples[k + 1]});
         }

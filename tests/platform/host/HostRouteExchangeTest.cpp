@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "ExchangeRoute.h"
 #include "TestUtils.h"
 #include "routesdb/RoutesStandIn.h"
 
@@ -158,20 +159,7 @@ TEST(HostRouteExchange, TwoConsolesExchangeARoute)
     QTemporaryDir work;
     auto files = std::make_shared<platform::RoutesStandIn>(platform::RoutesStandIn::defaultLocation(work.path()),
                                                            std::weak_ptr<velmora::logger::ILogger>());
-    Route route;
-    route.uid = L"Kiel_Oslo";
-    route.name = L"Kiel_Oslo";
-    route.version = 3;
-    route.timeCreated = 1765000000;
-    route.timeChanged = 1765000000;
-    for (int i = 0; i < 3; ++i) {
-        Waypoint waypoint;
-        waypoint.position = QGeoCoordinate(54.3 + i * 0.5, 10.2 + i * 0.3);
-        waypoint.id = static_cast<uint32_t>(i);
-        waypoint.name = L"wp" + std::to_wstring(i);
-        waypoint.plannedSpeed = 12.0;
-        route.waypoints.push_back(waypoint);
-    }
+    const Route route = ecs_test::exchangeRoute(L"Kiel_Oslo", L"Kiel_Oslo", 3, 1765000000);
     ASSERT_TRUE(files->exportRouteFile(route, work.path().toStdWString(), false));
 
     b.start(a, writeText(work.path() + "/receiver.qml", kReceiverDriver));

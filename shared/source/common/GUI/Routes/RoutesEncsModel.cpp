@@ -13,7 +13,6 @@
 #include "sdk/IChartCell.h"
 #include "sdk/IRoutesManager.h"
 #include "sdk/ISDKScene.h"
-#include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/layers/ICellBoundaryLayer.h"
 #include "utils/QueuedCall.h"
@@ -47,16 +46,7 @@ ISDKScene* mainSdkScene()
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;
     }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return gui->mainSdkScene();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/SettingsNode.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "Settings/EcsSettings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -48,23 +49,9 @@ public:
 
 QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
-QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
 
 bool shown(const QQuickItem* it)
 {
@@ -76,12 +63,7 @@ bool shown(const QQuickItem* it)
     return true;
 }
 
-void settle(QQuickItem* it)
-{
-    for (; it != nullptr; it = it->parentItem()) {
-        QQuickTest::qWaitForItemPolished(it, 2000);
-    }
-}
+void settle(QQuickItem* it) { ecs_test::settleItem(it); }
 
 void click(const QString& name)
 {
@@ -232,7 +214,7 @@ protected:
     }
     static void openSection(QQuickItem* page, const QString& title)
     {
-        QQuickItem* section = findItem(page, "section_" + title);
+        QQuickItem* section = findQuickItem(page, "section_" + title);
         ASSERT_NE(section, nullptr) << title.toStdString();
         section->setProperty("expanded", true);
     }
@@ -369,7 +351,7 @@ TEST_F(RadarSettingsPagesTest, RpuAutoGainAlsoTurnsAutoSeaOnAndBearingMarksTakeA
     EXPECT_EQ(sent(Model::FilterAutoSea), std::vector<QVariant>{QVariant(true)});
 
     openSection(page, "Radar signal settings");
-    QQuickItem* marks = findItem(page, "bearingMarks");
+    QQuickItem* marks = findQuickItem(page, "bearingMarks");
     ASSERT_NE(marks, nullptr);
     EXPECT_EQ(marks->property("editText").toString(), "2048");
     app->dispatcher->clearSent();
@@ -403,7 +385,7 @@ TEST_F(RadarSettingsPagesTest, RpuRegisterSectionsWorkOnlyWhileThisConsoleIsTheM
         openSection(page, title);
     }
     const auto enabled = [page](const QString& name) {
-        QQuickItem* it = findItem(page, name);
+        QQuickItem* it = findQuickItem(page, name);
         EXPECT_NE(it, nullptr) << name.toStdString();
         return it != nullptr && it->isEnabled();
     };
@@ -444,7 +426,7 @@ TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
     QQuickItem* page = item("radarRpuSettings");
     ASSERT_NE(page, nullptr);
     openSection(page, "ARPA Tracker");
-    QQuickItem* row = findItem(page, "stcDist");
+    QQuickItem* row = findQuickItem(page, "stcDist");
     ASSERT_NE(row, nullptr);
     QObject* box = row->property("box").value<QObject*>();
     ASSERT_NE(box, nullptr);
@@ -461,7 +443,7 @@ TEST_F(RadarSettingsPagesTest, StcDistanceInNauticalMilesWithTwoDecimals)
     EXPECT_DOUBLE_EQ(written[0].toDouble(), 1.51);
 
     // Page Up steps the target size by its coarse step.
-    QQuickItem* size = findItem(page, QString("number_%1").arg(Model::SW_FilterARPA_TargetLenMax));
+    QQuickItem* size = findQuickItem(page, QString("number_%1").arg(Model::SW_FilterARPA_TargetLenMax));
     ASSERT_NE(size, nullptr);
     size->setProperty("value", 300);
     size->forceActiveFocus();
@@ -477,7 +459,7 @@ TEST_F(RadarSettingsPagesTest, BearingAdjustmentStepsByADegreeFinelyByATenthAndS
     QQuickItem* page = item("radarSettingsDemo");
     ASSERT_NE(page, nullptr);
     openSection(page, "Alignments. Antenna position");
-    QQuickItem* box = findItem(page, QString("number_%1").arg(Model::RadarAdjust_Angle));
+    QQuickItem* box = findQuickItem(page, QString("number_%1").arg(Model::RadarAdjust_Angle));
     ASSERT_NE(box, nullptr);
     box->forceActiveFocus();
     const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -590,7 +572,7 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(prop("radarHardwareLabel", "text").toString(), "Hardware: VORNA");
     openSection(page, "Monitor");
-    QQuickItem* monitor = findItem(page, "monitorVideo");
+    QQuickItem* monitor = findQuickItem(page, "monitorVideo");
     ASSERT_NE(monitor, nullptr);
     EXPECT_EQ(monitor->property("text").toString(), "No data");
     auto radars = radar->radars();
@@ -598,7 +580,7 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     radar->setRadars(radars);
     radar->tick();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return page->property("hardwareEnabled").toBool(); }));
-    QQuickItem* gain = findItem(page, QString("slider_%1").arg(Model::FilterGain));
+    QQuickItem* gain = findQuickItem(page, QString("slider_%1").arg(Model::FilterGain));
     ASSERT_NE(gain, nullptr);
     EXPECT_TRUE(gain->isEnabled());
     QSignalSpy saved(model(), &Model::settingSaved);
@@ -613,7 +595,7 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
 
     radar->tick();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return monitor->property("text").toString().contains("<b>Connection</b>"); }));
-    EXPECT_TRUE(findItem(page, "monitorControl")->property("text").toString().contains("Established"));
+    EXPECT_TRUE(findQuickItem(page, "monitorControl")->property("text").toString().contains("Established"));
 
     press("oscillogramButton");
     QQuickItem* osc = item("windowOsc");

@@ -14,6 +14,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "ManualTimeSource.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "StartedApplication.h"
 #include "Voyage/Routes.h"
 #include "layers/CellBoundaryLayerStandIn.h"
@@ -47,21 +48,7 @@ Route harbourRoute(const std::wstring& uid, const std::wstring& name)
     return route;
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 // The route pages of the routes widget in the main window under Xvfb: import, export and the
 // ENC list, driven by clicks; pictures under ECS_SCREENSHOT_DIR.
@@ -111,23 +98,13 @@ protected:
     static RoutesListModel* list() { return App::GetInstance()->GetGui()->m_routesListModel; }
     static velmora::ecs::gui::RoutesEncsModel* encs() { return list()->getEncsModel(); }
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
-    static QQuickItem* itemIn(const QString& parent, const QString& name) { return findItem(item(parent), name); }
-    static bool shown(QQuickItem* it)
-    {
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            if (!i->isVisible()) {
-                return false;
-            }
-        }
-        return it != nullptr;
-    }
+    static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
+    static QQuickItem* itemIn(const QString& parent, const QString& name) { return findQuickItem(item(parent), name); }
+    static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
     static void clickItem(QQuickItem* it, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(it); }));
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            QQuickTest::qWaitForItemPolished(i, 2000);
-        }
+        ecs_test::settleItem(it);
         const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
         QTest::mouseClick(window(), Qt::LeftButton, modifiers, centre);
         QCoreApplication::processEvents();
@@ -168,20 +145,7 @@ protected:
                                [row] { return item("routesTablePage")->property("selectedRow").toInt() == row; }));
     }
     static QString infoText() { return item("routesInfoLine")->property("text").toString(); }
-    static void screenshot(const char* name)
-    {
-        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            return;
-        }
-        int frames = 0;
-        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-        window()->update();
-        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-        QObject::disconnect(connection);
-        QDir().mkpath(directory);
-        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-    }
+    static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
 
     ecs_test::ManualTimeSource clock{QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9))};
     static ecs_test::StartedApplication* app;

@@ -23,6 +23,7 @@
 #include "Settings/EcsSettings.h"
 #include "SettingsTestEnvironment.h"
 #include "StartedApplication.h"
+#include "ToolOutput.h"
 #include "Voyage/Routes.h"
 #include "app/App.h"
 #include "utils/ecsUtils.h"
@@ -129,14 +130,7 @@ void keep(const QString& path, const QString& name)
     }
 }
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using ecs_test::toolOutput;
 
 // Page 1 of the PDF as poppler renders it at 50 dpi: the box around what is drawn on it, and
 // the share of its pixels that are not white.
@@ -148,7 +142,7 @@ struct Ink {
 Ink inkOfFirstPage(const QString& pdf)
 {
     const QString prefix = pdf + "-page";
-    run("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
+    toolOutput("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
     const QImage image(prefix + ".png");
     QFile::remove(prefix + ".png");
     Ink ink;
@@ -580,9 +574,9 @@ TEST_F(RoutePrintMediaTest, RouteDocumentSavedAsLandscapePdfNamedByRouteAndTime)
     // Nothing beside it: the part file became the document.
     EXPECT_EQ(QDir(media[stick]).entryList(QDir::Files | QDir::Hidden), QStringList{"Kiel_Oslo_3_10.12.26_14-05-09"});
     keep(file, "route-document.pdf");
-    const QString info = run("pdfinfo", {file});
+    const QString info = toolOutput("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)"))) << info.toStdString();
-    const QString text = run("pdftotext", {"-layout", file, "-"});
+    const QString text = toolOutput("pdftotext", {"-layout", file, "-"});
     for (const char* expected : {"ROUTE INFORMATION", "Description", "Route waypoints", "Events", "Kiel", "Great Belt",
                                  "WP 3", "Oslo", "__d __h __m", "Call pilot"}) {
         EXPECT_TRUE(text.contains(expected)) << expected;
@@ -615,9 +609,9 @@ TEST_F(RoutePrintMediaTest, RouteListSavedAsPortraitPdf)
     const QString file = media[stick] + "/Route_list_10.12.26_14-05-09";
     ASSERT_TRUE(QFileInfo::exists(file));
     keep(file, "route-list.pdf");
-    const QString info = run("pdfinfo", {file});
+    const QString info = toolOutput("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)"))) << info.toStdString();
-    const QString text = run("pdftotext", {"-layout", file, "-"});
+    const QString text = toolOutput("pdftotext", {"-layout", file, "-"});
     EXPECT_TRUE(text.contains("ROUTE LIST"));
     EXPECT_TRUE(text.contains("Short <b>hop</b>"));
     QFile::remove(file);

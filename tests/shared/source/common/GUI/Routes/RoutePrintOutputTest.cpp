@@ -15,6 +15,7 @@
 
 #include "GUI/Routes/RoutePrintModel.h"
 #include "TestUtils.h"
+#include "ToolOutput.h"
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
 
@@ -35,19 +36,7 @@ QString cupsSocket()
     return g_cupsDir->path() + "/cups.sock";
 }
 
-QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-    if (exitCode != nullptr) {
-        *exitCode = process.exitCode();
-    } else {
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                         << process.readAllStandardError().toStdString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using ecs_test::toolOutput;
 
 Route route(int waypoints)
 {
@@ -104,8 +93,8 @@ TEST(RoutePrintOutputTest, RouteDocumentAsLandscapePdfOffscreen)
     RoutePrintModel::setUpPage(printer, 1);
     ASSERT_TRUE(RoutePrintModel::printHtml(html, printer));
     const QString file = dir.path() + "/route";
-    EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)")));
-    const QString text = run("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(toolOutput("pdfinfo", {file}).contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)")));
+    const QString text = toolOutput("pdftotext", {"-layout", file, "-"});
     for (const char* expected : {"ROUTE INFORMATION", "Description", "Route waypoints", "Events", "Point 1", "WP 3",
                                  "__d __h __m", "0d 0h 10m", "Call pilot", "--.--.---- --:--"}) {
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
@@ -117,7 +106,7 @@ TEST(RoutePrintOutputTest, RouteDocumentAsLandscapePdfOffscreen)
                                                  QRegularExpression::escape(etd))))
         << text.toStdString();
 
-    run("pdftoppm", {"-r", "50", "-png", "-singlefile", file, dir.path() + "/page"});
+    toolOutput("pdftoppm", {"-r", "50", "-png", "-singlefile", file, dir.path() + "/page"});
     const QImage page(dir.path() + "/page.png");
     ASSERT_FALSE(page.isNull());
     // The waypoint table's band is drawn, from the left margin to the right one.
@@ -152,7 +141,7 @@ TEST(RoutePrintOutputTest, AVeryWideDocumentWrapsBetweenWordsAndStaysOnThePaper)
     printer.setOutputFileName(dir.path() + "/wide");
     RoutePrintModel::setUpPage(printer, 1);
     ASSERT_TRUE(RoutePrintModel::printHtml(html, printer));
-    const QString text = run("pdftotext", {"-raw", dir.path() + "/wide", "-"});
+    const QString text = toolOutput("pdftotext", {"-raw", dir.path() + "/wide", "-"});
     EXPECT_TRUE(text.contains("Fjord0 Fjord1")) << text.toStdString();
     EXPECT_TRUE(text.contains("Fjord79")) << text.toStdString();
     EXPECT_TRUE(text.contains("10.12.2025")) << text.toStdString();
@@ -196,7 +185,7 @@ public:
         const bool answering = ecs_test::waitUntil(
             [] {
                 int code = -1;
-                return run("lpstat", {"-h", cupsSocket(), "-r"}, &code).startsWith("scheduler is running");
+                return toolOutput("lpstat", {"-h", cupsSocket(), "-r"}, &code).startsWith("scheduler is running");
             },
             20000);
         if (!answering) {
@@ -219,7 +208,7 @@ public:
               "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
               "*PaperDimension A4: \"595 842\"\n");
         int code = -1;
-        run("lpadmin", {"-h", cupsSocket(), "-p", "ecs-test", "-E", "-v", "file://" + jobFile(), "-P",
+        toolOutput("lpadmin", {"-h", cupsSocket(), "-p", "ecs-test", "-E", "-v", "file://" + jobFile(), "-P",
                         root + "/conf/ecs-test.ppd"},
             &code);
         failure = code == 0 ? QString() : "lpadmin failed";
@@ -257,7 +246,7 @@ TEST(RoutePrintOutputTest, PrinterBranchHandsTheJobToThePrintScheduler)
     auto logger = std::make_shared<platform::LoggerStandIn>();
     velmora::logger::LOG::setLogger(logger);
     PrivateCups cups;
-    ASSERT_TRUE(cups.start()) << cups.failure.toStdString() << "\n" << run("cat", {PrivateCups::errorLog()}).toStdString();
+    ASSERT_TRUE(cups.start()) << cups.failure.toStdString() << "\n" << toolOutput("cat", {PrivateCups::errorLog()}).toStdString();
 
     RoutePrintModel model;
     QSignalSpy info(&model, &RoutePrintModel::showInfo);
@@ -289,8 +278,8 @@ TEST(RoutePrintOutputTest, PrinterBranchHandsTheJobToThePrintScheduler)
                    job.readAll().right(16).contains("%%EOF");
         },
         30000))
-        << run("cat", {PrivateCups::errorLog()}).toStdString();
-    const QString text = run("pdftotext", {"-layout", PrivateCups::jobFile(), "-"});
+        << toolOutput("cat", {PrivateCups::errorLog()}).toStdString();
+    const QString text = toolOutput("pdftotext", {"-layout", PrivateCups::jobFile(), "-"});
     EXPECT_TRUE(text.contains("ROUTE INFORMATION"));
     EXPECT_TRUE(text.contains("Point 1"));
 

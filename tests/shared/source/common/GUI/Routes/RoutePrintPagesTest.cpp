@@ -21,6 +21,7 @@
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "Voyage/Routes.h"
@@ -50,18 +51,7 @@ QQuickWindow* window()
     return gui()->getQuickWindow(0);
 }
 
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
-{
-    if (root == nullptr) {
-        return;
-    }
-    if (root->objectName() == name) {
-        out << root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        collect(child, name, out);
-    }
-}
+using ecs_test::collectQuickItems;
 bool shown(const QQuickItem* it)
 {
     for (; it != nullptr; it = it->parentItem()) {
@@ -74,7 +64,7 @@ bool shown(const QQuickItem* it)
 QList<QQuickItem*> shownItems(const QString& name)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     QList<QQuickItem*> visible;
     for (QQuickItem* it : found) {
         if (shown(it)) {
@@ -92,7 +82,7 @@ QQuickItem* shownItem(const QString& name)
 QString textOf(const QString& name)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     for (QQuickItem* it : found) {
         if (shown(it->parentItem())) {
             return it->property("text").toString();
@@ -102,9 +92,7 @@ QString textOf(const QString& name)
 }
 void click(QQuickItem* it)
 {
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();
@@ -227,7 +215,7 @@ public:
     static void openRoutes()
     {
         QList<QQuickItem*> found;
-        collect(window()->contentItem(), "basement", found);
+        collectQuickItems(window()->contentItem(), "basement", found);
         ASSERT_FALSE(found.isEmpty());
         QQuickItem* basement = found.first();
         gui()->m_routesListModel->setWidgetMode(0);

@@ -19,10 +19,13 @@
 #include <thread>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
+#include "ExchangeRoute.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
+#include "RouterSubscriber.h"
 #include "RrtChecker.h"
 #include "ScriptedVoyageProcessorClient.h"
 #include "StartedApplication.h"
@@ -39,6 +42,7 @@ using vlmcommon::nmea::data::NmeaRRT;
 using Peer = platform::SensorManagerStandIn::PeerAnswer;
 using Outcome = platform::SensorManagerStandIn::WriteOutcome;
 using Roles = RouteTransferModel::Roles;
+using ecs_test::RouterSubscriber;
 
 namespace ecs_test {
 
@@ -61,35 +65,7 @@ namespace {
 constexpr int64_t kStart = 1765375509; // 10 December 2025, 14:05:09 UTC
 std::atomic<int64_t> clockSecs{kStart};
 
-Route makeRoute(const std::wstring& uid, const std::wstring& name, int version, int64_t changed)
-{
-    Route route;
-    route.uid = uid;
-    route.name = name;
-    route.version = version;
-    route.timeChanged = changed;
-    route.timeCreated = changed;
-    for (int i = 0; i < 3; ++i) {
-        Waypoint waypoint;
-        waypoint.position = QGeoCoordinate(54.3 + i * 0.5, 10.2 + i * 0.3);
-        waypoint.id = static_cast<uint32_t>(i);
-        waypoint.name = L"wp" + std::to_wstring(i);
-        waypoint.plannedSpeed = 12.0;
-        route.waypoints.push_back(waypoint);
-    }
-    return route;
-}
-
-class RouterSubscriber : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
+using ecs_test::exchangeRoute;
 
 // The exchange in the started application: the sensor-manager stand-in with scripted peers,
 // the routes-database stand-in, the router on the dispatcher's thread, the model's clock set by
@@ -102,8 +78,8 @@ protected:
         app->dispatcher->subscribe(subscriber, 0);
         db = std::make_shared<platform::RoutesStandIn>(platform::RoutesStandIn::defaultLocation(app->root.path()),
                                                        app->logger);
-        db->seed(makeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
-        db->seed(makeRoute(L"1002", L"Bergen_Hull", 7, 1765100000));
+        db->seed(exchangeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
+        db->seed(exchangeRoute(L"1002", L"Bergen_Hull", 7, 1765100000));
         App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
         QDir().mkpath(app->root.path() + "/sensors");
         sensors = std::make_shared<platform::SensorManagerStandIn>(
@@ -199,7 +175,7 @@ protected:
     {
         const QString directory = app->root.path() + "/foreign/" + QString::number(++foreignFiles);
         QDir().mkpath(directory);
-        EXPECT_TRUE(db->exportRouteFile(makeRoute(L"x", name, version, changed), directory.toStdWString(), zipped));
+        EXPECT_TRUE(db->exportRouteFile(exchangeRoute(L"x", name, version, changed), directory.toStdWString(), zipped));
         return directory + "/" + QString::fromStdWString(name) + (zipped ? ".rtzp" : ".rtz");
     }
     static NmeaRRT rrt(const std::string& name, int version, char intended = 0, char second = 0, char status = 'A')
@@ -247,21 +223,7 @@ QJsonObject recordObject(const QString& name, int status, double messageId = 0, 
                        {"IsProcessed", true},      {"IsZipped", false}};
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 void writeList(const QString& path, const QByteArray& bytes)
 {
@@ -506,7 +468,7 @@ TEST_F(RouteTransferModelTest, ActiveRouteIsAnnouncedMonitoredWithItsWaypoint)
 {
     auto* installed = App::GetInstance()->voyageProcessorClient();
     ecs_test::ScriptedVoyageProcessorClient voyage;
-    voyage.route = std::make_shared<Route>(makeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
+    voyage.route = std::make_shared<Route>(exchangeRoute(L"1001", L"Kiel_Oslo", 3, 1765000000));
     voyage.parameters->activeIndex = 4;
     App::GetInstance()->setVoyageProcessorClient(&voyage);
     sensors->addPeer("EI0002", Peer::Accepted);
@@ -527,7 +489,7 @@ TEST_F(RouteTransferModelTest, ActiveRouteIsAnnouncedMonitoredWithItsWaypoint)
 
 TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
 {
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1003b", L"a-b", 1, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1003b", L"a-b", 1, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("a-b") >= 0; }));
     const size_t writes = sensors->writes().size();
     model()->sendRouteToReceivers(routeRow("a-b"), {"EI0002"}, false);
@@ -541,7 +503,7 @@ TEST_F(RouteTransferModelTest, NameRuleHoldsInTheModelToo)
 TEST_F(RouteTransferModelTest, RrtThatDoesNotFitIsNeverWritten)
 {
     const std::wstring longName(64, L'L');
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1005", longName, 3, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1005", longName, 3, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([&longName] { return routeRow(QString::fromStdWString(longName)) >= 0; }));
     sensors->addPeer("EI0002", Peer::Silent);
     const size_t before = sentences("EI0002").size();
@@ -837,23 +799,13 @@ TEST_F(RouteTransferModelTest, WriteReportsAndAnswersComeOnTheGuiThread)
 namespace {
 
 QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
-bool shown(QQuickItem* it)
-{
-    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-        if (!i->isVisible()) {
-            return false;
-        }
-    }
-    return it != nullptr;
-}
+QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
+bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
 void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
     QQuickItem* it = item(name);
-    for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-        QQuickTest::qWaitForItemPolished(i, 2000);
-    }
+    ecs_test::settleItem(it);
     const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
     QCoreApplication::processEvents();
@@ -868,20 +820,7 @@ bool clickUntil(const QString& name, const std::function<bool()>& condition)
     }
     return false;
 }
-void screenshot(const char* name)
-{
-    const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        return;
-    }
-    int frames = 0;
-    auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-    window()->update();
-    ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-    QObject::disconnect(connection);
-    QDir().mkpath(directory);
-    EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-}
+void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
 QString textOf(const QString& name) { return item(name) ? item(name)->property("text").toString() : QString(); }
 
 } // namespace
@@ -918,7 +857,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
     EXPECT_EQ(item("receiversListDialog")->property("title").toString(), "Select recipients:");
     QQuickItem* dialog = item("receiversListDialog");
-    EXPECT_FALSE(findItem(dialog, "applyButton")->isEnabled());
+    EXPECT_FALSE(findQuickItem(dialog, "applyButton")->isEnabled());
     // Return with no station chosen: the route file is written, nothing is sent.
     QFile::remove(sentPath("Kiel_Oslo"));
     const size_t writes = sensors->writes().size();
@@ -930,7 +869,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     EXPECT_TRUE(model()->sentRoutes().empty());
     ASSERT_TRUE(clickUntil("sendToStationsButton", [] { return shown(item("receiversListDialog")); }));
     click("receiver_1");
-    EXPECT_TRUE(findItem(dialog, "applyButton")->isEnabled());
+    EXPECT_TRUE(findQuickItem(dialog, "applyButton")->isEnabled());
     screenshot("route-exchange-recipients");
     QMetaObject::invokeMethod(dialog, "sendChosen");
     settle();
@@ -969,7 +908,7 @@ TEST_F(RouteTransferModelTest, TablePageSendsAndTheExchangePageDecides)
     model()->setIsReceivedPage(true);
 
     // A name that cannot be sent: the notice, no dialog.
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(makeRoute(L"1004", L"bad name", 1, 1))));
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(exchangeRoute(L"1004", L"bad name", 1, 1))));
     ASSERT_TRUE(ecs_test::waitUntil([] { return routeRow("bad name") >= 0; }));
     const int bad = routeRow("bad name");
     ASSERT_TRUE(clickUntil("routeRow_1004", [bad] { return item("routesTablePage")->property("selectedRow").toInt() == bad; }));

@@ -19,6 +19,7 @@
 #include "GUI/Senc/JournalTable.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
 #include "app/App.h"
@@ -52,23 +53,12 @@ T* published(const char* name)
     return qobject_cast<T*>(gui()->engine()->rootContext()->contextProperty(name).value<QObject*>());
 }
 
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
-{
-    if (root == nullptr) {
-        return;
-    }
-    if (root->objectName() == name) {
-        out << root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        collect(child, name, out);
-    }
-}
+using ecs_test::collectQuickItems;
 
 QList<QQuickItem*> items(const QString& name)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     return found;
 }
 
@@ -102,9 +92,7 @@ void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shownItem(name) && shownItem(name)->isEnabled(); })) << name.toStdString();
     QQuickItem* it = shownItem(name);
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();
@@ -215,7 +203,7 @@ TEST_F(SencExportPagesTest, JournalGroupsTheLinesOfARecordUnderItsDateAndReports
     click("sencUsbExport");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
     QList<QQuickItem*> apply;
-    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
     ASSERT_FALSE(apply.isEmpty());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
@@ -282,7 +270,7 @@ void applyDialog()
 {
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
     QList<QQuickItem*> apply;
-    collect(shownItem("mediaSelectDialog"), "applyButton", apply);
+    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
     ASSERT_FALSE(apply.isEmpty());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());

@@ -12,6 +12,7 @@
 #include "AppModules.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "TestUtils.h"
+#include "ToolOutput.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
@@ -26,14 +27,7 @@ namespace {
 
 constexpr int64_t kReportTime = 1718000000000; // 10 June 2024
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using ecs_test::toolOutput;
 
 // The dataset and cell names the chart engine holds, apart from the pre-installed datasets.
 struct Names {
@@ -165,8 +159,8 @@ TEST_F(SencReportTest, PdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinst
         EXPECT_EQ(exported(model, dir.path()), "Export completed.");
         const QString pdf = dir.filePath(name);
         ASSERT_TRUE(QFile::exists(pdf)) << name.toStdString();
-        EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)")));
-        const QString text = run("pdftotext", {pdf, "-"});
+        EXPECT_TRUE(toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)")));
+        const QString text = toolOutput("pdftotext", {pdf, "-"});
         for (const QString& dataset : n.datasets) {
             EXPECT_TRUE(text.contains(dataset)) << dataset.toStdString();
         }
@@ -183,7 +177,7 @@ TEST_F(SencReportTest, PdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinst
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     if (!qEnvironmentVariableIsEmpty("ECS_SCREENSHOT_DIR")) {
-        run("pdftoppm", {"-r", "50", "-png", "-singlefile", QDir(dir.path()).entryList({"*full.pdf"}).isEmpty()
+        toolOutput("pdftoppm", {"-r", "50", "-png", "-singlefile", QDir(dir.path()).entryList({"*full.pdf"}).isEmpty()
                                                                    ? QString()
                                                                    : dir.filePath(QDir(dir.path()).entryList({"*full.pdf"}).first()),
                          qEnvironmentVariable("ECS_SCREENSHOT_DIR") + "/senc_report_full"});
@@ -212,7 +206,7 @@ TEST_F(SencReportTest, TranslatedWordsNameTheFile)
 </context></TS>)");
     source.close();
     const QString qm = dir.filePath("words.qm");
-    run("lrelease", {ts, "-qm", qm});
+    toolOutput("lrelease", {ts, "-qm", qm});
     QTranslator translator;
     ASSERT_TRUE(translator.load(qm));
     QCoreApplication::installTranslator(&translator);
@@ -259,12 +253,12 @@ TEST_F(SencReportTest, MediaReadOnlyMediumKeepsTheOlderFileByteForByte)
     const QString readonly = media + "/readonly";
     const QString older = model.reportFileName(readonly);
     // The medium was written before it became read-only.
-    run("mount", {"-o", "remount,rw", readonly});
+    toolOutput("mount", {"-o", "remount,rw", readonly});
     QFile file(older);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("an older report");
     file.close();
-    run("mount", {"-o", "remount,ro", readonly});
+    toolOutput("mount", {"-o", "remount,ro", readonly});
     EXPECT_EQ(exported(model, readonly), "Export failed.");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "an older report");

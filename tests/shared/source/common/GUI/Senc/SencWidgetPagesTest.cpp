@@ -21,6 +21,7 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "managers/SencManagerStandIn.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -53,23 +54,12 @@ SencWidgetModel* centre()
 }
 
 // Items made by repeaters and views are found through the item tree, not the object tree.
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
-{
-    if (root == nullptr) {
-        return;
-    }
-    if (root->objectName() == name) {
-        out << root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        collect(child, name, out);
-    }
-}
+using ecs_test::collectQuickItems;
 
 QQuickItem* item(const QString& name)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -87,9 +77,7 @@ void click(const QString& name)
 {
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)) && item(name)->isEnabled(); })) << name.toStdString();
     QQuickItem* it = item(name);
-    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
-        QQuickTest::qWaitForItemPolished(p, 2000);
-    }
+    ecs_test::settleItem(it);
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();
@@ -99,7 +87,7 @@ void click(const QString& name)
 QStringList rows()
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), "sencHitRow", found);
+    collectQuickItems(window()->contentItem(), "sencHitRow", found);
     QStringList out;
     for (QQuickItem* row : found) {
         const QString second = row->property("secondLine").toString();
@@ -170,7 +158,7 @@ QQuickItem* textItem(QQuickItem* root, const QString& text)
 QQuickItem* inRow(const QString& name, QQuickItem* rowItem)
 {
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), name, found);
+    collectQuickItems(window()->contentItem(), name, found);
     const qreal y = rowItem->mapToScene(QPointF(0, rowItem->height() / 2)).y();
     for (QQuickItem* it : found) {
         const QPointF top = it->mapToScene(QPointF(0, 0));
@@ -300,7 +288,7 @@ TEST_F(SencWidgetPagesTest, ChartPageListsTheExchangeSetWithItsKindAndEncryption
 
     // Selecting the row and Install opens the dataset-name dialog.
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), "sencHitRow", found);
+    collectQuickItems(window()->contentItem(), "sencHitRow", found);
     for (QQuickItem* row : found) {
         if (row->property("firstLine").toString() == stick() + "/ENC_ROOT") {
             QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
@@ -375,7 +363,7 @@ TEST_F(SencWidgetPagesTest, DatasetNameDialogStartsTheInstallationWithAnAccepted
     const QString set = stick() + "/ENC_ROOT";
     ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }));
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), "sencHitRow", found);
+    collectQuickItems(window()->contentItem(), "sencHitRow", found);
     for (QQuickItem* row : found) {
         if (row->property("firstLine").toString() == set) {
             QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());
@@ -430,7 +418,7 @@ TEST_F(SencWidgetPagesTest, SampleSetIsInstalledFoundFramedAndDeleted)
     ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }))
         << rows().join("\n").toStdString();
     QList<QQuickItem*> found;
-    collect(window()->contentItem(), "sencHitRow", found);
+    collectQuickItems(window()->contentItem(), "sencHitRow", found);
     for (QQuickItem* row : found) {
         if (row->property("firstLine").toString() == set) {
             QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(20, 5)).toPoint());

@@ -21,6 +21,7 @@
 #include "GUI/Settings/DisplayGroupTreeNode.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
@@ -40,23 +41,9 @@ ecs_test::StartedApplication* g_app = nullptr;
 GuiBase* gui() { return App::GetInstance()->GetGui(); }
 QQuickWindow* window() { return gui()->getQuickWindow(0); }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
-QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
 
 bool shown(const QQuickItem* it)
 {
@@ -70,12 +57,7 @@ bool shown(const QQuickItem* it)
 
 QPoint centreOf(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
 
-void settle(QQuickItem* it)
-{
-    for (; it != nullptr; it = it->parentItem()) {
-        QQuickTest::qWaitForItemPolished(it, 2000);
-    }
-}
+void settle(QQuickItem* it) { ecs_test::settleItem(it); }
 
 void click(const QString& name)
 {

@@ -16,6 +16,7 @@
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "ManualTimeSource.h"
 #include "QmlWarnings.h"
+#include "QuickPageHelpers.h"
 #include "SensorRoad.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -55,21 +56,7 @@ Route harbourRoute(const std::wstring& uid, int checkStatus)
     return route;
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using ecs_test::findQuickItem;
 
 class VoyagePagesTest : public ::testing::Test {
 protected:
@@ -101,23 +88,10 @@ protected:
     }
 
     static QQuickWindow* window() { return App::GetInstance()->GetGui()->getQuickWindow(0); }
-    static QQuickItem* item(const QString& name) { return findItem(window()->contentItem(), name); }
+    static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
     static velmora::ecs::voyage::VoyageProcessor* processor() { return App::GetInstance()->GetVoyageProcessor(); }
-    static bool shown(QQuickItem* it)
-    {
-        for (QQuickItem* i = it; i != nullptr; i = i->parentItem()) {
-            if (!i->isVisible()) {
-                return false;
-            }
-        }
-        return it != nullptr;
-    }
-    static void settle(QQuickItem* it)
-    {
-        for (; it != nullptr; it = it->parentItem()) {
-            QQuickTest::qWaitForItemPolished(it, 2000);
-        }
-    }
+    static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
+    static void settle(QQuickItem* it) { ecs_test::settleItem(it); }
     static void click(const QString& name)
     {
         ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
@@ -127,20 +101,7 @@ protected:
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
         QCoreApplication::processEvents();
     }
-    static void screenshot(const char* name)
-    {
-        const QString directory = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            return;
-        }
-        int frames = 0;
-        auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-        window()->update();
-        ecs_test::waitUntil([&] { return frames >= 2; }, 3000);
-        QObject::disconnect(connection);
-        QDir().mkpath(directory);
-        EXPECT_TRUE(window()->grabWindow().save(directory + "/" + name + ".png")) << name;
-    }
+    static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
     // Clicks the route's row until the page has it selected (a click may land while the list
     // still settles).
     static void select(const QString& uid)
@@ -383,10 +344,10 @@ TEST_F(VoyagePagesTest, TheDeparturePickerSetsAndSavesTheRouteEtd)
     };
     QQuickItem* dialog = item("etdDialog");
     ASSERT_NE(dialog, nullptr);
-    QQuickItem* date = findItem(dialog, "etdDate");
-    QQuickItem* time = findItem(dialog, "etdTime");
+    QQuickItem* date = findQuickItem(dialog, "etdDate");
+    QQuickItem* time = findQuickItem(dialog, "etdTime");
     const auto press = [dialog](const char* button) {
-        QQuickItem* it = findItem(dialog, button);
+        QQuickItem* it = findQuickItem(dialog, button);
         ASSERT_NE(it, nullptr);
         settle(it);
         const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
