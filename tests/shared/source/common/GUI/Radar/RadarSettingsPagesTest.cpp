@@ -53,8 +53,12 @@ using ecs_test::findQuickItem;
 
 QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
 
+// A missing item is not shown: a wait for it must not pass at once.
 bool shown(const QQuickItem* it)
 {
+    if (it == nullptr) {
+        return false;
+    }
     for (; it != nullptr; it = it->parentItem()) {
         if (!it->isVisible()) {
             return false;

@@ -68,8 +68,12 @@ QQuickItem* item(const QString& name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A missing item is not shown: a wait for it must not pass at once.
 bool shown(const QQuickItem* it)
 {
+    if (it == nullptr) {
+        return false;
+    }
     for (; it != nullptr; it = it->parentItem()) {
         if (!it->isVisible()) {
             return false;
