@@ -1,7 +1,9 @@
 #include "ChartStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,8 +163,9 @@ bool ChartStore::isSafeName(const QString& name)
     return true;
 }
 
-bool ChartStore::open(const QString& directory, std::string& error)
+bool ChartStore::open(const QString& directory, std::string& error, std::string& notice)
 {
+    notice.clear();
     m_directory = QDir(directory).absolutePath();
     m_state = State{};
     if (!QDir().mkpath(m_directory)) {
@@ -179,9 +182,23 @@ bool ChartStore::open(const QString& directory, std::string& error)
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
     if (!document.isObject()) {
-        error = file.fileName().toStdString() + ": " + parseError.errorString().toStdString();
-        return false;
+        // A damaged index is kept aside for a maintainer and the store starts empty where it is:
+        // falling back to a private store instead would drop every later installation at exit.
+        const QString reason = document.isNull() ? parseError.errorString() : QStringLiteral("no JSON object");
+        const QString stem = file.fileName() + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        QString aside = stem;
+        for (int n = 1; QFileInfo::exists(aside); ++n) {
+            aside = stem + QLatin1Char('-') + QString::number(n);
+        }
+        if (!QFile::rename(file.fileName(), aside)) {
+            error = file.fileName().toStdString() + ": " + reason.toStdString() + ", and it cannot be set aside";
+            return false;
+        }
+        notice = file.fileName().toStdString() + ": " + reason.toStdString() + "; kept as " + aside.toStdString()
+                 + ", the store starts empty";
+        return true;
     }
     const QJsonObject root = document.object();
     for (const auto& value : root["adopted"].toArray()) {

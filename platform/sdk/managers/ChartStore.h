@@ -38,8 +38,9 @@ public:
         Dataset* dataset(const QString& name);
     };
 
-    // Loads the index of `directory` when there is one; an empty store otherwise.
-    bool open(const QString& directory, std::string& error);
+    // Loads the index of `directory` when there is one; an empty store otherwise. An index that
+    // cannot be read as one is renamed aside ("index.json.corrupt-<ms>") and `notice` tells so.
+    bool open(const QString& directory, std::string& error, std::string& notice);
     const QString& directory() const { return m_directory; }
     // Replaces the index with `next`; on failure the store keeps its old state.
     bool commit(State next, std::string& error);

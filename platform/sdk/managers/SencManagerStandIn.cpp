@@ -182,19 +182,24 @@ bool SencManagerStandIn::ensureStoreLocked(std::string& error)
         error = "chart store: no temporary directory";
         return false;
     }
-    m_storeOpen = m_store.open(m_privateStore->path(), error);
+    std::string notice;
+    m_storeOpen = m_store.open(m_privateStore->path(), error, notice);
     return m_storeOpen;
 }
 
 bool SencManagerStandIn::setStoreDirectory(const QString& directory)
 {
     std::string error;
+    std::string notice;
     bool opened = false;
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
-        opened = m_store.open(directory, error);
+        opened = m_store.open(directory, error, notice);
         m_storeOpen = opened;
         m_privateStore.reset();
+    }
+    if (!notice.empty()) {
+        m_log->record("SencManager: " + notice);
     }
     if (!opened) {
         m_log->record("SencManager: " + error);

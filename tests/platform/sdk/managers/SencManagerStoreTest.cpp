@@ -647,3 +647,47 @@ TEST_F(SencManagerStoreTest, AFixtureCellsRejectionOutlivesTheEngine)
     EXPECT_EQ(information.toString(), "Tarnvik harbour");
     EXPECT_EQ(kept->getKind(), harbour->getKind());
 }
+
+// A damaged index (a power cut while another program wrote it, a bad sector) is set aside for a
+// maintainer; the store starts empty where it is and keeps what is installed after that.
+TEST_F(SencManagerStoreTest, ADamagedIndexIsKeptAsideAndTheStoreGoesOnWhereItIs)
+{
+    const QString store = work.path() + "/store";
+    const QString root = makeSet("SET", kTwoCells);
+    ChartInstallationResults r;
+    ASSERT_TRUE(install(root, "Harbour_2", r)) << messages(r).toStdString();
+    const QByteArray whole = readFile(store + "/index.json");
+    ASSERT_GT(whole.size(), 10);
+
+    for (const QByteArray& damaged : {whole.left(whole.size() / 2), QByteArray("[1, 2]")}) {
+        SCOPED_TRACE(damaged.left(20).toStdString());
+        writeFile(store + "/index.json", damaged);
+        const QStringList asideBefore = QDir(store).entryList({"index.json.corrupt-*"}, QDir::Files);
+        sdk->callLog()->clear();
+        ASSERT_TRUE(engine().setStoreDirectory(store));
+        const QStringList aside = QDir(store).entryList({"index.json.corrupt-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), asideBefore.size() + 1);
+        EXPECT_FALSE(QFileInfo::exists(store + "/index.json"));
+        EXPECT_EQ(sdk->callLog()->entriesStartingWith("SencManager: " + (store + "/index.json").toStdString()).size(), 1u);
+        EXPECT_FALSE(datasetNames().contains("Harbour_2"));
+
+        // Installed again, the set is kept in the same directory for the next start.
+        ChartInstallationResults again;
+        ASSERT_TRUE(install(root, "Harbour_2", again)) << messages(again).toStdString();
+        EXPECT_EQ(again.result, 27);
+        auto restarted = std::make_shared<platform::SdkWrapperStandIn>();
+        ASSERT_TRUE(restarted->sdkManager()->sencManager()->setStoreDirectory(store));
+        std::vector<std::shared_ptr<IChartDataSet>> all;
+        restarted->sdkManager()->sencManager()->getDatasets(all);
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& d) {
+            QString n;
+            return d->getName(n) && n == "Harbour_2";
+        }));
+    }
+    // The damaged bytes are still there to look at.
+    QStringList aside = QDir(store).entryList({"index.json.corrupt-*"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    QList<QByteArray> kept{readFile(store + "/" + aside[0]), readFile(store + "/" + aside[1])};
+    EXPECT_TRUE(kept.contains(whole.left(whole.size() / 2)));
+    EXPECT_TRUE(kept.contains(QByteArray("[1, 2]")));
+}

@@ -466,12 +466,9 @@ TEST_F(RadarSettingsPagesTest, BearingAdjustmentStepsByADegreeFinelyByATenthAndS
     QQuickItem* box = findQuickItem(page, QString("number_%1").arg(Model::RadarAdjust_Angle));
     ASSERT_NE(box, nullptr);
     box->forceActiveFocus();
-    const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(box, &event);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(box, &release);
-    };
+    // Through the window, as a keyboard sends them: the box's text field has the focus first.
+    ASSERT_NE(window()->activeFocusItem(), box);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(window(), key, modifiers); };
     struct Case {
         const char* name;
         int start; // tenths of a degree
