@@ -315,7 +315,7 @@ TEST_F(AisAssembly, ABrokenFragmentDropsItsMessage)
 }
 
 // Sentences cut or padded as transmitters in the wild send them, each with what gpsdecode
-// (GPSD 3.25) reads from it.
+// (GPSD 3.22) reads from it.
 TEST(AisDecoderReference, ReadsEdgeCasesAsGpsdDoes)
 {
     AisDecoder decoder;
