@@ -47,6 +47,16 @@ bool rateOfTurn(int raw, double& degreesPerMinute)
     return true;
 }
 
+// The engine's position-source value for a transponder's fixing device: the ITU codes 1 (GPS)
+// to 8 (Galileo) one higher, 15 (internal GNSS) as 10, and 1 for undefined and unused codes.
+int positionSource(int epfd)
+{
+    if (epfd >= 1 && epfd <= 8) {
+        return epfd + 1;
+    }
+    return epfd == 15 ? 10 : 1;
+}
+
 } // namespace
 
 AisManagerStandIn::AisManagerStandIn(std::shared_ptr<SdkCallLog> log)
@@ -338,6 +348,7 @@ bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& 
         setText(a, TargetName, v->shipName);
         setShipType(v->shipType);
         applyDimensions(state, v->dimensions);
+        a[TargetFixingDevice] = positionSource(v->epfd);
         setOrErase(a, TargetDraught, v->draught > 0, v->draught / 10.0);
         setOrErase(a, TargetEtaMonth, v->etaMonth >= 1 && v->etaMonth <= 12, v->etaMonth);
         setOrErase(a, TargetEtaDay, v->etaDay >= 1 && v->etaDay <= 31, v->etaDay);
@@ -362,9 +373,11 @@ bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& 
         setText(a, TargetName, x->shipName);
         setShipType(x->shipType);
         applyDimensions(state, x->dimensions);
+        a[TargetFixingDevice] = positionSource(x->epfd);
     } else if (const auto* b = std::get_if<ais::BaseStationReport>(&message)) {
         state.station = 4;
         applyFix(state, b->lat, b->lon, b->accuracy, b->raim);
+        a[TargetFixingDevice] = positionSource(b->epfd);
     } else if (const auto* r = std::get_if<ais::SarAircraftReport>(&message)) {
         state.station = 5;
         applyFix(state, r->lat, r->lon, r->accuracy, r->raim);
@@ -378,6 +391,7 @@ bool AisManagerStandIn::applyToState(TargetState& state, const ais::AisMessage& 
         a[TargetAtonType] = n->aidType;
         a[TargetAtonVirtual] = n->virtualAid;
         applyDimensions(state, n->dimensions);
+        a[TargetFixingDevice] = positionSource(n->epfd);
     } else {
         return false;
     }

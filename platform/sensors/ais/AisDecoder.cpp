@@ -33,10 +33,10 @@ public:
         return v;
     }
     bool flag(size_t offset) { return u(offset, 1) != 0; }
-    std::string text(size_t offset, int characters)
+    std::string text(size_t offset, int characters, bool keepTrailingBlanks = false)
     {
         std::string v;
-        m_ok = m_bits.textAt(offset, characters, v) && m_ok;
+        m_ok = m_bits.textAt(offset, characters, v, keepTrailingBlanks) && m_ok;
         return v;
     }
     bool ok() const { return m_ok; }
@@ -48,7 +48,11 @@ private:
 
 // Bits up to the end of the last field each type is read for; anything shorter is refused.
 constexpr size_t kClassABits = 149;    // through RAIM
-constexpr size_t kStaticVoyageBits = 423; // through DTE
+// Through DTE; many transmitters send 420 bits, which cut the destination's last character
+// and the DTE flag, and those are read without them.
+constexpr size_t kStaticVoyageBits = 423;
+constexpr size_t kStaticVoyageShortBits = 420;
+constexpr size_t kDestinationOffset = 302;
 constexpr size_t kClassBBits = 148;    // through RAIM
 constexpr size_t kClassBExtendedBits = 308; // through the assigned flag
 constexpr size_t kStaticPartABits = 160;
@@ -126,7 +130,7 @@ AisOutcome AisDecoder::decode(const SixBitReader& bits, AisMessage& out)
         return AisOutcome::Decoded;
     }
     case 5: {
-        if (n < kStaticVoyageBits) {
+        if (n < kStaticVoyageShortBits) {
             return AisOutcome::TooShort;
         }
         StaticVoyageData v;
@@ -144,8 +148,11 @@ AisOutcome AisDecoder::decode(const SixBitReader& bits, AisMessage& out)
         v.etaHour = f.u(283, 5);
         v.etaMinute = f.u(288, 6);
         v.draught = f.u(294, 8);
-        v.destination = f.text(302, 20);
-        v.dte = f.flag(422);
+        // Whole characters only: a cut one would be made up from bits that were not sent.
+        v.destination = f.text(kDestinationOffset, static_cast<int>(std::min<size_t>((n - kDestinationOffset) / 6, 20)));
+        if (n >= kStaticVoyageBits) {
+            v.dte = f.flag(422);
+        }
         if (!f.ok()) {
             return AisOutcome::TooShort;
         }
@@ -303,7 +310,8 @@ AisOutcome AisDecoder::decode(const SixBitReader& bits, AisMessage& out)
         a.repeat = f.u(6, 2);
         a.mmsi = f.u32(8, 30);
         a.aidType = f.u(38, 5);
-        a.name = f.text(43, 20);
+        // The blanks of a full twenty-character name may go on into the extension.
+        a.name = f.text(43, 20, true);
         a.accuracy = f.flag(163);
         a.lon = f.s(164, 28);
         a.lat = f.s(192, 27);
@@ -315,11 +323,14 @@ AisOutcome AisDecoder::decode(const SixBitReader& bits, AisMessage& out)
         a.raim = f.flag(268);
         a.virtualAid = f.flag(269);
         a.assigned = f.flag(270);
-        // The name goes on in whole characters after the fixed part; a short name there is
-        // padded with '@' or blanks, which the text read drops.
+        // The name goes on in whole characters after the fixed part, but only a name that
+        // fills its twenty characters has a continuation; a shorter one ended at its '@'.
         const size_t extension = n > kAidNameExtension ? (n - kAidNameExtension) / 6 : 0;
-        if (extension > 0) {
-            a.name += f.text(kAidNameExtension, static_cast<int>(std::min<size_t>(extension, 14)));
+        if (extension > 0 && a.name.size() == 20) {
+            a.name += f.text(kAidNameExtension, static_cast<int>(std::min<size_t>(extension, 14)), true);
+        }
+        while (!a.name.empty() && a.name.back() == ' ') {
+            a.name.pop_back();
         }
         if (!f.ok()) {
             return AisOutcome::TooShort;

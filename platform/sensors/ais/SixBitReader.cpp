@@ -117,7 +117,7 @@ bool SixBitReader::signedAt(size_t offset, int width, int32_t& out) const
     return true;
 }
 
-bool SixBitReader::textAt(size_t offset, int characters, std::string& out) const
+bool SixBitReader::textAt(size_t offset, int characters, std::string& out, bool keepTrailingBlanks) const
 {
     if (characters < 0 || !has(offset, characters * 6)) {
         return false;
@@ -134,7 +134,7 @@ bool SixBitReader::textAt(size_t offset, int characters, std::string& out) const
         }
         text.push_back(c);
     }
-    while (!text.empty() && text.back() == ' ') {
+    while (!keepTrailingBlanks && !text.empty() && text.back() == ' ') {
         text.pop_back();
     }
     out = std::move(text);

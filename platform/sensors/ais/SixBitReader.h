@@ -29,7 +29,9 @@ public:
 
     bool unsignedAt(size_t offset, int width, uint32_t& out) const;    // width 1..32
     bool signedAt(size_t offset, int width, int32_t& out) const;       // two's complement, width 2..32
-    bool textAt(size_t offset, int characters, std::string& out) const; // six bits a character
+    // Six bits a character, up to the first '@' (padding); trailing blanks are dropped unless
+    // keepTrailingBlanks, for a text that another field continues.
+    bool textAt(size_t offset, int characters, std::string& out, bool keepTrailingBlanks = false) const;
 
     // 0..63 for an armour character, -1 otherwise.
     static int dearmour(char c)

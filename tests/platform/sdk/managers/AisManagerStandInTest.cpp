@@ -680,3 +680,22 @@ TEST_F(AisManagerTest, TheSelectionMarksTheTargetThroughItsReports)
     manager->setTargetSelected(1, true); // unknown: nothing to mark
     EXPECT_FALSE(target(1));
 }
+
+// The transponder's electronic position-fixing device (ITU 1 GPS ... 8 Galileo, 15 internal
+// GNSS) becomes the engine's position-source value, whose 0 and 1 say none.
+TEST_F(AisManagerTest, TheOwnRecordCarriesThePositionSource)
+{
+    const struct {
+        int epfd;
+        int source;
+    } cases[] = {{1, 2}, {3, 4}, {8, 9}, {15, 10}, {0, 1}, {9, 1}};
+    for (const auto& c : cases) {
+        ais::StaticVoyageData v;
+        v.mmsi = 211000001;
+        v.epfd = c.epfd;
+        manager->processSentences(lines(v, true));
+        ITargetSP own;
+        ASSERT_TRUE(manager->getOwnShipTarget(own));
+        EXPECT_EQ(attribute(own, TargetFixingDevice).toInt(), c.source) << "epfd " << c.epfd;
+    }
+}

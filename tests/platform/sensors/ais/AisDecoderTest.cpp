@@ -188,7 +188,7 @@ TEST(AisDecoder, RefusesPayloadsTooShortForTheirType)
     } cases[] = {
         {PositionReport{}, 149},
         {[] { PositionReport p; p.messageType = 18; return p; }(), 148},
-        {StaticVoyageData{}, 423},
+        {StaticVoyageData{}, 420},
         {[] { ClassBExtendedReport x; x.position.messageType = 19; return x; }(), 308},
         {StaticDataReport{}, 160},
         {[] { StaticDataReport r; r.part = 1; return r; }(), 162},
@@ -312,4 +312,43 @@ TEST_F(AisAssembly, ABrokenFragmentDropsItsMessage)
     EXPECT_EQ(push(sentence(body)), AisOutcome::BadPayload);
     EXPECT_EQ(m_decoder.count(AisOutcome::IncompleteDropped), 1u);
     EXPECT_EQ(push(m_parts[1]), AisOutcome::OrphanFragment);
+}
+
+// Sentences cut or padded as transmitters in the wild send them, each with what gpsdecode
+// (GPSD 3.22) reads from it.
+TEST(AisDecoderReference, ReadsEdgeCasesAsGpsdDoes)
+{
+    AisDecoder decoder;
+    AisDecoder::Decoded d;
+    // A type 5 of 420 bits instead of 424: the destination's last character and the DTE flag
+    // are cut off.
+    ASSERT_EQ(decoder.push("!AIVDM,2,1,3,A,53`l7@02:N2U0C7;?@1@E=B1<PU0000000000016<PD:<5Ca3=lSm51DQ0CH,0*41", d),
+              AisOutcome::Pending);
+    ASSERT_EQ(decoder.push("!AIVDM,2,2,3,A,20DPSmD`0@,0*69", d), AisOutcome::Decoded);
+    const auto& v = std::get<StaticVoyageData>(d.message);
+    EXPECT_EQ(v.mmsi, 244123456u);
+    EXPECT_EQ(v.imo, 9074729u);
+    EXPECT_EQ(v.callSign, "PD1234");
+    EXPECT_EQ(v.shipName, "TEST SHIP");
+    EXPECT_EQ(v.shipType, 70);
+    EXPECT_EQ(eta(v), "05-07T09:03Z");
+    EXPECT_EQ(v.draught, 55);
+    EXPECT_EQ(v.destination, "ROTTERDAM HARBOUR A");
+
+    // Aid-to-navigation names: the extension goes on only after a full twenty characters, and
+    // a blank at the twentieth is part of the name.
+    const struct {
+        std::string sentence;
+        std::string name;
+    } names[] = {
+        {"!AIVDM,1,1,,A,E>jN6<0W7a:4@9RPh1:Wdh79@Hh0<UbP>qvd000000v01<P@,4*08", "NORTH SEA BUOY NR 1 2A"},
+        {"!AIVDM,1,1,,A,E>jN6<0aT7a:0000000000000000<UbP>qvd000000v0166@,4*2F", "SHORT"},
+        {"!AIVDM,1,1,,A,E>jN6<0W7a:4@9RPh1:Wdh79@Hq0<UbP>qvd000000v01<u0,4*44", "NORTH SEA BUOY NR 1234"},
+    };
+    for (const auto& c : names) {
+        ASSERT_EQ(decoder.push(c.sentence, d), AisOutcome::Decoded) << c.sentence;
+        const auto& a = std::get<AidToNavigationReport>(d.message);
+        EXPECT_EQ(a.mmsi, 992446000u);
+        EXPECT_EQ(a.name, c.name) << c.sentence;
+    }
 }
