@@ -25,7 +25,6 @@
 #include "GUI/Routes/HTMLFormatter.h"
 #include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesListModel.h"
-#include "Settings/EcsSettings.h"
 #include "Voyage/Routes.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -34,8 +33,6 @@
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
-
-using settings::EcsSettings;
 
 namespace {
 
@@ -157,21 +154,6 @@ QString waypointCell(int column, const Route& route, int n, const std::vector<Wa
 }
 
 } // namespace
-
-RoutePrintUnits RoutePrintUnits::current()
-{
-    RoutePrintUnits units;
-    App* app = App::GetInstance();
-    EcsSettings* ecs = app != nullptr ? app->ecsSettings() : nullptr;
-    if (ecs == nullptr) {
-        return units;
-    }
-    units.available = true;
-    units.smallDistanceM = ecs->getSetting(EcsSettings::UNITS_SMALL_DISTANCE).toInt() != 0;
-    units.speedKnots = ecs->getSetting(EcsSettings::UNITS_VESSEL_SPEED).toInt() != 0;
-    units.distanceKm = ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt() != 0;
-    return units;
-}
 
 QString secondsToString(int secs)
 {

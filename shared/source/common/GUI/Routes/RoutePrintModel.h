@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "GUI/Routes/RoutePrintUnits.h"
 #include "Voyage/WaypointSchedule.h"
 #include "routes/RouteRecords.h"
 #include "utils/PoolTasks.h"
@@ -26,16 +27,6 @@ class TimeSource;
 }
 
 namespace velmora::ecs::gui {
-
-// The unit settings a document is written in, read on the GUI thread when it is requested.
-struct RoutePrintUnits {
-    bool available = false;   // the settings could be read
-    bool smallDistanceM = false; // metres, else cables
-    bool speedKnots = false;     // knots, else km/h
-    bool distanceKm = false;     // kilometres, else nautical miles
-
-    static RoutePrintUnits current();
-};
 
 // Days, hours and minutes of a number of seconds: 90061 gives "1d 1h 1m"; a negative value
 // "__d __h __m".

@@ -77,6 +77,14 @@ TEST(HTMLFormatterTest, DocumentsAreExactlyTheirPieces)
     tooLong.headers = QStringList{"H", "extra"};
     tooLong.rows.insert(0, {"a", "extra"});
 
+    // The count is taken from its low 32 bits, as a signed number.
+    TableData wideCount;
+    wideCount.columnCount = (uint64_t{1} << 32) + 1;
+    wideCount.headers = QStringList{"H", "extra"};
+    wideCount.rows.insert(0, {"a", "extra"});
+    TableData negativeCount = wideCount;
+    negativeCount.columnCount = 0xFFFFFFFFu;
+
     const std::vector<Case> cases = {
         {"empty styled", F::Styled, [](F&) {},
          "<!DOCTYPE HTML><html><head>" + kStyle + "</head><body></body></html>"},
@@ -108,6 +116,10 @@ TEST(HTMLFormatterTest, DocumentsAreExactlyTheirPieces)
          plain(kBold + "Empty</p>" + kTable + "</table>")},
         {"texts beyond the columns are not written", F::Plain, [&](F& f) { f.addTable(tooLong); },
          plain(kTable + "<tr>" + boldCell("H") + "</tr><tr>" + cell("a") + "</tr></table>")},
+        {"a count beyond 32 bits: its low bits", F::Plain, [&](F& f) { f.addTable(wideCount); },
+         plain(kTable + "<tr>" + boldCell("H") + "</tr><tr>" + cell("a") + "</tr></table>")},
+        {"a count negative in its low bits: rows without cells", F::Plain, [&](F& f) { f.addTable(negativeCount); },
+         plain(kTable + "<tr></tr><tr></tr></table>")},
         {"markup and markers unchanged", F::Plain,
          [](F& f) {
              f.addParagraph("a < b & c");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -442,7 +444,8 @@ TEST_F(RoutePrintModelTest, OnlyTheLatestOfQuickRequestsIsPublished)
     }
     model.prepareRouteDocument(second, {});
     QThreadPool::globalInstance()->waitForDone();
-    ecs_test::waitUntil([] { return false; }, 100);
+    // Every task has posted its result by now: one turn of the event loop delivers them all.
+    QCoreApplication::processEvents();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_TRUE(model.getDocument().contains(">Second</p>"));
     EXPECT_FALSE(model.getDocument().contains("First"));
@@ -453,7 +456,7 @@ TEST_F(RoutePrintModelTest, OnlyTheLatestOfQuickRequestsIsPublished)
     model.prepareRouteDocument(first, {});
     model.prepareRouteListToPrint();
     QThreadPool::globalInstance()->waitForDone();
-    ecs_test::waitUntil([] { return false; }, 100);
+    QCoreApplication::processEvents();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_TRUE(model.getDocument().contains(">ROUTE LIST</p>"));
     EXPECT_EQ(model.getFileBaseName(), "Route_list_");
@@ -472,6 +475,41 @@ TEST_F(RoutePrintModelTest, RouteListDocumentListsTheStoredRoutesEscaped)
     EXPECT_EQ(rows[2][2], "N/D");
     EXPECT_FALSE(model.getIsRoutePrint());
     EXPECT_EQ(model.getOrientation(), 0);
+}
+
+// The stored routes are copied when the list is asked for: a route the GUI thread changes in
+// place before the pool gets to the job (its departure set from the table) prints as it was.
+TEST_F(RoutePrintModelTest, RouteListIsCopiedWhenItIsAskedFor)
+{
+    const std::shared_ptr<Route> stored = App::GetInstance()->GetRoutes()->getRoutes().front();
+    ASSERT_NE(stored, nullptr);
+    const int64_t etd = stored->etd;
+    RoutePrintModel model;
+    QSignalSpy changed(&model, &RoutePrintModel::documentChanged);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> blocking;
+    pool->start([released, &blocking] {
+        blocking.set_value();
+        released.wait();
+    });
+    blocking.get_future().wait();
+    model.prepareRouteListToPrint();
+    stored->etd = etd + 86400;
+    release.set_value();
+    const bool published = ecs_test::waitUntil([&] { return changed.count() > 0; });
+    pool->setMaxThreadCount(threads);
+    stored->etd = etd;
+    ASSERT_TRUE(published);
+
+    const auto rows = tableRows(model.getDocument(), "");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], QString::fromStdWString(stored->name).toHtmlEscaped());
+    EXPECT_EQ(rows[1][4], etd == 0 ? kNoTime : timeText(etd));
 }
 
 TEST_F(RoutePrintModelTest, TheEditorsRouteIsPrintedWhileItIsEdited)
