@@ -64,6 +64,13 @@ QStringList threadNames()
     return names;
 }
 
+// A joined thread may still be listed for a moment: the kernel wakes the joiner before it
+// unlists the ended thread.
+bool searchThreadGone()
+{
+    return ecs_test::waitUntil([] { return !threadNames().contains("RoutesListM sea"); }, 5000);
+}
+
 class RoutesMediaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -224,11 +231,13 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
     // Cancel: the thread is collected at once, without a signal; what was found stays.
     model()->btnCancelScanRoutesClicked();
     EXPECT_FALSE(model()->isSearchRunning());
-    EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+    EXPECT_TRUE(searchThreadGone());
     EXPECT_EQ(clock.runningTimers(), 0);
     EXPECT_EQ(stopped.count(), 0);
+    // The flag is tested before each entry: a cancel right after the start leaves the walk
+    // short of the 20 000 entries (a walk tested only per root would end with all 400).
     const int partial = model()->importRoutePathes().size();
-    EXPECT_LE(partial, 400);
+    EXPECT_LT(partial, 400);
 
     model()->btnScanRoutesClicked();
     EXPECT_EQ(started.count(), 2);
@@ -252,7 +261,7 @@ TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
         auto* own = new RoutesListModel;
         own->btnScanRoutesClicked();
         delete own;
-        EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+        EXPECT_TRUE(searchThreadGone());
     }
 }
 
@@ -292,11 +301,33 @@ TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
     EXPECT_EQ(info.count(), 1);
     EXPECT_EQ(QDir(medium).entryList(QDir::Files), QStringList({"Kiel_Oslo.rtz"}));
 
+    // Without the routes-database module nothing is written and nothing is told.
+    ASSERT_TRUE(QFile::remove(file));
+    App::GetInstance()->setRoutesDatabaseManager({});
+    app->logger->clear();
+    model()->btnExportRouteClicked(0, row);
+    App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
+    EXPECT_TRUE(logged("routes db manager invalid"));
+    EXPECT_EQ(info.count(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+
     // A medium that cannot take the file.
     model()->setMediaDirs({media() + "/gone"});
     model()->btnExportRouteClicked(0, row);
     ASSERT_EQ(info.count(), 2);
     EXPECT_EQ(info.at(1).at(0).toString(), "Export failed.");
+}
+
+TEST_F(RoutesMediaTest, ImportWithoutTheRoutesStoreIsLoggedAndToldNothing)
+{
+    const QString file = media() + "/STICK/a.rtz";
+    ASSERT_TRUE(writeFile(file, "<route/>"));
+    RoutesListModel own; // never initialised: no routes store
+    own.setImportRoutePathes({file});
+    QSignalSpy info(&own, &RoutesListModel::showInfo);
+    own.btnImportRouteClicked(0);
+    EXPECT_TRUE(logged("routes is nullptr"));
+    EXPECT_EQ(info.count(), 0);
 }
 
 } // namespace
