@@ -135,6 +135,8 @@ TEST_F(RoutesMediaTest, FindsRouteFilesByNameAtAnyDepthButNoDirectoryHiddenEntry
     ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r1", L"ROUTE"), deep.toStdWString(), false));
     ASSERT_TRUE(QFile::rename(deep + "/ROUTE.rtz", deep + "/ROUTE.RTZ"));
     ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r2", L"x"), deep.toStdWString(), true));
+    ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r3", L"Y"), stick.toStdWString(), true));
+    ASSERT_TRUE(QFile::rename(stick + "/Y.rtzp", stick + "/Y.RTZP"));
     ASSERT_TRUE(writeFile(stick + "/route.rtz.bak", "<not a route/>"));
     ASSERT_TRUE(writeFile(stick + "/notes.txt", "nothing"));
     ASSERT_TRUE(writeFile(stick + "/dir.rtz/readme.txt", "a directory named like a route"));
@@ -157,13 +159,18 @@ TEST_F(RoutesMediaTest, FindsRouteFilesByNameAtAnyDepthButNoDirectoryHiddenEntry
 
     QStringList found = model()->importRoutePathes();
     found.sort();
-    EXPECT_EQ(found, QStringList({deep + "/ROUTE.RTZ", deep + "/x.rtzp", stick + "/route.rtz.bak"}));
+    QStringList expected{deep + "/ROUTE.RTZ", deep + "/x.rtzp", stick + "/Y.RTZP", stick + "/route.rtz.bak"};
+    expected.sort();
+    EXPECT_EQ(found, expected);
 
-    // The package is opened as one; the plain file as plain RTZ; a broken file fails.
+    // A package, in any letter case, is opened as one; the plain file as plain RTZ; a broken
+    // file fails.
     const QStringList order = model()->importRoutePathes();
-    model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/x.rtzp")));
-    ASSERT_EQ(info.count(), 1);
-    EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
+    for (const QString& package : {deep + "/x.rtzp", stick + "/Y.RTZP"}) {
+        model()->btnImportRouteClicked(static_cast<int>(order.indexOf(package)));
+        ASSERT_EQ(info.count(), 1) << package.toStdString();
+        EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded") << package.toStdString();
+    }
     model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/ROUTE.RTZ")));
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
