@@ -6,7 +6,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "GUI/GuiBase.h"
@@ -259,6 +264,42 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
     EXPECT_TRUE(paths.at(0).at(0).toStringList().isEmpty());
     finishSearch();
     EXPECT_EQ(model()->importRoutePathes().size(), 400);
+}
+
+TEST_F(RoutesMediaTest, AMediumPulledOutDuringTheWalkLeavesTheOtherMediaSearched)
+{
+    // Three media, given their parts in the order the walk meets them: the first is long to
+    // walk, the second goes away while the first is walked, the third holds a route.
+    for (const char* name : {"M1", "M2", "M3"}) {
+        ASSERT_TRUE(QDir().mkpath(media() + "/" + name));
+    }
+    QStringList order;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(media()).toStdString())) {
+        order << QFile::decodeName(entry.path().c_str());
+    }
+    ASSERT_EQ(order.size(), 3);
+    makeBigTree(order[0]);
+    ASSERT_TRUE(writeFile(order[2] + "/late.rtz", "<route/>"));
+
+    const int watcher = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, QFile::encodeName(order[0]).constData(), IN_OPEN), 0);
+    model()->btnScanRoutesClicked();
+    pollfd opened{watcher, POLLIN, 0};
+    const bool entered = poll(&opened, 1, 30000) == 1;
+    // The walk has entered the first medium and has the second one's entry in hand.
+    const bool pulled = QDir(order[1]).removeRecursively();
+    close(watcher);
+    ASSERT_TRUE(entered);
+    ASSERT_TRUE(pulled);
+
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    finishSearch();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Route Search Succeeded");
+    const QStringList found = model()->importRoutePathes();
+    EXPECT_TRUE(found.contains(order[2] + "/late.rtz"));
+    EXPECT_EQ(found.size(), 401);
 }
 
 TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
