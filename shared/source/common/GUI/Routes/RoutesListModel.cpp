@@ -803,31 +803,58 @@ void RoutesListModel::searchFile(QStringList roots, QString pattern, QStringList
     namespace fs = std::filesystem;
     // Memory cards are mounted under the media root too, but hold no route files for us.
     const QString memoryCards = systemRoot() + QStringLiteral("/media/mmcblk");
+    const auto options = fs::directory_options::skip_permission_denied;
     try {
         for (const QString& root : roots) {
             if (!m_isSearching) {
                 return;
             }
+            // The open directories from the root down to the one being read. A directory that
+            // cannot be opened or read any more (a medium pulled out meanwhile) is passed over
+            // and the walk goes on with the rest, as the other media still hold their routes.
+            std::vector<fs::directory_iterator> open;
             std::error_code error;
-            // Symbolic links to directories are not followed (the default); unreadable
-            // directories are passed over.
-            fs::recursive_directory_iterator it(QFile::encodeName(root).toStdString(),
-                                                fs::directory_options::skip_permission_denied, error);
-            for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+            open.emplace_back(QFile::encodeName(root).toStdString(), options, error);
+            if (error) {
+                ECS_LOG(DEBUG) << "route search passes over " << root.toStdString() << ": " << error.message();
+                continue;
+            }
+            while (!open.empty()) {
+                if (open.back() == fs::directory_iterator()) {
+                    open.pop_back();
+                    continue;
+                }
                 if (!m_isSearching) {
                     return;
                 }
-                const fs::directory_entry& entry = *it;
+                const fs::directory_entry entry = *open.back();
+                open.back().increment(error);
+                if (error) {
+                    ECS_LOG(DEBUG) << "route search passes over the rest of " << entry.path().parent_path().string()
+                                   << ": " << error.message();
+                    open.back() = fs::directory_iterator();
+                    error.clear();
+                }
                 const QString name = QFile::decodeName(entry.path().filename().c_str());
-                std::error_code statusError;
-                const bool directory = entry.is_directory(statusError);
                 if (name.startsWith(QLatin1Char('.'))) {
-                    if (directory) {
-                        it.disable_recursion_pending();
+                    continue;
+                }
+                std::error_code statusError;
+                if (entry.is_directory(statusError)) {
+                    // Symbolic links to directories are not followed: a link may close a loop.
+                    if (!entry.is_symlink(statusError)) {
+                        fs::directory_iterator below(entry.path(), options, error);
+                        if (error) {
+                            ECS_LOG(DEBUG) << "route search passes over " << entry.path().string() << ": "
+                                           << error.message();
+                            error.clear();
+                        } else {
+                            open.push_back(std::move(below));
+                        }
                     }
                     continue;
                 }
-                if (directory || !name.contains(pattern, Qt::CaseInsensitive)) {
+                if (!name.contains(pattern, Qt::CaseInsensitive)) {
                     continue;
                 }
                 const QString path = QFile::decodeName(entry.path().c_str());
@@ -836,9 +863,6 @@ void RoutesListModel::searchFile(QStringList roots, QString pattern, QStringList
                 }
                 std::lock_guard<std::mutex> lock(m_dataMutex);
                 found.append(path);
-            }
-            if (error) {
-                ECS_LOG(DEBUG) << "route search under " << root.toStdString() << " stopped: " << error.message();
             }
         }
     } catch (const std::exception& error) {

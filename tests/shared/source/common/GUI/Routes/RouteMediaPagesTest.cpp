@@ -224,7 +224,10 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     ASSERT_TRUE(clickUntil("importButton", [] { return shown(item("importRoutePage")); }));
     EXPECT_EQ(item("importTitle")->property("text").toString(), "Route import");
     ASSERT_TRUE(clickUntil("findRoutesButton", [] { return list()->importRoutePathes().size() == 1; }));
+    // Searching: the list and the whole bar, Cancel included, wait with the busy indicator.
     EXPECT_FALSE(item("importControls")->isEnabled());
+    EXPECT_FALSE(item("importRouteList")->isEnabled());
+    EXPECT_TRUE(item("importBusy")->property("running").toBool());
     ASSERT_TRUE(ecs_test::waitUntil([] { return !list()->isSearchRunning(); }));
     clock.advance(RoutesListModel::kSearchPollMs);
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("importControls")->isEnabled(); }));
@@ -237,6 +240,16 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     EXPECT_EQ(item("importRoutePage")->property("selectedRow").toInt(), 0);
     ASSERT_TRUE(clickUntil("importRouteButton", [] { return list()->rowCount() == 2; }));
     screenshot("route-import-page");
+    // A page opened again while a search runs, left without its Cancel, starts without the
+    // search state.
+    ASSERT_TRUE(clickUntil("findRoutesButton", [] { return !item("importControls")->isEnabled(); }));
+    list()->setWidgetMode(0);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("routesTablePage")); }));
+    list()->setWidgetMode(2);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("importRoutePage")); }));
+    EXPECT_TRUE(item("importControls")->isEnabled());
+    EXPECT_TRUE(item("importRouteList")->isEnabled());
+    EXPECT_FALSE(item("importBusy")->property("running").toBool());
     ASSERT_TRUE(clickUntil("importCancelButton", [] { return shown(item("routesTablePage")); }));
     EXPECT_EQ(clock.runningTimers(), 0);
 

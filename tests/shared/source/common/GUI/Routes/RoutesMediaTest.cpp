@@ -6,7 +6,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "GUI/GuiBase.h"
@@ -62,6 +67,13 @@ QStringList threadNames()
         }
     }
     return names;
+}
+
+// A joined thread may still be listed for a moment: the kernel wakes the joiner before it
+// unlists the ended thread.
+bool searchThreadGone()
+{
+    return ecs_test::waitUntil([] { return !threadNames().contains("RoutesListM sea"); }, 5000);
 }
 
 class RoutesMediaTest : public ::testing::Test {
@@ -128,6 +140,8 @@ TEST_F(RoutesMediaTest, FindsRouteFilesByNameAtAnyDepthButNoDirectoryHiddenEntry
     ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r1", L"ROUTE"), deep.toStdWString(), false));
     ASSERT_TRUE(QFile::rename(deep + "/ROUTE.rtz", deep + "/ROUTE.RTZ"));
     ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r2", L"x"), deep.toStdWString(), true));
+    ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"r3", L"Y"), stick.toStdWString(), true));
+    ASSERT_TRUE(QFile::rename(stick + "/Y.rtzp", stick + "/Y.RTZP"));
     ASSERT_TRUE(writeFile(stick + "/route.rtz.bak", "<not a route/>"));
     ASSERT_TRUE(writeFile(stick + "/notes.txt", "nothing"));
     ASSERT_TRUE(writeFile(stick + "/dir.rtz/readme.txt", "a directory named like a route"));
@@ -150,13 +164,18 @@ TEST_F(RoutesMediaTest, FindsRouteFilesByNameAtAnyDepthButNoDirectoryHiddenEntry
 
     QStringList found = model()->importRoutePathes();
     found.sort();
-    EXPECT_EQ(found, QStringList({deep + "/ROUTE.RTZ", deep + "/x.rtzp", stick + "/route.rtz.bak"}));
+    QStringList expected{deep + "/ROUTE.RTZ", deep + "/x.rtzp", stick + "/Y.RTZP", stick + "/route.rtz.bak"};
+    expected.sort();
+    EXPECT_EQ(found, expected);
 
-    // The package is opened as one; the plain file as plain RTZ; a broken file fails.
+    // A package, in any letter case, is opened as one; the plain file as plain RTZ; a broken
+    // file fails.
     const QStringList order = model()->importRoutePathes();
-    model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/x.rtzp")));
-    ASSERT_EQ(info.count(), 1);
-    EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
+    for (const QString& package : {deep + "/x.rtzp", stick + "/Y.RTZP"}) {
+        model()->btnImportRouteClicked(static_cast<int>(order.indexOf(package)));
+        ASSERT_EQ(info.count(), 1) << package.toStdString();
+        EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded") << package.toStdString();
+    }
     model()->btnImportRouteClicked(static_cast<int>(order.indexOf(deep + "/ROUTE.RTZ")));
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.takeFirst().at(0).toString(), "Import succeeded");
@@ -224,11 +243,13 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
     // Cancel: the thread is collected at once, without a signal; what was found stays.
     model()->btnCancelScanRoutesClicked();
     EXPECT_FALSE(model()->isSearchRunning());
-    EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+    EXPECT_TRUE(searchThreadGone());
     EXPECT_EQ(clock.runningTimers(), 0);
     EXPECT_EQ(stopped.count(), 0);
+    // The flag is tested before each entry: a cancel right after the start leaves the walk
+    // short of the 20 000 entries (a walk tested only per root would end with all 400).
     const int partial = model()->importRoutePathes().size();
-    EXPECT_LE(partial, 400);
+    EXPECT_LT(partial, 400);
 
     model()->btnScanRoutesClicked();
     EXPECT_EQ(started.count(), 2);
@@ -245,6 +266,42 @@ TEST_F(RoutesMediaTest, ASecondSearchWhileOneRunsIsIgnoredAndCancelLetsANewOneSt
     EXPECT_EQ(model()->importRoutePathes().size(), 400);
 }
 
+TEST_F(RoutesMediaTest, AMediumPulledOutDuringTheWalkLeavesTheOtherMediaSearched)
+{
+    // Three media, given their parts in the order the walk meets them: the first is long to
+    // walk, the second goes away while the first is walked, the third holds a route.
+    for (const char* name : {"M1", "M2", "M3"}) {
+        ASSERT_TRUE(QDir().mkpath(media() + "/" + name));
+    }
+    QStringList order;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(media()).toStdString())) {
+        order << QFile::decodeName(entry.path().c_str());
+    }
+    ASSERT_EQ(order.size(), 3);
+    makeBigTree(order[0]);
+    ASSERT_TRUE(writeFile(order[2] + "/late.rtz", "<route/>"));
+
+    const int watcher = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, QFile::encodeName(order[0]).constData(), IN_OPEN), 0);
+    model()->btnScanRoutesClicked();
+    pollfd opened{watcher, POLLIN, 0};
+    const bool entered = poll(&opened, 1, 30000) == 1;
+    // The walk has entered the first medium and has the second one's entry in hand.
+    const bool pulled = QDir(order[1]).removeRecursively();
+    close(watcher);
+    ASSERT_TRUE(entered);
+    ASSERT_TRUE(pulled);
+
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    finishSearch();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Route Search Succeeded");
+    const QStringList found = model()->importRoutePathes();
+    EXPECT_TRUE(found.contains(order[2] + "/late.rtz"));
+    EXPECT_EQ(found.size(), 401);
+}
+
 TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
 {
     makeBigTree(media() + "/BIG");
@@ -252,7 +309,7 @@ TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
         auto* own = new RoutesListModel;
         own->btnScanRoutesClicked();
         delete own;
-        EXPECT_FALSE(threadNames().contains("RoutesListM sea"));
+        EXPECT_TRUE(searchThreadGone());
     }
 }
 
@@ -292,11 +349,33 @@ TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
     EXPECT_EQ(info.count(), 1);
     EXPECT_EQ(QDir(medium).entryList(QDir::Files), QStringList({"Kiel_Oslo.rtz"}));
 
+    // Without the routes-database module nothing is written and nothing is told.
+    ASSERT_TRUE(QFile::remove(file));
+    App::GetInstance()->setRoutesDatabaseManager({});
+    app->logger->clear();
+    model()->btnExportRouteClicked(0, row);
+    App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
+    EXPECT_TRUE(logged("routes db manager invalid"));
+    EXPECT_EQ(info.count(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+
     // A medium that cannot take the file.
     model()->setMediaDirs({media() + "/gone"});
     model()->btnExportRouteClicked(0, row);
     ASSERT_EQ(info.count(), 2);
     EXPECT_EQ(info.at(1).at(0).toString(), "Export failed.");
+}
+
+TEST_F(RoutesMediaTest, ImportWithoutTheRoutesStoreIsLoggedAndToldNothing)
+{
+    const QString file = media() + "/STICK/a.rtz";
+    ASSERT_TRUE(writeFile(file, "<route/>"));
+    RoutesListModel own; // never initialised: no routes store
+    own.setImportRoutePathes({file});
+    QSignalSpy info(&own, &RoutesListModel::showInfo);
+    own.btnImportRouteClicked(0);
+    EXPECT_TRUE(logged("routes is nullptr"));
+    EXPECT_EQ(info.count(), 0);
 }
 
 } // namespace
