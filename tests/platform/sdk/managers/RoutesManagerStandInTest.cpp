@@ -307,7 +307,8 @@ TEST_F(RoutesManagerStandInTest, NewMarksNeverTakeTheIdOfAStoredMark)
     ASSERT_TRUE(builder->addEventMark(0, QGeoCoordinate(59.836, 10.69), id));
     EXPECT_GT(id, kept.id);
     ASSERT_TRUE(builder->removeEventMark(kept.id));
-    const auto& marks = builder->route().waypoints[0].eventMarks;
+    const Route drawn = builder->route();
+    const auto& marks = drawn.waypoints[0].eventMarks;
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].id, id);
 }

@@ -733,7 +733,9 @@ TEST_F(RouteTransferModelTest, RowInsertionsComeFromTheDispatcherOnTheGuiThread)
     QSignalSpy inserted(model(), &QAbstractItemModel::rowsInserted);
     QThread* guiThread = QThread::currentThread();
     bool onGuiThread = true;
-    QObject::connect(model(), &QAbstractItemModel::rowsInserted, model(),
+    // The connection ends with the test: later tests insert rows too.
+    QObject watch;
+    QObject::connect(model(), &QAbstractItemModel::rowsInserted, &watch,
                      [&] { onGuiThread = onGuiThread && QThread::currentThread() == guiThread; }, Qt::DirectConnection);
     receive("EI0002", L"Thread_Route", 1, 1765000000);
     EXPECT_EQ(inserted.count(), 1);
@@ -776,7 +778,9 @@ TEST_F(RouteTransferModelTest, WriteReportsAndAnswersComeOnTheGuiThread)
     QThread* guiThread = QThread::currentThread();
     int changes = 0;
     bool onGuiThread = true;
-    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(),
+    // The connection ends with the test: later tests change rows too.
+    QObject watch;
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, &watch,
                      [&] {
                          ++changes;
                          onGuiThread = onGuiThread && QThread::currentThread() == guiThread;
