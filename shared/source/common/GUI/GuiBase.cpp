@@ -442,6 +442,9 @@ void GuiBase::shutdown()
     if (m_targetsTableModel != nullptr) {
         m_targetsTableModel->shutdown();
     }
+    if (m_logbookModel != nullptr) {
+        m_logbookModel->shutdown();
+    }
 }
 
 bool GuiBase::activateSTDDisplay()

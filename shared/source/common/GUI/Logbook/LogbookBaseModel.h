@@ -40,6 +40,10 @@ public:
     };
     Span span() const;
 
+    // Every page's destructor calls this first, and the logbook at shutdown: raises the stop
+    // flag for good and joins the jobs.
+    void stopJobs();
+
 public slots:
     // from_int and to_int: decimal seconds since the epoch (unparsable: 0); offset: seconds.
     virtual void refresh(QString from_int, QString to_int, int offset);
@@ -79,8 +83,6 @@ protected:
     static QString dateText(uint64_t ms);
     static QString timeText(uint64_t ms);
     static QString offsetText(int32_t minutes);
-    // Every page's destructor calls this first: raises the stop flag and joins the jobs.
-    void stopJobs();
     bool stopping() const { return m_stopping.load(); }
 
     std::atomic<bool> m_objectsVisible{false};

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QThread>
 
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <pthread.h>
@@ -134,6 +135,17 @@ int LogbookModel::exportResult() const
 {
     std::lock_guard<std::mutex> lock(m_exportMutex);
     return m_exportResult;
+}
+
+void LogbookModel::shutdown()
+{
+    for (LogbookBaseModel* page : std::initializer_list<LogbookBaseModel*>{
+             m_track, m_enc, m_alerts, m_settings, m_events, m_observations, m_sentences}) {
+        if (page != nullptr) {
+            page->stopJobs();
+        }
+    }
+    joinExport();
 }
 
 QStringList LogbookModel::getExportMedia()

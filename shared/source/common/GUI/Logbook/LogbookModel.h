@@ -52,6 +52,10 @@ public:
     ObservationsModel* logbookObservationsModel() const { return m_observations; }
     SentencesModel* logbookSentencesModel() const { return m_sentences; }
 
+    // Ends every page's jobs and the export for good, before the window and its scenes go:
+    // the jobs draw on the main scene.
+    void shutdown();
+
     bool isBusy() const { return m_isBusy; }
     // Any thread: the flag and its signal change on the GUI thread, where QML reads them.
     void setIsBusy(bool busy);
