@@ -52,8 +52,12 @@ QQuickWindow* window()
 }
 
 using ecs_test::collectQuickItems;
+// A missing item is not shown: a wait for it must not pass at once.
 bool shown(const QQuickItem* it)
 {
+    if (it == nullptr) {
+        return false;
+    }
     for (; it != nullptr; it = it->parentItem()) {
         if (!it->isVisible()) {
             return false;
