@@ -17,6 +17,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "Mode/RadarMode/DynamicPainter.h"
+#include "RouterSubscriber.h"
 #include "SdkManagerStandIn.h"
 #include "StartedApplication.h"
 #include "event_dispatch/IEventHandler.h"
@@ -32,17 +33,6 @@ using Model = velmora::ecs::gui::RadarSensorSettingsModel;
 namespace {
 
 ecs_test::StartedApplication* g_app = nullptr;
-
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
 
 // The bearing scale and the four range rings at 3 NM, painted into a full-screen image.
 void BM_DynamicPainterPaint(benchmark::State& state)
@@ -80,7 +70,7 @@ void BM_InfoLatency(benchmark::State& state)
         window->hide();
     }
     Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
-    auto router = std::make_shared<RouterHandler>();
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
     g_app->dispatcher->subscribe(router, 1);
     model->setSettingsMap({{0, {{"DisplayedName", "Demo"}}}});
     QCoreApplication::processEvents();

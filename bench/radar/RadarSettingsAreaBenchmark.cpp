@@ -18,6 +18,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "RouterSubscriber.h"
 #include "StartedApplication.h"
 #include "event_dispatch/IEventHandler.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
@@ -29,17 +30,6 @@ using Model = velmora::ecs::gui::RadarSensorSettingsModel;
 namespace {
 
 ecs_test::StartedApplication* g_app = nullptr;
-
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
 
 QQuickItem* findItem(QQuickItem* root, const QString& name)
 {
@@ -110,7 +100,7 @@ void BM_OscillogramFlow(benchmark::State& state)
 {
     Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
     QQuickWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
-    auto router = std::make_shared<RouterHandler>();
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
     g_app->dispatcher->subscribe(router, 1);
     model->setSettingsMap({{-1, {}}, {0, {{"DisplayedName", "RPU"}, {"RadarHandlerType", 3}}}});
     model->editRadar(0);

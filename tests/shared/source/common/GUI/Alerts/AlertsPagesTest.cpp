@@ -16,6 +16,7 @@
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/Alerts/alertsmodel.h"
 #include "GUI/GuiBase.h"
+#include "RouterSubscriber.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
@@ -33,23 +34,9 @@ using velmora::ecs::settings::EcsSettings;
 namespace {
 
 
-// The module's event router behind the dispatcher, as the plug-in subscribes it.
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        m_router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return m_router.isEventAcceptable(id); }
-
-private:
-    velmora::ecs::EventProcessorEcs m_router;
-};
-
 ecs_test::StartedApplication* g_app = nullptr;
 std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
-std::shared_ptr<RouterHandler> g_router;
+std::shared_ptr<ecs_test::RouterSubscriber> g_router;
 
 QQuickWindow* window()
 {
@@ -165,7 +152,7 @@ public:
         g_app = new ecs_test::StartedApplication;
         g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_app->dispatcher);
         App::GetInstance()->setAlertManager(g_alerts);
-        g_router = std::make_shared<RouterHandler>();
+        g_router = std::make_shared<ecs_test::RouterSubscriber>();
         g_app->dispatcher->subscribe(g_router, 0);
         g_app->start();
     }

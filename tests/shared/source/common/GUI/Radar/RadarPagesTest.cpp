@@ -15,6 +15,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
+#include "RouterSubscriber.h"
 #include "Vessel/Targets.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "Mode/AppModeManager.h"
@@ -387,23 +388,11 @@ TEST_F(RadarPanelTest, RadarModePageDrivesTheModeManager)
     screenshot("radar_mode_page");
 }
 
-// The module's event router on the dispatcher's thread, as the plug-in subscribes it.
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
-
 // The radar module reports about a thousand values a second and answers the operator's changes
 // while the panels are bound and the operator keeps changing settings.
 TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
 {
-    auto router = std::make_shared<RouterHandler>();
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
     app->dispatcher->subscribe(router, 1);
     auto radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
     radar->listen();
@@ -445,7 +434,7 @@ TEST_F(RadarPanelTest, ReportsStreamInWhileTheOperatorChangesSettings)
 // the rings on, and the range stepped with the range box's buttons' action and the mouse wheel.
 TEST_F(RadarPanelTest, NewUserEntersRadarModeWithTheDemoRadar)
 {
-    auto router = std::make_shared<RouterHandler>();
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
     app->dispatcher->subscribe(router, 1);
     auto radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
     radar->listen();

@@ -10,6 +10,7 @@
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
+#include "RouterSubscriber.h"
 #include "StartedApplication.h"
 #include "event_dispatch/IEventHandler.h"
 #include "TestUtils.h"
@@ -23,18 +24,6 @@ using Model = velmora::ecs::gui::RadarSensorSettingsModel;
 
 namespace {
 
-// The module's event router on the dispatcher's thread, as the plug-in subscribes it.
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
-    velmora::ecs::EventProcessorEcs router;
-};
-
 QVariantMap radar(const QString& name, int handlerType, int handlerTypeId = 0)
 {
     return {{"DisplayedName", name}, {"RadarHandlerType", handlerType}, {"RadarHandlerType_id", handlerTypeId}};
@@ -46,7 +35,7 @@ protected:
     {
         app = new ecs_test::StartedApplication;
         app->start();
-        router = std::make_shared<RouterHandler>();
+        router = std::make_shared<ecs_test::RouterSubscriber>();
         app->dispatcher->subscribe(router, 1);
     }
     static void TearDownTestSuite()
@@ -93,12 +82,12 @@ protected:
     }
 
     static ecs_test::StartedApplication* app;
-    static std::shared_ptr<RouterHandler> router;
+    static std::shared_ptr<ecs_test::RouterSubscriber> router;
     std::unique_ptr<Model> model;
 };
 
 ecs_test::StartedApplication* RadarSensorSettingsModelTest::app = nullptr;
-std::shared_ptr<RouterHandler> RadarSensorSettingsModelTest::router;
+std::shared_ptr<ecs_test::RouterSubscriber> RadarSensorSettingsModelTest::router;
 
 void expectMsg(const RadarSettingMsg& msg, int radarId, int key, const QVariant& value)
 {

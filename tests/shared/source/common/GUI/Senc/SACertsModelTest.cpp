@@ -18,6 +18,7 @@
 #include "NavData/CertificatesWatcher.h"
 #include "NavData/CertificatesWatcherClock.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
+#include "RouterSubscriber.h"
 #include "event_dispatch/IEventHandler.h"
 #include "Settings/EcsSettings.h"
 #include "StartedApplication.h"
@@ -269,20 +270,6 @@ TEST_F(SACertsModelTest, ExpiryNoticesBecomeMessagesForFifteenSeconds)
 
 namespace {
 
-// The module's event router behind the dispatcher, as the plug-in subscribes it.
-class RouterHandler : public velmora::event_dispatch::IEventHandler {
-public:
-    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
-    {
-        m_router.ProcessEvent(id, sender, payload);
-    }
-    std::any getSynchronizationContext() const override { return {}; }
-    bool isEventAcceptable(int id) const override { return m_router.isEventAcceptable(id); }
-
-private:
-    velmora::ecs::EventProcessorEcs m_router;
-};
-
 // The chart engine announces the new certificate with event 41; the router wakes the watcher,
 // whose first check announces the stage whatever the hour.
 TEST_F(SACertsModelTest, CertificateEndingInFiveDaysIsAnnouncedEndToEnd)
@@ -295,7 +282,7 @@ TEST_F(SACertsModelTest, CertificateEndingInFiveDaysIsAnnouncedEndToEnd)
     static HalfPastEleven clock;
     App::GetInstance()->certificatesWatcher()->setClock(&clock);
     // Routed from here on: the last case of the suite.
-    static auto router = std::make_shared<RouterHandler>();
+    static auto router = std::make_shared<ecs_test::RouterSubscriber>();
     g_app->dispatcher->subscribe(router, 0);
     ecs_test::removeStatusIndicationMessages(messages());
     const int64_t now = clock.at;
