@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -612,13 +613,13 @@ void SensorManagerStandIn::onLinkMessage(const std::string& text)
     const std::filesystem::path target = directory / (std::to_string(block) + "-" + name);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
-    QFile file(QString::fromStdString(target.string()));
-    if (error || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(QByteArray::fromBase64(message.value("data").toString().toLatin1())) < 0) {
+    // Whole or not at all: the module reads the file as soon as it is announced.
+    QSaveFile file(QString::fromStdString(target.string()));
+    const QByteArray bytes = QByteArray::fromBase64(message.value("data").toString().toLatin1());
+    if (error || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         log(LogSeverity::ERROR, "peer link: cannot store " + target.string());
         return;
     }
-    file.close();
     auto data = std::make_shared<sd::BinaryFileData>();
     data->filePath = target.string();
     data->properties[0] = sender;
