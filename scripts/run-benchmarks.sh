@@ -7,7 +7,7 @@ for b in "$build_dir"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   if [[ "$(basename "$b")" == *_window ]]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$b" || status=1
+    bash "$(dirname "$0")/with-xvfb.sh" "$b" || status=1
   else
     QT_QPA_PLATFORM=offscreen "$b" || status=1
   fi

@@ -28,6 +28,6 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # A route along the bundled scenario's track, so that the demonstration can sail a voyage.
 args=(--config-root "$config_root" --seed-route "$demo/routes/Tarnvik_approach.rtz" "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$host" "${args[@]}"
+  exec bash "$(dirname "$0")/with-xvfb.sh" "$host" "${args[@]}"
 fi
 exec "$host" "${args[@]}"
