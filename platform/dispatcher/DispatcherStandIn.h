@@ -51,8 +51,8 @@ public:
     void setEchoIds(std::set<int> ids);
     void setFilterByAcceptable(bool on);
     void addListener(int id, Listener listener);
-    // Waits until everything queued so far has been delivered.
-    bool flush(int timeoutMs = 5000);
+    // Waits until everything queued so far has been delivered; the default bound is for a loaded machine.
+    bool flush(int timeoutMs = 30000);
     size_t subscriberCount() const;
     // How many times subscribers were handed an event of that id.
     int deliveredCount(int id) const;

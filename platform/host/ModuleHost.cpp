@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
@@ -76,6 +77,10 @@ ModuleHost::ModuleHost(HostOptions options) : m_options(std::move(options))
         // Fixed system paths of the console resolve below the configuration root, never in /opt.
         const QString systemRoot = m_configRoot + "/system";
         QDir().mkpath(systemRoot);
+        // The installation's variable-data folder, which the console has beside share/: the
+        // recorder's screenshots, the charts-used text and the event marks' pictures go below it,
+        // and the module creates only the last level itself.
+        QDir().mkpath(systemRoot + "/opt/velmora/zephra/var");
         qputenv("ECS_SYSTEM_ROOT", systemRoot.toUtf8());
         m_ownSystemRoot = true;
     }
@@ -538,6 +543,11 @@ void ModuleHost::startDriverWhenShown()
                 return;
             }
             driver->setParent(quick);
+            // A driver that is an item joins the window's scene, so that it can reach the items
+            // on the screen as a user does.
+            if (auto* item = qobject_cast<QQuickItem*>(driver)) {
+                item->setParentItem(quick->contentItem());
+            }
             return;
         }
     });

@@ -19,7 +19,8 @@ void onSignal(int)
 }
 
 // The chart scenes render with OpenGL only. Without a context Qt Quick aborts the process at the
-// first frame, so a platform that gives none (offscreen, or no display) is refused up front.
+// first frame, so a platform that gives none (offscreen, or no display) is refused up front when
+// there are scenes to draw: without the chart engine the module shows no window.
 bool openGLAvailable()
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    if (!openGLAvailable()) {
+    if (options.without.count("chart-engine") == 0 && !openGLAvailable()) {
         std::fprintf(stderr,
                      "ecs-host: the chart scenes need OpenGL, and the Qt platform \"%s\" gives no OpenGL context;"
                      " start under Xvfb instead, for example: QT_QPA_PLATFORM=xcb xvfb-run -a ecs-host %s\n",

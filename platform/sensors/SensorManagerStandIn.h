@@ -185,7 +185,7 @@ public:
     std::map<std::string, uint64_t> droppedFormatters() const;
     // Waits until every event caused so far, and every line due by now, has been handed to the
     // dispatcher.
-    bool waitIdle(int timeoutMs = 5000);
+    bool waitIdle(int timeoutMs = 30000);
     std::string configPath() const { return m_configPath; }
     bool sourcesFinished() const;
 

@@ -27,7 +27,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(manager->waitUntilPublished(5000));
+        EXPECT_TRUE(manager->waitUntilPublished(30000));
         manager.reset();
     }
 

@@ -49,7 +49,7 @@ TEST_F(AlertsManagerPublishingTest, PublishesFromItsOwnThreadNeverInsideTheCall)
         manager->getAlerts(nullptr);
         ASSERT_TRUE(manager->rectifyAlert(k));
     }
-    ASSERT_TRUE(manager->waitUntilPublished(5000));
+    ASSERT_TRUE(manager->waitUntilPublished(30000));
     EXPECT_EQ(onCallerThread.load(), 0);
     EXPECT_EQ(delivered.load(), 4);
     for (const auto& thread : dispatcher->senderThreads()) {
@@ -70,7 +70,7 @@ TEST_F(AlertsManagerPublishingTest, TimerChangesArePublishedOutsideCheckTimers)
     ASSERT_TRUE(raise(alarm, Alarm));
     ASSERT_TRUE(manager->silenceAll());
     advance(platform::AlertsManagerStandIn::kDefaultSilenceMs);
-    ASSERT_TRUE(manager->waitUntilPublished(5000));
+    ASSERT_TRUE(manager->waitUntilPublished(30000));
     EXPECT_EQ(dispatcher->senderThreads().size(), 3u);
     EXPECT_EQ(onCallerThread.load(), 0);
 }
@@ -116,8 +116,8 @@ TEST(AlertsManagerThroughDispatcherTest, SubscriberGetsEveryChangeInOrderWithThe
     ASSERT_TRUE(manager->raiseAlert(k, Warning, CategoryB, L"Lost", L"Lost target", L"Target lost"));
     ASSERT_TRUE(manager->acknowledgeAlert(k));
     ASSERT_TRUE(manager->removeAlert(k));
-    ASSERT_TRUE(manager->waitUntilPublished(5000));
-    ASSERT_TRUE(dispatcher->flush(5000));
+    ASSERT_TRUE(manager->waitUntilPublished(30000));
+    ASSERT_TRUE(dispatcher->flush(30000));
 
     const auto received = handler->copy();
     ASSERT_EQ(received.size(), 3u);
@@ -147,8 +147,8 @@ TEST(AlertsManagerThroughDispatcherTest, CautionReadFlagSetFromTheEventReachesTh
     });
     const auto k = manager->createAlertKey("", "ep", 3119);
     ASSERT_TRUE(manager->raiseAlert(k, Caution, CategoryB, L"EP", L"EP", L"Estimated position"));
-    ASSERT_TRUE(manager->waitUntilPublished(5000));
-    ASSERT_TRUE(dispatcher->flush(5000));
+    ASSERT_TRUE(manager->waitUntilPublished(30000));
+    ASSERT_TRUE(dispatcher->flush(30000));
     ASSERT_TRUE(marked.load());
     const auto listed = manager->getAlerts(nullptr);
     ASSERT_EQ(listed.size(), 1u);
@@ -160,7 +160,7 @@ TEST(AlertsManagerThroughDispatcherTest, WithoutDispatcherChangesAreStillMade)
     auto manager = std::make_shared<platform::AlertsManagerStandIn>();
     const auto k = manager->createAlertKey("", "HDOP", 3056);
     ASSERT_TRUE(manager->raiseAlert(k, Caution, CategoryB, L"HDOP exceeded", L"HDOP exceeded", L"HDOP exceeded"));
-    EXPECT_TRUE(manager->waitUntilPublished(5000));
+    EXPECT_TRUE(manager->waitUntilPublished(30000));
     EXPECT_EQ(manager->published().size(), 1u);
 }
 

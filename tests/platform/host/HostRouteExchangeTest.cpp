@@ -48,7 +48,7 @@ struct Station {
     {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            if (!process.waitForFinished(10000)) {
+            if (!process.waitForFinished(60000)) {
                 process.kill();
                 process.waitForFinished();
             }

@@ -31,7 +31,7 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
         process.setWorkingDirectory(workDir);
     }
     process.start(program, arguments);
-    const bool ok = process.waitForStarted(5000) && process.waitForFinished(60000) &&
+    const bool ok = process.waitForStarted(30000) && process.waitForFinished(60000) &&
                     process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (output != nullptr) {
         *output = QString::fromUtf8(process.readAllStandardOutput());

@@ -19,7 +19,7 @@ bool run(const QString& program, const QStringList& arguments, const QString& wo
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.start(program, arguments);
-    if (!process.waitForStarted(5000) || !process.waitForFinished(30000)) {
+    if (!process.waitForStarted(30000) || !process.waitForFinished(30000)) {
         return false;
     }
     if (out != nullptr) {

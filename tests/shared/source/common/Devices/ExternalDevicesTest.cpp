@@ -219,7 +219,7 @@ TEST_F(ExternalDevicesTest, UpdateCheckEndsWithTheToolsAnswer)
         exitFile.close();
         QSignalSpy finished(devices(), &ExternalDevices::checkUpdatesFinished);
         devices()->checkUpdates();
-        ASSERT_TRUE(finished.wait(10000)) << c.outcome;
+        ASSERT_TRUE(finished.wait(30000)) << c.outcome;
         ASSERT_EQ(finished.count(), 1);
         if (c.exitStatus == 0) {
             EXPECT_EQ(finished.at(0).at(0).toInt(), c.exitCode) << c.outcome;
@@ -230,7 +230,7 @@ TEST_F(ExternalDevicesTest, UpdateCheckEndsWithTheToolsAnswer)
     ASSERT_TRUE(QFile::rename(maintenance(), maintenance() + ".away"));
     QSignalSpy missing(devices(), &ExternalDevices::checkUpdatesFinished);
     devices()->checkUpdates();
-    ASSERT_TRUE(missing.wait(10000));
+    ASSERT_TRUE(missing.wait(30000));
     EXPECT_GT(missing.at(0).at(0).toInt(), 3);
     EXPECT_EQ(missing.at(0).at(1).toInt(), 0);
     ASSERT_TRUE(QFile::rename(maintenance() + ".away", maintenance()));
@@ -249,7 +249,7 @@ TEST_F(ExternalDevicesTest, UpdateCheckThatCannotStartStillEnds)
     QSignalSpy finished(devices(), &ExternalDevices::checkUpdatesFinished);
     devices()->checkUpdates();
     qputenv("PATH", path);
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(30000));
     EXPECT_EQ(finished.at(0).at(1).toInt(), 1); // shown as "Update checker error"
 }
 

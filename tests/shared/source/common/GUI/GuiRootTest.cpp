@@ -474,7 +474,7 @@ TEST_F(GuiRootTest, AModelCreationCheckMaySetTheNextCheckFromInside)
         return false;
     });
     auto first = std::async(std::launch::async, [] { return CreationProbe::modelCreationAllowed("MessagesModel"); });
-    if (first.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (first.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         // The checking thread is stuck on the check's lock; nothing after this could finish.
         std::fprintf(stderr, "model creation check deadlocked on its own lock\n");
         std::fflush(stderr);

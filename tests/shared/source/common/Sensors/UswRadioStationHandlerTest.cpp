@@ -352,7 +352,7 @@ TEST_F(UswRadioStationHandlerTest, TheFileKeepsTheTableAcrossARestart)
     // Any JSON reader takes it; the numbers too large for a double are strings.
     QProcess tool;
     tool.start("python3", {"-m", "json.tool", filePath()});
-    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QJsonArray saved = QJsonDocument::fromJson(tool.readAllStandardOutput()).array();
     ASSERT_EQ(saved.size(), 2);

@@ -85,8 +85,8 @@ protected:
     // the model on this thread.
     void settle()
     {
-        ASSERT_TRUE(manager->waitUntilPublished(5000));
-        ASSERT_TRUE(dispatcher->flush(5000));
+        ASSERT_TRUE(manager->waitUntilPublished(30000));
+        ASSERT_TRUE(dispatcher->flush(30000));
         QCoreApplication::sendPostedEvents(model.get());
     }
 

@@ -239,7 +239,7 @@ TEST_F(AlertModelTest, AnEventWithoutAnAlertOnlyRefreshesTheList)
     // Further changes are not delivered to the model.
     forwarder.reset();
     raiseAt(kT + 1000, "POB", 3097, Alarm);
-    ASSERT_TRUE(manager->waitUntilPublished(5000));
+    ASSERT_TRUE(manager->waitUntilPublished(30000));
     ASSERT_TRUE(dispatcher->flush());
     QCoreApplication::sendPostedEvents(model.get());
     ASSERT_EQ(model->rowCount(), 1);

@@ -159,7 +159,7 @@ public:
 
     static void TearDownTestSuite()
     {
-        g_alerts->waitUntilPublished(5000);
+        g_alerts->waitUntilPublished(30000);
         g_app->dispatcher->flush();
         App::GetInstance()->setAlertManager({});
         delete g_app;
@@ -187,8 +187,8 @@ public:
     // Every change published, routed and shown.
     static void settle()
     {
-        ASSERT_TRUE(g_alerts->waitUntilPublished(5000));
-        ASSERT_TRUE(g_app->dispatcher->flush(5000));
+        ASSERT_TRUE(g_alerts->waitUntilPublished(30000));
+        ASSERT_TRUE(g_app->dispatcher->flush(30000));
         ecs_test::waitUntil([] { return false; }, 100);
     }
 

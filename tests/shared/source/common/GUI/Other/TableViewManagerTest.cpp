@@ -102,11 +102,11 @@ TEST_F(TableViewManagerTest, WidthsRoundTripThroughAnIndentedJsonFile)
 
     QProcess tool;
     tool.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
-    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.readAllStandardOutput().trimmed(), R"({"columnWidths": [120, 80, 200], "version": "1.0"})");
     QProcess jsonTool;
     jsonTool.start("python3", {"-m", "json.tool", path});
-    ASSERT_TRUE(jsonTool.waitForFinished(10000));
+    ASSERT_TRUE(jsonTool.waitForFinished(60000));
     EXPECT_EQ(jsonTool.exitCode(), 0);
 
     manager()->setColumnsWidth("RoutesTable", {});

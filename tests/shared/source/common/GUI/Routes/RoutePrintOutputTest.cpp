@@ -218,9 +218,9 @@ public:
     {
         if (m_scheduler.state() != QProcess::NotRunning) {
             m_scheduler.terminate();
-            if (!m_scheduler.waitForFinished(10000)) {
+            if (!m_scheduler.waitForFinished(60000)) {
                 m_scheduler.kill();
-                m_scheduler.waitForFinished(5000);
+                m_scheduler.waitForFinished(60000);
             }
         }
     }

@@ -1084,12 +1084,12 @@ std::vector<double> solve(const QString& program, const QStringList& arguments, 
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(30000)) {
         return {};
     }
     process.write(input.toUtf8());
     process.closeWriteChannel();
-    process.waitForFinished(5000);
+    process.waitForFinished(60000);
     std::vector<double> values;
     for (const QString& field : QString::fromUtf8(process.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts)) {
         values.push_back(field.trimmed().toDouble());

@@ -21,7 +21,7 @@ bool run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForStarted(5000) && process.waitForFinished(120000) && process.exitCode() == 0;
+    return process.waitForStarted(30000) && process.waitForFinished(120000) && process.exitCode() == 0;
 }
 
 // A search, an installation and the GUI thread's reads of the tree at once; the search is

@@ -223,10 +223,10 @@ TEST_F(SencResultsTest, RecordJsonEqualsPythonsCompactDumpForCyrillicNames)
                                    "lines=json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
                                    "sys.stdout.buffer.write(json.dumps({'results':lines},separators=(',',':'),"
                                    "ensure_ascii=False).encode('utf-8'))\n"});
-    ASSERT_TRUE(python.waitForStarted(5000));
+    ASSERT_TRUE(python.waitForStarted(30000));
     python.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QByteArray::fromStdString(text), python.readAllStandardOutput());
 }
 

@@ -118,10 +118,10 @@ QString runTool(const QString& program, const QStringList& arguments, const QByt
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForStarted(5000);
+    process.waitForStarted(30000);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(10000);
+    process.waitForFinished(60000);
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 

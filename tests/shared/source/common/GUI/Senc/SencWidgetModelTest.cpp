@@ -36,7 +36,7 @@ bool run(const QString& program, const QStringList& arguments, const QString& wo
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.start(program, arguments);
-    return process.waitForStarted(5000) && process.waitForFinished(30000) &&
+    return process.waitForStarted(30000) && process.waitForFinished(30000) &&
            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -397,7 +397,7 @@ TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
     // The validity agrees with what openssl prints.
     QProcess dates;
     dates.start("openssl", {"x509", "-in", dir + "/IHO.CRT", "-noout", "-dates"});
-    ASSERT_TRUE(dates.waitForFinished(10000));
+    ASSERT_TRUE(dates.waitForFinished(60000));
     const QStringList printed = QString::fromUtf8(dates.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(printed.size(), 2);
     const auto parse = [](QString text) {

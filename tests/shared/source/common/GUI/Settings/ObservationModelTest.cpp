@@ -474,18 +474,17 @@ TEST_F(ObservationModelTest, ThePageShowsThreeBearingLinesAndTheirFix)
     ASSERT_TRUE(ecs_test::waitUntil([&] { return calculate->property("enabled").toBool(); }));
     QMetaObject::invokeMethod(calculate, "clicked");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return published->isCalculated(); }));
-    ecs_test::waitUntil([] { return false; }, 300);
     QObject* lat = page->findChild<QObject*>(QStringLiteral("ObservationResultLat"));
     ASSERT_NE(lat, nullptr);
-    EXPECT_NE(lat->property("value").toString(), "N/D");
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return lat->property("value").toString() != "N/D"; }))
+        << "the fix's latitude was not shown";
     // On the master console the accept dialog asks.
     QObject* accept = page->findChild<QObject*>(QStringLiteral("ObservationAcceptDialog"));
     ASSERT_NE(accept, nullptr);
     EXPECT_TRUE(accept->property("visible").toBool());
     screenshot("observation-fix");
     QMetaObject::invokeMethod(accept, "reject");
-    ecs_test::waitUntil([] { return false; }, 200);
-    EXPECT_FALSE(published->isCalculated());
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return !published->isCalculated(); })) << "the rejected fix is still calculated";
     EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
 }
 

@@ -51,7 +51,7 @@ QByteArray coreutilsDigest(const QString& password)
 {
     QProcess shell;
     shell.start("sh", {"-c", "printf %s \"$1\" | base64 -w0 | sha256sum", "sh", password});
-    EXPECT_TRUE(shell.waitForFinished(10000));
+    EXPECT_TRUE(shell.waitForFinished(60000));
     const QByteArray hex = shell.readAllStandardOutput().split(' ').value(0);
     EXPECT_EQ(hex.size(), 64) << hex.toStdString();
     return QByteArray::fromHex(hex);

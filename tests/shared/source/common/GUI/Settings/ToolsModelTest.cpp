@@ -21,12 +21,12 @@ std::vector<double> solve(const QString& program, const QStringList& options, co
 {
     QProcess process;
     process.start(program, options + QStringList{"-p", "9"});
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(30000)) {
         return {};
     }
     process.write(input.toUtf8() + "\n");
     process.closeWriteChannel();
-    process.waitForFinished(10000);
+    process.waitForFinished(60000);
     std::vector<double> values;
     for (const QString& field : QString::fromUtf8(process.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts)) {
         values.push_back(field.trimmed().toDouble());

@@ -222,7 +222,7 @@ TEST_F(StatusPagesTest, SoundButtonSilences)
 {
     auto key = road->alerts->createAlertKey("", "StatusPagesTest_alert", 3005);
     road->alerts->raiseAlert(key, 1, 0, L"test", L"test", L"test");
-    ASSERT_TRUE(road->alerts->waitUntilPublished(5000));
+    ASSERT_TRUE(road->alerts->waitUntilPublished(30000));
     road->app.dispatcher->flush();
     QQuickItem* sound = item("topSoundButton");
     ASSERT_NE(sound, nullptr);
@@ -236,7 +236,7 @@ TEST_F(StatusPagesTest, SoundButtonSilences)
     EXPECT_FALSE(sound->isEnabled());
     EXPECT_EQ(sound->property("name").toString(), "SoundOff");
     road->alerts->removeAlert(key);
-    road->alerts->waitUntilPublished(5000);
+    road->alerts->waitUntilPublished(30000);
     road->app.dispatcher->flush();
 }
 

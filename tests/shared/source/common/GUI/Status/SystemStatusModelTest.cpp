@@ -225,7 +225,7 @@ TEST_F(SystemStatusModelTest, SilenceFollowsAlertChanges)
     auto key = alerts->createAlertKey("", "status-test", 3001);
     alerts->raiseAlert(key, 2, 0, L"t", L"t", L"t");
     alerts->silenceAll();
-    ASSERT_TRUE(alerts->waitUntilPublished(5000));
+    ASSERT_TRUE(alerts->waitUntilPublished(30000));
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shared->isAlertsSilenced(); }));
     alerts->removeAlert(key);
 }

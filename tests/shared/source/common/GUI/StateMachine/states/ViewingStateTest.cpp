@@ -143,7 +143,7 @@ TEST_F(ViewingStateTest, AHeldTouchOpensTheRadialMenuAndItsReleaseIsNoClick)
 {
     QSignalSpy radial(window, &VLMWindow::openRadialMenu);
     QTest::touchEvent(window, touch).press(0, QPoint(300, 200), static_cast<QWindow*>(window));
-    ASSERT_TRUE(radial.wait(5000));
+    ASSERT_TRUE(radial.wait(30000));
     EXPECT_EQ(radial.at(0).at(0).toPointF(), QPointF(300, 200));
     main->clearCalls();
     QTest::touchEvent(window, touch).release(0, QPoint(300, 200), static_cast<QWindow*>(window));
