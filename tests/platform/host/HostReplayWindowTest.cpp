@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "TestUtils.h"
+
 namespace {
 
 // A log replayed as fast as possible reaches the own ship: the host holds the data back until
@@ -22,13 +24,43 @@ TEST(HostReplay, AFullSpeedReplayPutsTheOwnShipOnTheLastFix)
                "$GPRMC,213951.00,A,5250.53675,N,00542.34923,E,0.014,,070420,,,A*75\r\n");
     file.close();
 
+    // The host runs until the own ship has reached the last fix, however long a loaded machine
+    // takes to draw the window; then it is ended as a user ends it and stores the position.
+    const QString driver = dir.path() + "/driver.qml";
+    QFile driverFile(driver);
+    ASSERT_TRUE(driverFile.open(QIODevice::WriteOnly));
+    driverFile.write("import QtQuick 2.15\n"
+                     "Timer {\n"
+                     "    interval: 200; repeat: true; running: true\n"
+                     "    onTriggered: {\n"
+                     "        var at = OwnShip.position()\n"
+                     "        if (at.isValid && Math.abs(at.latitude - (52 + 50.53675 / 60)) < 1e-7\n"
+                     "                && Math.abs(at.longitude - (5 + 42.34923 / 60)) < 1e-7) {\n"
+                     "            console.log(\"OWN SHIP ON THE LAST FIX\")\n"
+                     "            running = false\n"
+                     "        }\n"
+                     "    }\n"
+                     "}\n");
+    driverFile.close();
     QProcess host;
+    QString output;
     host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    host.start(ECS_HOST_PROGRAM,
-               {"--config-root", dir.path() + "/root", "--replay", log, "--replay-speed", "0", "--quit-after", "8",
-                "--quiet"});
-    ASSERT_TRUE(host.waitForFinished(60000));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&host, &QProcess::readyRead, [&] { output += QString::fromUtf8(host.readAll()); });
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--replay", log, "--replay-speed", "0", "--drive",
+                                  driver, "--quit-after", "600"});
+    ASSERT_TRUE(host.waitForStarted(30000));
+    const bool reached = ecs_test::waitUntil([&] { return output.contains("OWN SHIP ON THE LAST FIX"); }, 180000);
+    host.terminate();
+    const bool ended = host.waitForFinished(60000);
+    if (!ended) {
+        host.kill();
+        host.waitForFinished(30000);
+    }
+    output += QString::fromUtf8(host.readAll());
+    ASSERT_TRUE(reached) << "the own ship did not reach the last fix within 180 s\n" << output.right(3000).toStdString();
+    ASSERT_TRUE(ended) << "the host did not end within 60 s of SIGTERM";
+    ASSERT_EQ(host.exitCode(), 0) << output.right(3000).toStdString();
 
     QDirIterator it(dir.path() + "/root", {"common_data.json"}, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(it.hasNext());

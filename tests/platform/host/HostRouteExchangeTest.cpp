@@ -39,7 +39,7 @@ struct Station {
         QObject::connect(&process, &QProcess::readyRead, [this] { output += QString::fromUtf8(process.readAll()); });
         process.start(ECS_HOST_PROGRAM, QStringList{"--config-root", configRoot(), "--own-sfi", sfi, "--peer-socket", socket(),
                                                     "--link-peer", other.sfi + "=" + other.socket(), "--drive", driver,
-                                                    "--quit-after", "120", "--quiet"} +
+                                                    "--quit-after", "600", "--quiet"} +
                                             extra);
         ASSERT_TRUE(process.waitForStarted());
     }

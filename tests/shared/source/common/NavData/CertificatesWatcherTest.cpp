@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -341,14 +342,16 @@ TEST_F(CertificatesWatcherTest, ChangesFromAnotherThreadWhileChecking)
             watcher->updateCertificates();
         }
     });
-    while (count.load() < 50) {
+    // Bounded: a watcher that stopped notifying must fail the test, not hang it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (count.load() < 50 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     watcher->stop();
     go.store(false);
     dispatcher.join();
     watcher.reset();
-    EXPECT_GE(count.load(), 50);
+    EXPECT_GE(count.load(), 50) << "the watcher's thread notified " << count.load() << " times in 120 s";
 }
 
 } // namespace
