@@ -13,7 +13,8 @@ for name in "${names[@]}"; do
   corpus="$build/fuzz/corpus/$name"; mkdir -p "$corpus"
   while IFS= read -r seed; do
     [ -z "$seed" ] && continue
-    if [ -d "$seed" ]; then find "$seed" -type f -exec cp -t "$corpus" {} +; elif [ -f "$seed" ]; then cp "$seed" "$corpus"; fi
+    if [ -d "$seed" ]; then find "$seed" -type f -exec cp -t "$corpus" {} +; elif [ -f "$seed" ]; then cp "$seed" "$corpus"
+    else echo "$name: no seed $seed" >&2; status=1; fi
   done < "$bin/$name.seeds"
   echo "== $name: $runs runs"
   if ! "$bin/$name" -runs="$runs" -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "$corpus" 2>"$build/fuzz/$name.log"; then

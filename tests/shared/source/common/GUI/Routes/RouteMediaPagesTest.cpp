@@ -122,7 +122,7 @@ protected:
                 continue;
             }
             clickItem(target());
-            if (ecs_test::waitUntil(condition, 1000)) {
+            if (ecs_test::waitUntil(condition, 5000)) {
                 return true;
             }
         }

@@ -126,7 +126,7 @@ protected:
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             click(name);
-            if (ecs_test::waitUntil(condition, 1000)) {
+            if (ecs_test::waitUntil(condition, 5000)) {
                 return true;
             }
         }

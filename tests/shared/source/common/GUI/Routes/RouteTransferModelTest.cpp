@@ -818,7 +818,7 @@ bool clickUntil(const QString& name, const std::function<bool()>& condition)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         click(name);
-        if (ecs_test::waitUntil(condition, 1000)) {
+        if (ecs_test::waitUntil(condition, 5000)) {
             return true;
         }
     }

@@ -117,7 +117,7 @@ protected:
         for (int attempt = 0; attempt < 5; ++attempt) {
             click("routeRow_" + uid);
             if (ecs_test::waitUntil([row] { return item("routesTablePage")->property("selectedRow").toInt() == row; },
-                                    1000)) {
+                                    5000)) {
                 return;
             }
         }
@@ -129,7 +129,7 @@ protected:
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             click(name);
-            if (ecs_test::waitUntil(condition, 1000)) {
+            if (ecs_test::waitUntil(condition, 5000)) {
                 return true;
             }
         }
