@@ -119,7 +119,8 @@ TEST(SensorRoadConcurrencyTest, DispatcherFeedsWhileTheGuiReads)
 
     double sink = 0;
     int reads = 0;
-    while (!done) {
+    // At least one round even when the producer ends before a starved GUI thread gets here.
+    while (!done || reads == 0) {
         const QGeoCoordinate p = ownShip->position();
         sink += p.isValid() ? p.latitude() : 0.0;
         sink += ownShip->hdg() + ownShip->cog() + ownShip->sog() + ownShip->rms() + ownShip->hdop();
