@@ -65,6 +65,13 @@ public:
         }
         return value;
     }
+    // The first line a sanitizer of the host (built with one) wrote; empty when none did.
+    std::string sanitizerReport() const
+    {
+        const QRegularExpression report("^.*(AddressSanitizer|ThreadSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer).*$",
+                                        QRegularExpression::MultilineOption);
+        return report.match(m_output).captured(0).toStdString();
+    }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()

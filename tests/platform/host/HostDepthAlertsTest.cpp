@@ -121,6 +121,7 @@ protected:
     {
         ASSERT_TRUE(finished) << host->tail();
         EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
+        EXPECT_EQ(host->sanitizerReport(), "") << host->tail();
     }
 
     static inline ecs_test::DrivenHost* host = nullptr;
