@@ -14,7 +14,7 @@ AlertSystemState::AlertSystemState(std::weak_ptr<const AlertsManagerStandIn> man
 bool AlertSystemState::isSilenced() const
 {
     const auto manager = m_manager.lock();
-    return manager && manager->anySilenced();
+    return manager && manager->soundSilenced();
 }
 
 } // namespace platform

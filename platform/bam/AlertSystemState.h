@@ -8,7 +8,8 @@ namespace platform {
 
 class AlertsManagerStandIn;
 
-// The alert system's state as the manager reports it: silenced while any alert is silenced.
+// The alert system's state as the manager reports it: silenced while an alert is silenced and no
+// warning or alarm sounds unsilenced.
 class AlertSystemState : public velmora::bam::IAlertSystemState {
 public:
     explicit AlertSystemState(std::weak_ptr<const AlertsManagerStandIn> manager);

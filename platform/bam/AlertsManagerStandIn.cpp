@@ -254,11 +254,17 @@ std::shared_ptr<IAlertSystemState> AlertsManagerStandIn::getSystemState()
     return std::make_shared<AlertSystemState>(weak_from_this());
 }
 
-bool AlertsManagerStandIn::anySilenced() const
+bool AlertsManagerStandIn::soundSilenced() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [](const auto& item) { return item.second.data.state == Silenced; });
+    // A warning or alarm raised during a silence sounds: the sound is on again until it too is
+    // silenced, so that the navigator can silence it at once.
+    const bool sounding = std::any_of(m_entries.begin(), m_entries.end(), [](const auto& item) {
+        const auto& data = item.second.data;
+        return data.state == ActiveUnacknowledged && (data.priority == Warning || data.priority == Alarm);
+    });
+    return !sounding && std::any_of(m_entries.begin(), m_entries.end(),
+                                    [](const auto& item) { return item.second.data.state == Silenced; });
 }
 
 void AlertsManagerStandIn::setDispatcher(std::weak_ptr<IEventDispatcher> dispatcher)

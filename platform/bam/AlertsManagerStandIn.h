@@ -115,8 +115,9 @@ public:
     std::shared_ptr<velmora::bam::IAlert> getAlert(const std::shared_ptr<velmora::bam::IAlertKey>& key) override;
     std::shared_ptr<velmora::bam::IAlertSystemState> getSystemState() override;
 
-    // True while any alert is silenced.
-    bool anySilenced() const;
+    // True while an alert is silenced and no warning or alarm that silenceAll would silence
+    // sounds: what the system state reports.
+    bool soundSilenced() const;
 
     void setDispatcher(std::weak_ptr<velmora::event_dispatch::IEventDispatcher> dispatcher);
 

@@ -20,6 +20,7 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
+#include "host/DriverTools.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -537,14 +538,18 @@ void ModuleHost::startDriverWhenShown()
             }
             m_driverTimer->stop();
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
-            QObject* driver = component->create(engine->rootContext());
+            auto* context = new QQmlContext(engine->rootContext(), quick);
+            context->setContextProperty(QStringLiteral("host"),
+                                        new DriverTools([this](const QString& path) { return writeScreenshot(path); },
+                                                        context));
+            QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
                 return;
             }
             driver->setParent(quick);
-            // A driver that is an item joins the window's scene, so that it can reach the items
-            // on the screen as a user does.
+            // A driver that is an item lies over the window's content: it can find the pages
+            // there and grab the window's picture.
             if (auto* item = qobject_cast<QQuickItem*>(driver)) {
                 item->setParentItem(quick->contentItem());
             }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <tuple>
@@ -30,6 +31,10 @@ namespace ev = velmora::event_dispatch;
 using velmora::logger::LogSeverity;
 
 namespace {
+// The navigator's values, and dead reckoning with or without drift, are sources of their own.
+const char* const kManualSource = "MAN";
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
 int64_t steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -300,6 +305,9 @@ std::vector<std::pair<std::string, std::string>> SensorManagerStandIn::getIpInte
 
 std::string SensorManagerStandIn::getSensorName(const std::string& sensorId)
 {
+    if (sensorId == kManualSource || sensorId == "DR" || sensorId == "EP") {
+        return sensorId;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     const sd::SensorConfig* sensor = sensorLocked(sensorId);
     return sensor != nullptr ? sensor->name : std::string();
@@ -663,7 +671,15 @@ std::pair<bool, double> SensorManagerStandIn::getManualSpeed()
 void SensorManagerStandIn::setManualHeading(const sd::ManualHeading& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const sd::ManualHeading before = m_manualHeading;
     m_manualHeading = value;
+    if (manualSourceLocked(sd::Heading, 7, before.on, value.on) || (value.on && value.heading != before.heading)) {
+        auto record = std::make_shared<sd::CompassHeading>();
+        record->heading = value.heading;
+        record->isMagnetic = false;
+        record->modeIndicator = 'M';
+        publishManualLocked(7, record);
+    }
     // Dead reckoning may start or stop with it.
     ++m_wakeRequests;
     m_wake.notify_all();
@@ -672,10 +688,43 @@ void SensorManagerStandIn::setManualHeading(const sd::ManualHeading& value)
 void SensorManagerStandIn::setManualSpeed(const sd::ManualSpeed& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const sd::ManualSpeed before = m_manualSpeed;
     m_manualSpeed = value;
+    if (manualSourceLocked(sd::SpeedLog, 20, before.on, value.on) || (value.on && value.stw != before.stw)) {
+        auto record = std::make_shared<sd::SpeedTroughWater>();
+        record->speed = value.stw;
+        record->course = 361.0; // a speed entered by hand has no course
+        record->valid = true;
+        record->modeChar = 'M';
+        publishManualLocked(20, record);
+    }
     // Dead reckoning may start or stop with it.
     ++m_wakeRequests;
     m_wake.notify_all();
+}
+
+bool SensorManagerStandIn::manualSourceLocked(int sensorType, int dataType, bool wasOn, bool on)
+{
+    if (wasOn == on) {
+        return false;
+    }
+    // Switched on, the navigator's value is the source of the data type; switched off, the data
+    // type has no source until a sensor speaks again.
+    Choice& choice = m_choices[{sensorType, dataType}];
+    choice.sourceId = on ? kManualSource : std::string();
+    choice.lastDataMs = now();
+    (dataType == 7 ? m_sensorHeading : m_sensorSpeed) = kNoValue;
+    enqueue(ev::SensorSwitchEvent, sd::SwitchSensor{sensorType, dataType, {}, choice.sourceId});
+    return on;
+}
+
+void SensorManagerStandIn::publishManualLocked(int dataType, std::shared_ptr<sd::SensorData> record)
+{
+    sd::SensorDataEvent event;
+    event.dataType = dataType;
+    event.data = std::move(record);
+    event.sensorId = kManualSource;
+    enqueue(ev::SensorDatumEvent, std::move(event));
 }
 
 sd::ManualPosition SensorManagerStandIn::getManualPosition()
@@ -730,7 +779,17 @@ bool SensorManagerStandIn::isDeadReckoningActive()
 
 bool SensorManagerStandIn::deadReckoningLocked() const
 {
-    return m_positionLost && m_manualHeading.on && m_manualSpeed.on;
+    return m_positionLost && !std::isnan(headingInUseLocked()) && !std::isnan(speedInUseLocked());
+}
+
+double SensorManagerStandIn::headingInUseLocked() const
+{
+    return m_manualHeading.on ? m_manualHeading.heading : m_sensorHeading;
+}
+
+double SensorManagerStandIn::speedInUseLocked() const
+{
+    return m_manualSpeed.on ? m_manualSpeed.stw : m_sensorSpeed;
 }
 
 void SensorManagerStandIn::emitTrouble(const sd::SensorTrouble& trouble, bool begins)
@@ -787,8 +846,8 @@ void SensorManagerStandIn::deadReckonLocked(int64_t nowMs, std::vector<Outgoing>
     if (!m_manualPosition.on && !m_haveFix) {
         return; // nothing to reckon from
     }
-    const double heading = m_manualHeading.on ? m_manualHeading.heading : 0.0;
-    const double speedKn = m_manualSpeed.on ? m_manualSpeed.stw : 0.0;
+    const double heading = headingInUseLocked();
+    const double speedKn = speedInUseLocked();
     constexpr double kRad = 3.14159265358979323846 / 180.0;
     constexpr double kMetresPerDegree = 111120.0;
     double north = speedKn * 1852.0 / 3600.0 * seconds * std::cos(heading * kRad);
@@ -1062,7 +1121,7 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
                                        const sd::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out)
 {
     Choice& choice = m_choices[{static_cast<int>(sensor.type), dataType}];
-    if (choice.sourceId == "MAN") {
+    if (choice.sourceId == kManualSource) {
         return; // the navigator's manual value stands in for every sensor
     }
     if (choice.sourceId != sensor.id) {
@@ -1084,6 +1143,15 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
             m_fixLon = position->lon;
             m_positionLost = false;
         }
+    } else if (dataType == 7 && sensor.type == sd::Heading) {
+        // What dead reckoning steers by when the fix is lost; 361 is no heading.
+        if (const auto* heading = dynamic_cast<const sd::CompassHeading*>(record.get())) {
+            m_sensorHeading = heading->heading >= 0.0 && heading->heading <= 360.0 ? heading->heading : kNoValue;
+        }
+    } else if (dataType == 20 && sensor.type == sd::SpeedLog) {
+        if (const auto* speed = dynamic_cast<const sd::SpeedTroughWater*>(record.get())) {
+            m_sensorSpeed = speed->valid ? speed->speed : kNoValue;
+        }
     }
     sd::SensorDataEvent event;
     event.dataType = dataType;
@@ -1095,7 +1163,7 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
 void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes)
 {
     for (auto& [key, choice] : m_choices) {
-        if (choice.sourceId.empty() || choice.sourceId == "MAN") {
+        if (choice.sourceId.empty() || choice.sourceId == kManualSource) {
             continue;
         }
         const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);
@@ -1110,6 +1178,10 @@ void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& ou
             if (key == std::make_pair(static_cast<int>(sd::Position), 0)) {
                 m_positionLost = true;
                 m_nextDeadReckoningMs = nowMs;
+            } else if (key == std::make_pair(static_cast<int>(sd::Heading), 7)) {
+                m_sensorHeading = kNoValue;
+            } else if (key == std::make_pair(static_cast<int>(sd::SpeedLog), 20)) {
+                m_sensorSpeed = kNoValue;
             }
         }
     }
@@ -1120,7 +1192,7 @@ int64_t SensorManagerStandIn::nextExpiryLocked() const
 {
     int64_t next = LineSource::kNever;
     for (const auto& [key, choice] : m_choices) {
-        if (choice.sourceId.empty() || choice.sourceId == "MAN") {
+        if (choice.sourceId.empty() || choice.sourceId == kManualSource) {
             continue;
         }
         const sd::SensorConfig* sensor = sensorLocked(choice.sourceId);

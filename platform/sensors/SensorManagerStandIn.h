@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,12 +43,16 @@ namespace platform {
 //
 // Troubles: a source that times out is reported lost (event 23, kind 0) until it speaks again
 // (event 24); a sentence with a failed checksum begins a checksum trouble (kind 1) that the
-// next good one of the same sensor and formatter ends. Dead reckoning: once the GNSS position
-// source is lost and a manual heading and speed are given, a position (data type 0) and a
-// course and speed (3) are published every second from the manual position, else reckoned on
-// from the last fix, as source "DR", or "EP" while a drift is on. The drift's time counts on
-// the injected clock. The position, heading and speed corrections are added to what is
-// published, and carried as the records' deltas.
+// next good one of the same sensor and formatter ends. Manual heading and speed: switched on,
+// "MAN" becomes the source of the heading (7) or the speed through water (20) and the value is
+// published as its datum, again at each change; switched off, the data type has no source
+// until a sensor speaks. Dead reckoning: once the GNSS position source is lost, a position
+// (data type 0) and a course and speed (3) are published every second from the manual
+// position, else reckoned on from the last fix, by the heading and speed in use (the manual
+// values where switched on, else the sensors' last while they have a source), as source "DR",
+// or "EP" while a drift is on. The drift's time counts on the injected clock. The position,
+// heading and speed corrections are added to what the sensors measure, and carried as the
+// records' deltas.
 class SensorManagerStandIn : public velmora::sensors::ISensorManager {
 public:
     static constexpr const char* kInterfaceId = "aff4b074-7e92-11ec-a58d-0b53fe966ce3";
@@ -220,6 +225,13 @@ private:
     // While no GNSS position arrives: one dead-reckoned position and course a second.
     void deadReckonLocked(int64_t nowMs, std::vector<Outgoing>& out);
     bool deadReckoningLocked() const;
+    // NaN when there is none.
+    double headingInUseLocked() const;
+    double speedInUseLocked() const;
+    // Makes "MAN" the source of the data type, or no source, when the switch changed; true
+    // when it was switched on.
+    bool manualSourceLocked(int sensorType, int dataType, bool wasOn, bool on);
+    void publishManualLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record);
     void applyCorrectionsLocked(velmora::sensors::SensorData& record) const;
     void troubleLocked(const velmora::sensors::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out);
     void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
@@ -272,8 +284,11 @@ private:
     velmora::sensors::DriftData m_drift;
     int64_t m_driftStartMs = 0;
     // Dead reckoning runs while the position source is lost (until the next GNSS position) and
-    // the navigator has given a manual heading and speed to reckon with.
+    // there is a heading and a speed to reckon with.
     bool m_positionLost = false;
+    // The last heading and speed through water of the sensors chosen for them; NaN without.
+    double m_sensorHeading = std::numeric_limits<double>::quiet_NaN();
+    double m_sensorSpeed = std::numeric_limits<double>::quiet_NaN();
     int64_t m_nextDeadReckoningMs = 0;
     bool m_haveFix = false;
     double m_fixLat = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 
 #include <memory>
@@ -32,8 +34,23 @@ public:
     }
     std::pair<bool, double> getManualHeading() override
     {
+        std::function<void()> asked;
+        std::pair<bool, double> heading;
+        {
+            std::lock_guard<std::mutex> lock(m_scriptMutex);
+            asked = m_onManualHeading;
+            heading = m_heading;
+        }
+        if (asked) {
+            asked();
+        }
+        return heading;
+    }
+    // Called at each getManualHeading, outside the lock: Sensors asks for it as it starts.
+    void onManualHeading(std::function<void()> asked)
+    {
         std::lock_guard<std::mutex> lock(m_scriptMutex);
-        return m_heading;
+        m_onManualHeading = std::move(asked);
     }
     std::pair<bool, double> getManualSpeed() override
     {
@@ -50,6 +67,7 @@ public:
 private:
     std::mutex m_scriptMutex;
     std::pair<bool, double> m_heading{false, 0.0};
+    std::function<void()> m_onManualHeading;
     std::pair<bool, double> m_speed{false, 0.0};
 };
 

@@ -36,6 +36,46 @@ TEST_F(AlertsManagerTimersTest, SilenceLastsItsDurationThenSoundsAgain)
     EXPECT_EQ(published.back().reason, static_cast<int32_t>(AlertChangedReason::StateChanged));
 }
 
+// Within a silence, a new warning or alarm sounds: the state no longer reports silenced until
+// that one is silenced too, so every new alarm can be silenced at once.
+TEST_F(AlertsManagerTimersTest, ANewAlarmDuringASilenceSoundsUntilSilenced)
+{
+    struct Row {
+        const char* name;
+        int priority; // of the alert raised 10 s into the silence; -1: the standing alarm again
+        bool silencedAfterRaise;
+    };
+    const Row rows[] = {
+        {"a new warning", Warning, false},
+        {"a new alarm", Alarm, false},
+        {"a caution calls for no sound", Caution, true},
+        {"the standing alarm raised again", -1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto standing = key("EchoSounder_Minimal_clearance", 3024);
+        const auto fresh = key("EchoSounder_Control_depth", 3005);
+        ASSERT_TRUE(raise(standing, Alarm));
+        const auto state = manager->getSystemState();
+        EXPECT_FALSE(state->isSilenced());
+        ASSERT_TRUE(manager->silenceAll());
+        EXPECT_TRUE(state->isSilenced());
+
+        advance(10000);
+        ASSERT_TRUE(row.priority < 0 ? raise(standing, Alarm) : raise(fresh, row.priority));
+        EXPECT_EQ(state->isSilenced(), row.silencedAfterRaise);
+        ASSERT_TRUE(manager->silenceAll());
+        EXPECT_TRUE(state->isSilenced());
+        EXPECT_EQ(stateOf(standing), Silenced);
+        if (row.priority == Warning || row.priority == Alarm) {
+            EXPECT_EQ(stateOf(fresh), Silenced);
+        }
+        manager->removeAlert(standing);
+        manager->removeAlert(fresh);
+        EXPECT_FALSE(state->isSilenced());
+    }
+}
+
 TEST_F(AlertsManagerTimersTest, SilenceDurationIsConfigurable)
 {
     manager->setSilenceDuration(5000);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
+#include <sstream>
+#include <functional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,59 @@ protected:
         gps.timeout = 3000;
         gps.enabled = true;
         sensors().setSensors({gps});
+    }
+    // GPS1 as above, with a gyro and a log that keep their source for a minute.
+    void useGpsGyroAndLog()
+    {
+        std::vector<sd::SensorConfig> configs;
+        for (const auto& [type, id, timeout] : {std::make_tuple(sd::Position, "GPS1", 3000u),
+                                                std::make_tuple(sd::Heading, "GYRO1", 60000u),
+                                                std::make_tuple(sd::SpeedLog, "LOG1", 60000u)}) {
+            sd::SensorConfig c;
+            c.type = type;
+            c.id = id;
+            c.name = id;
+            c.priority = 1;
+            c.timeout = timeout;
+            c.enabled = true;
+            configs.push_back(c);
+        }
+        sensors().setSensors(configs);
+    }
+    void heading(double value)
+    {
+        auto record = std::make_shared<sd::CompassHeading>();
+        record->heading = value;
+        record->modeIndicator = 'A';
+        sensors().inject(7, record, "GYRO1");
+    }
+    void speed(double knots)
+    {
+        auto record = std::make_shared<sd::SpeedTroughWater>();
+        record->speed = knots;
+        record->valid = true;
+        sensors().inject(20, record, "LOG1");
+    }
+    // Metres north and east from one reckoned position to the next.
+    static std::pair<double, double> step(const sd::SensorDataEvent& from, const sd::SensorDataEvent& to)
+    {
+        const auto* a = dynamic_cast<const sd::GnssLatLon*>(from.data.get());
+        const auto* b = dynamic_cast<const sd::GnssLatLon*>(to.data.get());
+        if (a == nullptr || b == nullptr) {
+            return {std::nan(""), std::nan("")};
+        }
+        return {(b->lat - a->lat) * 111120.0,
+                (b->lon - a->lon) * 111120.0 * std::cos(a->lat * 3.14159265358979 / 180.0)};
+    }
+    std::vector<sd::SensorDataEvent> reckonedPositions() const
+    {
+        std::vector<sd::SensorDataEvent> out;
+        for (const auto& event : reckoned()) {
+            if (event.dataType == 0) {
+                out.push_back(event);
+            }
+        }
+        return out;
     }
     void fix(double lat, double lon)
     {
@@ -141,7 +198,136 @@ TEST_F(DeadReckoningStandInTest, ReckonsOnceTheFixIsLost)
     EXPECT_EQ(reckoned().size(), count);
 }
 
-TEST_F(DeadReckoningStandInTest, NoReckoningWithoutAManualHeadingAndSpeed)
+// A console that loses its fix while gyro and log still send reckons on with theirs; a manual
+// value switched on takes the place of its sensor's.
+TEST_F(DeadReckoningStandInTest, ReckonsWithTheHeadingAndSpeedInUse)
+{
+    useGpsGyroAndLog();
+    fix(52.0, 5.0);
+    heading(90.0);
+    speed(10.0);
+    settle();
+    m_clockMs += 3001;
+    heading(90.0);
+    speed(10.0);
+    settle();
+    ASSERT_TRUE(sensors().isDeadReckoningActive());
+    m_clockMs += 1000;
+    settle();
+    auto positions = reckonedPositions();
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_EQ(positions.back().sensorId, "DR");
+    auto [north, east] = step(positions[positions.size() - 2], positions.back());
+    EXPECT_NEAR(east, 5.14, 0.1); // 10 kn east
+    EXPECT_NEAR(north, 0.0, 1e-3);
+
+    sensors().setManualHeading(sd::ManualHeading{0.0, true});
+    sensors().setManualSpeed(sd::ManualSpeed{20.0, true});
+    m_clockMs += 1000;
+    settle();
+    positions = reckonedPositions();
+    std::tie(north, east) = step(positions[positions.size() - 2], positions.back());
+    EXPECT_NEAR(north, 10.29, 0.1); // 20 kn north, by the manual values
+    EXPECT_NEAR(east, 0.0, 1e-3);
+
+    // Back to the sensors: until the gyro speaks again there is no heading to steer by.
+    sensors().setManualHeading(sd::ManualHeading{0.0, false});
+    settle();
+    EXPECT_FALSE(sensors().isDeadReckoningActive());
+    heading(180.0);
+    settle();
+    EXPECT_TRUE(sensors().isDeadReckoningActive());
+    m_clockMs += 1000;
+    settle();
+    positions = reckonedPositions();
+    std::tie(north, east) = step(positions[positions.size() - 2], positions.back());
+    EXPECT_NEAR(north, -10.29, 0.1);
+
+    // A gyro that falls silent leaves nothing to steer by.
+    m_clockMs += 60001;
+    settle();
+    EXPECT_FALSE(sensors().isDeadReckoningActive());
+    const size_t count = reckoned().size();
+    m_clockMs += 2000;
+    settle();
+    EXPECT_EQ(reckoned().size(), count);
+}
+
+// Switched on, the manual value is the source of its data type and published as its datum;
+// switched off, the data type has no source until its sensor speaks again.
+TEST_F(DeadReckoningStandInTest, ManualValuesAreTheSourceWhileSwitchedOn)
+{
+    struct Row {
+        const char* name;
+        int sensorType;
+        int dataType;
+        std::function<void(double, bool)> setManual;
+        std::function<void(double)> fromSensor;
+        // The value, and " manual" when the record is marked as entered by hand.
+        std::function<std::string(const sd::SensorData&)> describe;
+    };
+    const Row rows[] = {
+        {"heading", sd::Heading, 7,
+         [this](double v, bool on) { sensors().setManualHeading(sd::ManualHeading{v, on}); },
+         [this](double v) { heading(v); },
+         [](const sd::SensorData& r) {
+             const auto& h = dynamic_cast<const sd::CompassHeading&>(r);
+             std::ostringstream text;
+             text << h.heading << (h.modeIndicator == 'M' && !h.isMagnetic ? " manual" : "");
+             return text.str();
+         }},
+        {"speed through water", sd::SpeedLog, 20,
+         [this](double v, bool on) { sensors().setManualSpeed(sd::ManualSpeed{v, on}); },
+         [this](double v) { speed(v); },
+         [](const sd::SensorData& r) {
+             const auto& w = dynamic_cast<const sd::SpeedTroughWater&>(r);
+             std::ostringstream text;
+             text << w.speed << (w.modeChar == 'M' && w.valid && w.course == 361.0 ? " manual" : "");
+             return text.str();
+         }},
+    };
+    useGpsGyroAndLog();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string sensor = row.dataType == 7 ? "GYRO1" : "LOG1";
+        m_dispatcher->clearSent();
+        row.fromSensor(232.0);
+        row.setManual(90.0, true);
+        row.fromSensor(233.0); // held back
+        row.setManual(90.0, true); // unchanged: nothing new
+        row.setManual(95.0, true);
+        settle();
+        EXPECT_EQ(sensors().getSensorData(row.sensorType, row.dataType), "MAN");
+        std::vector<std::string> seen;
+        for (const auto& sent : m_dispatcher->sent()) {
+            if (sent.id == 13) {
+                const auto sw = std::any_cast<sd::SwitchSensor>(sent.payload);
+                EXPECT_EQ(sw.sensorType, row.sensorType);
+                EXPECT_EQ(sw.dataType, row.dataType);
+                seen.push_back("switch " + sw.sourceId);
+            } else if (sent.id == 14) {
+                const auto datum = std::any_cast<sd::SensorDataEvent>(sent.payload);
+                EXPECT_EQ(datum.dataType, row.dataType);
+                seen.push_back(datum.sensorId + " " + row.describe(*datum.data));
+            }
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"switch " + sensor, sensor + " 232", "switch MAN",
+                                                  "MAN 90 manual", "MAN 95 manual"}));
+        EXPECT_EQ(sensors().getSensorName("MAN"), "MAN");
+
+        m_dispatcher->clearSent();
+        row.setManual(95.0, false);
+        settle();
+        EXPECT_EQ(sensors().getSensorData(row.sensorType, row.dataType), "");
+        ASSERT_EQ(switches().size(), 1u);
+        EXPECT_EQ(switches()[0].sourceId, "");
+        row.fromSensor(234.0);
+        settle();
+        EXPECT_EQ(sensors().getSensorData(row.sensorType, row.dataType), sensor);
+    }
+}
+
+TEST_F(DeadReckoningStandInTest, NoReckoningWithoutAHeadingAndSpeed)
 {
     useGpsOnly();
     fix(52.0, 5.0);

@@ -156,8 +156,12 @@ Rectangle {
             height: implicitHeight
         }
         NavigationWidget {
+            objectName: "sideNavigationWidget"
             width: parent.width
             height: implicitHeight
+            showDate: true
+            showDataChooser: true
+            reverseData: false
         }
         Rectangle { width: parent.width; height: 1; color: styles.lineColor }
         Item {

@@ -5,6 +5,8 @@ import vlm.navigationData 1.0
 // The navigation data: one row per quantity with its sensor label, its value and the short
 // info after it, each coloured by the model's verdicts; the RMS figure, the sensor-trouble
 // button and window. The values are read from the own ship, the verdicts from the model.
+// Options: the date and time above the rows, the chooser of the rows' order and visibility
+// (kept in the settings for every copy), and the value before the label (reverse data).
 Rectangle {
     id: panel
 
@@ -31,9 +33,14 @@ Rectangle {
     property var rowIndex: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
     property var order: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
     property var visibleRows: [true, true, true, true, true, true, true, true, true, true]
-    property int rmsState: 0
+    // Read from the model, so that a copy made later shows what the others show.
+    readonly property int rmsState: model ? Number(model.skpState) : 0
     property bool hdopGood: model ? model.isHdopGood : true
     property var troubles: []
+    property real tripDistance: -1
+    property real totalDistance: -1
+    readonly property var units: typeof helpMethods !== "undefined" ? helpMethods : null
+    property string dateText: ""
 
     implicitHeight: column.implicitHeight + 8 * sf
     color: styles.panelBackground
@@ -80,7 +87,19 @@ Rectangle {
         setRow(3, "value", number(ownShip.stw(), 1, " " + qsTr("kn")))
         setRow(6, "value", number(ownShip.rot(), 1, "°/" + qsTr("min")))
         setRow(5, "value", (isNaN(lat) || isNaN(lon)) ? qsTr("N/D") : latText(lat) + "\n" + lonText(lon))
+        positionDeltas = (isNaN(lat) || isNaN(lon)) ? "" : deltasText(ownShip.deltaLat(), ownShip.deltaLon())
         refreshDepth()
+    }
+    // The position source's corrections of latitude and longitude under the position, while
+    // either is not zero.
+    property string positionDeltas: ""
+    function deltaText(value) {
+        return (value >= 0 ? "+" : "") + Number(value).toFixed(3) + "°"
+    }
+    function deltasText(deltaLat, deltaLon) {
+        if (isNaN(deltaLat) || isNaN(deltaLon) || (deltaLat === 0 && deltaLon === 0))
+            return ""
+        return deltaText(deltaLat) + " " + deltaText(deltaLon)
     }
     // Two decimals in metres or feet, as the depth unit is chosen.
     function refreshDepth() {
@@ -100,9 +119,45 @@ Rectangle {
         var area = model.areaName()
         setRow(7, "value", (mark.length ? mark : qsTr("N/D")) + "\n" + (area.length ? area : qsTr("N/D")))
     }
+    // In the user's distance unit, as the odometer page shows them.
     function showDistances(trip, total) {
-        setRow(9, "value", (trip < 0 || total < 0) ? qsTr("N/D")
-                                                   : trip.toFixed(1) + " / " + total.toFixed(1) + " " + qsTr("NM"))
+        tripDistance = trip
+        totalDistance = total
+        if (trip < 0 || total < 0 || isNaN(trip) || isNaN(total)) {
+            setRow(9, "value", qsTr("N/D"))
+            return
+        }
+        var read = function(nm) { return units ? units.checkDistanceRead(nm) : nm }
+        setRow(9, "value", read(trip).toFixed(1) + " / " + read(total).toFixed(1) + " "
+                           + (units ? units.unitDistanceLabel : qsTr("NM")))
+    }
+    // Rows in the chooser's order with their visibility, as the setting keeps them.
+    function saveOrder(rows, shown) {
+        if (!model)
+            return
+        var list = []
+        for (var i = 0; i < rows.length; ++i)
+            list.push({ navigationRole: rows[i], index: i, isVisible: shown[rows[i]] === true })
+        model.saveNavDataOrderAndVisible(list)
+    }
+    function moveRow(row, step) {
+        var rows = order.slice()
+        var at = rows.indexOf(row)
+        var to = at + step
+        if (at < 0 || to < 0 || to >= rows.length)
+            return
+        rows[at] = rows[to]
+        rows[to] = row
+        saveOrder(rows, visibleRows)
+    }
+    function toggleRow(row) {
+        var shown = visibleRows.slice()
+        shown[row] = !shown[row]
+        saveOrder(order, shown)
+    }
+    function refreshDate() {
+        var format = typeof CommonModel !== "undefined" && CommonModel ? CommonModel.getDateFormat() : "dd.MM.yyyy"
+        dateText = Qt.formatDateTime(new Date(), format + " hh:mm:ss")
     }
     function applyOrder() {
         var list = sdkView.ecsValue(EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE)
@@ -186,7 +241,6 @@ Rectangle {
             panel.setRow(row, "sensorState", status)
             panel.setRow(row, "sensorName", name)
         }
-        function onSkpStateChanged(state) { panel.rmsState = state }
         function onAreaNameChanged() { panel.refreshArea() }
         function onDistanceMarkChanged() { panel.refreshArea() }
         function onOdometerDistanceChanged(trip, total) { panel.showDistances(trip, total) }
@@ -212,9 +266,17 @@ Rectangle {
         function onCurrentDepthChanged() { panel.refreshDepth() }
     }
     Connections {
-        target: typeof helpMethods !== "undefined" ? helpMethods : null
+        target: panel.units
         ignoreUnknownSignals: true
         function onUnitDepthChanged() { panel.refreshDepth() }
+        function onUnitDistanceChanged() { panel.showDistances(panel.tripDistance, panel.totalDistance) }
+    }
+    Timer {
+        interval: 1000
+        repeat: true
+        running: panel.showDate && panel.visible
+        triggeredOnStart: true
+        onTriggered: panel.refreshDate()
     }
     Connections {
         target: sdkView.ecsSettings
@@ -232,6 +294,43 @@ Rectangle {
         anchors.top: parent.top
         anchors.margins: 4 * panel.sf
 
+        Item {
+            objectName: "navHeader"
+            width: column.width
+            height: visible ? 20 * panel.sf : 0
+            visible: panel.showDate || panel.showDataChooser
+            Text {
+                objectName: "navDate"
+                anchors.verticalCenter: parent.verticalCenter
+                x: 2 * panel.sf
+                visible: panel.showDate
+                text: panel.dateText
+                color: styles.textColor
+                font.pixelSize: 12 * panel.sf
+            }
+            Rectangle {
+                objectName: "navDataChooserButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26 * panel.sf
+                height: 18 * panel.sf
+                radius: 3 * panel.sf
+                visible: panel.showDataChooser
+                color: dataChooser.visible ? styles.buttonBorder : "transparent"
+                border.color: styles.buttonBorder
+                Text {
+                    anchors.centerIn: parent
+                    text: "☰"
+                    color: styles.textColor
+                    font.pixelSize: 12 * panel.sf
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: dataChooser.visible = !dataChooser.visible
+                }
+            }
+        }
+
         Repeater {
             model: rowsModel
             delegate: Item {
@@ -241,11 +340,13 @@ Rectangle {
                                                        ? 1 : model.valueState
                 objectName: "navRow" + row
                 width: column.width
-                height: visible ? (row === 7 || row === 5 || (row === 4 && panel.echo !== null) ? 44 : 34) * panel.sf : 0
+                height: visible ? (row === 5 && panel.positionDeltas.length > 0 ? 56
+                                   : row === 7 || row === 5 || (row === 4 && panel.echo !== null) ? 44 : 34) * panel.sf : 0
                 visible: panel.visibleRows[row]
 
                 Rectangle {
                     id: labelCell
+                    x: panel.reverseData ? parent.width - width : 0
                     width: Math.round(parent.width * 0.36)
                     height: parent.height - 2 * panel.sf
                     color: panel.stateColor(model.sensorState)
@@ -272,14 +373,16 @@ Rectangle {
                     }
                 }
                 Rectangle {
-                    anchors.left: labelCell.right
-                    anchors.right: parent.right
+                    objectName: "valueCell"
+                    anchors.left: panel.reverseData ? parent.left : labelCell.right
+                    anchors.right: panel.reverseData ? labelCell.left : parent.right
                     height: labelCell.height
                     color: panel.stateColor(shownValueState)
                     Text {
                         id: valueText
                         objectName: "value"
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: row === 5 && panel.positionDeltas.length > 0 ? -6 * panel.sf : 0
                         x: 4 * panel.sf
                         text: model.value
                         color: styles.textColor
@@ -303,6 +406,15 @@ Rectangle {
                             anchors.fill: parent
                             onClicked: panel.echo.depthType = (depthReference.reference + 1) % 3
                         }
+                    }
+                    Text {
+                        objectName: "positionDeltas"
+                        visible: row === 5 && text.length > 0
+                        anchors.top: valueText.bottom
+                        x: valueText.x
+                        text: row === 5 ? panel.positionDeltas : ""
+                        color: styles.textColor
+                        font.pixelSize: 10 * panel.sf
                     }
                     Text {
                         objectName: "info"
@@ -353,6 +465,90 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: troubleWindow.visible = !troubleWindow.visible
+                }
+            }
+        }
+    }
+
+    // The rows in their order, each shown or hidden, moved up or down; every change is stored
+    // at once and reaches every copy of the panel through the setting.
+    Rectangle {
+        id: dataChooser
+        objectName: "navDataChooser"
+        visible: false
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 26 * panel.sf
+        height: chooserColumn.implicitHeight + 8 * panel.sf
+        color: styles.panelBackground
+        border.color: styles.buttonBorder
+        z: 2
+        Column {
+            id: chooserColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 4 * panel.sf
+            Repeater {
+                model: panel.order
+                delegate: Item {
+                    id: chooserRow
+                    readonly property int row: modelData
+                    objectName: "chooserRow" + row
+                    width: chooserColumn.width
+                    height: 24 * panel.sf
+                    Rectangle {
+                        objectName: "chooserVisible"
+                        width: 16 * panel.sf
+                        height: 16 * panel.sf
+                        anchors.verticalCenter: parent.verticalCenter
+                        border.color: styles.buttonBorder
+                        color: "transparent"
+                        Text {
+                            anchors.centerIn: parent
+                            visible: panel.visibleRows[row] === true
+                            text: "✓"
+                            color: styles.textColor
+                            font.pixelSize: 12 * panel.sf
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: panel.toggleRow(row)
+                        }
+                    }
+                    Text {
+                        x: 22 * panel.sf
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: panel.labels[row]
+                        color: styles.textColor
+                        font.pixelSize: 12 * panel.sf
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4 * panel.sf
+                        Repeater {
+                            model: [{ name: "chooserUp", text: "▲", step: -1 }, { name: "chooserDown", text: "▼", step: 1 }]
+                            delegate: Rectangle {
+                                objectName: modelData.name
+                                width: 20 * panel.sf
+                                height: 18 * panel.sf
+                                border.color: styles.buttonBorder
+                                color: "transparent"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: modelData.text
+                                    color: styles.textColor
+                                    font.pixelSize: 10 * panel.sf
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: panel.moveRow(chooserRow.row, modelData.step)
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }

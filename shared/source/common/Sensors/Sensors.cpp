@@ -292,34 +292,29 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
     }
     case dt::EchoDepth: {
         const auto* r = recordOf<sensors::EchoDepth>(event);
-        gui::EchoSounderDiagramModel* echo = echoModel();
-        if (r == nullptr || echo == nullptr) {
+        if (r == nullptr || (r->kind != 1 && r->kind != 2)) {
             return;
         }
-        if (r->kind == 2) {
-            echo->addDbtPoint(r->dbtMetres, r->dbtFeet, r->dbtFathoms);
-        } else if (r->kind == 1) {
-            echo->addDptPoint(r->dptDepth, r->dptOffset, r->dptMaxRange);
-        } else {
-            return;
+        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+            if (r->kind == 2) {
+                echo->addDbtPoint(r->dbtMetres, r->dbtFeet, r->dbtFathoms);
+            } else {
+                echo->addDptPoint(r->dptDepth, r->dptOffset, r->dptMaxRange);
+            }
         }
-        settings::Settings* root = app->GetSettings();
-        settings::EchoSettings* echoSettings = root != nullptr ? root->echoSettings() : nullptr;
-        const QString sensorId = QString::fromStdString(event.sensorId);
-        if (echoSettings != nullptr &&
-            echoSettings->getSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER).toString() != sensorId) {
-            echoSettings->setSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER, sensorId);
-        }
+        followCurrentEchoSounder(QString::fromStdString(event.sensorId));
         return;
     }
     case dt::EchoWaterTemperature: {
         const auto* r = recordOf<sensors::EchoWaterTemperature>(event);
-        gui::EchoSounderDiagramModel* echo = echoModel();
-        if (r == nullptr || echo == nullptr) {
+        if (r == nullptr) {
             return;
         }
-        echo->setTemperature(r->celsius);
-        echo->setIsActiveEcho(true);
+        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+            echo->setTemperature(r->celsius);
+            echo->setIsActiveEcho(true);
+        }
+        followCurrentEchoSounder(QString::fromStdString(event.sensorId));
         return;
     }
     case dt::AisTextMessage:
@@ -360,6 +355,17 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
     default:
         // 6, 11, 13, 18, 19 and 26 carry nothing this console applies.
         return;
+    }
+}
+
+void Sensors::followCurrentEchoSounder(const QString& sensorId)
+{
+    // The sounder whose data arrived last is the one in use; a lost sounder leaves none.
+    settings::Settings* root = App::GetInstance()->GetSettings();
+    settings::EchoSettings* echoSettings = root != nullptr ? root->echoSettings() : nullptr;
+    if (echoSettings != nullptr &&
+        echoSettings->getSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER).toString() != sensorId) {
+        echoSettings->setSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER, sensorId);
     }
 }
 
@@ -424,11 +430,13 @@ void Sensors::resetDataType(sensors::SensorDatatype dataType)
             echo->addDbtPoint(kNaN, kNaN, kNaN);
             echo->addDptPoint(kNaN, kNaN, kNaN);
         }
+        followCurrentEchoSounder(QString());
         break;
     case dt::EchoWaterTemperature:
         if (gui::EchoSounderDiagramModel* echo = echoModel()) {
             echo->setTemperature(kNaN);
         }
+        followCurrentEchoSounder(QString());
         break;
     default:
         break;

@@ -66,6 +66,8 @@ private:
     bool filterLocked(bool fromMaster, sensors::SensorDatatype dataType) const;
     void apply(const sensors::SensorDataEvent& event, const std::string& sensorName);
     void processHdop(float hdop);
+    // CURRENT_ECHOSOUNDER := the id, when it differs; "" when the sounder is lost.
+    void followCurrentEchoSounder(const QString& sensorId);
     // Sets the values of a data type that lost its source to "no value" (codes up to 21).
     void resetDataType(sensors::SensorDatatype dataType);
 

@@ -358,9 +358,6 @@ void App::startComponents()
     } else {
         ECS_LOG(ERROR) << "Ext Devices is nullptr";
     }
-    if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
-        usw->initialize();
-    }
     if (m_settings != nullptr) {
         m_settings->commonData()->initialize();
         m_settings->echoSettings()->initialize();
@@ -371,6 +368,11 @@ void App::startComponents()
         sensors->initialize();
     } else {
         ECS_LOG(ERROR) << "Sensors is nullptr";
+    }
+    // After Sensors: the distress table and its alarms come back once the sensor processing that
+    // feeds the handler has started.
+    if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
+        usw->initialize();
     }
     if (m_groundingCheck != nullptr) {
         m_groundingCheck->initialize();

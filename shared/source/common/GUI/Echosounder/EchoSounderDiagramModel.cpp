@@ -284,6 +284,9 @@ void EchoSounderDiagramModel::applyDpt(double depth, double offset, double maxRa
     sample.offset = offset;
     sample.maxRange = maxRange;
     append(m_dpt, sample);
+    // A sounder may send DPT only: its depths are watched like DBT ones, before the current
+    // depth moves on.
+    calcAlerts();
     calcCurrentDepth();
 }
 

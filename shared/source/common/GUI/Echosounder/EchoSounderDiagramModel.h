@@ -98,6 +98,7 @@ public:
     void calcCurrentDepth();
     // The depth below the transducer of the last DBT sample.
     double getDepthFromVibrator() const;
+    // On every depth sample, DBT or DPT, against the chosen sentence's latest sample.
     void calcAlerts();
     void terminateAlerts();
 

@@ -393,10 +393,17 @@ void NavigationWidgetModel::processSkp(const sensors::SensorDataEvent& event)
         return;
     }
     if (!isCRCValid(event)) {
-        emit skpStateChanged(DataState_Error);
+        setSkpState(DataState_Error);
         return;
     }
-    emit skpStateChanged(event.data->isValid() ? DataState_Normal : DataState_Warning);
+    setSkpState(event.data->isValid() ? DataState_Normal : DataState_Warning);
+}
+
+void NavigationWidgetModel::setSkpState(E_DataTypeState state)
+{
+    // Kept, so that a page opened later shows the state the others show; announced each time.
+    m_skpState = state;
+    emit skpStateChanged(state);
 }
 
 void NavigationWidgetModel::setIsHdopGood(bool good)
@@ -410,7 +417,7 @@ void NavigationWidgetModel::setIsHdopGood(bool good)
 
 void NavigationWidgetModel::setSKP(double skp, bool from_sensor)
 {
-    emit skpStateChanged(from_sensor ? DataState_Error : DataState_Normal);
+    setSkpState(from_sensor ? DataState_Error : DataState_Normal);
     settings::Settings* root = App::GetInstance()->GetSettings();
     if (root == nullptr) {
         ECS_LOG(ERROR) << "settings is nullptr";
@@ -439,7 +446,7 @@ void NavigationWidgetModel::onSensorSwitched(velmora::sensors::SwitchSensor swit
             return;
         }
         if (vessel->getSetting(settings::VesselSettings::RMS_FROM_SENSOR).toBool()) {
-            emit skpStateChanged(DataState_Error);
+            setSkpState(DataState_Error);
         }
         return;
     }

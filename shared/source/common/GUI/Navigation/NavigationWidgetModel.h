@@ -28,6 +28,8 @@ namespace velmora::ecs::gui {
 class NavigationWidgetModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isHdopGood READ isHdopGood WRITE setIsHdopGood NOTIFY isHdopGoodChanged)
+    // The state of the RMS figure as last judged.
+    Q_PROPERTY(velmora::ecs::gui::NavigationWidgetModel::E_DataTypeState skpState READ skpState NOTIFY skpStateChanged)
 
 public:
     enum E_NavDataRoles {
@@ -57,6 +59,7 @@ public:
     void initialize();
 
     bool isHdopGood() const { return m_isHdopGood; }
+    E_DataTypeState skpState() const { return m_skpState; }
     // The row's last stored value state.
     E_DataTypeState dataState(E_NavDataRoles role) const;
 
@@ -108,12 +111,14 @@ private:
     void processSensor(E_NavDataRoles role, bool keepDataState);
     void checksumInvalid(E_NavDataRoles role);
     void storeState(E_NavDataRoles role, E_DataTypeState state);
+    void setSkpState(E_DataTypeState state);
     void runOnGuiThread(std::function<void()> call);
 
     QMap<E_NavDataRoles, NavDataInfo> m_info;
     QString m_areaName;
     QString m_distanceMark;
     bool m_isHdopGood = true;
+    E_DataTypeState m_skpState = DataState_Normal;
     std::vector<sensors::SensorTrouble> m_troubles;
 };
 

@@ -9,6 +9,8 @@
 
 #include "GUI/GuiBase.h"
 #include "SensorRoad.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "sdk/Codes.h"
@@ -519,6 +521,57 @@ TEST_F(SensorsDispatchTest, SwitchResets)
             }
         }
     }
+}
+
+// The sounder whose depth or water temperature came last is the one in use, with or without
+// the echogram; losing the depth or the temperature source leaves none.
+TEST_F(SensorsDispatchTest, CurrentEchoSounderFollowsTheSender)
+{
+    using velmora::ecs::settings::EchoSettings;
+    EchoSettings* echo = App::GetInstance()->GetSettings()->echoSettings();
+    ASSERT_NE(echo, nullptr);
+    auto current = [echo] { return echo->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString().toStdString(); };
+    auto depth = [](int kind) {
+        auto r = std::make_shared<EchoDepth>();
+        r->kind = kind;
+        r->dbtMetres = 12.0;
+        r->dptDepth = 12.0;
+        return r;
+    };
+    auto temperature = std::make_shared<EchoWaterTemperature>();
+    temperature->celsius = 9.5;
+    struct Row {
+        const char* name;
+        SensorDataEvent event;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"DBT from echo-2", event(10, depth(2), "echo-2"), "echo-2"},
+        {"DPT from echo-3", event(10, depth(1), "echo-3"), "echo-3"},
+        {"water temperature from echo-2", event(12, temperature, "echo-2"), "echo-2"},
+        {"a depth of another kind", event(10, depth(3), "echo-3"), "echo-1"},
+    };
+    velmora::ecs::gui::GuiBase* gui = App::GetInstance()->GetGui();
+    auto* const model = gui->m_echoSounderDiagramModel;
+    for (const bool withModel : {true, false}) {
+        gui->m_echoSounderDiagramModel = withModel ? model : nullptr;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (withModel ? "" : ", no echogram"));
+            echo->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, QString("echo-1"));
+            ASSERT_TRUE(road->feed(14, row.event));
+            EXPECT_EQ(current(), std::string(row.expected));
+        }
+        for (int code : {10, 12}) {
+            SCOPED_TRACE("source of " + std::to_string(code) + " lost" + (withModel ? "" : ", no echogram"));
+            echo->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, QString("echo-1"));
+            SwitchSensor lost;
+            lost.sensorType = SensorType::Echo;
+            lost.dataType = code;
+            ASSERT_TRUE(road->feed(13, lost));
+            EXPECT_EQ(current(), "");
+        }
+    }
+    gui->m_echoSounderDiagramModel = model;
 }
 
 TEST_F(SensorsDispatchTest, HdopAlert)

@@ -92,7 +92,13 @@ protected:
     static void SetUpTestSuite()
     {
         road = new ecs_test::SensorRoad;
+        road->sensorManager->onManualHeading([] {
+            if (UswRadioStationHandler* usw = App::GetInstance()->GetUswRadioStationHandler()) {
+                handlerStartedBeforeSensors = handlerStartedBeforeSensors || !usw->directory().isEmpty();
+            }
+        });
         road->app.start([] { return App::GetInstance()->GetUswRadioStationHandler() != nullptr; });
+        road->sensorManager->onManualHeading({});
         clock = new ecs_test::ManualTimeSource(QDateTime::fromSecsSinceEpoch(1700000000));
         handler()->setTimeSource(clock);
     }
@@ -163,6 +169,8 @@ protected:
 
     static ecs_test::SensorRoad* road;
     static ecs_test::ManualTimeSource* clock;
+    // Whether the handler had started (taken its directory) when Sensors started.
+    static inline std::atomic<bool> handlerStartedBeforeSensors{false};
 };
 
 ecs_test::SensorRoad* UswRadioStationHandlerTest::road = nullptr;
@@ -174,6 +182,14 @@ TEST_F(UswRadioStationHandlerTest, IsPublishedAndTheFirstStartFindsNoFile)
     EXPECT_TRUE(road->app.logger->contains("failed to load usw targets"));
     EXPECT_TRUE(handler()->directory().endsWith("/usw_radiostation"));
     EXPECT_TRUE(QDir(handler()->directory()).exists());
+}
+
+// The handler starts after the sensor processing, which has then taken the manual values the
+// sensor manager holds.
+TEST_F(UswRadioStationHandlerTest, StartsAfterTheSensorProcessing)
+{
+    EXPECT_FALSE(handlerStartedBeforeSensors.load());
+    EXPECT_FALSE(handler()->directory().isEmpty());
 }
 
 TEST_F(UswRadioStationHandlerTest, StationReportsMakeTargetsUpdatedInPlace)

@@ -177,6 +177,28 @@ TEST_F(AnchorWatchTest, NoHeadingRefusesAndStoresNothing)
     EXPECT_TRUE(parameterCalls().empty());
 }
 
+// Without a fix there is no anchor position to watch around: a circle about no position
+// would never alarm, so the watch is refused rather than shown as on.
+TEST_F(AnchorWatchTest, NoFixRefusesAndStoresNothing)
+{
+    vessel()->setSetting(VS::ANCHOR_WATCH_LAT, 1.5, false);
+    vessel()->setSetting(VS::ANCHOR_WATCH_LON, 2.5, false);
+    vessel()->setSetting(VS::ANCHOR_WATCH_RADIUS, 77.0, false);
+    ownShip()->setNoPosition();
+    ASSERT_FALSE(ownShip()->position().isValid());
+    mainScene()->clearCalls();
+    const size_t before = logged("ownship coordinates is invalid");
+    QSignalSpy spy(ownShip(), &OwnShip::anchorWatchEnabledChanged);
+    EXPECT_FALSE(ownShip()->activateAnchorWatch(300.0));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(vessel()->getSetting(VS::ANCHOR_WATCH_LAT).toDouble(), 1.5);
+    EXPECT_EQ(vessel()->getSetting(VS::ANCHOR_WATCH_LON).toDouble(), 2.5);
+    EXPECT_EQ(vessel()->getSetting(VS::ANCHOR_WATCH_RADIUS).toDouble(), 77.0);
+    EXPECT_FALSE(vessel()->getSetting(VS::ANCHOR_WATCH_ENABLED).toBool());
+    EXPECT_TRUE(parameterCalls().empty());
+    EXPECT_EQ(logged("ownship coordinates is invalid"), before + 1);
+}
+
 TEST_F(AnchorWatchTest, AlarmRaisedOncePerExcursionAndEscalates)
 {
     ASSERT_TRUE(ownShip()->activateAnchorWatch(200.0));

@@ -163,10 +163,59 @@ TEST_F(EchoSounderDiagramModelTest, DbtWithDptChosenFeedsHistoryAndAlertsButNotT
     EXPECT_DOUBLE_EQ(model->getEchoData()[0].toDouble(), 1.0);
     // The alerts looked at the chosen (DPT) sample: 30 m under the keel clears the clearance.
     EXPECT_EQ(last(kMinimal), Operation::Rectify);
+}
 
-    const size_t before = road->alerts->calls().size();
-    model->addDptPoint(1.0, 0.0, 100.0);
-    EXPECT_EQ(road->alerts->calls().size(), before) << "a DPT sample evaluates no alert";
+// Every depth sample, DPT as well as DBT, evaluates the alerts on the chosen sentence's latest
+// sample, so a sounder that sends only one of the two is watched whichever is chosen.
+TEST_F(EchoSounderDiagramModelTest, EverySampleJudgesTheChosenSentence)
+{
+    struct Case {
+        const char* name;
+        int chosen; // 0 DPT, 1 DBT
+        bool dpt;   // the kind of every sample sent
+        double depth;
+        Operation minimal;
+    };
+    const Case cases[] = {
+        {"DPT only, DPT chosen, shallow", 0, true, 1.0, Operation::Raise},
+        {"DPT only, DPT chosen, deep", 0, true, 30.0, Operation::Rectify},
+        {"DBT only, DBT chosen, shallow", 1, false, 1.0, Operation::Raise},
+        // The chosen sentence never came: no depth to judge, the clearance stands rectified.
+        {"DPT only, DBT chosen", 1, true, 1.0, Operation::Rectify},
+        {"DBT only, DPT chosen", 0, false, 1.0, Operation::Rectify},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_unique<EchoSounderDiagramModel>();
+        model->setTimeSource(&clock);
+        setGeometry(0.0, 0.0, c.chosen);
+        model->initialize();
+        from = road->alerts->calls().size();
+        if (c.dpt) {
+            model->addDptPoint(c.depth, 0.0, 100.0);
+        } else {
+            model->addDbtPoint(c.depth, kNaN, kNaN);
+        }
+        EXPECT_EQ(last(kMinimal), c.minimal);
+        EXPECT_EQ(last(kOffset), c.chosen == 0 && !c.dpt ? Operation::Raise
+                                 : c.chosen == 0         ? Operation::Rectify
+                                                         : Operation::Remove);
+    }
+}
+
+// The control depth is judged against the depth before the DPT sample, as for DBT.
+TEST_F(EchoSounderDiagramModelTest, DptControlDepthSeesTheDepthBeforeTheSample)
+{
+    setGeometry(0.0, 0.0, 0);
+    model->setDepthType(1);
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH, true);
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH, 10.0);
+    model->addDptPoint(9.0, 0.0, 100.0);
+    EXPECT_EQ(last(kControl), Operation::Rectify) << "the depth before this sample was NaN";
+    model->addDptPoint(20.0, 0.0, 100.0);
+    EXPECT_EQ(last(kControl), Operation::Raise) << "the depth before this sample was 9.0";
+    model->addDptPoint(20.0, 0.0, 100.0);
+    EXPECT_EQ(last(kControl), Operation::Rectify);
 }
 
 TEST_F(EchoSounderDiagramModelTest, HistoryKeepsExactlyFifteenMinutes)

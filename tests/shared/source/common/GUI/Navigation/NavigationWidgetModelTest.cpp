@@ -232,6 +232,8 @@ TEST_F(NavigationWidgetModelTest, RmsState)
     model.setSKP(5.0, true);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].value<NavigationWidgetModel::E_DataTypeState>(), NavigationWidgetModel::DataState_Error);
+    // Readable, for a page made later.
+    EXPECT_EQ(model.property("skpState").toInt(), NavigationWidgetModel::DataState_Error);
     EXPECT_TRUE(vessel()->getSetting(VS::RMS_FROM_SENSOR).toBool());
     EXPECT_EQ(vessel()->getSetting(VS::MANUAL_RMS).toDouble(), 5.0);
     // A switch of the RMS source while the sensor is chosen.
@@ -241,12 +243,14 @@ TEST_F(NavigationWidgetModelTest, RmsState)
     EXPECT_EQ(spy.count(), 2);
     model.setSKP(7.0, false);
     EXPECT_EQ(spy.last()[0].value<NavigationWidgetModel::E_DataTypeState>(), NavigationWidgetModel::DataState_Normal);
+    EXPECT_EQ(model.property("skpState").toInt(), NavigationWidgetModel::DataState_Normal);
     EXPECT_FALSE(vessel()->getSetting(VS::RMS_FROM_SENSOR).toBool());
     model.onSensorSwitched(rms);
     EXPECT_EQ(spy.count(), 3);
     auto deviation = record<GnssDeviation>(true, false);
     model.onSensorDataReceived(event(5, deviation, "GPS1"));
     EXPECT_EQ(spy.last()[0].value<NavigationWidgetModel::E_DataTypeState>(), NavigationWidgetModel::DataState_Error);
+    EXPECT_EQ(model.property("skpState").toInt(), NavigationWidgetModel::DataState_Error);
 }
 
 TEST_F(NavigationWidgetModelTest, DistanceMark)
