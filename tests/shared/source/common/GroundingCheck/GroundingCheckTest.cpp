@@ -9,6 +9,7 @@
 #include <thread>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "GUI/GuiBase.h"
 #include "GroundingCheck/GroundingCheck.h"
@@ -655,8 +656,14 @@ TEST_F(GroundingCheckTest, ZShutdownEndsTheJobsAndEmptiesTheResults)
     const int queries = manager()->calls("processGroundingCheck");
     fix({59.852, 10.7085});
     EXPECT_EQ(manager()->calls("processGroundingCheck"), queries);
-    // A check after the shutdown collects nothing and rectifies all three, still raised from
-    // before it.
+    // A check after the shutdown collects nothing and rectifies all three, standing as the
+    // last checks before the shutdown could have left them.
+    for (const auto& [name, id, priority] :
+         {std::tuple<const char*, int, int>{kHazard, 3035, velmora::bam::Warning},
+          {kContour, 3031, velmora::bam::Alarm}, {kSpecial, 3035, velmora::bam::Warning}}) {
+        const std::wstring text = QString::fromLatin1(name).toStdWString();
+        road->alerts->raiseAlert(road->alerts->createAlertKey("", name, id), priority, 0, text, text, text);
+    }
     for (const char* name : {kHazard, kContour, kSpecial}) {
         ASSERT_TRUE(active(name)) << name;
     }
