@@ -1,4 +1,5 @@
 #include "ModuleHost.h"
+#include "DriverControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -531,8 +532,12 @@ void ModuleHost::startDriverWhenShown()
                 continue;
             }
             m_driverTimer->stop();
+            // A context of its own over the window's: the driver sees the module's names and
+            // "Driver" to find, click and picture the window's items.
+            auto* context = new QQmlContext(engine->rootContext(), quick);
+            context->setContextProperty(QStringLiteral("Driver"), new DriverControl(quick, context));
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
-            QObject* driver = component->create(engine->rootContext());
+            QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
                 return;
