@@ -1,4 +1,5 @@
 #include "ModuleHost.h"
+#include "DriverControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
-#include "host/DriverTools.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -537,11 +537,11 @@ void ModuleHost::startDriverWhenShown()
                 continue;
             }
             m_driverTimer->stop();
-            auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
+            // A context of its own over the window's: the driver sees the module's names and
+            // "Driver" to find, click and picture the window's items.
             auto* context = new QQmlContext(engine->rootContext(), quick);
-            context->setContextProperty(QStringLiteral("host"),
-                                        new DriverTools([this](const QString& path) { return writeScreenshot(path); },
-                                                        context));
+            context->setContextProperty(QStringLiteral("Driver"), new DriverControl(quick, context));
+            auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
             QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());

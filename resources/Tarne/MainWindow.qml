@@ -432,8 +432,10 @@ VLMWindow {
                 id: activationArea
                 anchors.fill: parent
                 onClicked: {
+                    // The button does what it says: "Activate" wakes the target, "Deactivate"
+                    // puts it to sleep.
                     if (sdkView.targets)
-                        sdkView.targets.setTargetActive(targetActivation.foid, !targetActivation.activate)
+                        sdkView.targets.setTargetActive(targetActivation.foid, targetActivation.activate)
                     targetActivation.visible = false
                 }
             }

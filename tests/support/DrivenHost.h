@@ -19,7 +19,7 @@ namespace ecs_test {
 // One ecs-host process, as a user starts it, with a --drive QML file that acts in the main
 // window and reports what it sees as lines "CHECK <name>=<value>" and "DONE" at its end. The
 // driver's text may name "%SHOTS%", the folder for its pictures (ECS_SCREENSHOT_DIR when set,
-// else a temporary one), which it writes through the host's `host.screenshot(path)`.
+// else a temporary one), which it writes through the host's `Driver.screenshot(path)`.
 class DrivenHost {
 public:
     ~DrivenHost() { stop(); }

@@ -145,15 +145,11 @@ void GeometryEditLayerStandIn::setCursorPosition(IScene*, const QPointF& windowP
     notifyChanged();
 }
 
-void GeometryEditLayerStandIn::setBoundary(const QGeoCoordinate& southWest, const QGeoCoordinate& northEast)
+void GeometryEditLayerStandIn::setBoundary(const std::vector<QGeoCoordinate>& boundary)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (southWest.isValid() && northEast.isValid()) {
-            m_boundary = {southWest, northEast};
-        } else {
-            m_boundary.clear();
-        }
+        m_boundary = boundary;
     }
     notifyChanged();
 }
@@ -184,7 +180,7 @@ void GeometryEditLayerStandIn::drawLocked(GeoPicture& picture) const
     if (m_selection.isValid()) {
         picture.marks.push_back({m_selection, GeoPicture::Shape::Circle, GeoPicture::Role::Highlight, 14.0, {}});
     }
-    if (m_boundary.size() == 2) {
+    if (m_boundary.size() == 2 && m_boundary[0].isValid() && m_boundary[1].isValid()) {
         const auto& sw = m_boundary[0];
         const auto& ne = m_boundary[1];
         picture.lines.push_back({{sw, QGeoCoordinate(ne.latitude(), sw.longitude()), ne,

@@ -26,8 +26,9 @@ public:
     void setSelection(const QGeoCoordinate& point) override;
     void setCursorPosition(IScene* scene, const QPointF& windowPoint) override;
 
-    // Test control: no Part sets the boundary.
-    void setBoundary(const QGeoCoordinate& southWest, const QGeoCoordinate& northEast);
+    // Test control: the boundary as the client gives it, any number of points (an editor
+    // limits the edit to a rectangle with two: south-west and north-east corner).
+    void setBoundary(const std::vector<QGeoCoordinate>& boundary);
     QGeoCoordinate selection() const;
 
 protected:

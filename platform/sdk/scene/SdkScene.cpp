@@ -221,7 +221,17 @@ bool SdkScene::setSceneCenter(const QGeoCoordinate& centre)
 bool SdkScene::convertCoordinate(int kind, const QPointF& in, QPointF& out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    constexpr int kItemToGeo = 4;
+    if (kind == kItemToGeo && !m_noGeoArea.isEmpty() && m_noGeoArea.contains(in)) {
+        return false;
+    }
     return m_projection.convert(kind, in, out);
+}
+
+void SdkScene::refuseGeoConversionIn(const QRectF& itemArea)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_noGeoArea = itemArea;
 }
 
 unsigned SdkScene::getDotsPerMeter() const

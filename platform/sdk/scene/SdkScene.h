@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGeoCoordinate>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -119,6 +120,9 @@ public:
     void refuseDisplayGroup(const QString& key, bool refuse);
     // While set, getDisplayGroupsTrees hands out nothing and answers false.
     void refuseDisplayGroupsTrees(bool refuse);
+    // Item points in this area have no chart coordinate (as beyond the edge of an engine's
+    // projection): converting them to a geographic position fails. An empty area: none.
+    void refuseGeoConversionIn(const QRectF& itemArea);
     std::shared_ptr<IChartObject> highlighted() const;
     std::shared_ptr<IGroundingCheckResults> groundingCheckResults() const;
 
@@ -150,6 +154,7 @@ private:
     std::set<int> m_refusedDisplaySettings;
     std::set<QString> m_refusedGroups;
     bool m_refuseTrees = false;
+    QRectF m_noGeoArea;
     std::shared_ptr<IChartObject> m_highlight;
     std::shared_ptr<IGroundingCheckResults> m_groundingResults;
     bool m_drawCheckZone = false;

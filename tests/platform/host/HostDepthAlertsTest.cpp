@@ -60,7 +60,7 @@ Item {
                     return
                 driver.check("depth", Number(EchoSounderDiagramModel.currentDepth).toFixed(2))
                 driver.check("alerts", list)
-                driver.check("shot.alarm", host.screenshot("%SHOTS%/dpt_only_depth_alarm.png"))
+                driver.check("shot.alarm", Driver.screenshot("%SHOTS%/dpt_only_depth_alarm.png"))
                 button.clicked()
                 driver.phase = 1
             } else if (driver.phase === 1) {
@@ -81,7 +81,7 @@ Item {
                     return
                 driver.check("new.warning", "enabled=" + button.enabled + " silenced=" + silenced
                              + " within=" + (Date.now() - driver.silencedAt < 30000))
-                driver.check("shot.newWarning", host.screenshot("%SHOTS%/dpt_new_warning_sound_on.png"))
+                driver.check("shot.newWarning", Driver.screenshot("%SHOTS%/dpt_new_warning_sound_on.png"))
                 if (button.enabled)
                     button.clicked()
                 driver.phase = 3
@@ -93,7 +93,7 @@ Item {
                 driver.check("all.silenced", "enabled=" + button.enabled + " silenced=" + silenced
                              + " within=" + (Date.now() - driver.silencedAt < 30000))
                 driver.check("alerts.end", list)
-                driver.check("shot.silenced", host.screenshot("%SHOTS%/dpt_all_silenced.png"))
+                driver.check("shot.silenced", Driver.screenshot("%SHOTS%/dpt_all_silenced.png"))
                 console.log("DONE")
                 driver.phase = 4
             }

@@ -123,7 +123,7 @@ Item {
             check("chooser.rot", visibleOf(find(side, "navRow6")))
             check("chooser.hdgFirst", hdgRow && cogRow ? hdgRow.y < cogRow.y : "<missing>")
             check("chooser.stored", storedOrder())
-            check("shot.chooser", host.screenshot("%SHOTS%/nav_panel_data_chooser.png"))
+            check("shot.chooser", Driver.screenshot("%SHOTS%/nav_panel_data_chooser.png"))
             clickIn(find(side, "navDataChooserButton"))
             find(parent, "rightLayout").moveTo(1)
             next()
@@ -142,7 +142,7 @@ Item {
             var pageHdg = find(page, "navRow1")
             var pageCog = find(page, "navRow0")
             check("page.hdgFirst", pageHdg && pageCog ? pageHdg.y < pageCog.y : "<missing>")
-            check("shot.page", host.screenshot("%SHOTS%/nav_data_page_reverse_data.png"))
+            check("shot.page", Driver.screenshot("%SHOTS%/nav_data_page_reverse_data.png"))
             find(parent, "rightLayout").moveTo(0)
             side.moveRow(1, 1)
             side.toggleRow(6)
@@ -153,7 +153,7 @@ Item {
                 return
             check("manual.on", text(side, 1, "value") + " " + text(side, 1, "sensorLabel") + " " + OwnShip.hdg()
                   + " state=" + (find(side, "navRow1") ? find(side, "navRow1").shownValueState : "<missing>"))
-            check("shot.manual", host.screenshot("%SHOTS%/manual_course_man.png"))
+            check("shot.manual", Driver.screenshot("%SHOTS%/manual_course_man.png"))
             DeadReconingModel.setManualHeading(90, false)
             next()
         } else if (phase === 6) {
@@ -176,7 +176,7 @@ Item {
                   + " west=" + (now.longitude < fix.lon) + " manual=" + DeadReconingModel.getManualParameters()[3]
                   + "," + DeadReconingModel.getManualParameters()[5])
             check("dr.alert", alerts().indexOf("The DR mode without drift calculation is activated") >= 0)
-            check("shot.dr", host.screenshot("%SHOTS%/dead_reckoning_gyro_and_log.png"))
+            check("shot.dr", Driver.screenshot("%SHOTS%/dead_reckoning_gyro_and_log.png"))
             console.log("DONE")
             next()
         }

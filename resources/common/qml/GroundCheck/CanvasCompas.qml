@@ -1,7 +1,10 @@
 import QtQuick 2.15
 
 // The heading scale of the grounding-check strip: one mark per degree of the strip's angle round
-// the current course, labels at every `generalisation` degrees.
+// the current course, labels at every `generalisation` degrees. Where a label would be wider
+// than the room between two labels (the narrow side panel), only every second, third, ... label
+// is written, and when even the widest spacing is too narrow the font shrinks. No label is
+// written under the course text in the middle (`centreReserve` pixels wide).
 Canvas {
     id: scale
 
@@ -11,9 +14,55 @@ Canvas {
     property int generalisation: 20
     property color lineColor: "black"
     property color textColor: "black"
+    // The width kept free of labels round the middle, where the strip writes the course.
+    property real centreReserve: 0
+
+    // The font the labels are written with when there is room for it.
+    readonly property int basePixelSize: Math.max(1, Math.round(height / 2))
+    readonly property real pixelsPerDegree: widgetAngle > 0 ? width / widgetAngle : 0
+    // Free space kept between two neighbouring labels.
+    readonly property real labelGap: Math.max(2, Math.round(height / 8))
+    readonly property var labelLayout: chooseLayout(labelMetrics.advanceWidth, basePixelSize, pixelsPerDegree,
+                                                    generalisation, labelGap)
+    // Degrees between two written labels, their font size and the width of the widest of them.
+    readonly property int labelStep: labelLayout.step
+    readonly property int labelPixelSize: labelLayout.size
+    readonly property real labelWidth: labelLayout.width
 
     visible: !isNaN(currentCourse)
 
+    // The widest label the scale can write: three digits (the letters are narrower).
+    TextMetrics {
+        id: labelMetrics
+        font.family: "sans-serif"
+        font.pixelSize: scale.basePixelSize
+        text: "000"
+    }
+
+    // Multiples of the generalisation that divide the circle, so that the labels stay evenly
+    // spaced across north.
+    function candidateSteps(base) {
+        var steps = []
+        for (var k = 1; k * base <= 360; ++k) {
+            if (360 % (k * base) === 0) {
+                steps.push(k * base)
+            }
+        }
+        return steps.length > 0 ? steps : [360]
+    }
+    function chooseLayout(widest, size, perDegree, base, gap) {
+        var steps = candidateSteps(base > 0 ? base : 20)
+        for (var i = 0; i < steps.length; ++i) {
+            if (widest + gap <= steps[i] * perDegree) {
+                return { step: steps[i], size: size, width: widest }
+            }
+        }
+        // Not even the widest spacing holds the label: a smaller font for the widest spacing.
+        var step = steps[steps.length - 1]
+        var room = Math.max(0, step * perDegree - gap)
+        var smaller = widest > 0 ? Math.max(1, Math.floor(size * room / widest)) : size
+        return { step: step, size: Math.min(size, smaller), width: widest * Math.min(size, smaller) / size }
+    }
     function updateGeneralisation() {
         if (isNaN(ctsRelative)) {
             return
@@ -41,6 +90,8 @@ Canvas {
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
     onLineColorChanged: requestPaint()
+    onLabelLayoutChanged: requestPaint()
+    onCentreReserveChanged: requestPaint()
 
     onPaint: {
         var ctx = getContext("2d")
@@ -50,18 +101,22 @@ Canvas {
         }
         ctx.fillStyle = textColor
         ctx.strokeStyle = lineColor
-        ctx.font = Math.max(1, Math.round(height / 2)) + "px sans-serif"
+        ctx.font = labelPixelSize + "px sans-serif"
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         var count = Math.floor(widgetAngle)
         var minor = generalisation / 5
+        // A label's centre keeps this far from the middle.
+        var keepOff = centreReserve > 0 ? centreReserve / 2 + labelWidth / 2 + labelGap : 0
         for (var i = 0; i < count; ++i) {
             var angle = Math.floor(currentCourse - widgetAngle / 2) + i
             if (angle < 0) angle += 360
             if (angle > 360) angle -= 360
             var x = Math.floor(i * width / widgetAngle)
             if (angle % generalisation === 0) {
-                ctx.fillText(label(angle), x, height * 0.4)
+                if (angle % labelStep === 0 && Math.abs(x - width / 2) >= keepOff) {
+                    ctx.fillText(label(angle), x, height * 0.4)
+                }
                 ctx.fillRect(x - 2, height * 0.55, 4, height * 0.45)
             } else if (angle % minor === 0) {
                 ctx.fillRect(x - 1, height * 0.6, 2, height * 0.4 - 2)

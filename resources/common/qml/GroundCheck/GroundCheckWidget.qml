@@ -46,12 +46,14 @@ Rectangle {
 
     CanvasCompas {
         id: compass
+        objectName: "groundCheckScale"
         anchors.fill: parent
         currentCourse: strip.course
         widgetAngle: strip.widgetAngle
         ctsRelative: strip.showCts ? strip.ctsRelative : NaN
         lineColor: strip.theme ? strip.theme.lineColor : "black"
         textColor: strip.theme ? strip.theme.textColor : "black"
+        centreReserve: courseText.visible ? courseText.implicitWidth : 0
     }
 
     GroundCheckWidgetPainter {
@@ -108,6 +110,7 @@ Rectangle {
     }
 
     Text {
+        id: courseText
         objectName: "groundCheckCourse"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top

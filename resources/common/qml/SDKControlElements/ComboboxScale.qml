@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import vlm.settings 1.3
 
 // The main scene's scale in the top indication: "-" and "+" step it over the scale list, the
@@ -163,6 +164,9 @@ Rectangle {
             text: combo.mapText()
             color: styles.textColor
             font.pixelSize: 11 * sdkView.sf
+            ToolTip.visible: encHover.containsMouse && ToolTip.text.length > 0
+            ToolTip.text: sdkView.tooltipText("ENC_IN_USE")
+            MouseArea { id: encHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
         }
     }
     ListView {

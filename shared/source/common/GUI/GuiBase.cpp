@@ -647,10 +647,25 @@ void GuiBase::servicePrivilegesTick()
 // ---------------------------------------------------------------------------------------
 // Scene memory
 
+bool GuiBase::isOverviewLentToTheLoupe(const QString& scene) const
+{
+    if (scene != QLatin1String("overview")) {
+        return false;
+    }
+    VLMWindow* window = getWindow(0);
+    return window != nullptr && window->stateMachine() != nullptr &&
+           window->getCurrentStateType() == LoupeStateType;
+}
+
 void GuiBase::sceneScaleChanged(const QString& scene, double scale)
 {
     CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
+        return;
+    }
+    if (isOverviewLentToTheLoupe(scene)) {
+        // The loupe's magnified view is not the user's: leaving the loupe puts the overview
+        // back, and a quit in the loupe starts the next time with the view from before it.
         return;
     }
     if (!std::isfinite(scale) || scale <= 0.) {
@@ -666,6 +681,9 @@ void GuiBase::scenePositionChanged(const QString& scene, const QGeoCoordinate& p
 {
     CommonData* common = commonData("commonSettings is nullptr");
     if (common == nullptr) {
+        return;
+    }
+    if (isOverviewLentToTheLoupe(scene)) {
         return;
     }
     if (!position.isValid()) {

@@ -310,6 +310,8 @@ private slots:
     void onVoyageActivatedChanged(bool active);
 
 private:
+    // While the loupe is the chart's tool the overview shows its magnified view.
+    bool isOverviewLentToTheLoupe(const QString& scene) const;
     std::atomic<ITimeSettingClient*> m_timeSettingClient{nullptr};
     std::atomic<IRadarSensorSettingsClient*> m_radarSensorSettingsClient{nullptr};
     std::atomic<ISensorsListClient*> m_sensorsListClient{nullptr};

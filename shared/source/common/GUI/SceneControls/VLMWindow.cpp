@@ -17,6 +17,7 @@
 #include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "GUI/SceneControls/MotionModeStrategies/MainSceneMotionModeStrategy.h"
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
@@ -28,6 +29,7 @@
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 #include "utils/TimeSource.h"
 #include "utils/ecsUtils.h"
@@ -665,6 +667,11 @@ void VLMWindow::loadScenesParameters()
     } else {
         ECS_LOG(ERROR) << "ownship nullptr";
     }
+    GuiBase* gui = SceneServices::gui();
+    RadarSensorSettingsModel* radar = gui != nullptr ? gui->m_radarSensorSettingsModel : nullptr;
+    if (radar != nullptr && main != nullptr) {
+        main->setParameter(sdk_codes::ParamRadarOverlay, radar->isRadarLayerOn());
+    }
     if (main != nullptr) {
         main->update();
     }
@@ -793,9 +800,15 @@ void VLMWindow::checkoutChartOrientation()
     }
     // Leg-up needs to know whether a voyage is active: without the voyage processor nothing
     // is stepped.
-    if (App::GetInstance()->GetVoyageProcessor() == nullptr) {
+    voyage::VoyageProcessor* voyage = App::GetInstance()->GetVoyageProcessor();
+    if (voyage == nullptr) {
         return;
     }
+    settings::EcsSettings* ecs = root->ecsSettings();
+    const int current = ecs->getSetting(settings::EcsSettings::CHART_ORIENTATION).toInt();
+    const int next = nextChartOrientation(current, voyage->isVoyageActivated());
+    // Saved: the change signal turns the chart through the motion-mode strategies.
+    ecs->setSetting(settings::EcsSettings::CHART_ORIENTATION, next, true);
 }
 
 double VLMWindow::getSceneBestScale(QObject* sceneObject)

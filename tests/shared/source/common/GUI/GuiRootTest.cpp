@@ -700,10 +700,33 @@ TEST_F(GuiRootTest, TheOverviewControlsShowTheScaleAndTrackingAndStepTheScale)
     ecs()->setSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, false, false);
     EXPECT_TRUE(tracking->property("source").toString().endsWith("centre-off.svg"));
 
-    // The buttons' own signals: the step rules at the small end of the scale list.
-    sdk->setScale(500.0);
-    ASSERT_TRUE(QMetaObject::invokeMethod(qmlObject("overviewPlus"), "clicked"));
-    EXPECT_DOUBLE_EQ(overviewScale(), 500.0) << "no step below the smallest scale";
-    ASSERT_TRUE(QMetaObject::invokeMethod(qmlObject("overviewMinus"), "clicked"));
-    EXPECT_GT(overviewScale(), 500.0);
+    // The buttons' own signals, with the step rules at the small end of the scale list: plus
+    // leaves 500 but lifts a smaller scale to it, and every step that moves shows the button acts.
+    const auto click = [](const char* name) {
+        auto* button = qobject_cast<QQuickItem*>(qmlObject(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked")) << name;
+    };
+    struct Case {
+        const char* button;
+        double from;
+        double to;
+    };
+    const Case cases[] = {
+        {"overviewPlus", 22000.0, 12000.0}, {"overviewPlus", 600.0, 500.0},   {"overviewPlus", 300.0, 500.0},
+        {"overviewPlus", 500.0, 500.0},     {"overviewMinus", 500.0, 1000.0}, {"overviewMinus", 22000.0, 25000.0},
+        {"overviewMinus", 100000000.0, 100000000.0},
+    };
+    // The item hands a scale to its scene with the next frame.
+    auto* item = qobject_cast<QQuickItem*>(qmlObject("overview"));
+    ASSERT_NE(item, nullptr);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= b * 1e-9; };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, "setSceneScale", Q_ARG(double, c.from)));
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return near(overviewScale(), c.from); }, 5000)) << c.from;
+        click(c.button);
+        EXPECT_TRUE(ecs_test::waitUntil([&] { return near(overviewScale(), c.to); }, 5000))
+            << c.button << " from " << c.from << ": " << overviewScale();
+    }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "GUI/GuiBase.h"
 #include "GroundingCheck/GroundingCheck.h"
@@ -604,6 +605,35 @@ TEST_F(GroundingCheckTest, FixesSettingsAndReadsTogether)
     (void)seen;
 }
 
+// A second check beside the console's, whose UKC manager can be taken away.
+class SeparateGroundingCheck : public GroundingCheck {
+public:
+    void forgetUkcManager() { m_ukcManager = nullptr; }
+};
+
+// The check reads its safety values from the UKC manager: without one, or before it has been
+// initialised, a fix starts no check.
+TEST_F(GroundingCheckTest, NoJobBeforeInitializeOrWithoutAUkcManager)
+{
+    SeparateGroundingCheck separate;
+    QSignalSpy finished(&separate, &GroundingCheck::groundingCheckFinished);
+    separate.onOwnshipPositionChanged(59.84, 10.69);
+    separate.waitForJobs();
+    EXPECT_EQ(finished.count(), 0) << "before initialize";
+
+    ASSERT_TRUE(separate.initialize());
+    fix({59.8402, 10.69});
+    separate.waitForJobs();
+    ASSERT_EQ(finished.count(), 1) << "initialised, it checks";
+
+    separate.forgetUkcManager();
+    fix({59.8404, 10.69});
+    separate.onOwnshipPositionChanged(59.8404, 10.69);
+    separate.waitForJobs();
+    EXPECT_EQ(finished.count(), 1) << "without a UKC manager";
+    separate.shutdown();
+}
+
 // Last: it shuts the check down.
 TEST_F(GroundingCheckTest, ZShutdownEndsTheJobsAndEmptiesTheResults)
 {
@@ -626,13 +656,24 @@ TEST_F(GroundingCheckTest, ZShutdownEndsTheJobsAndEmptiesTheResults)
     const int queries = manager()->calls("processGroundingCheck");
     fix({59.852, 10.7085});
     EXPECT_EQ(manager()->calls("processGroundingCheck"), queries);
-    // A check after the shutdown collects nothing and rectifies all three.
-    clearAlerts();
-    ASSERT_TRUE(check()->processAlertHazards(square(), results({rock})));
+    // A check after the shutdown collects nothing and rectifies all three, standing as the
+    // last checks before the shutdown could have left them.
+    for (const auto& [name, id, priority] :
+         {std::tuple<const char*, int, int>{kHazard, 3035, velmora::bam::Warning},
+          {kContour, 3031, velmora::bam::Alarm}, {kSpecial, 3035, velmora::bam::Warning}}) {
+        const std::wstring text = QString::fromLatin1(name).toStdWString();
+        road->alerts->raiseAlert(road->alerts->createAlertKey("", name, id), priority, 0, text, text, text);
+    }
+    for (const char* name : {kHazard, kContour, kSpecial}) {
+        ASSERT_TRUE(active(name)) << name;
+    }
     ASSERT_TRUE(check()->processAlertHazards(square(), results({rock, depth, area})));
     EXPECT_TRUE(check()->alertObjects().empty());
+    EXPECT_TRUE(check()->maneurZoneObjects().empty());
     for (const char* name : {kHazard, kContour, kSpecial}) {
-        EXPECT_FALSE(active(name)) << name;
+        const auto raised = alert(name);
+        ASSERT_TRUE(raised) << name << " is no longer listed";
+        EXPECT_EQ(raised->state, velmora::bam::RectifiedUnacknowledged) << name;
     }
 }
 

@@ -314,6 +314,41 @@ TEST_F(RadarModeManagerTest, WheelOverTheMainSceneStepsTheRangeInRadarMode)
     EXPECT_DOUBLE_EQ(manager->range(), 6.0);
 }
 
+// The radar range belongs to the main scene: over the overview the wheel zooms the overview.
+TEST_F(RadarModeManagerTest, WheelOverTheOverviewZoomsTheOverviewInRadarMode)
+{
+    chooseRadar({"0.5", "1.5", "3", "6"});
+    ecs()->setSetting(EcsSettings::RADAR_MODE_RANGE, 3.0, false);
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    auto* overview = dynamic_cast<QQuickItem*>(App::GetInstance()->GetGui()->getScene("overview", 0));
+    ASSERT_NE(overview, nullptr);
+    ISDKScene* overviewScene = dynamic_cast<IScene*>(overview)->getSDKScene();
+    ASSERT_NE(overviewScene, nullptr);
+    overviewScene->setScale(100000.0);
+    const double mainBefore = sceneScale();
+    const auto wheel = [&](int delta) {
+        const QPointF at(overview->width() / 2, overview->height() / 2);
+        QWheelEvent event(at, overview->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(overview, &event);
+    };
+    struct Case {
+        int delta;
+        double factor;
+    };
+    for (const Case c : {Case{120, 1.1}, Case{-120, 0.9}}) {
+        double before = 0.0;
+        ASSERT_TRUE(overviewScene->getScale(before));
+        wheel(c.delta);
+        double after = 0.0;
+        ASSERT_TRUE(overviewScene->getScale(after));
+        EXPECT_NEAR(after, before / c.factor, before * 1e-9) << c.delta;
+        EXPECT_DOUBLE_EQ(radarMode()->range(), 3.0) << "the range stays";
+        EXPECT_DOUBLE_EQ(sceneScale(), mainBefore) << "the main scene stays";
+    }
+    EXPECT_TRUE(sentRangeIds().empty());
+}
+
 } // namespace
 
 namespace {

@@ -25,9 +25,9 @@ namespace velmora::ecs::gui {
 
 namespace {
 
-// The markers model numbers its markers from 1 to 4.
-constexpr int kFirstMarkerIndex = 1;
-constexpr int kLastMarkerIndex = 4;
+constexpr int kGeoToItemPixel = 5;
+// A marker that is still where it was picked; anything farther has been moved or replaced.
+constexpr double kSamePlaceMetres = 0.01;
 
 QPointF markerRounded(const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); }
 
@@ -91,6 +91,35 @@ void UserMarkerState::deactivate()
         emit m_window->hideCustomButton();
     }
     ViewingState::deactivate();
+}
+
+bool UserMarkerState::isMarkerShown(int index, const QGeoCoordinate& position) const
+{
+    GuiBase* gui = SceneServices::gui();
+    IScene* main = gui != nullptr ? gui->getScene(QStringLiteral("main"), 0) : nullptr;
+    ISDKScene* sdk = main != nullptr ? main->getSDKScene() : nullptr;
+    QPointF point;
+    if (sdk == nullptr || !position.isValid() ||
+        !sdk->convertCoordinate(kGeoToItemPixel, QPointF(position.longitude(), position.latitude()), point)) {
+        return false;
+    }
+    std::vector<std::shared_ptr<IChartObject>> objects;
+    if (!getObjectsFromScene(main, point, objects)) {
+        return false;
+    }
+    for (const std::shared_ptr<IChartObject>& object : objects) {
+        int group = 0;
+        int code = 0;
+        int shownIndex = 0;
+        std::vector<QGeoCoordinate> shownAt;
+        if (object && object->getGroup(group) && object->getCode(code) && group == kMarkerGroup &&
+            code == kMarkerCode && markerIndex(object, shownIndex) && shownIndex == index &&
+            object->getCoordinates(shownAt) && !shownAt.empty() &&
+            shownAt.front().distanceTo(position) < kSamePlaceMetres) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<IChartObject> UserMarkerState::checkHoverMarker(IScene* scene, const QPointF& point) const
@@ -387,11 +416,13 @@ void UserMarkerState::onButtonDeleteClicked()
         return;
     }
     int index = 0;
+    std::vector<QGeoCoordinate> picked;
     if (!markerIndex(m_deleteCandidate, index)) {
         ECS_LOG(ERROR) << "failed to get index";
-    } else if (index < kFirstMarkerIndex || index > kLastMarkerIndex) {
-        // No marker of the model carries such an index: deleting by it could hit the wrong one.
-        ECS_LOG(ERROR) << "invalid marker index " << index;
+    } else if (!m_deleteCandidate->getCoordinates(picked) || picked.empty() || !isMarkerShown(index, picked.front())) {
+        // The marker was deleted or moved since the right click, and its index may belong to
+        // another marker by now: deleting by it could remove the wrong one.
+        ECS_LOG(ERROR) << "marker " << index << " is no longer where it was picked";
     } else if (SceneServices::gui() == nullptr) {
         ECS_LOG(ERROR) << "gui nullptr";
     } else if (IMarkersClient* model = markersClient()) {

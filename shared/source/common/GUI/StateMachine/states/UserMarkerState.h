@@ -56,6 +56,8 @@ private:
     static ISDKScene* overviewScene();
     // The marker's index; false when its attribute cannot be read.
     static bool markerIndex(const std::shared_ptr<IChartObject>& marker, int& index);
+    // Whether the main scene shows a marker with this index at this position now.
+    bool isMarkerShown(int index, const QGeoCoordinate& position) const;
 
     IMarkersLayer* m_markersLayer = nullptr;
     std::shared_ptr<IChartObject> m_grabbed;

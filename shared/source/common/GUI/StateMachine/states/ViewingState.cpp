@@ -392,11 +392,10 @@ void ViewingState::onWheelEvent(IScene* scene, QWheelEvent* event)
         return;
     }
     const QPoint delta = event->angleDelta();
-    if (RadarModeManager* radar = viewingRadarMode()) {
-        // In radar mode the wheel steps the radar range of the main scene instead of zooming.
-        if (viewingSceneName(scene) == kViewingMainScene) {
-            radar->setRangeStep(delta.y() > 0);
-        }
+    if (RadarModeManager* radar = viewingRadarMode(); radar != nullptr && viewingSceneName(scene) == kViewingMainScene) {
+        // In radar mode the wheel steps the radar range of the main scene instead of zooming;
+        // the overview still zooms.
+        radar->setRangeStep(delta.y() > 0);
         return;
     }
     const double factor = delta.y() > 0 || delta.x() > 0 ? 1.1 : 0.9;

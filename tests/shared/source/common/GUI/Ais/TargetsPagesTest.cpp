@@ -349,6 +349,47 @@ TEST_F(TargetsPagesTest, ActiveAndSleepingTargetsOnTheChart)
     }
 }
 
+// The on-chart activation button: "Activate" wakes a sleeping target, "Deactivate" puts an
+// active one to sleep. Nothing in the console offers it yet, so the signal comes from here.
+TEST_F(TargetsPagesTest, TheActivationButtonDoesWhatItsLabelSays)
+{
+    ais()->addTarget(2, 244777101, {{codes::TargetMmsi, 244777101u}, {codes::TargetName, "BUTTON"}},
+                     QGeoCoordinate(52.91, 5.22));
+    const auto isActive = [] {
+        auto target = std::dynamic_pointer_cast<platform::AisTargetStandIn>(aisTarget(244777101));
+        return target != nullptr && target->isActive();
+    };
+    ASSERT_FALSE(isActive());
+    QQuickItem* button = item("targetActivationButton");
+    ASSERT_NE(button, nullptr);
+    auto* targets = App::GetInstance()->GetTargets();
+    const struct {
+        bool activate;
+        const char* label;
+        bool activeAfter;
+    } cases[] = {{true, "Activate", true}, {false, "Deactivate", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        emit targets->setAISActivateVisible(c.activate, 300, 300, 244777101, true);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_TRUE(textsIn(button).contains(c.label)) << textsIn(button).join("|").toStdString();
+        EXPECT_DOUBLE_EQ(button->x() + button->width() / 2, 300);
+        EXPECT_DOUBLE_EQ(button->y() + button->height() / 2, 270);
+        if (c.activate) {
+            screenshot("target-activation-button");
+        }
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(isActive(), c.activeAfter);
+    }
+    // An invisible request hides the button.
+    emit targets->setAISActivateVisible(true, 300, 300, 244777101, true);
+    emit targets->setAISActivateVisible(false, 0, 0, 0, false);
+    EXPECT_FALSE(button->isVisible());
+    ais()->removeTarget(244777101);
+}
+
 TEST_F(TargetsPagesTest, TheRendezvousPage)
 {
     ais()->addTarget(2, 244666010, {{codes::TargetMmsi, 244666010u}, {codes::TargetName, "RENDEZVOUS"}},

@@ -330,6 +330,16 @@ TEST_F(AlertModelTest, AFilterThatCouldNotBeMadeIsAskedForAgain)
     EXPECT_NE(withoutManager.getFilter(), nullptr);
 }
 
+// No grounding check runs here: the hazard list of the navigational-hazard alert is empty,
+// and the log says why.
+TEST_F(AlertModelTest, WithoutTheGroundingCheckTheHazardListIsEmpty)
+{
+    ASSERT_EQ(App()->groundingCheck(), nullptr);
+    logger->clear();
+    EXPECT_TRUE(model->getAlertHazards().isEmpty());
+    EXPECT_TRUE(logger->contains("grounding check base is nullptr"));
+}
+
 TEST_F(AlertModelTest, WithoutTheManagerTheOldListStaysAndNothingIsSaid)
 {
     raiseAt(kT, "w", 3005, Warning);

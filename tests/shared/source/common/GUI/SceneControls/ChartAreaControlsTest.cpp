@@ -11,12 +11,14 @@
 #include <cmath>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Settings/TooltipController.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/EcsSettings.h"
 #include "layers/ZoomToolLayerStandIn.h"
 #include "scene/SdkScene.h"
 #include "Vessel/OwnShip.h"
+#include "Voyage/VoyageProcessor.h"
 #include <QSignalSpy>
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
@@ -315,6 +317,85 @@ TEST_F(ChartAreaControlsTest, ScaleStepsFollowTheList)
         }
         EXPECT_NEAR(scaleOf(), c.expected, 1e-6 * c.expected) << c.start << (c.larger ? " larger" : " smaller");
     }
+}
+
+// Course-up and leg-up are reached by the orientation button of the single-action column: each
+// click stores the next orientation, and the chart turns with the own ship's next heading.
+TEST_F(ChartAreaControlsTest, TheOrientationButtonStepsTheOrientationAndTurnsTheChart)
+{
+    QQuickItem* button = item("buttonCourse");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    auto* ecs = App::GetInstance()->GetSettings()->ecsSettings();
+    auto* voyage = App::GetInstance()->GetVoyageProcessor();
+    auto* ownShip = App::GetInstance()->GetOwnShip();
+    ASSERT_TRUE(ecs && voyage && ownShip);
+    auto* main = g_app->sdk->scene("main").get();
+    ecs->setSetting(EcsSettings::MOTION_MODE, 0, false);
+    ecs->setSetting(EcsSettings::CHART_ORIENTATION, 0, false);
+    ownShip->setHdg(0.0, 0.0);
+    ASSERT_DOUBLE_EQ(main->getRotation(), 0.0);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+
+    struct Case {
+        bool voyageActive;
+        int orientation;
+        const char* icon;
+        double heading;
+        double rotation;
+    };
+    const Case cases[] = {
+        {false, 1, "Cup.png", 40.0, -40.0},   // course-stabilised up turns to the heading
+        {false, 2, "Course.png", 75.0, -75.0}, // course-up follows it
+        {false, 0, "N.png", 80.0, 0.0},        // leg-up needs a voyage: back to north-up
+        {true, 1, "Cup.png", 120.0, -120.0},
+        {true, 2, "Course.png", 130.0, -130.0},
+        {true, 3, "M.png", 140.0, std::nan("")}, // leg-up: the leg's direction, not the heading
+        {true, 0, "N.png", 150.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        voyage->setIsVoyageActivated(c.voyageActive);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        EXPECT_EQ(ecs->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), c.orientation);
+        EXPECT_TRUE(button->property("source").toString().endsWith(c.icon))
+            << button->property("source").toString().toStdString();
+        ownShip->setHdg(c.heading, 0.0);
+        if (!std::isnan(c.rotation)) {
+            EXPECT_TRUE(ecs_test::waitUntil([&] { return main->getRotation() == c.rotation; }, 5000))
+                << main->getRotation();
+        }
+    }
+    screenshot("orientation_north_up_again");
+    voyage->setIsVoyageActivated(false);
+    ownShip->setHdg(0.0, 0.0);
+}
+
+// The map line under the scale names the ENC in use; its tooltip says so in words.
+TEST_F(ChartAreaControlsTest, TheScaleBoxsMapLineHasTheEncInUseTooltip)
+{
+    QQuickItem* line = item("scaleEnc");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    auto* tooltips = App::GetInstance()->GetGui()->m_tooltipController;
+    ASSERT_NE(tooltips, nullptr);
+    tooltips->setEnabled(true);
+    QObject* attached = nullptr;
+    for (QObject* child : line->children()) {
+        if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached")) {
+            attached = child;
+        }
+    }
+    ASSERT_NE(attached, nullptr) << "no tooltip on the map line";
+    EXPECT_EQ(attached->property("text").toString(),
+              tooltips->getAbbrevStr(velmora::ecs::gui::TooltipController::ENC_IN_USE));
+    EXPECT_FALSE(attached->property("text").toString().isEmpty());
+    QTest::mouseMove(window, line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return attached->property("visible").toBool(); }, 5000));
+    screenshot("scale_box_enc_tooltip");
+    QTest::mouseMove(window, QPoint(300, 300));
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return !attached->property("visible").toBool(); }, 5000));
+    tooltips->setEnabled(false);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "host/ModuleHost.h"
 #include "SdkWrapperStandIn.h"
@@ -66,6 +69,36 @@ protected:
     {
         QFile file(root + "/config/application-ecs/current_config/common_data.json");
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    static QJsonObject ecsData(const QString& root)
+    {
+        QFile file(root + "/config/application-ecs/current_config/ecs.json");
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    static QString writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(content);
+        return path;
+    }
+    static QQuickWindow* mainWindow()
+    {
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->objectName() == "EcsWindow") {
+                return qobject_cast<QQuickWindow*>(candidate);
+            }
+        }
+        return nullptr;
+    }
+    // For a look when ECS_SCREENSHOT_DIR names a directory.
+    static void keepPicture(const platform::ModuleHost& host, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            host.writeScreenshot(dir + "/" + name + ".png");
+        }
     }
 };
 
@@ -172,6 +205,80 @@ TEST_F(ChartScenesHostTest, ScaleAndCentreSurviveARestart)
     EXPECT_NEAR(centre.latitude(), 59.877, 1e-9);
     EXPECT_NEAR(centre.longitude(), 10.712, 1e-9);
     host.stop();
+}
+
+// The navigator's way to course-up: a driver in the running console clicks the orientation
+// button twice while the own ship heads 060; the stored orientation is course-up and the chart
+// is turned against the heading.
+TEST_F(ChartScenesHostTest, TheOrientationButtonTurnsTheChartCourseUp)
+{
+    QTemporaryDir root;
+    platform::HostOptions options = optionsFor(root.path());
+    options.scenario = writeFile(root.filePath("heading-060.json"), R"({
+        "name": "Heading 060", "start": { "lat": 59.853, "lon": 10.694 },
+        "legs": [ { "course": 60.0, "speed": 6.0, "duration": 3600 } ] })");
+    options.driver = writeFile(root.filePath("orientation.qml"), R"(
+import QtQuick 2.15
+Timer {
+    property int clicks: 0
+    interval: 300; repeat: true; running: true
+    onTriggered: {
+        var button = Driver.item("buttonCourse")
+        if (button === null || !button.visible || typeof OwnShip === "undefined" || OwnShip === null || isNaN(OwnShip.hdg()))
+            return
+        if (Driver.click(button))
+            clicks += 1
+        if (clicks === 2)
+            running = false
+    }
+}
+)");
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(startAndWait(host));
+    auto main = sdkOf(host)->scene("main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return ecsData(root.path()).value("CHART_ORIENTATION").toInt() == 2; }, 60000))
+        << "stored orientation " << ecsData(root.path()).value("CHART_ORIENTATION").toInt();
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return std::abs(main->getRotation() + 60.0) < 1.0; }, 20000))
+        << main->getRotation();
+    keepPicture(host, "orientation-course-up");
+    host.stop();
+}
+
+// Quitting while the loupe shows its magnified view keeps the overview the user had before.
+TEST_F(ChartScenesHostTest, QuittingInTheLoupeKeepsTheOverviewFromBeforeIt)
+{
+    QTemporaryDir root;
+    platform::ModuleHost host(optionsFor(root.path()));
+    ASSERT_TRUE(startAndWait(host));
+    auto overview = sdkOf(host)->scene("overview");
+    ASSERT_NE(overview, nullptr);
+    overview->setScale(700000);
+    overview->setSceneCenter(QGeoCoordinate(59.8, 10.6));
+    const auto stored = [&](const QJsonObject& data) {
+        return std::make_pair(data.value("SCENES_SCALES").toObject().value("overview").toDouble(),
+                              data.value("SCENES_POSITION").toObject().value("overview").toString());
+    };
+    const auto before = std::make_pair(700000.0, QString("59.800;10.600"));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return stored(commonData(root.path())) == before; }));
+
+    QQuickWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "activateState", Q_ARG(int, 7)));
+    // The loupe follows the pointer over the main scene.
+    for (const QPoint& at : {QPoint(300, 300), QPoint(320, 310)}) {
+        QTest::mouseMove(window, at);
+    }
+    double scale = 0.0;
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return overview->getScale(scale) && scale != 700000; }, 10000));
+    // Let the overview's item report the loupe's view, as it does every change.
+    std::atomic<int> frames{0};
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return frames >= 3; }));
+    QObject::disconnect(connection);
+    keepPicture(host, "loupe-before-quitting");
+    host.stop();
+    EXPECT_EQ(stored(commonData(root.path())), before);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -205,6 +207,95 @@ TEST_F(SceneInfoCasesTest, UnofficialOutOfDateCellWithoutIssueDate)
     EXPECT_TRUE(road->app.logger->contains("failed to get issue date"));
     run(60.5, 11.42, 22000);
     EXPECT_TRUE(status()->isEncUnderOwnshipOfficial());
+}
+
+// The latitude of a window corner as the collection reads it (window point, then geographic).
+double cornerLatitude(ISDKScene* scene, const QPointF& corner)
+{
+    QPointF plane;
+    QPointF geo;
+    if (!scene->convertCoordinate(2, corner, plane) || !scene->convertCoordinate(8, plane, geo)) {
+        return std::nan("");
+    }
+    return geo.y();
+}
+
+// 85° itself counts: with the upper (or lower) corners at exactly 85.0 the indication is
+// raised, a hair below it is not.
+TEST_F(SceneInfoCasesTest, PolarCornersAtExactly85Degrees)
+{
+    auto* item = dynamic_cast<QQuickItem*>(window->mainSceneItem());
+    ASSERT_NE(item, nullptr);
+    const double height = int(item->height());
+    // A scale and a centre at which the corner on the given row lies at exactly the given
+    // latitude (exact) or within a billionth of a degree short of it, on the equator's side
+    // (not exact); found by halving. False when none is found.
+    double scaleDenominator = 22000;
+    const auto centreFor = [&](double latitude, double row, bool exact, double& centre) {
+        const bool north = latitude > 0;
+        const auto corner = [&](double at) {
+            scene->setSceneCenter(QGeoCoordinate(at, 11.42));
+            return cornerLatitude(scene, QPointF(0, row));
+        };
+        for (int step = 0; step < 400; ++step) {
+            scaleDenominator = 22000 + step;
+            scene->setScale(scaleDenominator);
+            // Centres the scene takes; the corner lies a little beyond the centre.
+            double low = north ? 80.0 : -85.0;
+            double high = north ? 85.0 : -80.0;
+            for (int i = 0; i < 2000; ++i) {
+                const double middle = low + (high - low) / 2;
+                if (middle == low || middle == high) {
+                    break;
+                }
+                (corner(middle) < latitude ? low : high) = middle;
+            }
+            if (!exact) {
+                const double inside = north ? low : high;
+                const double at = corner(inside);
+                if ((north ? at < latitude : at > latitude) && std::abs(at - latitude) < 1e-9) {
+                    centre = inside;
+                    return true;
+                }
+                continue;
+            }
+            // Rounding in the projection is not monotonic at the last bit: look about the
+            // found centre too.
+            double candidate = low;
+            for (int i = 0; i < 20; ++i) {
+                candidate = std::nextafter(candidate, -90.0);
+            }
+            for (int i = 0; i < 40; ++i, candidate = std::nextafter(candidate, 90.0)) {
+                if (corner(candidate) == latitude) {
+                    centre = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        double latitude;
+        double row;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"upper corners at 85.0", 85.0, 0.0, true},
+        {"upper corners a hair below 85.0", 85.0, 0.0, false},
+        {"lower corners at -85.0", -85.0, height, true},
+        {"lower corners a hair north of -85.0", -85.0, height, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double centre = 0.0;
+        ASSERT_TRUE(centreFor(c.latitude, c.row, c.exact, centre)) << "no centre puts the corner there";
+        run(60.5, 11.42, scaleDenominator);
+        ASSERT_FALSE(status()->isScreenLatAbove85());
+        run(centre, 11.42, scaleDenominator);
+        EXPECT_EQ(status()->isScreenLatAbove85(), c.exact);
+    }
+    run(60.5, 11.42, scaleDenominator);
 }
 
 TEST_F(SceneInfoCasesTest, PolarCorners)

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -146,13 +150,69 @@ TEST_F(SceneInfoCollectionTest, NoEncAtTheCentreEmptiesTheEncTexts)
     ASSERT_TRUE(scene->setSceneCenter(QGeoCoordinate(59.885, 10.7)));
 }
 
-// The window waits for a run still under way before it goes; runs do not pile up.
+// A logbook that holds a scene-information run in isOpen until the test lets it go, and counts
+// the runs that asked.
+class HeldLogbook : public platform::LogbookStandIn {
+public:
+    using LogbookStandIn::LogbookStandIn;
+    bool isOpen() const override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_asked;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_held; });
+        }
+        return LogbookStandIn::isOpen();
+    }
+    void hold(bool held)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = held;
+        m_changed.notify_all();
+    }
+    bool waitAsked(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_asked >= count; });
+    }
+    int asked() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable int m_asked = 0;
+    bool m_held = false;
+};
+
+// A slow engine: ticks that come while a run is under way start no second run, and the next
+// tick after it starts one again.
 TEST_F(SceneInfoCollectionTest, TicksWhileBusyAreSkipped)
 {
+    auto held = std::make_shared<HeldLogbook>(dir.path() + "/held");
+    App::GetInstance()->setLogBook(held);
+    placeOwnShip(59.85, 10.7);
+    held->hold(true);
     window->startSceneInfoCollection();
+    ASSERT_TRUE(held->waitAsked(1)) << "the run never reached the logbook";
+    window->startSceneInfoCollection();
+    window->startSceneInfoCollection();
+    EXPECT_TRUE(window->isSceneInfoRunning());
+    held->hold(false);
+    window->waitForSceneInfo();
+    // Runs started on the tick would have asked by now, or be asking.
+    QThreadPool::globalInstance()->waitForDone(20000);
+    EXPECT_EQ(held->asked(), 1) << "a tick while busy started a run";
+    EXPECT_FALSE(window->isSceneInfoRunning());
+
     window->startSceneInfoCollection();
     window->waitForSceneInfo();
-    EXPECT_FALSE(window->isSceneInfoRunning());
+    EXPECT_EQ(held->asked(), 2);
+    App::GetInstance()->setLogBook(logbook);
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Dev/Methods/SceneServices.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "SdkWrapperStandIn.h"
 #include "Settings/ChartSettings.h"
@@ -115,6 +117,9 @@ protected:
     {
         engine = std::make_unique<QQmlApplicationEngine>();
         gui = std::make_unique<TestGui>(engine.get());
+        if (beforeLoad) {
+            beforeLoad(*gui);
+        }
         readySpy = std::make_unique<QSignalSpy>(gui.get(), &velmora::ecs::gui::GuiBase::scenesReady);
         engine->loadData(qml.toUtf8());
         if (engine->rootObjects().isEmpty()) {
@@ -162,6 +167,8 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<TestGui> gui;
     std::unique_ptr<QSignalSpy> readySpy;
+    // Runs on the GUI root before the window loads.
+    std::function<void(TestGui&)> beforeLoad;
 };
 
 TEST_F(VLMWindowTest, TheStartSequenceSetsUpBothScenesAndTellsTheGuiRootOnce)
@@ -233,6 +240,38 @@ TEST_F(VLMWindowTest, TheMainSceneIsSetUpInTheStartOrder)
     EXPECT_LT(distanceUnits, smallDistanceUnits);
     EXPECT_LT(smallDistanceUnits, scale);
     EXPECT_LT(scale, centre);
+}
+
+// The radar overlay starts as the radar settings left it; without their model the engine's
+// own default stands.
+TEST_F(VLMWindowTest, TheRadarOverlayIsSetAtLoadFromTheRadarSettings)
+{
+    struct Case {
+        const char* what;
+        bool model;
+        bool on;
+    };
+    for (const Case c : {Case{"no radar settings model", false, false}, Case{"overlay off", true, false},
+                         Case{"overlay on", true, true}}) {
+        SCOPED_TRACE(c.what);
+        beforeLoad = [c](TestGui& root) {
+            ASSERT_NE(root.m_radarSensorSettingsModel, nullptr);
+            if (c.model) {
+                root.m_radarSensorSettingsModel->setIsRadarLayerOn(c.on);
+            } else {
+                root.m_radarSensorSettingsModel = nullptr; // still the root's child, deleted with it
+            }
+        };
+        ASSERT_NE(loadBoth(), nullptr);
+        const auto parameters = scene("main")->parameters();
+        const auto overlay = parameters.find(61);
+        if (!c.model) {
+            EXPECT_EQ(overlay, parameters.end());
+            continue;
+        }
+        ASSERT_NE(overlay, parameters.end());
+        EXPECT_EQ(overlay->second.toBool(), c.on);
+    }
 }
 
 TEST_F(VLMWindowTest, ANewOpenGLContextDoesNotStartAgain)

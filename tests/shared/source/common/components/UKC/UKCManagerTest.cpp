@@ -155,6 +155,30 @@ TEST_F(UKCManagerTest, SafetyValuesFollowTheMode)
     EXPECT_DOUBLE_EQ(scene("main")->parameters()[3].toDouble(), 10.0 - 3.0);
 }
 
+// An own ship whose draught is not known has no safety depth or height: with the mode on, the
+// values in force are the water level below zero, not NaN on the chart.
+TEST_F(UKCManagerTest, UnknownVerticalDimensionsCountAsZero)
+{
+    const double nan = std::nan("");
+    vessel()->setSetting(VS::VESSEL_CLEARENCE, 1.0, false);
+    vessel()->setSetting(VS::VESSEL_HEIGHT_MAX, 20.0, false);
+    vessel()->setSetting(VS::VESSEL_DRAUGHT_CURRENT, nan, false);
+    ecs()->setSetting(ES::EXCEEDING_WATER_LEVEL, 0.5, false);
+    ecs()->setSetting(ES::UKC_MANAGEMENT_ENABLED, true, false);
+    ASSERT_TRUE(std::isnan(App::GetInstance()->GetOwnShip()->safetyDepth()));
+    ASSERT_TRUE(std::isnan(App::GetInstance()->GetOwnShip()->safetyHeight()));
+    EXPECT_DOUBLE_EQ(manager()->safetyDepth(), -0.5);
+    EXPECT_DOUBLE_EQ(manager()->safetyContour(), -0.5);
+    EXPECT_DOUBLE_EQ(manager()->safetyHeight(), -0.5);
+    EXPECT_DOUBLE_EQ(manager()->getUKCSafetyDepth(), -0.5);
+    for (const char* name : {"main", "overview"}) {
+        EXPECT_DOUBLE_EQ(scene(name)->parameters()[3].toDouble(), -0.5) << name;
+        EXPECT_DOUBLE_EQ(scene(name)->parameters()[2].toDouble(), -0.5) << name;
+    }
+    vessel()->setSetting(VS::VESSEL_DRAUGHT_CURRENT, 6.0, false);
+    EXPECT_DOUBLE_EQ(manager()->safetyDepth(), 6.5);
+}
+
 TEST_F(UKCManagerTest, EnteredChartValuesApplyOnlyWithTheModeOff)
 {
     vessel()->setSetting(VS::VESSEL_DRAUGHT_CURRENT, 6.0, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -125,6 +126,29 @@ TEST_F(ERBLStateTest, ADragFixesTheOriginWithoutPanningAndAClickPutsItBackOnTheO
     const QGeoCoordinate later = ownShip->position().atDistanceAndAzimuth(300.0, 180.0);
     moveShip(later, 70.0);
     expectAt(layer->origin(), later);
+}
+
+// A drag that starts where the chart has no coordinate draws nothing and reads nothing out,
+// yet the line no longer follows the own ship.
+TEST_F(ERBLStateTest, ADragStartingOffTheChartChangesNothingButTheFollowing)
+{
+    main->refuseGeoConversionIn(QRectF(0, 0, 150, 150));
+    const auto calls = layer->calls().size();
+    const QGeoCoordinate origin = layer->origin();
+    QGeoCoordinate centreBefore;
+    ASSERT_TRUE(main->getSceneCenter(centreBefore));
+    QSignalSpy readOut(window, &VLMWindow::cursorGeoPositionChanged);
+    drag(QPoint(100, 100), QPoint(300, 250));
+    main->refuseGeoConversionIn(QRectF());
+    EXPECT_EQ(layer->calls().size(), calls);
+    expectAt(layer->origin(), origin);
+    EXPECT_EQ(readOut.count(), 0);
+    QGeoCoordinate centreAfter;
+    ASSERT_TRUE(main->getSceneCenter(centreAfter));
+    EXPECT_EQ(centreAfter, centreBefore);
+    EXPECT_FALSE(erbl()->followsOwnShip());
+    moveShip(ownShip->position().atDistanceAndAzimuth(400.0, 45.0), 10.0);
+    expectAt(layer->origin(), origin);
 }
 
 TEST_F(ERBLStateTest, ADragOnTheOverviewPansItAndLeavesTheLine)

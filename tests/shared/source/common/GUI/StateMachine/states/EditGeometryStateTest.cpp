@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GUI/StateMachine/StateMachine.h"
@@ -134,7 +135,7 @@ TEST_F(EditGeometryStateTest, AnAreaAppendsTwiceThenInsertsAfterTheNearestSegmen
 TEST_F(EditGeometryStateTest, ACircleMovesItsRimWhereverTheClickIs)
 {
     start(4, {QPoint(200, 200), QPoint(250, 200)});
-    layer->setBoundary(geo(QPointF(150, 250)), geo(QPointF(260, 150)));
+    layer->setBoundary({geo(QPointF(150, 250)), geo(QPointF(260, 150))});
     click(QPoint(400, 300)); // outside the boundary
     const auto now = points();
     ASSERT_EQ(now.size(), 2u);
@@ -145,7 +146,7 @@ TEST_F(EditGeometryStateTest, AClickOnTheBoundaryEdgeIsRefusedButStillSends)
 {
     start(2);
     const QPoint edge(300, 100);
-    layer->setBoundary(geo(QPointF(100, 300)), geo(QPointF(edge)));
+    layer->setBoundary({geo(QPointF(100, 300)), geo(QPointF(edge))});
     click(edge);
     EXPECT_TRUE(points().empty());
     EXPECT_EQ(sar.geometries.size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(EditGeometryStateTest, AClickOnTheBoundaryEdgeIsRefusedButStillSends)
 TEST_F(EditGeometryStateTest, AHandleClickAddsNothingAndAHandleDragIsClampedIntoTheBoundary)
 {
     start(2, {QPoint(200, 200), QPoint(250, 200)});
-    layer->setBoundary(geo(QPointF(100, 300)), geo(QPointF(300, 100)));
+    layer->setBoundary({geo(QPointF(100, 300)), geo(QPointF(300, 100))});
     click(QPoint(200, 200));
     EXPECT_EQ(points().size(), 2u);
     EXPECT_TRUE(sar.geometries.empty()) << "a click on a handle sends nothing";
@@ -191,6 +192,60 @@ TEST_F(EditGeometryStateTest, DeleteOnAHandleRemovesItsPointAndLeavingWithdrawsT
     layer->setGeometryObject({geo(QPointF(10, 10)), geo(QPointF(20, 20))});
     emit window->customButtonClicked();
     EXPECT_EQ(points().size(), 2u) << "the withdrawn button deletes nothing";
+}
+
+// Only a two-corner boundary is a rectangle the state can test and clamp against; a boundary
+// of one or three points admits no click, moves only a circle's rim and clamps no drag.
+TEST_F(EditGeometryStateTest, ABoundaryOfOneOrThreePointsAdmitsNoClickAndClampsNoDrag)
+{
+    const std::vector<QGeoCoordinate> boundaries[] = {
+        {geo(QPointF(100, 300))},
+        {geo(QPointF(100, 300)), geo(QPointF(300, 100)), geo(QPointF(500, 300))},
+    };
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<QPoint> before;
+        std::vector<QPoint> after;
+    };
+    const Case cases[] = {
+        {"a point", 0, {}, {}},
+        {"a point replaced", 0, {QPoint(260, 260)}, {QPoint(260, 260)}},
+        {"a line", 1, {QPoint(150, 150)}, {QPoint(150, 150)}},
+        {"an area", 2, {QPoint(150, 150), QPoint(250, 150), QPoint(250, 250)},
+         {QPoint(150, 150), QPoint(250, 150), QPoint(250, 250)}},
+        {"a circle without its rim", 4, {QPoint(150, 150)}, {QPoint(150, 150)}},
+        {"a circle's rim moves all the same", 4, {QPoint(150, 150), QPoint(180, 150)},
+         {QPoint(150, 150), QPoint(200, 200)}},
+    };
+    for (const auto& boundary : boundaries) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(boundary.size()) + " boundary points, " + c.what);
+            start(c.mode, c.before);
+            layer->setBoundary(boundary);
+            const size_t sent = sar.geometries.size();
+            click(QPoint(200, 200)); // inside what a rectangle of the first two points would be
+            const auto now = points();
+            ASSERT_EQ(now.size(), c.after.size());
+            for (size_t i = 0; i < now.size(); ++i) {
+                EXPECT_LT(now[i].distanceTo(geo(QPointF(c.after[i]))), 1.0) << i;
+            }
+            EXPECT_EQ(sar.geometries.size(), sent + 1) << "the refused click still sends";
+            window->deactivateState();
+        }
+
+        // A handle dragged far beyond every boundary point stays where it was let go.
+        start(2, {QPoint(200, 200), QPoint(250, 200)});
+        layer->setBoundary(boundary);
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(250, 200));
+        QTest::mouseMove(window, QPoint(280, 200));
+        QTest::mouseMove(window, QPoint(560, 380));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(560, 380));
+        const auto dragged = points();
+        ASSERT_EQ(dragged.size(), 2u);
+        EXPECT_LT(dragged[1].distanceTo(geo(QPointF(560, 380))), 1.0) << boundary.size() << " boundary points";
+        window->deactivateState();
+    }
 }
 
 TEST_F(EditGeometryStateTest, OverviewAndMiddleClicksDoNothing)

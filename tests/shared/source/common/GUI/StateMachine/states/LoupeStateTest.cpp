@@ -106,6 +106,29 @@ TEST_F(LoupeStateTest, LeavingPutsTheOverviewBackAndHidesTheContour)
     EXPECT_FALSE(contour->isVisible());
 }
 
+// A main scene without the contour layer: the loupe still moves the overview, with no
+// outline, and leaving it still puts the overview back.
+TEST_F(LoupeStateTest, WithoutTheContourLayerTheLoupeStillMovesTheOverview)
+{
+    contour = nullptr;
+    ASSERT_TRUE(main->dropCustomLayer(VLMWindow::LoupeContourLayer));
+    ASSERT_EQ(main->getSceneLayer(VLMWindow::LoupeContourLayer), nullptr);
+    startLoupe();
+    QTest::mouseMove(window, QPoint(251, 180));
+    QTest::mouseMove(window, QPoint(250, 180));
+    expectOverviewAt(QPointF(250, 180), bestScale(), "hover");
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(250, 180));
+    expectOverviewAt(QPointF(250, 180), bestScale() / 1.5, "pressed");
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 180));
+    window->deactivateState();
+    QGeoCoordinate centre;
+    ASSERT_TRUE(overview->getSceneCenter(centre));
+    EXPECT_NEAR(centre.distanceTo(overviewCentre), 0.0, 0.5);
+    double scale = 0.0;
+    ASSERT_TRUE(overview->getScale(scale));
+    EXPECT_DOUBLE_EQ(scale, overviewScale);
+}
+
 TEST_F(LoupeStateTest, TheLensPutsTheOverviewScaleBackAfterAWheel)
 {
     window->activateState(9);

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -196,14 +197,50 @@ TEST_F(UserMarkerStateTest, LeavingTheStateWithdrawsTheButton)
     EXPECT_TRUE(model.deleted.empty());
 }
 
-TEST_F(UserMarkerStateTest, AMarkerWithAnIndexNoModelMarkerCanHaveIsNotDeleted)
+// "Delete" acts on the marker picked by the right click only while the chart still shows it
+// there: between the click and the button the markers may have changed on the markers page.
+TEST_F(UserMarkerStateTest, DeleteChecksThePickedMarkerAgainstTheMarkersShownNow)
 {
-    std::vector<Marker> markers = mainLayer->markers();
-    markers[0].index = 0;
-    mainLayer->setMarkers(QGeoCoordinate(), markers);
-    QTest::mouseClick(window, Qt::RightButton, {}, kMarkers[0]);
-    emit window->customButtonClicked();
-    EXPECT_TRUE(model.deleted.empty());
+    struct Case {
+        const char* what;
+        // What happens to the markers between the right click on marker 1 and "Delete".
+        std::function<void(std::vector<Marker>&)> change;
+        std::vector<int> deleted;
+    };
+    const Case cases[] = {
+        {"unchanged", [](std::vector<Marker>&) {}, {1}},
+        {"deleted meanwhile", [](std::vector<Marker>& m) { m.erase(m.begin()); }, {}},
+        {"deleted, its index given to a new marker elsewhere",
+         [this](std::vector<Marker>& m) { m[0].position = geo(*main, kOpenChart); }, {}},
+        {"another marker placed at the same spot", [](std::vector<Marker>& m) { m[0].index = 4; }, {}},
+    };
+    const std::vector<Marker> initial = mainLayer->markers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainLayer->setMarkers(QGeoCoordinate(), initial);
+        model.deleted.clear();
+        QTest::mouseClick(window, Qt::RightButton, {}, kMarkers[0]);
+        std::vector<Marker> now = initial;
+        c.change(now);
+        mainLayer->setMarkers(QGeoCoordinate(), now);
+        emit window->customButtonClicked();
+        EXPECT_EQ(model.deleted, c.deleted);
+    }
+}
+
+// The model numbers its markers itself: whatever index the shown marker carries is the one
+// deleted.
+TEST_F(UserMarkerStateTest, DeleteTakesTheIndexOfTheShownMarker)
+{
+    for (int index : {0, 7}) {
+        std::vector<Marker> markers = mainLayer->markers();
+        markers[0].index = index;
+        mainLayer->setMarkers(QGeoCoordinate(), markers);
+        model.deleted.clear();
+        QTest::mouseClick(window, Qt::RightButton, {}, kMarkers[0]);
+        emit window->customButtonClicked();
+        EXPECT_EQ(model.deleted, std::vector<int>({index}));
+    }
 }
 
 TEST_F(UserMarkerStateTest, AFingerTapPlacesAMarkerAndAFingerOnAMarkerDragsIt)
