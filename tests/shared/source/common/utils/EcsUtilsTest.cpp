@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 #include "utils/ecsUtils.h"
@@ -131,6 +132,40 @@ TEST(EcsUtils, CheckedReadingRefusesWithoutTouchingTheValue)
     EXPECT_EQ(value, 0.0);
     EXPECT_TRUE(strToLon(QString::fromUtf8("010°30.000'W"), value));
     EXPECT_DOUBLE_EQ(value, -10.5);
+}
+
+// Every thousandth of a minute typed reads back as typed, also when the degrees that stand for
+// it came back a binary step off (from the database, a file or a sum of degrees and minutes).
+TEST(EcsUtils, ATypedThousandthReadsBackAsTyped)
+{
+    int mismatches = 0;
+    for (const int degrees : {0, 1, 10, 59, 89}) {
+        for (int thousandths = 0; thousandths < 60000; ++thousandths) {
+            for (const bool south : {false, true}) {
+                if (south && degrees == 0 && thousandths == 0) {
+                    continue; // the equator reads north
+                }
+                const QString text = QString::asprintf("%02d\u00B0%02d.%03d'", degrees, thousandths / 1000,
+                                                       thousandths % 1000) +
+                                     (south ? "S" : "N");
+                const double value = strToLat(text);
+                for (const double near : {value, std::nextafter(value, 0.0), std::nextafter(value, south ? -91.0 : 91.0)}) {
+                    if (latToStr(near) != text && ++mismatches <= 5) {
+                        ADD_FAILURE() << text.toStdString() << " reads back as " << latToStr(near).toStdString()
+                                      << " from " << std::setprecision(17) << near;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // 010°42.000'E: one step below 10.7 once read 010°41.999'E.
+    EXPECT_EQ(lonToStr(std::nextafter(10.7, 0.0)), QString::fromUtf8("010°42.000'E"));
+    EXPECT_EQ(lonToStr(std::nextafter(-10.7, 0.0)), QString::fromUtf8("010°42.000'W"));
+    EXPECT_EQ(lonToStr(std::nextafter(-10.7, -180.0)), QString::fromUtf8("010°42.000'W"));
+    EXPECT_EQ(lonToStr(179.0 + 59.999 / 60.0), QString::fromUtf8("179°59.999'E"));
+    // A real shortfall of a thousandth of a step still floors.
+    EXPECT_EQ(lonToStr(10.7 - 0.00001 * 1e-3), QString::fromUtf8("010°41.999'E"));
 }
 
 TEST(EcsUtils, RoundTripKeepsAThousandthOfAMinute)
