@@ -59,7 +59,7 @@ public:
     const QMap<int, QString>& handlerPages() const { return m_handlerPages; }
 
 public slots:
-    int currentRadarIndex() const { return m_currentRadarIndex; }
+    int currentRadarIndex() const override { return m_currentRadarIndex; }
     void setSetting(int id, int key, QVariant value);
     void setSetting(int key, QVariant value);
     QVariant getSetting(int id, int key) const;
