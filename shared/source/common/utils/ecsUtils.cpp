@@ -254,4 +254,28 @@ QStringList getAvaliableFlashes(const QStringList& mountedRoots)
     return result;
 }
 
+bool isAvailableFlash(const QString& root)
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        roots << volume.rootPath();
+    }
+    return isAvailableFlash(root, roots);
+}
+
+bool isAvailableFlash(const QString& root, const QStringList& mountedRoots)
+{
+    if (root.isEmpty()) {
+        return false;
+    }
+    const QString wanted = QDir::cleanPath(root);
+    for (const QString& mounted : mountedRoots) {
+        // The medium itself must be mounted there: a directory below another volume is not it.
+        if (QDir::cleanPath(mounted) == wanted) {
+            return !getAvaliableFlashes(QStringList{mounted}).isEmpty();
+        }
+    }
+    return false;
+}
+
 } // namespace velmora::ecs::ecsUtils

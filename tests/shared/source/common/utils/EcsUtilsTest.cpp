@@ -268,4 +268,36 @@ TEST(EcsUtils, RemovableMediaUnderMediaLessMarkedOnes)
     qunsetenv("ECS_SYSTEM_ROOT");
 }
 
+// A medium chosen from the list is written to only while it is still mounted there.
+TEST(EcsUtils, AChosenMediumIsAvailableOnlyWhileMountedAtItsRoot)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(system.isValid());
+    qputenv("ECS_SYSTEM_ROOT", system.path().toUtf8());
+    const QString media = system.path() + "/media";
+    QDir().mkpath(media + "/usb0");
+    QDir().mkpath(media + "/usb1");
+    QFile(media + "/usb1/VEZED_AD.CRD").open(QIODevice::WriteOnly);
+    QFile(media + "/usb1/QUELLARY_IO.CRD").open(QIODevice::WriteOnly);
+    const struct {
+        QString root;
+        QStringList mounted;
+        bool available;
+    } cases[] = {
+        {media + "/usb0", {"/", media + "/usb0"}, true},
+        {media + "/usb0/", {"/", media + "/usb0"}, true},
+        {media + "/usb0", {"/"}, false},                        // pulled out: only the bare directory
+        {media + "/usb0", {"/", system.path()}, false},         // a directory on another volume
+        {media + "/usb0", {"/", media}, false},                 // below a volume mounted at /media
+        {media + "/usb1", {"/", media + "/usb1"}, false},       // the console's own marked medium
+        {system.path() + "/mnt/usb0", {system.path() + "/mnt/usb0"}, false},
+        {QString(), {"/", media + "/usb0"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAvailableFlash(c.root, c.mounted), c.available) << c.root.toStdString() << " in "
+                                                                    << c.mounted.join(",").toStdString();
+    }
+    qunsetenv("ECS_SYSTEM_ROOT");
+}
+
 } // namespace
