@@ -357,6 +357,8 @@ void ModuleHost::createStandIns()
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
         radar->setRecordsDirectory(std::filesystem::path(m_appSettings->getApplicationPaths()[6]) / "RadarRecords");
+        // As the radar module does, it keeps the current radar and its overlay across restarts.
+        radar->setStateFile(std::filesystem::path(m_appSettings->getApplicationPaths()[4]) / "radar" / "settings.json");
         radar->listen();
 #ifdef ECS_HOST_WITH_SDK
         // The tracker's clicks become ARPA targets of the chart engine: a new one at the click, or
