@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QQuickWindow;
+
+namespace platform {
+
+// What a --drive script may do beyond QML itself, as a navigator at the console would: find an
+// item it sees, press a key where the focus is, and keep a picture of the window at a chosen
+// moment. Published to the
+// script as "HostDriver".
+class DriverActions : public QObject {
+    Q_OBJECT
+public:
+    explicit DriverActions(QQuickWindow* window, QObject* parent = nullptr);
+
+    // A press and release of `key` (a Qt.Key_ value) sent to the window, which hands it to the
+    // item with the active focus.
+    Q_INVOKABLE void keyClick(int key);
+    // The first item of the window's visual tree with this object name, or null.
+    Q_INVOKABLE QObject* item(const QString& objectName) const;
+    // The window as it shows now, saved as a PNG; false when it could not be written.
+    Q_INVOKABLE bool screenshot(const QString& path);
+
+private:
+    QQuickWindow* m_window;
+};
+
+} // namespace platform
