@@ -1,6 +1,7 @@
 #include "host/DriverActions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -42,6 +43,11 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
 QObject* DriverActions::item(const QString& objectName) const
 {
     return m_window != nullptr ? findItem(m_window->contentItem(), objectName) : nullptr;
+}
+
+bool DriverActions::fileExists(const QString& path) const
+{
+    return QFileInfo::exists(path);
 }
 
 bool DriverActions::screenshot(const QString& path)

@@ -21,6 +21,9 @@ public:
     Q_INVOKABLE void keyClick(int key);
     // The first item of the window's visual tree with this object name, or null.
     Q_INVOKABLE QObject* item(const QString& objectName) const;
+    // Whether a file exists: how a script waits for a step taken outside the console (a stick
+    // pulled out).
+    Q_INVOKABLE bool fileExists(const QString& path) const;
     // The window as it shows now, saved as a PNG; false when it could not be written.
     Q_INVOKABLE bool screenshot(const QString& path);
 
