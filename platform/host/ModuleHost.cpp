@@ -167,6 +167,12 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.linkPeers << peer;
         } else if (arg == "--drive") {
             options.driver = value();
+        } else if (arg == "--radar-reports-every") {
+            bool ok = false;
+            options.radarReportMs = value().toDouble(&ok);
+            if (!ok || !(options.radarReportMs >= 0)) {
+                fail("--radar-reports-every needs milliseconds, 0 or more");
+            }
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -473,10 +479,11 @@ bool ModuleHost::start()
         }
     }
 #ifdef ECS_HOST_WITH_RADAR
-    // The radar module announces its radars once the module listens, then reports once a second.
+    // The radar module announces its radars once the module listens, then reports once a second
+    // (or as often as --radar-reports-every says).
     if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
         radar->publishAll();
-        radar->startTicking(std::chrono::seconds(1));
+        radar->startTicking(std::chrono::microseconds(static_cast<int64_t>(m_options.radarReportMs * 1000)));
     }
 #endif
     startSensorSourcesWhenReady();
