@@ -1,7 +1,9 @@
 #include "DriverControl.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace platform {
@@ -46,6 +48,22 @@ bool DriverControl::click(QQuickItem* item) const
     QCoreApplication::sendEvent(m_window, &press);
     QCoreApplication::sendEvent(m_window, &release);
     return true;
+}
+
+void DriverControl::keyClick(int key) const
+{
+    if (!m_window) {
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &release);
+}
+
+bool DriverControl::fileExists(const QString& path) const
+{
+    return QFileInfo::exists(path);
 }
 
 bool DriverControl::screenshot(const QString& path) const

@@ -10,7 +10,7 @@ namespace platform {
 
 // What a --drive component may do in the main window beyond what the module's QML offers:
 // find an item by its object name, click it as a user would (press and release at its centre,
-// delivered to the window), and take a picture of the window. Published to the driver as
+// delivered to the window), press a key where the focus is, and take a picture of the window. Published to the driver as
 // "Driver".
 class DriverControl : public QObject {
     Q_OBJECT
@@ -21,6 +21,12 @@ public:
     Q_INVOKABLE QQuickItem* item(const QString& objectName) const;
     // A left click at the item's centre; false when the item is not shown in the window.
     Q_INVOKABLE bool click(QQuickItem* item) const;
+    // A press and release of `key` (a Qt.Key_ value) sent to the window, which hands it to the
+    // item with the active focus.
+    Q_INVOKABLE void keyClick(int key) const;
+    // Whether a file exists: how a driver waits for a step taken outside the console (a stick
+    // pulled out).
+    Q_INVOKABLE bool fileExists(const QString& path) const;
     // The window as it is drawn now, written to path as PNG; false when it cannot be written.
     Q_INVOKABLE bool screenshot(const QString& path) const;
 

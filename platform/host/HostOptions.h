@@ -27,6 +27,7 @@ struct HostOptions {
     QString peerSocket;       // local socket on which this station's sensor manager hears its peers
     QStringList linkPeers;    // "<SFI>=<socket>": stations in other processes, reached over their sockets
     QString driver;           // a QML file created in the main window's context once it is shown
+    double radarReportMs = 1000; // the radar module's monitoring rounds; 0 as fast as it can
 };
 
 } // namespace platform

@@ -21,6 +21,7 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
+#include "host/DriverActions.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -172,6 +173,12 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.linkPeers << peer;
         } else if (arg == "--drive") {
             options.driver = value();
+        } else if (arg == "--radar-reports-every") {
+            bool ok = false;
+            options.radarReportMs = value().toDouble(&ok);
+            if (!ok || !(options.radarReportMs >= 0)) {
+                fail("--radar-reports-every needs milliseconds, 0 or more");
+            }
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
         } else {
@@ -363,6 +370,8 @@ void ModuleHost::createStandIns()
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
         radar->setRecordsDirectory(std::filesystem::path(m_appSettings->getApplicationPaths()[6]) / "RadarRecords");
+        // As the radar module does, it keeps the current radar and its overlay across restarts.
+        radar->setStateFile(std::filesystem::path(m_appSettings->getApplicationPaths()[4]) / "radar" / "settings.json");
         radar->listen();
 #ifdef ECS_HOST_WITH_SDK
         // The tracker's clicks become ARPA targets of the chart engine: a new one at the click, or
@@ -476,10 +485,11 @@ bool ModuleHost::start()
         }
     }
 #ifdef ECS_HOST_WITH_RADAR
-    // The radar module announces its radars once the module listens, then reports once a second.
+    // The radar module announces its radars once the module listens, then reports once a second
+    // (or as often as --radar-reports-every says).
     if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
         radar->publishAll();
-        radar->startTicking(std::chrono::seconds(1));
+        radar->startTicking(std::chrono::microseconds(static_cast<int64_t>(m_options.radarReportMs * 1000)));
     }
 #endif
     startSensorSourcesWhenReady();

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
                      "                [--replay <log> [--replay-speed <factor>]]\n"
                      "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n"
                      "                [--routes-db postgresql://[user@]host[:port]/dbname] [--seed-route <file.rtz>]\n"
-                     "                [--own-sfi <SFI>] [--peer-socket <path>] [--link-peer <SFI>=<path>]... [--drive <qml>]\n");
+                     "                [--own-sfi <SFI>] [--peer-socket <path>] [--link-peer <SFI>=<path>]... [--drive <qml>]\n"
+                     "                [--radar-reports-every <ms>]\n");
         return 2;
     }
     // A voyage or a log that cannot be used ends the start before the module is loaded.

@@ -1,7 +1,9 @@
 #include "RadarStandIn.h"
 
 #include <QJsonDocument>
+#include <QFile>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QStringList>
 #include <QVector>
 
@@ -236,11 +238,16 @@ void RadarStandIn::onModuleEvent(int id, const std::any& payload)
             return;
         }
         std::vector<std::pair<int, QVariant>> answers;
+        QByteArray state;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_events.push_back({id, message.radarId, message.key, message.value});
             applySetting(message.radarId, message.key, message.value, answers);
+            if (message.radarId == -1) {
+                state = keptState();
+            }
         }
+        saveState(state);
         for (const auto& answer : answers) {
             publish(kRadarSettingValue, RadarSettingMsg{message.radarId, answer.first, answer.second});
         }
@@ -268,6 +275,7 @@ void RadarStandIn::onModuleEvent(int id, const std::any& payload)
     if (number == nullptr || (id != kRadarAdd && id != kRadarDelete)) {
         return;
     }
+    QByteArray state;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back({id, *number, 0, QVariant()});
@@ -289,8 +297,67 @@ void RadarStandIn::onModuleEvent(int id, const std::any& payload)
                 global["OverlayOn"] = false;
             }
         }
+        state = keptState();
     }
+    saveState(state);
     publish(kRadarSettingsAllUpdated, radars());
+}
+
+namespace {
+const char* const kKeptKeys[] = {"RadarCurrentId", "OverlayOn"};
+} // namespace
+
+void RadarStandIn::setStateFile(const std::filesystem::path& file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    QJsonObject kept;
+    if (in.open(QIODevice::ReadOnly)) {
+        kept = QJsonDocument::fromJson(in.readAll()).object();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stateFile = file;
+    QVariantMap& global = m_radars[-1];
+    for (const char* key : kKeptKeys) {
+        const QJsonValue value = kept.value(QLatin1String(key));
+        if (value.isBool()) {
+            global[key] = value.toBool();
+        } else if (value.isDouble() && m_radars.contains(value.toInt())) {
+            global[key] = value.toInt();
+        }
+    }
+}
+
+QByteArray RadarStandIn::keptState() const
+{
+    if (m_stateFile.empty()) {
+        return {};
+    }
+    QJsonObject kept;
+    const QVariantMap global = m_radars.value(-1);
+    for (const char* key : kKeptKeys) {
+        if (global.contains(key)) {
+            kept.insert(QLatin1String(key), QJsonValue::fromVariant(global.value(key)));
+        }
+    }
+    return QJsonDocument(kept).toJson(QJsonDocument::Compact);
+}
+
+void RadarStandIn::saveState(const QByteArray& state) const
+{
+    std::filesystem::path file;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        file = m_stateFile;
+    }
+    if (file.empty() || state.isEmpty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(state) != state.size() || !out.commit()) {
+        out.cancelWriting();
+    }
 }
 
 void RadarStandIn::setRecordsDirectory(const std::filesystem::path& directory)

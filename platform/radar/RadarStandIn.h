@@ -69,6 +69,10 @@ public:
     std::filesystem::path recordingFile() const;
     static constexpr std::uintmax_t kRecordBlockBytes = 64 * 1024;
 
+    // Where the radar module keeps, across restarts, which radar is current and whether its
+    // overlay is on; read at once when the file exists, written whole on each change.
+    void setStateFile(const std::filesystem::path& file);
+
     // Takes 48, 50, 51, 71 and 72 from the dispatcher's listener table.
     void listen();
     // Event 47 with every radar's settings.
@@ -105,6 +109,9 @@ private:
     void startRecording(int radarId, bool compression);
     void stopRecording();
     void appendBlocks(std::uintmax_t count);
+    // The kept part of the settings of all radars, under the caller's lock.
+    QByteArray keptState() const;
+    void saveState(const QByteArray& state) const;
 
     std::weak_ptr<DispatcherStandIn> m_dispatcher;
     mutable std::mutex m_mutex;
@@ -114,6 +121,7 @@ private:
     Tracker m_tracker;
     unsigned m_ticks = 0;
     std::filesystem::path m_recordsDir;
+    std::filesystem::path m_stateFile;
     Clock m_clock;
     std::filesystem::path m_recording;
     bool m_recordingCompressed = false;

@@ -52,6 +52,7 @@ struct ScheduleEntry {
     std::optional<int64_t> eta;
     std::optional<int64_t> etd;
     std::optional<int64_t> stay;
+    std::optional<double> speed; // knots
 };
 
 struct ScheduleList {
@@ -505,6 +506,15 @@ void Parser::readScheduleList(const QString& title, bool manual)
             }
             entry.stay = secs;
         }
+        if (attributes.hasAttribute(QStringLiteral("speed"))) {
+            const QStringRef text = attributes.value(QStringLiteral("speed"));
+            double speed = 0;
+            if (!RtzText::parseDecimal(text, speed) || std::isnan(speed) || std::isinf(speed) || speed < 0) {
+                fail(QStringLiteral("%1: speed %2 is not a speed").arg(where, quoted(text.toString())));
+                return;
+            }
+            entry.speed = speed;
+        }
         list.entries.push_back(entry);
         m_xml.skipCurrentElement();
     }
@@ -571,6 +581,20 @@ bool Parser::assemble(Route& route)
     route.name = ownText(routeAttributes, QStringLiteral("name"), m_routeName).toStdWString();
     route.author = ownText(routeAttributes, QStringLiteral("author"), m_author).toStdWString();
     route.waypoints.resize(count);
+    // Routes that plan their speeds in the manual schedule rather than on the legs: the first
+    // manual schedule's speed at a waypoint stands for its leg's missing speedMax.
+    QHash<int64_t, double> scheduledSpeeds;
+    for (const ScheduleList& list : m_schedules) {
+        if (!list.manual) {
+            continue;
+        }
+        for (const ScheduleEntry& entry : list.entries) {
+            if (entry.speed && !scheduledSpeeds.contains(entry.waypointId)) {
+                scheduledSpeeds.insert(entry.waypointId, *entry.speed);
+            }
+        }
+        break;
+    }
     for (int k = 0; k < count; ++k) {
         const FileWaypoint& source = m_waypoints[k];
         Waypoint& waypoint = route.waypoints[k];
@@ -589,7 +613,11 @@ bool Parser::assemble(Route& route)
         };
         waypoint.xtdStbd = pick(&Leg::starboardXtd, waypoint.xtdStbd);
         waypoint.xtdPort = pick(&Leg::portsideXtd, waypoint.xtdPort);
-        waypoint.plannedSpeed = pick(&Leg::speedMax, waypoint.plannedSpeed);
+        if (arriving != nullptr && !arriving->speedMax && scheduledSpeeds.contains(m_waypoints[k + 1].id)) {
+            waypoint.plannedSpeed = scheduledSpeeds.value(m_waypoints[k + 1].id);
+        } else {
+            waypoint.plannedSpeed = pick(&Leg::speedMax, waypoint.plannedSpeed);
+        }
         if (arriving != nullptr && arriving->geometry) {
             waypoint.legGeometry = *arriving->geometry;
         } else {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+
 #include <QStringList>
 #include <QVector>
 
@@ -178,6 +182,36 @@ TEST_F(RadarStandInTest, AddingAndRemovingARadarAnnouncesTheWholeMap)
     send(51, 1);
     EXPECT_EQ(receiver->count(56), 2);
     EXPECT_FALSE(radar->radars().contains(1));
+}
+
+// The current radar and its overlay outlive the radar module, as on a console restarted in
+// radar mode; a current radar that is gone by then is not taken back.
+TEST_F(RadarStandInTest, TheCurrentRadarAndItsOverlayAreKeptAcrossARestart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = dir.filePath("radar/settings.json").toStdString();
+    radar->setStateFile(file);
+    send(48, RadarSettingMsg{-1, 1002, true});
+    send(48, RadarSettingMsg{-1, 1006, 2});
+    send(48, RadarSettingMsg{2, kFilterGain, 40});
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    auto restarted = std::make_shared<RadarStandIn>(dispatcher);
+    EXPECT_FALSE(restarted->radars()[-1].contains("RadarCurrentId"));
+    restarted->setStateFile(file);
+    auto global = restarted->radars()[-1];
+    EXPECT_EQ(global.value("RadarCurrentId").toInt(), 2);
+    EXPECT_TRUE(global.value("OverlayOn").toBool());
+    // Only those two: the radars' own settings start from the module's defaults.
+    EXPECT_NE(restarted->radars()[2].value("FilterGain").toInt(), 40);
+
+    // The current radar removed: the next start has none, and its overlay is off.
+    send(51, 2);
+    auto again = std::make_shared<RadarStandIn>(dispatcher);
+    again->setStateFile(file);
+    EXPECT_FALSE(again->radars()[-1].contains("RadarCurrentId"));
+    EXPECT_FALSE(again->radars()[-1].value("OverlayOn").toBool());
 }
 
 TEST_F(RadarStandInTest, MonitoringValuesOnEachTick)

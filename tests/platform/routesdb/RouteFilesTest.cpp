@@ -261,6 +261,71 @@ TEST_F(RouteFilesTest, TheScheduleGivesTheDepartureAndTheStays)
     EXPECT_EQ(route.author, L"Andy Nibbs");
 }
 
+// A route that plans its speeds in the manual schedule, as many planning stations write it:
+// where a leg has no speedMax, the first manual schedule's speed at the leg's waypoint is the
+// planned speed; a leg's own speedMax comes first, and neither a calculated nor a second manual
+// schedule counts.
+TEST_F(RouteFilesTest, SpeedsPlannedInTheManualScheduleAreTheLegSpeeds)
+{
+    const QString path = out() + "/ScheduledSpeeds.rtz";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<route xmlns="http://www.cirm.org/RTZ/1/1" version="1.1">
+  <routeInfo routeName="ScheduledSpeeds"/>
+  <waypoints>
+    <defaultWaypoint><leg speedMax="4.5"/></defaultWaypoint>
+    <waypoint id="10"><position lat="59.80" lon="10.60"/></waypoint>
+    <waypoint id="11"><position lat="59.82" lon="10.61"/><leg geometryType="Loxodrome"/></waypoint>
+    <waypoint id="12"><position lat="59.84" lon="10.62"/><leg speedMax="7.25"/></waypoint>
+    <waypoint id="13"><position lat="59.86" lon="10.63"/></waypoint>
+    <waypoint id="14"><position lat="59.88" lon="10.64"/></waypoint>
+  </waypoints>
+  <schedules>
+    <schedule id="1" name="planned">
+      <manual>
+        <scheduleElement waypointId="10" etd="2026-12-19T08:00:00Z"/>
+        <scheduleElement waypointId="11" speed="11.5"/>
+        <scheduleElement waypointId="12" speed="9"/>
+        <scheduleElement waypointId="13" speed="12.75"/>
+      </manual>
+      <calculated>
+        <scheduleElement waypointId="14" speed="20"/>
+      </calculated>
+    </schedule>
+    <schedule id="2" name="other">
+      <manual>
+        <scheduleElement waypointId="14" speed="30"/>
+      </manual>
+    </schedule>
+  </schedules>
+</route>
+)");
+    file.close();
+    Route route;
+    ASSERT_TRUE(importFile(path, false, route)) << (logger->lines().empty() ? std::string() : logger->lines().back().text);
+    ASSERT_EQ(route.waypoints.size(), 5u);
+    // The leg leaving a waypoint is the one that arrives at the next.
+    EXPECT_DOUBLE_EQ(route.waypoints[0].plannedSpeed, 11.5);
+    EXPECT_DOUBLE_EQ(route.waypoints[1].plannedSpeed, 7.25);
+    EXPECT_DOUBLE_EQ(route.waypoints[2].plannedSpeed, 12.75);
+    EXPECT_DOUBLE_EQ(route.waypoints[3].plannedSpeed, 4.5);
+    EXPECT_EQ(route.etd, QDateTime(QDate(2026, 12, 19), QTime(8, 0), Qt::UTC).toSecsSinceEpoch());
+
+    // A speed that is not one is refused like any other bad value.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace(R"(speed="9")", R"(speed="-9")");
+    const QString bad = out() + "/bad/ScheduledSpeeds.rtz";
+    QDir().mkpath(out() + "/bad");
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write(text);
+    badFile.close();
+    EXPECT_FALSE(importFile(bad, false, route));
+}
+
 TEST_F(RouteFilesTest, EveryErrorFileIsRefusedWithOneLineNamingTheFileAndItsReason)
 {
     const std::vector<std::pair<const char*, const char*>> errors{

@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // The removable media for the export of the route the table page chose: the media of the
-// last query until "Find media device" asks again.
+// last query until "Find media device" asks again. The route is held by its uid, so a route
+// added or removed meanwhile does not put another one in its place.
 Item {
     id: page
 
@@ -11,7 +12,8 @@ Item {
     readonly property var listModel: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
     readonly property real sf: sdkView.sf
     property int selectedRow: -1
-    property int exportRow: -1
+    // The route chosen on the table page; found again by its uid when it is exported.
+    property string exportUid: ""
     readonly property var media: listModel ? listModel.mediaDirs : []
 
     function routesWidget() {
@@ -27,8 +29,9 @@ Item {
     onMediaChanged: selectedRow = selectedMedium !== "" ? media.indexOf(selectedMedium) : -1
     Component.onCompleted: {
         var widget = routesWidget()
-        exportRow = widget ? widget.exportRow : -1
-        title.text = qsTr("Export route") + " " + (listModel ? listModel.getRouteNameByIndex(exportRow) : "")
+        exportUid = widget ? widget.exportUid : ""
+        title.text = qsTr("Export route") + " "
+                     + (listModel ? listModel.getRouteNameByIndex(listModel.getRouteIndexByUid(exportUid)) : "")
     }
 
     Text {
@@ -95,7 +98,8 @@ Item {
             objectName: "exportRouteButton"
             text: qsTr("Export")
             enabled: page.selectedRow >= 0
-            onClicked: page.listModel.btnExportRouteClicked(page.selectedRow, page.exportRow)
+            onClicked: page.listModel.btnExportRouteClicked(page.selectedRow,
+                                                            page.listModel.getRouteIndexByUid(page.exportUid))
         }
         Button {
             objectName: "exportCancelButton"

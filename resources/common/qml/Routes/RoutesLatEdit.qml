@@ -2,8 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // A latitude of a route table ("12°34.567'N"): the number in a masked field and the hemisphere
-// as a label that toggles on click. Each finished edit (focus lost, Enter, Escape) and each
-// toggle is handed on as the whole text through `edited`. A number the model would not read
+// as a label that toggles on click. Each finished edit that changed the number (focus lost,
+// Enter, Escape) and each toggle is handed on as the whole text through `edited`. A number the model would not read
 // (minutes of 60 or more, a digit cleared) is shown red, is not handed on, and gives way to
 // the model's value when the field is left.
 Item {
@@ -72,8 +72,11 @@ Item {
             if (text !== editor.numberPart())
                 editor.send(editor.hemisphere)
         }
+        // Escape applies an edit as focus loss does; a cell left as it was sends nothing, as
+        // its text is the position floored to the shown resolution.
         Keys.onEscapePressed: {
-            editor.send(editor.hemisphere)
+            if (text !== editor.numberPart())
+                editor.send(editor.hemisphere)
             focus = false
         }
     }

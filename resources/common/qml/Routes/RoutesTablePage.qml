@@ -378,7 +378,7 @@ Item {
                 while (widget && widget.objectName !== "routesWidget")
                     widget = widget.parent
                 if (widget)
-                    widget.exportRow = page.selectedRow
+                    widget.exportUid = page.listModel.getRouteUidByIndex(page.selectedRow)
                 page.listModel.setWidgetMode(3)
             }
         }

@@ -11,7 +11,8 @@ Item {
     readonly property var listModel: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
     readonly property var editModel: typeof RoutesEditModel !== "undefined" ? RoutesEditModel : null
     // The row chosen for the export to a medium; the export page reads it.
-    property int exportRow: -1
+    // The route the export page exports, by uid: rows move when routes come and go.
+    property string exportUid: ""
 
     function pageFor(mode) {
         if (mode === 1) return "qrc:/common/qml/Routes/RoutePlaningPage.qml"

@@ -64,6 +64,7 @@
 #include "GUI/StandardDisplay.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
+#include "Settings/SettingsJournal.h"
 #include "Voyage/VoyageProcessor.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -169,6 +170,12 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         if (m_systemStatusModel != nullptr) {
             connect(m_radarSensorSettingsModel, &RadarSensorSettingsModel::isRadarLayerOnChanged, m_systemStatusModel,
                     &SystemStatusModel::checkLayers);
+        }
+        // The settings journal's "Radar image" follows the overlay switch and the current radar.
+        settings::Settings* settingsRoot = App::GetInstance() != nullptr ? App::GetInstance()->GetSettings() : nullptr;
+        if (settings::SettingsJournal* journal = settingsRoot != nullptr ? settingsRoot->journal() : nullptr) {
+            connect(m_radarSensorSettingsModel, &RadarSensorSettingsModel::settingSaved, journal,
+                    &settings::SettingsJournal::onRadarSettingSaved);
         }
     }
     m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 
+#include "Clients/IRadarSensorSettingsClient.h"
 #include "GUI/GuiBase.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
@@ -134,8 +135,13 @@ void SettingsJournal::startDailyTimer()
 
 void SettingsJournal::onStartUpTimeout()
 {
-    // The radar settings model samples its overlay state here once it exists; until then
-    // the radar image counts as off.
+    // The radar image as the radar settings model has it now; without the model it counts as
+    // off. From here on the model's saved settings keep it.
+    App* app = App::GetInstance();
+    gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (IRadarSensorSettingsClient* radar = gui != nullptr ? gui->radarSensorSettingsClient() : nullptr) {
+        setRadarState(radar->isRadarLayerOn(), radar->currentRadarIndex() != -1);
+    }
     onPlannedSettingsLogging();
     createConnectionsOnSettingsChange();
 }
@@ -162,7 +168,8 @@ void SettingsJournal::setRadarState(bool layerOn, bool radarSelected)
 
 void SettingsJournal::onRadarSettingSaved(int radarId, int radarEn, const QVariant& value)
 {
-    if (radarId != kAllRadars) {
+    // Followed from the start-up step on, as the other settings are; the step samples the state.
+    if (!m_connected || radarId != kAllRadars) {
         return;
     }
     if (radarEn == kRadarOverlayOn) {
@@ -262,9 +269,9 @@ void SettingsJournal::createConnectionsOnSettingsChange()
     if (EchoSettings* echo = m_settings.echoSettings()) {
         connect(echo, &EchoSettings::settingChanged, this, &SettingsJournal::onEchoSettingChanged);
     }
-    // The sensor list model's sensorParametersChanged (to restartChangeTimer) and the radar
-    // settings model's settingSaved (to onRadarSettingSaved) are connected here once those
-    // models exist in the GUI root.
+    // The sensor list model's sensorParametersChanged (to restartChangeTimer) is connected here
+    // once that model exists in the GUI root. The radar settings model's settingSaved reaches
+    // onRadarSettingSaved through the GUI root, which owns the model.
 }
 
 void SettingsJournal::onPlannedSettingsLogging()

@@ -20,12 +20,15 @@ QString tr(const char* text)
 }
 
 // Floors to a multiple of 0.00001 degree so that a value just below a minute boundary never
-// shows as 60.000 minutes.
+// shows as 60.000 minutes. A value within a millionth of a step below a multiple counts as that
+// multiple: a typed 42.000' comes back from degrees (and from a file or the database) one or
+// two binary steps short, and must read back as typed, not as 41.999'.
 double floorToStep(double value)
 {
+    constexpr double kTolerance = 1e-6; // of one step; far above the rounding, far below a step
     const double scaled = value * 100000.0;
     if (std::fabs(scaled) < 4503599627370496.0) { // 2^52: beyond it every double is an integer
-        const double floored = std::floor(scaled);
+        const double floored = std::floor(scaled + kTolerance);
         if (floored == 0.0 && std::signbit(value)) {
             return -0.0;
         }
@@ -249,6 +252,30 @@ QStringList getAvaliableFlashes(const QStringList& mountedRoots)
         }
     }
     return result;
+}
+
+bool isAvailableFlash(const QString& root)
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        roots << volume.rootPath();
+    }
+    return isAvailableFlash(root, roots);
+}
+
+bool isAvailableFlash(const QString& root, const QStringList& mountedRoots)
+{
+    if (root.isEmpty()) {
+        return false;
+    }
+    const QString wanted = QDir::cleanPath(root);
+    for (const QString& mounted : mountedRoots) {
+        // The medium itself must be mounted there: a directory below another volume is not it.
+        if (QDir::cleanPath(mounted) == wanted) {
+            return !getAvaliableFlashes(QStringList{mounted}).isEmpty();
+        }
+    }
+    return false;
 }
 
 } // namespace velmora::ecs::ecsUtils

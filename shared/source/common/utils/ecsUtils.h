@@ -51,5 +51,11 @@ double geoIntToDegrees(int value);
 QStringList getAvaliableFlashes();
 // The same over given volume roots; /media is looked for below the system root.
 QStringList getAvaliableFlashes(const QStringList& mountedRoots);
+// Whether `root`, a medium chosen from an earlier getAvaliableFlashes(), is still one now. Every
+// export asks right before it writes: a medium pulled out since leaves its bare mount directory
+// behind on the system disk, where the files would land unseen.
+bool isAvailableFlash(const QString& root);
+// The same over given volume roots.
+bool isAvailableFlash(const QString& root, const QStringList& mountedRoots);
 
 } // namespace velmora::ecs::ecsUtils

@@ -37,6 +37,8 @@ namespace {
 
 constexpr int kExportStarted = 99;
 constexpr int kInvalidCriteria = 100;
+// The logbook's own code for a directory it cannot use, which the page words.
+constexpr int kDirectoryNotValid = 1;
 constexpr int kMessageSeconds = 15;
 
 void nameExportThread()
@@ -287,12 +289,19 @@ void LogbookModel::asyncExport(const QString& path, const ExportHeader& header, 
         }
         criteria.push_back({static_cast<int32_t>(type), from, to});
     }
+    const bool mediumThere = ecsUtils::isAvailableFlash(path);
+    if (!mediumThere) {
+        ECS_LOG(ERROR) << "medium gone: " << path.toStdString();
+    }
     {
         std::lock_guard<std::mutex> lock(m_exportMutex);
         if (invalid) {
             m_exportResult = kInvalidCriteria;
         }
-        if (!criteria.empty() && !logbook->exportRecords(header, criteria, formats, directory, m_exportResult)) {
+        if (!mediumThere) {
+            m_exportResult = kDirectoryNotValid;
+        } else if (!criteria.empty() &&
+                   !logbook->exportRecords(header, criteria, formats, directory, m_exportResult)) {
             ECS_LOG(ERROR) << "export errors";
         }
     }

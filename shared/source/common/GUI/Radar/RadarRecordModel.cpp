@@ -25,6 +25,7 @@
 #include "logger/Log.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
+#include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
 
@@ -365,6 +366,10 @@ QString RadarRecordModel::runExport(QString recordsDir, QStringList names, QStri
         pthread_setname_np(pthread_self(), shortName);
     }
     std::lock_guard<std::mutex> lock(m_exportMutex);
+    if (!ecsUtils::isAvailableFlash(media)) {
+        ECS_LOG(ERROR) << "medium gone: " << media.toStdString();
+        return tr("An error occurred while exporting.");
+    }
     namespace fs = std::filesystem;
     const fs::path target = fs::path(media.toStdString()) / kExportFolder.toStdString();
     std::error_code error;

@@ -100,7 +100,7 @@ void RadarSensorSettingsModel::rename_if_need(E_RadarSettings key, QVariant& val
     value = entries;
 }
 
-bool RadarSensorSettingsModel::onOwnThread(std::function<void()> call)
+bool RadarSensorSettingsModel::onOwnThread(InboxKind kind, int radarId, int key, std::function<void()> call)
 {
     if (QThread::currentThread() == thread()) {
         return true;
@@ -109,9 +109,28 @@ bool RadarSensorSettingsModel::onOwnThread(std::function<void()> call)
     {
         std::lock_guard<std::mutex> lock(m_inboxMutex);
         first = m_inbox.empty();
-        m_inbox.push_back(std::move(call));
+        if (kind == InboxKind::All) {
+            // Replaces every setting, so nothing before it may take a newer value after it.
+            if (!m_inbox.empty() && m_inbox.back().kind == InboxKind::All) {
+                m_inbox.back().call = std::move(call);
+            } else {
+                m_inbox.push_back({kind, std::move(call)});
+            }
+            m_inboxIndex.clear();
+        } else {
+            const QPair<int, int> where(radarId, key);
+            const auto waiting = m_inboxIndex.constFind(where);
+            if (waiting != m_inboxIndex.constEnd() && m_inbox[static_cast<size_t>(*waiting)].kind == kind) {
+                // Only the newest value of a key matters to the model and the pages.
+                m_inbox[static_cast<size_t>(*waiting)].call = std::move(call);
+            } else {
+                m_inboxIndex.insert(where, static_cast<int>(m_inbox.size()));
+                m_inbox.push_back({kind, std::move(call)});
+            }
+        }
     }
-    // One drain for a run of reports: the reports already waiting go with it.
+    // One drain for what waits: reports that arrive while a batch is handled start the next one,
+    // so the event loop runs between batches however fast the reports come.
     if (first) {
         QMetaObject::invokeMethod(this, "drainInbox", Qt::QueuedConnection);
     }
@@ -120,18 +139,21 @@ bool RadarSensorSettingsModel::onOwnThread(std::function<void()> call)
 
 void RadarSensorSettingsModel::drainInbox()
 {
-    while (true) {
-        std::function<void()> call;
-        {
-            std::lock_guard<std::mutex> lock(m_inboxMutex);
-            if (m_inbox.empty()) {
-                return;
-            }
-            call = std::move(m_inbox.front());
-            m_inbox.pop_front();
-        }
-        call();
+    std::vector<InboxEntry> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_inboxMutex);
+        batch.swap(m_inbox);
+        m_inboxIndex.clear();
     }
+    for (InboxEntry& entry : batch) {
+        entry.call();
+    }
+}
+
+int RadarSensorSettingsModel::pendingReports() const
+{
+    std::lock_guard<std::mutex> lock(m_inboxMutex);
+    return static_cast<int>(m_inbox.size());
 }
 
 void RadarSensorSettingsModel::send(int id, std::any payload) const
@@ -200,7 +222,8 @@ QVariant RadarSensorSettingsModel::getConfigs(int settingKey) const
 
 void RadarSensorSettingsModel::setRadarSetting(RadarSettingMsg message)
 {
-    if (!onOwnThread([this, message] { setRadarSetting(message); })) {
+    if (!onOwnThread(InboxKind::Setting, message.radarId, message.key,
+                     [this, message] { setRadarSetting(message); })) {
         return;
     }
     const auto settingKey = static_cast<E_RadarSettings>(message.key);
@@ -228,7 +251,7 @@ void RadarSensorSettingsModel::setRadarSetting(RadarSettingMsg message)
 
 void RadarSensorSettingsModel::setInfo(RadarSettingMsg message)
 {
-    if (!onOwnThread([this, message] { setInfo(message); })) {
+    if (!onOwnThread(InboxKind::Info, message.radarId, message.key, [this, message] { setInfo(message); })) {
         return;
     }
     if (message.radarId < 0) {
@@ -243,7 +266,7 @@ void RadarSensorSettingsModel::setInfo(RadarSettingMsg message)
 
 void RadarSensorSettingsModel::setSettingsMap(QMap<int, QVariantMap> all)
 {
-    if (!onOwnThread([this, all] { setSettingsMap(all); })) {
+    if (!onOwnThread(InboxKind::All, -1, 0, [this, all] { setSettingsMap(all); })) {
         return;
     }
     m_settings = all;

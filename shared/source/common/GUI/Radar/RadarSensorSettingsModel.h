@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMap>
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,7 +11,7 @@
 #include <QVector>
 
 #include <any>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 
@@ -59,7 +61,9 @@ public:
     const QMap<int, QString>& handlerPages() const { return m_handlerPages; }
 
 public slots:
-    int currentRadarIndex() const { return m_currentRadarIndex; }
+    int currentRadarIndex() const override { return m_currentRadarIndex; }
+    // Reports from other threads waiting for this object's thread.
+    int pendingReports() const;
     void setSetting(int id, int key, QVariant value);
     void setSetting(int key, QVariant value);
     QVariant getSetting(int id, int key) const;
@@ -112,17 +116,27 @@ signals:
     void currentRadarTypeChanged();
 
 private:
+    // What an inbox entry does: a setting value, a monitoring value, or every radar's settings.
+    enum class InboxKind { Setting, Info, All };
     // True when the call runs on this object's thread; otherwise `call` joins the inbox, which
-    // this object's thread works off in arrival order.
-    bool onOwnThread(std::function<void()> call);
+    // this object's thread works off a batch at a time. A value of a radar's key still waiting
+    // is replaced by the newer one of the same kind; every radar's settings end that merging,
+    // as they replace what came before them.
+    bool onOwnThread(InboxKind kind, int radarId, int key, std::function<void()> call);
     Q_INVOKABLE void drainInbox();
     void send(int id, std::any payload) const;
     QVariant cached(int radarId, E_RadarSettings key) const;
     QVariantMap editedReport(E_RadarSettings report) const;
 
     // The radar module's reports from other threads, handed over under the mutex.
-    std::mutex m_inboxMutex;
-    std::deque<std::function<void()>> m_inbox;
+    struct InboxEntry {
+        InboxKind kind;
+        std::function<void()> call;
+    };
+    mutable std::mutex m_inboxMutex;
+    std::vector<InboxEntry> m_inbox;
+    // Where the waiting value of each (radar, key) stands in the inbox.
+    QHash<QPair<int, int>, int> m_inboxIndex;
     QMap<int, QVariantMap> m_settings;
     QString m_radarSource = kRadarListUrl;
     int m_currentRadarIndex = -1;

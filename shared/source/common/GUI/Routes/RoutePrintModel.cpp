@@ -584,6 +584,11 @@ void RoutePrintModel::onPrintClicked()
             emit showInfo(failure + tr("incorrect media index"));
             return;
         }
+        if (!ecsUtils::isAvailableFlash(media.at(mediaIndex))) {
+            ECS_LOG(ERROR) << "medium gone: " << media.at(mediaIndex).toStdString();
+            emit showInfo(failure + tr("cannot write on the medium"));
+            return;
+        }
         target = freePath(media.at(mediaIndex) + QDir::separator() + printFileComponent(fileBaseName) +
                           m_time->now().toString(kPrintFileTimeFormat));
         // Printed beside its name and renamed when whole, so that a failed write leaves no

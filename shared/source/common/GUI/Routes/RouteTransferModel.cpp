@@ -871,6 +871,11 @@ void RouteTransferModel::readRrtSentention(const sensors::SensorDataEvent& event
     const auto dbManager = App::GetInstance()->getRoutesDatabaseManager();
     if (!dbManager || !dbManager->readRouteFile(target.toStdWString(), it->isZipped, version, changed)) {
         ECS_LOG(ERROR) << "Failed to read rtz file";
+        // Nothing will ever decide on a file that cannot be read: its copy and the directory
+        // made for it would stay in the spool for good.
+        if (!QFile::remove(target) || !QDir().rmdir(directory)) {
+            ECS_LOG(ERROR) << "failed to remove the unreadable route file " << target.toStdString();
+        }
         return;
     }
     it->routeVersion = version;

@@ -752,6 +752,12 @@ void RoutesEditModel::wpDataNewValue(const QVariantList& rows, const QString& ro
             const bool parsed = isLat ? ecsUtils::strToLat(data.toString(), value)
                                       : ecsUtils::strToLon(data.toString(), value);
             const double current = isLat ? wp.position.latitude() : wp.position.longitude();
+            // The text the cell shows for the current position is floored to the table's
+            // resolution; sent back unchanged it must not move the waypoint by that remainder.
+            const QString shown = isLat ? ecsUtils::latToStr(current) : ecsUtils::lonToStr(current);
+            if (parsed && data.toString() == shown) {
+                value = current;
+            }
             if (parsed && !fuzzyEqual(current, value)) {
                 if (isLat) {
                     wp.position.setLatitude(value);

@@ -398,6 +398,10 @@ QString RoutesEncsModel::exportCells(std::shared_ptr<Route> route, uint64_t star
     const QString failure = tr("An error occurred while exporting: cannot open file.");
     try {
         ECS_LOG(TRACE) << "ENC list to " << path.toStdString();
+        if (!ecsUtils::isAvailableFlash(path)) {
+            ECS_LOG(ERROR) << "medium gone: " << path.toStdString();
+            return failure;
+        }
         const QString fileName = path + QStringLiteral("/Encs_") +
                                  fileNamePart(QString::fromStdWString(route->name)) + QLatin1Char('_') + today +
                                  QStringLiteral(".csv");

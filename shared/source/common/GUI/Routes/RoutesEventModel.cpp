@@ -234,8 +234,11 @@ void RoutesEventModel::setRouteEventData(int index, QString role, QVariant data)
     switch (roleId) {
     case latRole: {
         // A text that does not read leaves the latitude as it was, as the waypoint table does.
+        // The shown text of the current position is floored to the table's resolution: sent back
+        // unchanged it changes nothing.
         double latitude = 0.0;
-        if (!ecsUtils::strToLat(data.toString(), latitude)) {
+        if (!ecsUtils::strToLat(data.toString(), latitude) ||
+            data.toString() == ecsUtils::latToStr(mark.position.latitude())) {
             return;
         }
         mark.position.setLatitude(latitude);
@@ -243,7 +246,8 @@ void RoutesEventModel::setRouteEventData(int index, QString role, QVariant data)
     }
     case lonRole: {
         double longitude = 0.0;
-        if (!ecsUtils::strToLon(data.toString(), longitude)) {
+        if (!ecsUtils::strToLon(data.toString(), longitude) ||
+            data.toString() == ecsUtils::lonToStr(mark.position.longitude())) {
             return;
         }
         mark.position.setLongitude(longitude);

@@ -621,6 +621,19 @@ int RoutesListModel::getRouteCheckStatus(int index) const
     }
 }
 
+QString RoutesListModel::getRouteUidByIndex(int index) const
+{
+    if (!validRow(index) || !m_rows[static_cast<size_t>(index)].route) {
+        return {};
+    }
+    return QString::fromStdWString(m_rows[static_cast<size_t>(index)].route->uid);
+}
+
+int RoutesListModel::getRouteIndexByUid(const QString& uid) const
+{
+    return uid.isEmpty() ? -1 : rowOf(uid.toStdWString());
+}
+
 QString RoutesListModel::getRouteNameByIndex(int index) const
 {
     if (!validRow(index)) {
@@ -943,6 +956,11 @@ void RoutesListModel::btnExportRouteClicked(int row, int routeIndex)
         return;
     }
     const Route& route = *m_rows[static_cast<size_t>(routeIndex)].route;
+    if (!ecsUtils::isAvailableFlash(m_mediaDirs.at(row))) {
+        ECS_LOG(ERROR) << "medium gone: " << m_mediaDirs.at(row).toStdString();
+        emit showInfo(tr("Export failed."));
+        return;
+    }
     if (manager->exportRouteToMedia(m_mediaDirs.at(row).toStdWString(), route, false)) {
         emit showInfo(tr("Export succeeded."));
     } else {

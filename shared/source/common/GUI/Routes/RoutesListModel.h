@@ -127,6 +127,9 @@ public slots:
     QStringList getOffCheckSettings(int index) const;
     int getRouteCheckStatus(int index) const;
     QString getRouteNameByIndex(int index) const;
+    // A route's uid and back: pages that act on a route later hold its uid, as rows move.
+    QString getRouteUidByIndex(int index) const;
+    int getRouteIndexByUid(const QString& uid) const;
     bool isValidRouteNameByIndex(int index) const;
     void setRouteEtd(int index, QVariant time);
     void setWidgetMode(int newWidgetMode);

@@ -15,6 +15,7 @@
 #include "logbook/ILogBook.h"
 #include "logbook/LogRecords.h"
 #include "logger/Log.h"
+#include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
 
@@ -213,6 +214,8 @@ void JournalTable::asyncExport(const QString& dir, const ExportHeader& header, u
     const std::shared_ptr<ILogBook> logbook = App::GetInstance()->getLogBook();
     if (!logbook) {
         ECS_LOG(ERROR) << "logbook is nullptr";
+    } else if (!ecsUtils::isAvailableFlash(dir)) {
+        ECS_LOG(ERROR) << "medium gone: " << dir.toStdString();
     } else {
         int error = 0;
         result = logbook->exportRecords(header, {{LogRecordType::EncInstall, fromMs, toMs}},

@@ -40,6 +40,7 @@
 #include "sdk/ISencManager.h"
 #include "utils/SystemPaths.h"
 #include "utils/TimeSource.h"
+#include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
 
@@ -905,6 +906,11 @@ void SencWidgetModel::exportReport(QString path)
     if (path.isEmpty()) {
         // Without a medium the file would land in the working directory.
         ECS_LOG(ERROR) << "no medium chosen for the report";
+        emit showInfo(tr("Export failed."));
+        return;
+    }
+    if (!ecsUtils::isAvailableFlash(path)) {
+        ECS_LOG(ERROR) << "medium gone: " << path.toStdString();
         emit showInfo(tr("Export failed."));
         return;
     }

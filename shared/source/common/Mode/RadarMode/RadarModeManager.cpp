@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
@@ -273,6 +274,21 @@ bool RadarModeManager::activate()
     const QGeoCoordinate position = app->GetOwnShip()->position();
     if (position.isValid()) {
         sdk->setSceneCenter(position);
+    } else {
+        // Restored before the first position fix (a restart in radar mode): the radar display
+        // centres on the own ship when its first valid fix comes.
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = connect(app->GetOwnShip(), &vessel::OwnShip::positionChanged, this, [this, waiting](double lat, double lon) {
+            const QGeoCoordinate fix(lat, lon);
+            if (!m_isRadarModeOn || !fix.isValid()) {
+                return;
+            }
+            disconnect(*waiting);
+            if (ISDKScene* scene = mainScene()) {
+                scene->setSceneCenter(fix);
+            }
+        });
+        m_connections << *waiting;
     }
 
     m_connections << connect(ecs, &EcsSettings::settingChanged, this,

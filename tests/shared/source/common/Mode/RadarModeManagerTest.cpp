@@ -20,6 +20,9 @@
 #include "Settings/ChartSettings.h"
 #include "Vessel/OwnShip.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "SdkManagerStandIn.h"
+#include "managers/OwnShipManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "scene/SdkScene.h"
 #include "sdk/ILayer.h"
 #include "sdk/IScene.h"
@@ -250,6 +253,54 @@ TEST_F(RadarModeManagerTest, EnteringAndLeavingRadarMode)
     // Once left, a palette change is the chart window's alone.
     ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
     EXPECT_EQ(palette(), 0);
+}
+
+// Radar mode restored before the first position fix: the display centres on the own ship when
+// its first valid fix arrives, and then leaves the scene to the navigator.
+TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
+{
+    auto sdk = std::dynamic_pointer_cast<platform::SdkManagerStandIn>(app->sdk->getSdkManager());
+    ASSERT_TRUE(sdk);
+    auto ship = sdk->ownShipManager()->object(0);
+    ASSERT_TRUE(ship);
+    QGeoCoordinate kept;
+    ASSERT_TRUE(ship->getPosition(kept));
+    velmora::ecs::vessel::OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    const auto fix = [&](const QGeoCoordinate& at) {
+        ship->setPosition(at);
+        QMetaObject::invokeMethod(ownShip, "positionChanged", Q_ARG(double, at.latitude()),
+                                  Q_ARG(double, at.longitude()));
+        QCoreApplication::processEvents();
+    };
+    const auto centre = [] {
+        QGeoCoordinate at;
+        EXPECT_TRUE(scene()->getSceneCenter(at));
+        return at;
+    };
+
+    ship->setPosition(QGeoCoordinate());
+    ASSERT_FALSE(ownShip->position().isValid());
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    EXPECT_NEAR(centre().longitude(), 10.0, 1e-9);
+    fix(QGeoCoordinate()); // a fix without a position is no fix
+    EXPECT_NEAR(centre().longitude(), 10.0, 1e-9);
+    fix(QGeoCoordinate(59.86, 10.625));
+    EXPECT_NEAR(centre().latitude(), 59.86, 1e-6);
+    EXPECT_NEAR(centre().longitude(), 10.625, 1e-6);
+    // Only the first: the next fixes leave the scene where it is.
+    scene()->setSceneCenter(QGeoCoordinate(59.9, 10.7));
+    fix(QGeoCoordinate(59.861, 10.626));
+    EXPECT_NEAR(centre().latitude(), 59.9, 1e-6);
+
+    // Left before any fix came: a later fix moves nothing.
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::ECS));
+    ship->setPosition(QGeoCoordinate());
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::ECS));
+    scene()->setSceneCenter(QGeoCoordinate(0.0, 10.0));
+    fix(QGeoCoordinate(59.86, 10.625));
+    EXPECT_NEAR(centre().longitude(), 10.0, 1e-9);
+    ship->setPosition(kept);
 }
 
 TEST_F(RadarModeManagerTest, TransmitFollowsTheCurrentRadar)

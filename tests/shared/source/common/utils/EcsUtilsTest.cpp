@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 #include "utils/ecsUtils.h"
@@ -133,6 +134,40 @@ TEST(EcsUtils, CheckedReadingRefusesWithoutTouchingTheValue)
     EXPECT_DOUBLE_EQ(value, -10.5);
 }
 
+// Every thousandth of a minute typed reads back as typed, also when the degrees that stand for
+// it came back a binary step off (from the database, a file or a sum of degrees and minutes).
+TEST(EcsUtils, ATypedThousandthReadsBackAsTyped)
+{
+    int mismatches = 0;
+    for (const int degrees : {0, 1, 10, 59, 89}) {
+        for (int thousandths = 0; thousandths < 60000; ++thousandths) {
+            for (const bool south : {false, true}) {
+                if (south && degrees == 0 && thousandths == 0) {
+                    continue; // the equator reads north
+                }
+                const QString text = QString::asprintf("%02d\u00B0%02d.%03d'", degrees, thousandths / 1000,
+                                                       thousandths % 1000) +
+                                     (south ? "S" : "N");
+                const double value = strToLat(text);
+                for (const double near : {value, std::nextafter(value, 0.0), std::nextafter(value, south ? -91.0 : 91.0)}) {
+                    if (latToStr(near) != text && ++mismatches <= 5) {
+                        ADD_FAILURE() << text.toStdString() << " reads back as " << latToStr(near).toStdString()
+                                      << " from " << std::setprecision(17) << near;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // 010°42.000'E: one step below 10.7 once read 010°41.999'E.
+    EXPECT_EQ(lonToStr(std::nextafter(10.7, 0.0)), QString::fromUtf8("010°42.000'E"));
+    EXPECT_EQ(lonToStr(std::nextafter(-10.7, 0.0)), QString::fromUtf8("010°42.000'W"));
+    EXPECT_EQ(lonToStr(std::nextafter(-10.7, -180.0)), QString::fromUtf8("010°42.000'W"));
+    EXPECT_EQ(lonToStr(179.0 + 59.999 / 60.0), QString::fromUtf8("179°59.999'E"));
+    // A real shortfall of a thousandth of a step still floors.
+    EXPECT_EQ(lonToStr(10.7 - 0.00001 * 1e-3), QString::fromUtf8("010°41.999'E"));
+}
+
 TEST(EcsUtils, RoundTripKeepsAThousandthOfAMinute)
 {
     for (double lat = -89.9; lat < 90.0; lat += 7.123) {
@@ -230,6 +265,38 @@ TEST(EcsUtils, RemovableMediaUnderMediaLessMarkedOnes)
                             media + "/usb3",      system.path() + "/mnt/data", "/elsewhere/media/x"};
     const QStringList expected{media + "/usb0", media + "/usb1", media + "/usb3"};
     EXPECT_EQ(getAvaliableFlashes(roots), expected);
+    qunsetenv("ECS_SYSTEM_ROOT");
+}
+
+// A medium chosen from the list is written to only while it is still mounted there.
+TEST(EcsUtils, AChosenMediumIsAvailableOnlyWhileMountedAtItsRoot)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(system.isValid());
+    qputenv("ECS_SYSTEM_ROOT", system.path().toUtf8());
+    const QString media = system.path() + "/media";
+    QDir().mkpath(media + "/usb0");
+    QDir().mkpath(media + "/usb1");
+    QFile(media + "/usb1/VEZED_AD.CRD").open(QIODevice::WriteOnly);
+    QFile(media + "/usb1/QUELLARY_IO.CRD").open(QIODevice::WriteOnly);
+    const struct {
+        QString root;
+        QStringList mounted;
+        bool available;
+    } cases[] = {
+        {media + "/usb0", {"/", media + "/usb0"}, true},
+        {media + "/usb0/", {"/", media + "/usb0"}, true},
+        {media + "/usb0", {"/"}, false},                        // pulled out: only the bare directory
+        {media + "/usb0", {"/", system.path()}, false},         // a directory on another volume
+        {media + "/usb0", {"/", media}, false},                 // below a volume mounted at /media
+        {media + "/usb1", {"/", media + "/usb1"}, false},       // the console's own marked medium
+        {system.path() + "/mnt/usb0", {system.path() + "/mnt/usb0"}, false},
+        {QString(), {"/", media + "/usb0"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAvailableFlash(c.root, c.mounted), c.available) << c.root.toStdString() << " in "
+                                                                    << c.mounted.join(",").toStdString();
+    }
     qunsetenv("ECS_SYSTEM_ROOT");
 }
 

@@ -13,6 +13,7 @@
 #include "GUI/Logbook/LogbookSettingsModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "GUI/Senc/JournalTable.h"
+#include "TestMedia.h"
 #include "TestUtils.h"
 #include "logbook/LogbookStandIn.h"
 #include "logger/Log.h"
@@ -73,10 +74,28 @@ protected:
     LogbookModel model;
 };
 
-TEST_F(LogbookExportModelTest, TableNamesMatchExactlyAndFormatsComeDatabaseFirst)
+// On mounted test media (tests/support/with-test-media.sh): an export writes only onto a medium
+// mounted now, so every export that is to reach the logbook runs here.
+class LogbookExportMediaModelTest : public LogbookExportModelTest {
+protected:
+    void SetUp() override
+    {
+        media = qEnvironmentVariable("ECS_TEST_MEDIA");
+        if (media.isEmpty()) {
+            GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
+        }
+        stick = media + "/stick";
+        ecs_test::emptyTestStick();
+    }
+    void TearDown() override { ecs_test::emptyTestStick(); }
+    QString media;
+    QString stick;
+};
+
+TEST_F(LogbookExportMediaModelTest, TableNamesMatchExactlyAndFormatsComeDatabaseFirst)
 {
     model.logbookStandartPosModel()->refresh("1000", "2000", 0);
-    EXPECT_EQ(exported(dir.path(), {"track", "Track", "gps"}, true, false), "Export completed successfully.");
+    EXPECT_EQ(exported(stick, {"track", "Track", "gps"}, true, false), "Export completed successfully.");
     const auto calls = logbook->exportCalls();
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].criteria.size(), 1u);
@@ -84,15 +103,15 @@ TEST_F(LogbookExportModelTest, TableNamesMatchExactlyAndFormatsComeDatabaseFirst
     EXPECT_EQ(calls[0].criteria[0].fromMs, 1000000u);
     EXPECT_EQ(calls[0].criteria[0].toMs, 2000000u);
     EXPECT_EQ(calls[0].formats, std::vector<ExportFormat>{ExportFormat::Database});
-    EXPECT_EQ(calls[0].directory, dir.path().toStdString() + "/tarne_export");
+    EXPECT_EQ(calls[0].directory, stick.toStdString() + "/tarne_export");
 
     // Both kinds unchecked: the logbook is still asked, with no format.
-    exported(dir.path(), {"track"}, false, false);
+    exported(stick, {"track"}, false, false);
     ASSERT_EQ(logbook->exportCalls().size(), 2u);
     EXPECT_TRUE(logbook->exportCalls()[1].formats.empty());
     EXPECT_EQ(logbook->exportCalls()[1].criteria.size(), 1u);
     // Both: database, then text; every table, in the order asked.
-    exported(dir.path(), kAllTables);
+    exported(stick, kAllTables);
     const auto all = logbook->exportCalls()[2];
     EXPECT_EQ(all.formats, (std::vector<ExportFormat>{ExportFormat::Database, ExportFormat::Text}));
     std::vector<int32_t> types;
@@ -102,31 +121,31 @@ TEST_F(LogbookExportModelTest, TableNamesMatchExactlyAndFormatsComeDatabaseFirst
     EXPECT_EQ(types, (std::vector<int32_t>{1, 8, 2, 3, 4, 11, 12}));
 }
 
-TEST_F(LogbookExportModelTest, NoTableAsksNothingAndFailsWithUnknownError)
+TEST_F(LogbookExportMediaModelTest, NoTableAsksNothingAndFailsWithUnknownError)
 {
-    EXPECT_EQ(exported(dir.path(), {}), "Export failed.\nUnknown error.");
-    EXPECT_EQ(exported(dir.path(), {"gps", "Alerts"}), "Export failed.\nUnknown error.");
+    EXPECT_EQ(exported(stick, {}), "Export failed.\nUnknown error.");
+    EXPECT_EQ(exported(stick, {"gps", "Alerts"}), "Export failed.\nUnknown error.");
     EXPECT_TRUE(logbook->exportCalls().empty());
 }
 
-TEST_F(LogbookExportModelTest, APageWithoutASpanIsLeftOutAndTheOthersExported)
+TEST_F(LogbookExportMediaModelTest, APageWithoutASpanIsLeftOutAndTheOthersExported)
 {
     model.logbookSettingsModel()->refresh("not a number", "not a number", 0);
-    EXPECT_EQ(exported(dir.path(), {"track", "settings"}), "Export completed successfully.");
+    EXPECT_EQ(exported(stick, {"track", "settings"}), "Export completed successfully.");
     EXPECT_EQ(linesWith(*logger, "invalid criterias"), 1);
     ASSERT_EQ(logbook->exportCalls().size(), 1u);
     ASSERT_EQ(logbook->exportCalls()[0].criteria.size(), 1u);
     EXPECT_EQ(logbook->exportCalls()[0].criteria[0].type, 1);
     // Only the page without a span: no call, the invalid-criteria code's text.
-    EXPECT_EQ(exported(dir.path(), {"settings"}), "Export failed.\nUnknown error.");
+    EXPECT_EQ(exported(stick, {"settings"}), "Export failed.\nUnknown error.");
     EXPECT_EQ(model.exportResult(), 100);
     EXPECT_EQ(logbook->exportCalls().size(), 1u);
 }
 
-TEST_F(LogbookExportModelTest, AnUnvisitedPageExportsTheDayItWasCreated)
+TEST_F(LogbookExportMediaModelTest, AnUnvisitedPageExportsTheDayItWasCreated)
 {
     const uint64_t now = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch());
-    exported(dir.path(), {"alerts"});
+    exported(stick, {"alerts"});
     ASSERT_EQ(logbook->exportCalls().size(), 1u);
     const ExportCriteria c = logbook->exportCalls()[0].criteria.at(0);
     EXPECT_EQ(c.type, 2);
@@ -137,22 +156,22 @@ TEST_F(LogbookExportModelTest, AnUnvisitedPageExportsTheDayItWasCreated)
     EXPECT_LE(c.toMs - c.fromMs, 86400000u);
 }
 
-TEST_F(LogbookExportModelTest, ASecondExportWhileOneRunsStartsNothing)
+TEST_F(LogbookExportMediaModelTest, ASecondExportWhileOneRunsStartsNothing)
 {
     logbook->holdExports(true);
     QSignalSpy shown(&model, &LogbookModel::showInfo);
-    EXPECT_TRUE(model.processExport(dir.path(), {"track"}, true, true, false));
+    EXPECT_TRUE(model.processExport(stick, {"track"}, true, true, false));
     ASSERT_TRUE(ecs_test::waitUntil([this] { return logbook->waitingExports() == 1 && model.isBusy(); }));
-    EXPECT_TRUE(model.processExport(dir.path(), {"alerts"}, true, true, false));
+    EXPECT_TRUE(model.processExport(stick, {"alerts"}, true, true, false));
     logbook->holdExports(false);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown.count() == 1; }));
     EXPECT_EQ(logbook->exportCalls().size(), 1u);
     // Once the first has been reported a new one may start.
-    exported(dir.path(), {"alerts"});
+    exported(stick, {"alerts"});
     EXPECT_EQ(logbook->exportCalls().size(), 2u);
 }
 
-TEST_F(LogbookExportModelTest, EveryCodeOfTheLogbookHasItsText)
+TEST_F(LogbookExportMediaModelTest, EveryCodeOfTheLogbookHasItsText)
 {
     const std::vector<std::pair<int, QString>> cases = {
         {1, "Export failed.\nThe directory is not specified correctly."},
@@ -164,7 +183,7 @@ TEST_F(LogbookExportModelTest, EveryCodeOfTheLogbookHasItsText)
     };
     for (const auto& c : cases) {
         logbook->setForcedExportError(c.first);
-        EXPECT_EQ(exported(dir.path(), {"track"}), c.second) << c.first;
+        EXPECT_EQ(exported(stick, {"track"}), c.second) << c.first;
     }
     EXPECT_EQ(linesWith(*logger, "export errors"), static_cast<int>(cases.size()));
 }
@@ -197,12 +216,12 @@ TEST_F(LogbookExportModelTest, BusyChangesOnTheGuiThread)
     EXPECT_EQ(onGuiThread, (std::vector<bool>{true, true}));
 }
 
-TEST_F(LogbookExportModelTest, DestroyingTheWindowModelWhileAnExportRuns)
+TEST_F(LogbookExportMediaModelTest, DestroyingTheWindowModelWhileAnExportRuns)
 {
     auto other = std::make_unique<LogbookModel>();
     other->initialize(engine.rootContext());
     logbook->holdExports(true);
-    EXPECT_TRUE(other->processExport(dir.path(), kAllTables, true, true, false));
+    EXPECT_TRUE(other->processExport(stick, kAllTables, true, true, false));
     ASSERT_TRUE(ecs_test::waitUntil([this] { return logbook->waitingExports() == 1; }));
     std::thread release([this] {
         // Lets the export go only once the destructor is waiting for it.
@@ -217,7 +236,7 @@ TEST_F(LogbookExportModelTest, DestroyingTheWindowModelWhileAnExportRuns)
 
 // The export reads the pages' spans while the window refreshes them and their jobs run, and a
 // journal loads beside it (run under ThreadSanitizer too).
-TEST_F(LogbookExportModelTest, ExportWhilePagesRefreshAndTheJournalLoads)
+TEST_F(LogbookExportMediaModelTest, ExportWhilePagesRefreshAndTheJournalLoads)
 {
     for (uint64_t i = 0; i < 500; ++i) {
         LogRecordTrack t;
@@ -233,7 +252,7 @@ TEST_F(LogbookExportModelTest, ExportWhilePagesRefreshAndTheJournalLoads)
     velmora::ecs::gui::JournalTable journal;
     QSignalSpy shown(&model, &LogbookModel::showInfo);
     QSignalSpy loaded(&journal, &velmora::ecs::gui::JournalTable::loadFinished);
-    ASSERT_TRUE(model.processExport(dir.path(), kAllTables, true, true, false));
+    ASSERT_TRUE(model.processExport(stick, kAllTables, true, true, false));
     for (int round = 0; round < 5; ++round) {
         model.logbookStandartPosModel()->refresh("1000", QString::number(1500 + round), 0);
         model.logbookAlertModel()->refresh("0", "100000", 0);
@@ -246,18 +265,18 @@ TEST_F(LogbookExportModelTest, ExportWhilePagesRefreshAndTheJournalLoads)
     EXPECT_EQ(journal.rowCount(), 1000);
 }
 
-// On mounted test media (tests/support/with-test-media.sh): the real failures of a medium.
-class LogbookExportMediaModelTest : public LogbookExportModelTest {
-protected:
-    void SetUp() override
-    {
-        media = qEnvironmentVariable("ECS_TEST_MEDIA");
-        if (media.isEmpty()) {
-            GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
-        }
-    }
-    QString media;
-};
+// A stick offered for the export and pulled out before it: the logbook is not asked, the export
+// fails, and nothing lands in the stick's bare mount directory.
+TEST_F(LogbookExportMediaModelTest, ExportOntoAStickPulledOutSinceTheQueryFails)
+{
+    ecs_test::PluggedStick pulled;
+    ASSERT_TRUE(pulled.mounted());
+    ASSERT_TRUE(model.getExportMedia().contains(pulled.path()));
+    ASSERT_TRUE(pulled.pull());
+    EXPECT_EQ(exported(pulled.path(), {"track"}), "Export failed.\nThe directory is not specified correctly.");
+    EXPECT_TRUE(logbook->exportCalls().empty());
+    EXPECT_EQ(pulled.leftBehind(), QStringList());
+}
 
 TEST_F(LogbookExportMediaModelTest, MediaAreOfferedAndTheirFailuresReported)
 {

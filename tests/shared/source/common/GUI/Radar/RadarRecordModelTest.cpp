@@ -19,6 +19,8 @@
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "ManualTimeSource.h"
 #include "StartedApplication.h"
+#include "TestMedia.h"
+#include "utils/ecsUtils.h"
 #include "TestUtils.h"
 #include "event_dispatch/IEventHandler.h"
 #include "logger/Log.h"
@@ -334,12 +336,59 @@ TEST_F(RadarRecordModelTest, SelectionAndDeletion)
     EXPECT_TRUE(model.selection().isEmpty());
 }
 
-TEST_F(RadarRecordModelTest, ExportToAMedium)
+// The exports, onto volumes of tests/support/with-test-media.sh: they write only onto a medium
+// mounted now.
+class RadarRecordMediaTest : public RadarRecordModelTest {
+protected:
+    void SetUp() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            GTEST_SKIP() << "needs the test media";
+        }
+        m_systemRoot = qgetenv("ECS_SYSTEM_ROOT");
+        ecs_test::useTestMediaSystemRoot();
+        RadarRecordModelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            return;
+        }
+        RadarRecordModelTest::TearDown();
+        qputenv("ECS_SYSTEM_ROOT", m_systemRoot);
+    }
+
+private:
+    QByteArray m_systemRoot;
+};
+
+// A stick listed for the export and pulled out before it: the export fails, and nothing lands
+// in its bare mount directory.
+TEST_F(RadarRecordMediaTest, ExportOntoAStickPulledOutSinceTheQueryFails)
+{
+    writeFile(recordsDir() + "/a.db", 100);
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    Model model;
+    // The list the recordings page offers.
+    const QStringList media = velmora::ecs::ecsUtils::getAvaliableFlashes();
+    ASSERT_TRUE(media.contains(stick.path())) << media.join(",").toStdString();
+    model.refresh();
+    model.selectAll();
+    ASSERT_TRUE(stick.pull());
+    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    model.exportSelected(stick.path());
+    EXPECT_EQ(nextMessage(messages), "An error occurred while exporting.");
+    EXPECT_EQ(stick.leftBehind(), QStringList());
+}
+
+TEST_F(RadarRecordMediaTest, ExportToAMedium)
 {
     writeFile(recordsDir() + "/a.db", 100);
     writeFile(recordsDir() + "/b.db", 200);
-    const QString media = velmora::ecs::systemPath("/media") + "/usb-export";
-    QDir(media).removeRecursively();
+    ecs_test::PluggedStick stick("usb-export");
+    ASSERT_TRUE(stick.mounted());
+    const QString media = stick.path();
     Model model;
     model.refresh();
     QSignalSpy messages(&model, &Model::exportProcessChanged);
@@ -369,18 +418,21 @@ TEST_F(RadarRecordModelTest, ExportToAMedium)
     EXPECT_EQ(QFileInfo(media + "/RadarRecords/a.db").size(), 100);
 
     // A file in the way of the folder.
-    const QString blocked = velmora::ecs::systemPath("/media") + "/usb-blocked";
-    ASSERT_TRUE(QDir().mkpath(blocked));
+    ecs_test::PluggedStick blockedStick("usb-blocked");
+    ASSERT_TRUE(blockedStick.mounted());
+    const QString blocked = blockedStick.path();
     writeFile(blocked + "/RadarRecords", 1);
     model.exportSelected(blocked);
     EXPECT_EQ(nextMessage(messages), "An error occurred while exporting. Failed to create directory");
     EXPECT_FALSE(model.isExporting());
 }
 
-TEST_F(RadarRecordModelTest, ExportRunsOnItsNamedThread)
+TEST_F(RadarRecordMediaTest, ExportRunsOnItsNamedThread)
 {
     writeFile(recordsDir() + "/a.db", 1);
-    const QString media = velmora::ecs::systemPath("/media") + "/usb-named";
+    ecs_test::PluggedStick stick("usb-named");
+    ASSERT_TRUE(stick.mounted());
+    const QString media = stick.path();
     ASSERT_TRUE(QDir().mkpath(media + "/RadarRecords"));
     writeFile(media + "/RadarRecords/a.db", 1);
     Model model;
@@ -403,13 +455,14 @@ TEST_F(RadarRecordModelTest, ExportRunsOnItsNamedThread)
     EXPECT_EQ(line->first, std::string("RadarRecordM export").substr(0, 15));
 }
 
-TEST_F(RadarRecordModelTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnswers)
+TEST_F(RadarRecordMediaTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnswers)
 {
     for (int i = 0; i < 10; ++i) {
         writeFile(recordsDir() + QString("/s%1.db").arg(i), 128 * 1024);
     }
-    const QString media = velmora::ecs::systemPath("/media") + "/usb-busy";
-    QDir(media).removeRecursively();
+    ecs_test::PluggedStick stick("usb-busy");
+    ASSERT_TRUE(stick.mounted());
+    const QString media = stick.path();
     ecs_test::ManualTimeSource time(QDateTime::currentDateTime());
     Model model(nullptr, &time);
     router->target.store(&model);
@@ -434,13 +487,14 @@ TEST_F(RadarRecordModelTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnsw
     }
 }
 
-TEST_F(RadarRecordModelTest, DestroyedDuringAnExport)
+TEST_F(RadarRecordMediaTest, DestroyedDuringAnExport)
 {
     for (int i = 0; i < 20; ++i) {
         writeFile(recordsDir() + QString("/r%1.db").arg(i), 256 * 1024);
     }
-    const QString media = velmora::ecs::systemPath("/media") + "/usb-shutdown";
-    QDir(media).removeRecursively();
+    ecs_test::PluggedStick stick("usb-shutdown");
+    ASSERT_TRUE(stick.mounted());
+    const QString media = stick.path();
     {
         Model model;
         model.refresh();

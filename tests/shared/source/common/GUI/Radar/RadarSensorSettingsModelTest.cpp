@@ -2,6 +2,13 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <memory>
 
@@ -16,6 +23,7 @@
 #include "TestUtils.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
 #include "radar/RadarRecords.h"
+#include "radar/RadarStandIn.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 
@@ -343,11 +351,94 @@ TEST_F(RadarSensorSettingsModelTest, ReportsFromTheDispatcherThreadChangeTheMode
     app->dispatcher->inject(57, RadarSettingMsg{1, Model::FilterGain, 77});
     ASSERT_TRUE(ecs_test::waitUntil([&] { return root->getSetting(1, Model::FilterGain).toInt() == 77; }));
     EXPECT_EQ(lists.count(), 1);
-    EXPECT_EQ(infos, 50);
+    // Values of one key that wait together are merged into the newest.
+    EXPECT_GE(infos, 1);
+    EXPECT_LE(infos, 50);
     EXPECT_EQ(emittedOn, root->thread());
     EXPECT_EQ(root->getSetting(1, Model::ARPA_DetectedSpotsNum).toInt(), 49);
     EXPECT_EQ(root->getRadarsNames(), QStringList({"A", "B"}));
     QObject::disconnect(counting);
+}
+
+// Waiting values of one key merge into the newest, in the order of their keys' first values;
+// every radar's settings end the merging, so a value sent before them never lands after them.
+TEST_F(RadarSensorSettingsModelTest, WaitingReportsMergeByKeyButNeverAcrossTheWholeMap)
+{
+    Model* root = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
+    ASSERT_NE(root, nullptr);
+    app->dispatcher->inject(47, QMap<int, QVariantMap>{{0, radar("A", 0)}, {1, radar("B", 3)}});
+    ASSERT_TRUE(app->dispatcher->flush());
+    QCoreApplication::processEvents();
+    std::vector<std::pair<int, int>> infos;
+    const auto counting = QObject::connect(root, &Model::infoChanged, root, [&](int radarId, int key, QVariant value) {
+        if (key == Model::ARPA_DetectedSpotsNum || key == Model::RangeNm) {
+            infos.emplace_back(radarId * 1000 + value.toInt(), key);
+        }
+    });
+    // The GUI thread does not run while these arrive, so they all wait together.
+    for (int i = 0; i < 20; ++i) {
+        app->dispatcher->inject(55, RadarSettingMsg{1, Model::ARPA_DetectedSpotsNum, i});
+        app->dispatcher->inject(55, RadarSettingMsg{0, Model::RangeNm, 100 + i});
+    }
+    app->dispatcher->inject(57, RadarSettingMsg{1, Model::FilterGain, 10});
+    app->dispatcher->inject(47, QMap<int, QVariantMap>{{0, radar("A", 0)}, {1, radar("B", 3)}});
+    app->dispatcher->inject(57, RadarSettingMsg{1, Model::FilterGain, 20});
+    app->dispatcher->inject(57, RadarSettingMsg{1, Model::FilterGain, 30});
+    ASSERT_TRUE(app->dispatcher->flush());
+    EXPECT_EQ(root->pendingReports(), 5); // two monitoring keys, a setting, the map, a setting
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return root->pendingReports() == 0; }));
+    QCoreApplication::processEvents();
+    QObject::disconnect(counting);
+    EXPECT_EQ(infos, (std::vector<std::pair<int, int>>{{1019, int(Model::ARPA_DetectedSpotsNum)},
+                                                       {119, int(Model::RangeNm)}}));
+    EXPECT_EQ(root->getSetting(1, Model::FilterGain).toInt(), 30);
+}
+
+// A flood of monitoring reports, as fast as the radar module sends them, leaves the event loop
+// running: a 100 ms timer keeps firing during the flood, and what waits for the GUI thread stays
+// within a batch of keys.
+TEST_F(RadarSensorSettingsModelTest, AFloodOfReportsLeavesTheEventLoopRunning)
+{
+    Model* root = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
+    ASSERT_NE(root, nullptr);
+    auto radarModule = std::make_shared<platform::RadarStandIn>(app->dispatcher);
+    radarModule->listen();
+    radarModule->publishAll();
+    ASSERT_TRUE(app->dispatcher->flush());
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> mostWaiting{0};
+    int firings = 0;
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (flooding) {
+            ++firings;
+        }
+    });
+    timer.start();
+    radarModule->startTicking(std::chrono::microseconds(0));
+    std::thread watch([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            mostWaiting = std::max(mostWaiting.load(), root->pendingReports());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        radarModule->stopTicking();
+        flooding = false;
+    });
+    // The flood ends by itself; the loop runs until then, and what is left drains afterwards.
+    const bool ended = ecs_test::waitUntil([&] { return !flooding; }, 60000);
+    watch.join();
+    timer.stop();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(app->dispatcher->flush());
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return root->pendingReports() == 0; }, 60000));
+    EXPECT_GE(firings, 3);
+    // Four radars with seven monitoring keys each: a few dozen entries at most, however many
+    // reports came meanwhile.
+    EXPECT_LE(mostWaiting.load(), 64);
+    EXPECT_GT(mostWaiting.load(), 0);
 }
 
 TEST_F(RadarSensorSettingsModelTest, StatusMessageFollowsTheOverlayOfTheGuiRootsModel)

@@ -663,14 +663,17 @@ TEST_F(RadarSettingsPagesTest, TriedAsAServiceTechnician)
     EXPECT_EQ(prop("mediaBox", "count").toInt(), 0);
     QMetaObject::invokeMethod(item("exportDialog"), "close");
     QSignalSpy messages(records, &velmora::ecs::gui::RadarRecordModel::exportProcessChanged);
+    // A directory where no medium is mounted takes nothing (the copy onto a mounted medium is
+    // the recordings model's media test).
     const QString medium = velmora::ecs::systemPath("/media") + "/technician";
+    QDir().mkpath(medium);
     records->exportSelected(medium);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return messages.count() == 1; }));
-    EXPECT_EQ(messages.at(0).at(0).toString(), "Export completed successfully.");
-    EXPECT_EQ(QDir(medium + "/RadarRecords").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "An error occurred while exporting.");
+    EXPECT_FALSE(QDir(medium + "/RadarRecords").exists());
     // The page hands every message to the settings menu's info line.
     ASSERT_TRUE(ecs_test::waitUntil(
-        [] { return prop("settingsInfoLine", "text").toString() == "Export completed successfully."; }));
+        [] { return prop("settingsInfoLine", "text").toString() == "An error occurred while exporting."; }));
 
     press("deleteButton");
     ASSERT_TRUE(item("deleteRecordsDialog")->isVisible());

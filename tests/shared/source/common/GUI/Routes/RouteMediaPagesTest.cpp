@@ -16,6 +16,7 @@
 #include "QmlWarnings.h"
 #include "QuickPageHelpers.h"
 #include "StartedApplication.h"
+#include "TestMedia.h"
 #include "Voyage/Routes.h"
 #include "layers/CellBoundaryLayerStandIn.h"
 #include "routesdb/RoutesStandIn.h"
@@ -214,7 +215,7 @@ TEST_F(RouteMediaPagesTest, TheEncPageListsOutlinesAndCentresTheCellsOfTheRoute)
     EXPECT_EQ(encs()->rowCount(), 0);
 }
 
-TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWritesOne)
+TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFile)
 {
     const QString stick = velmora::ecs::systemPath("/media") + "/STICK";
     QDir(stick).removeRecursively();
@@ -252,9 +253,28 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     EXPECT_FALSE(item("importBusy")->property("running").toBool());
     ASSERT_TRUE(clickUntil("importCancelButton", [] { return shown(item("routesTablePage")); }));
     EXPECT_EQ(clock.runningTimers(), 0);
+    // The imported route goes again: the export test counts the rows.
+    for (int row = 0; row < list()->rowCount(); ++row) {
+        if (list()->getRouteNameByIndex(row) == "Fjord_entry") {
+            EXPECT_TRUE(App::GetInstance()->GetRoutes()->deleteRoute(list()->getRouteUidByIndex(row)));
+        }
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([] { return list()->rowCount() == 1; }));
+}
 
-    const QString medium = velmora::ecs::systemPath("/media") + "/USB1";
-    QDir().mkpath(medium);
+// The export page under tests/support/with-test-media.sh: a route is exported only onto a
+// medium mounted now. The page holds the route it was opened for, also when a route added
+// meanwhile takes its row.
+TEST_F(RouteMediaPagesTest, MediaTheExportPageWritesTheRouteItNames)
+{
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media";
+    }
+    const ecs_test::TestMediaSystemRoot systemRoot;
+    ecs_test::emptyTestStick();
+    const QString medium = ecs_test::testStick();
+    list()->btnScanMedia();
+    ASSERT_TRUE(list()->mediaDirs().contains(medium));
     list()->setMediaDirs({medium});
     selectRoute();
     ASSERT_TRUE(clickUntil("usbButton", [] { return shown(item("exportRoutePage")); }));
@@ -270,10 +290,23 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFileAndTheExportPageWri
     EXPECT_FALSE(item("exportRouteButton")->isEnabled());
     list()->setMediaDirs({medium});
     ASSERT_TRUE(clickUntil("exportMedium_0", [] { return item("exportRouteButton")->isEnabled(); }));
+
+    // Another station's route arrives meanwhile, older than this one: it takes the row above.
+    const int before = list()->getRouteIndexByUid("approach");
+    Route older = harbourRoute(L"older", L"Older_route");
+    older.timeCreated = 1600000000;
+    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(older)));
+    ASSERT_TRUE(ecs_test::waitUntil([before] { return list()->getRouteIndexByUid("approach") == before + 1; }));
+    EXPECT_EQ(item("exportTitle")->property("text").toString(), "Export route Harbour_approach");
+
     ASSERT_TRUE(clickUntil("exportRouteButton", [medium] { return QFile::exists(medium + "/Harbour_approach.rtz"); }));
     EXPECT_EQ(infoText(), "Export succeeded.");
+    EXPECT_EQ(QDir(medium).entryList(QDir::Files), QStringList{"Harbour_approach.rtz"});
     screenshot("route-export-page");
     ASSERT_TRUE(clickUntil("exportCancelButton", [] { return shown(item("routesTablePage")); }));
+    EXPECT_TRUE(App::GetInstance()->GetRoutes()->deleteRoute("older"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return list()->getRouteIndexByUid("older") < 0; }));
+    ecs_test::emptyTestStick();
 }
 
 } // namespace

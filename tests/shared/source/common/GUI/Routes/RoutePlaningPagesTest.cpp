@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -346,6 +347,40 @@ TEST_F(RoutePlaningPagesTest, CoordinatesAreTypedWithTheirHemisphere)
     idle();
     EXPECT_LT(editor()->editableRoute()->waypoints[1].position.longitude(), 0.0);
     ASSERT_TRUE(ecs_test::waitUntil([] { return text("lonRoleHemisphere_1") == "'W"; }));
+}
+
+// Escape in a coordinate cell nobody edited sends nothing: the waypoint off the table's
+// resolution stays where it is. After an edit, Escape applies it as leaving the cell does.
+TEST_F(RoutePlaningPagesTest, EscapeInAnUntouchedCoordinateCellSendsNothing)
+{
+    planNew({kHarbour, kHarbour.atDistanceAndAzimuth(800, 20)});
+    const QGeoCoordinate before = editor()->editableRoute()->waypoints[1].position;
+    QSignalSpy changes(editor(), &QAbstractItemModel::dataChanged);
+    for (const char* name : {"latRoleEdit_1", "lonRoleEdit_1"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        ASSERT_TRUE(ecs_test::waitUntil([field] { return !field->hasActiveFocus(); }));
+        QCoreApplication::processEvents();
+    }
+    idle();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(editor()->editableRoute()->waypoints[1].position, before);
+
+    QQuickItem* field = item("latRoleEdit_1");
+    field->forceActiveFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); }));
+    QMetaObject::invokeMethod(field, "selectAll");
+    for (const char c : std::string("5954000")) {
+        QTest::keyClick(window(), c);
+    }
+    QTest::keyClick(window(), Qt::Key_Escape);
+    idle();
+    EXPECT_DOUBLE_EQ(editor()->editableRoute()->waypoints[1].position.latitude(), 59.9);
+    EXPECT_EQ(editor()->editableRoute()->waypoints[1].position.longitude(), before.longitude());
 }
 
 TEST_F(RoutePlaningPagesTest, LegGeometryTogglesBetweenGreatCircleAndRhumbLine)

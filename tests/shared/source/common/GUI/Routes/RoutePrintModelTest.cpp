@@ -25,6 +25,7 @@
 #include "Settings/EcsSettings.h"
 #include "SettingsTestEnvironment.h"
 #include "StartedApplication.h"
+#include "TestMedia.h"
 #include "ToolOutput.h"
 #include "Voyage/Routes.h"
 #include "app/App.h"
@@ -635,6 +636,29 @@ TEST_F(RoutePrintMediaTest, RouteDocumentSavedAsLandscapePdfNamedByRouteAndTime)
     EXPECT_EQ(ecs_test::SettingsTestEnvironment::readPath(file), firstBytes);
     QFile::remove(file);
     QFile::remove(file + "_2");
+}
+
+// A stick listed by the media query and pulled out before printing: the document is refused, and
+// nothing lands in the stick's bare mount directory.
+TEST_F(RoutePrintMediaTest, PdfOntoAStickPulledOutSinceTheQueryIsRefused)
+{
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    auto* routes = App::GetInstance()->GetGui()->m_routesListModel;
+    routes->btnScanMedia();
+    const int index = routes->mediaDirs().indexOf(stick.path());
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(stick.pull());
+    RoutePrintModel model;
+    const Route route = kielOslo();
+    routeDocument(model, route, scheduleOf(route));
+    model.setMediaIndex(index);
+    QSignalSpy info(&model, &RoutePrintModel::showInfo);
+    model.onPrintClicked();
+    EXPECT_EQ(lastInfo(info), "Print failure: cannot write on the medium");
+    EXPECT_FALSE(model.getIsPrinting());
+    EXPECT_EQ(stick.leftBehind(), QStringList());
+    routes->btnScanMedia();
 }
 
 TEST_F(RoutePrintMediaTest, RouteListSavedAsPortraitPdf)

@@ -597,6 +597,29 @@ TEST_F(RouteTransferModelTest, AnnouncementMovesReadsAndAnswersPending)
     EXPECT_TRUE(logged("Failed to find received route with given block id and sfi"));
 }
 
+// A delivered file the reader refuses leaves nothing behind in the received spool: neither its
+// copy nor the directory made for its announcement.
+TEST_F(RouteTransferModelTest, AnUnreadableReceivedFileLeavesNothingInTheSpool)
+{
+    const QString spool = RouteTransferModel::receivedSpoolDirectory();
+    QDir().mkpath(spool);
+    const QStringList before = QDir(spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString broken = app->root.path() + "/broken-delivered.rtz";
+    writeList(broken, "<route>not the exchange format</rout");
+    const uint32_t block = sensors->peerSendFile("EI0006", broken.toStdString(), "application/xml");
+    ASSERT_NE(block, 0u);
+    settle();
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "N%x", block);
+    ASSERT_TRUE(sensors->peerSendRrt("EI0006", rrt("Broken_Route", 1), reference));
+    settle();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logged("Failed to read rtz file"); }));
+    EXPECT_EQ(received().transferStatus, -1);
+    EXPECT_FALSE(received().isProcessed);
+    EXPECT_EQ(QDir(spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_FALSE(logged("failed to remove the unreadable route file"));
+}
+
 TEST_F(RouteTransferModelTest, NamesFromOutsideNeverLeaveTheSpool)
 {
     for (const std::string& name : std::vector<std::string>{"../../etc/x", "a/b", ".x", "..", "back\\slash"}) {

@@ -1205,29 +1205,50 @@ TEST_F(RoutesEditModelTest, TimesAfter2038KeepTheirSixtyFourBits)
     EXPECT_EQ(model()->getEtaSeconds(2), model()->routeWaypointSchedule()->at(2).eta);
 }
 
-// The builder is given the position again only when the text did not change the coordinate
-// by parsing to its current value.
+// The text a cell shows for the position, sent back unchanged, moves nothing: not the
+// waypoint, not the builder, and the route keeps its check. Positions off the table's
+// resolution show floored; a typed position one binary step short shows as typed.
 TEST_F(RoutesEditModelTest, AnUnchangedCoordinateTextDoesNotMoveTheBuilder)
 {
     struct Case {
+        QGeoCoordinate at;
         const char* role;
         const char* text;
         bool moves;
     };
-    // Row 0 lies at 59°48.000'N 010°36.000'E.
+    const QGeoCoordinate typed(59.8, 10.6); // 59°48.000'N 010°36.000'E
+    const QGeoCoordinate offGrid(59.80123456789, 10.70098765432);
+    const QGeoCoordinate stepShort(std::nextafter(59.8, 0.0), std::nextafter(10.7, 0.0));
     const Case cases[] = {
-        {"latRole", "59°48.000'N", false},
-        {"lonRole", "010°36.000'E", false},
-        {"latRole", "5x°48.000'N", true},
-        {"latRole", "59°49.000'N", true},
+        {typed, "latRole", "59°48.000'N", false},
+        {typed, "lonRole", "010°36.000'E", false},
+        {typed, "latRole", "5x°48.000'N", true},
+        {typed, "latRole", "59°49.000'N", true},
+        {offGrid, "latRole", "59°48.074'N", false},
+        {offGrid, "lonRole", "010°42.059'E", false},
+        {offGrid, "latRole", "59°48.075'N", true},
+        {stepShort, "latRole", "59°48.000'N", false},
+        {stepShort, "lonRole", "010°42.000'E", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        open(stored(routeOf(L"still", 2)));
+        Route route = routeOf(L"still", 2);
+        route.waypoints[0].position = c.at;
+        route.checkStatus = 1;
+        open(stored(route));
         ASSERT_TRUE(builder());
         ASSERT_FALSE(builder()->selectedPoint().isValid());
+        const QString shown = model()->data(model()->index(0, 0), QString(c.role) == "latRole"
+                                                                     ? RoutesEditModel::latRole
+                                                                     : RoutesEditModel::lonRole)
+                                  .toString();
+        EXPECT_EQ(shown == QString::fromUtf8(c.text), !c.moves) << shown.toStdString();
         model()->wpDataNewValue({0}, c.role, QString::fromUtf8(c.text));
         EXPECT_EQ(builder()->selectedPoint().isValid(), c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(edited().waypoints[0].position, c.at);
+            EXPECT_EQ(edited().checkStatus, 1);
+        }
         idle();
         model()->btnCancelEditRouteClicked();
         ASSERT_TRUE(store()->deleteRoute("still"));

@@ -14,6 +14,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "ManualTimeSource.h"
 #include "StartedApplication.h"
+#include "TestMedia.h"
 #include "chart/ChartFixture.h"
 #include "layers/CellBoundaryLayerStandIn.h"
 #include "managers/RoutesManagerStandIn.h"
@@ -148,7 +149,9 @@ protected:
         }
         return nullptr;
     }
-    static QString medium() { return app->root.path() + "/medium"; }
+    // The test media's roomy volume for the media tests (exports write only onto a medium
+    // mounted now), a plain directory for the others.
+    static QString medium() { return onStick ? ecs_test::testStick() : app->root.path() + "/medium"; }
     static bool logged(const std::string& text) { return app->logger->contains(text); }
     static QVariant value(int row, int role) { return model()->data(model()->index(row, 0), role); }
     static QStringList names()
@@ -187,6 +190,36 @@ protected:
     ecs_test::ManualTimeSource clock{QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9))};
     static ecs_test::StartedApplication* app;
     static QAbstractItemModelTester* tester;
+    static inline bool onStick = false;
+};
+
+// The exports, under tests/support/with-test-media.sh.
+class RoutesEncsMediaTest : public RoutesEncsModelTest {
+protected:
+    void SetUp() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            GTEST_SKIP() << "needs the test media";
+        }
+        m_systemRoot = qgetenv("ECS_SYSTEM_ROOT");
+        ecs_test::useTestMediaSystemRoot();
+        ecs_test::emptyTestStick();
+        onStick = true;
+        RoutesEncsModelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            return;
+        }
+        RoutesEncsModelTest::TearDown();
+        onStick = false;
+        ecs_test::emptyTestStick();
+        qputenv("ECS_SYSTEM_ROOT", m_systemRoot);
+    }
+
+private:
+    QByteArray m_systemRoot;
 };
 
 ecs_test::StartedApplication* RoutesEncsModelTest::app = nullptr;
@@ -303,7 +336,7 @@ TEST_F(RoutesEncsModelTest, AnEmptyTableExportsNothing)
     EXPECT_TRUE(QDir(medium()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(RoutesEncsModelTest, TheExportWritesOneRowPerCompleteCellThatPythonReadsBack)
+TEST_F(RoutesEncsMediaTest, TheExportWritesOneRowPerCompleteCellThatPythonReadsBack)
 {
     using namespace sdk_codes;
     const QString info = "Harbour; inner part\nsecond line with \"quotes\"";
@@ -353,6 +386,21 @@ TEST_F(RoutesEncsModelTest, TheExportWritesOneRowPerCompleteCellThatPythonReadsB
     EXPECT_EQ(exportTo(medium() + "/missing"), QStringList({"An error occurred while exporting: cannot open file."}));
 }
 
+// A stick listed for the export and pulled out before it: the export fails, and nothing lands
+// in its bare mount directory.
+TEST_F(RoutesEncsMediaTest, ExportOntoAStickPulledOutSinceTheQueryFails)
+{
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    ASSERT_TRUE(model()->getExportMedia().contains(stick.path()));
+    ASSERT_TRUE(search(daySecs(2025, 1, 1)).isEmpty());
+    ASSERT_EQ(names().size(), 3);
+    ASSERT_TRUE(stick.pull());
+    EXPECT_EQ(exportTo(stick.path()), QStringList({"An error occurred while exporting: cannot open file."}));
+    EXPECT_EQ(stick.leftBehind(), QStringList());
+    EXPECT_TRUE(logged("medium gone"));
+}
+
 TEST_F(RoutesEncsModelTest, OutlinesFollowTheFrameSwitchAndTheCellIsCentred)
 {
     ASSERT_TRUE(search(daySecs(2025, 1, 1)).isEmpty());
@@ -396,7 +444,7 @@ TEST_F(RoutesEncsModelTest, OutlinesFollowTheFrameSwitchAndTheCellIsCentred)
     EXPECT_EQ(model()->rowCount(), 0);
 }
 
-TEST_F(RoutesEncsModelTest, AModelDestroyedWhileItsJobRunsWaitsForIt)
+TEST_F(RoutesEncsMediaTest, AModelDestroyedWhileItsJobRunsWaitsForIt)
 {
     auto* searching = new RoutesEncsModel;
     searching->setRoute(harbourRoute(L"own"));

@@ -264,6 +264,22 @@ TEST_F(RoutesEventModelTest, EditedFieldsAndWhatIsRefused)
     EXPECT_EQ(value(1, Roles::timeAlarmRole).toInt(), 15);
 }
 
+// The texts a row shows, sent back as the editors do when a cell is left unchanged, keep a
+// mark that lies off the table's resolution where it is.
+TEST_F(RoutesEventModelTest, TheShownTextSentBackKeepsTheMark)
+{
+    const QGeoCoordinate offGrid(59.89712345678, std::nextafter(10.7, 0.0));
+    ASSERT_TRUE(model.createEventPoint(offGrid));
+    QSignalSpy edited(&model, &RoutesEventModel::marksEdited);
+    for (const int role : {int(Roles::latRole), int(Roles::lonRole)}) {
+        const QString shown = value(0, role).toString();
+        model.setRouteEventData(0, QString::fromUtf8(model.roleNames().value(role)), shown);
+    }
+    EXPECT_EQ(marks().front().position, offGrid);
+    EXPECT_EQ(value(0, Roles::lonRole).toString(), QString::fromUtf8("010°42.000'E"));
+    EXPECT_EQ(edited.count(), 0);
+}
+
 TEST_F(RoutesEventModelTest, ATypedLatitudeStaysOffTheChartAndADragMovesBoth)
 {
     addThree();

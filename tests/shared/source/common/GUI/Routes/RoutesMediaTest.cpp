@@ -18,6 +18,7 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "ManualTimeSource.h"
 #include "StartedApplication.h"
+#include "TestMedia.h"
 #include "Voyage/Routes.h"
 #include "routesdb/RoutesStandIn.h"
 #include "utils/SystemPaths.h"
@@ -313,18 +314,54 @@ TEST_F(RoutesMediaTest, AModelDestroyedDuringASearchCollectsItsThread)
     }
 }
 
-TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
-{
-    const QString medium = media() + "/USB1";
-    QDir().mkpath(medium);
-    ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(harbourRoute(L"kiel", L"Kiel_Oslo"))));
-    ASSERT_TRUE(ecs_test::waitUntil([this] { return rowOfName(L"Kiel_Oslo") >= 0; }));
-    const int row = rowOfName(L"Kiel_Oslo");
+// Exports write only onto a medium mounted now: these run under tests/support/with-test-media.sh.
+class RoutesMediaExportTest : public RoutesMediaTest {
+protected:
+    void SetUp() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            GTEST_SKIP() << "needs the test media";
+        }
+        RoutesMediaTest::SetUp();
+        m_systemRoot = qgetenv("ECS_SYSTEM_ROOT");
+        ecs_test::useTestMediaSystemRoot();
+        ecs_test::emptyTestStick();
+    }
+    void TearDown() override
+    {
+        if (!ecs_test::haveTestMedia()) {
+            return;
+        }
+        ecs_test::emptyTestStick();
+        qputenv("ECS_SYSTEM_ROOT", m_systemRoot);
+        RoutesMediaTest::TearDown();
+    }
+    int routeRow(const std::wstring& uid, const std::wstring& name)
+    {
+        if (rowOfName(name) < 0) {
+            EXPECT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(harbourRoute(uid, name))));
+            EXPECT_TRUE(ecs_test::waitUntil([this, name] { return rowOfName(name) >= 0; }));
+        }
+        return rowOfName(name);
+    }
 
+private:
+    QByteArray m_systemRoot;
+};
+
+TEST_F(RoutesMediaExportTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
+{
+    const int row = routeRow(L"kiel", L"Kiel_Oslo");
+    ASSERT_GE(row, 0);
+
+    model()->setMediaDirs({});
     QSignalSpy mediaChanged(model(), &RoutesListModel::mediaDirsChanged);
-    model()->setMediaDirs({medium});
-    model()->setMediaDirs({medium});
+    model()->btnScanMedia();
+    model()->btnScanMedia();
     EXPECT_EQ(mediaChanged.count(), 1);
+    const QString medium = ecs_test::testStick();
+    ASSERT_TRUE(model()->mediaDirs().contains(medium)) << model()->mediaDirs().join(",").toStdString();
+    model()->setMediaDirs({medium});
 
     QSignalSpy info(model(), &RoutesListModel::showInfo);
     model()->btnExportRouteClicked(0, row);
@@ -360,10 +397,31 @@ TEST_F(RoutesMediaTest, ExportWritesTheRouteOntoTheMediumAsValidRtz)
     EXPECT_FALSE(QFile::exists(file));
 
     // A medium that cannot take the file.
-    model()->setMediaDirs({media() + "/gone"});
+    model()->setMediaDirs({ecs_test::testMediaDirectory() + "/readonly"});
     model()->btnExportRouteClicked(0, row);
     ASSERT_EQ(info.count(), 2);
     EXPECT_EQ(info.at(1).at(0).toString(), "Export failed.");
+}
+
+// A stick listed by the media query and pulled out before "Export": the export fails, and
+// nothing lands in its bare mount directory on the disk below.
+TEST_F(RoutesMediaExportTest, ExportOntoAStickPulledOutSinceTheQueryFails)
+{
+    const int row = routeRow(L"kiel", L"Kiel_Oslo");
+    ASSERT_GE(row, 0);
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    model()->btnScanMedia();
+    const int medium = model()->mediaDirs().indexOf(stick.path());
+    ASSERT_GE(medium, 0) << model()->mediaDirs().join(",").toStdString();
+    ASSERT_TRUE(stick.pull());
+
+    QSignalSpy info(model(), &RoutesListModel::showInfo);
+    model()->btnExportRouteClicked(medium, row);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Export failed.");
+    EXPECT_EQ(stick.leftBehind(), QStringList());
+    EXPECT_TRUE(logged("medium gone"));
 }
 
 TEST_F(RoutesMediaTest, ImportWithoutTheRoutesStoreIsLoggedAndToldNothing)

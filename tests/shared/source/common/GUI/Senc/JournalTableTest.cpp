@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "GUI/Senc/JournalTable.h"
+#include "TestMedia.h"
 #include "TestUtils.h"
+#include "utils/ecsUtils.h"
 #include "app/App.h"
 #include "logbook/LogbookStandIn.h"
 #include "logger/Log.h"
@@ -127,16 +129,22 @@ TEST_F(JournalTableTest, EmptyJournalOrNoMediumExportsNothing)
     EXPECT_TRUE(logbook->exportCalls().empty());
 }
 
-TEST_F(JournalTableTest, ExportCoversTheEarliestToTheLatestRowAsTextThenDatabase)
+// On a stick of the test media (tests/support/with-test-media.sh): the journal is exported only
+// onto a medium mounted now.
+TEST_F(JournalTableTest, MediaExportCoversTheEarliestToTheLatestRowAsTextThenDatabase)
 {
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media";
+    }
+    ecs_test::PluggedStick stick("journal");
+    ASSERT_TRUE(stick.mounted());
     logbook->seed(installRecord(kJan, R"({"results":["first"]})"));
     logbook->seed(installRecord(kJan + 5000, R"({"results":["middle"]})"));
     logbook->seed(installRecord(kJan + 9000, R"({"results":["last"]})"));
     logbook->seed(installRecord(kJan + 99000, R"({"results":["outside"]})"));
     load(QString::number(kJan / 1000), QString::number((kJan + 9000) / 1000));
     ASSERT_EQ(journal.rowCount(), 3);
-    const QString medium = dir.filePath("medium");
-    QDir().mkpath(medium);
+    const QString medium = stick.path();
     EXPECT_TRUE(exported(medium));
     const auto calls = logbook->exportCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -173,16 +181,38 @@ TEST_F(JournalTableTest, OnlyTheNewestLoadFillsTheJournal)
     EXPECT_EQ(at(0, JournalTable::ResultRole), "new");
 }
 
-TEST_F(JournalTableTest, DestroyedWhileLoadsAndAnExportRun)
+// A stick offered for the export and pulled out before it: the logbook is not asked, the export
+// fails, and nothing lands in the stick's bare mount directory.
+TEST_F(JournalTableTest, MediaExportOntoAStickPulledOutSinceTheQueryFails)
 {
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media";
+    }
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    ASSERT_TRUE(velmora::ecs::ecsUtils::getAvaliableFlashes().contains(stick.path()));
+    logbook->seed(installRecord(kJan, R"({"results":["x"]})"));
+    load();
+    ASSERT_TRUE(stick.pull());
+    EXPECT_FALSE(exported(stick.path()));
+    EXPECT_TRUE(logbook->exportCalls().empty());
+    EXPECT_EQ(stick.leftBehind(), QStringList());
+}
+
+TEST_F(JournalTableTest, MediaDestroyedWhileLoadsAndAnExportRun)
+{
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media";
+    }
+    ecs_test::PluggedStick stick("journal");
+    ASSERT_TRUE(stick.mounted());
     for (int i = 0; i < 200; ++i) {
         logbook->seed(installRecord(kJan + i, R"({"results":["a","b"]})"));
     }
     auto other = std::make_unique<JournalTable>();
     other->refresh("0", "4000000000");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !other->isBusy(); }));
-    QDir().mkpath(dir.filePath("medium"));
-    other->exportInstallResults(dir.filePath("medium"));
+    other->exportInstallResults(stick.path());
     other->refresh("0", "4000000000");
     other.reset();
     SUCCEED();

@@ -11,7 +11,9 @@
 
 #include "AppModules.h"
 #include "GUI/Senc/sencwidgetmodel.h"
+#include "TestMedia.h"
 #include "TestUtils.h"
+#include "utils/ecsUtils.h"
 #include "ToolOutput.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -146,8 +148,15 @@ TEST_F(SencReportTest, AFailedReportKeepsTheLastAndNoEngineReportsNothing)
     EXPECT_EQ(received.count(), 0);
 }
 
-TEST_F(SencReportTest, PdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinstalled)
+// On a stick of the test media: a report is written only onto a medium mounted now.
+TEST_F(SencReportTest, MediaPdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinstalled)
 {
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
+    }
+    ecs_test::PluggedStick stick("report");
+    ASSERT_TRUE(stick.mounted());
+    const QDir medium(stick.path());
     SencWidgetModel model;
     const Names n = names();
     ASSERT_FALSE(n.datasets.isEmpty());
@@ -156,8 +165,8 @@ TEST_F(SencReportTest, PdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinst
         const QString name = "senc_report_" +
                              QDateTime::fromMSecsSinceEpoch(kReportTime).toString("hh_mm_dd_MM_yy") +
                              (full ? "_full" : "_short") + ".pdf";
-        EXPECT_EQ(exported(model, dir.path()), "Export completed.");
-        const QString pdf = dir.filePath(name);
+        EXPECT_EQ(exported(model, stick.path()), "Export completed.");
+        const QString pdf = medium.filePath(name);
         ASSERT_TRUE(QFile::exists(pdf)) << name.toStdString();
         EXPECT_TRUE(toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)")));
         const QString text = toolOutput("pdftotext", {pdf, "-"});
@@ -173,13 +182,13 @@ TEST_F(SencReportTest, PdfIsA4NamedByTheReportTimeAndHoldsEveryNameButThePreinst
             EXPECT_FALSE(text.contains(preinstalled + "\n")) << preinstalled.toStdString();
         }
         // Saved again: the same name, the file replaced, nothing else left beside it.
-        EXPECT_EQ(exported(model, dir.path()), "Export completed.");
+        EXPECT_EQ(exported(model, stick.path()), "Export completed.");
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     if (!qEnvironmentVariableIsEmpty("ECS_SCREENSHOT_DIR")) {
-        toolOutput("pdftoppm", {"-r", "50", "-png", "-singlefile", QDir(dir.path()).entryList({"*full.pdf"}).isEmpty()
+        toolOutput("pdftoppm", {"-r", "50", "-png", "-singlefile", QDir(stick.path()).entryList({"*full.pdf"}).isEmpty()
                                                                    ? QString()
-                                                                   : dir.filePath(QDir(dir.path()).entryList({"*full.pdf"}).first()),
+                                                                   : medium.filePath(QDir(stick.path()).entryList({"*full.pdf"}).first()),
                          qEnvironmentVariable("ECS_SCREENSHOT_DIR") + "/senc_report_full"});
     }
 }
@@ -239,6 +248,23 @@ TEST_F(SencReportTest, ARequestWhileThePageReadsTheLastReport)
     }
     ASSERT_TRUE(ecs_test::waitUntil([&] { return received == asked && !model.isReportLoading(); }));
     EXPECT_TRUE(model.getReportHtml().contains("ENC Update Status Report"));
+}
+
+// A stick offered for the report and pulled out before it is saved: the export fails, and
+// nothing lands in the stick's bare mount directory.
+TEST_F(SencReportTest, MediaExportOntoAStickPulledOutSinceTheQueryFails)
+{
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
+    }
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    ASSERT_TRUE(velmora::ecs::ecsUtils::getAvaliableFlashes().contains(stick.path()));
+    SencWidgetModel model;
+    ASSERT_TRUE(requested(model, false));
+    ASSERT_TRUE(stick.pull());
+    EXPECT_EQ(exported(model, stick.path()), "Export failed.");
+    EXPECT_EQ(stick.leftBehind(), QStringList());
 }
 
 // On mounted test media (tests/support/with-test-media.sh).
