@@ -11,11 +11,11 @@
 #include <QList>
 #include <QMutexLocker>
 #include <QPair>
-#include <QSaveFile>
 
 #include <cstdio>
 
 #include "logger/Log.h"
+#include "utils/WholeFile.h"
 
 // Log lines whose severity differs between the settings classes.
 #define SETTINGS_LOG(severity)                                                                                 \
@@ -39,27 +39,6 @@ QByteArray textUpToNul(const QByteArray& bytes)
 QVariant toVariant(const QJsonValue& value)
 {
     return value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
-}
-
-// The whole file; false with the reason when it cannot be opened or read (a directory in
-// its place, no permission, an I/O error).
-bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
-{
-    if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("a directory is in its place");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 // Makes room for a copy kept for a maintainer: whatever was kept there before goes.
@@ -205,15 +184,15 @@ bool SettingsFile::createFromDefault(const QString& path)
     const QByteArray contents = resource.readAll();
     resource.close();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return false;
+    QString error;
+    QString movedAside;
+    const bool written = utils::WholeFile::write(path, contents, error, &movedAside) ==
+                         utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << "Settings file " << movedAside.toStdString();
     }
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!written) {
+        ECS_LOG(ERROR) << "Settings file " << path.toStdString() << " cannot be written: " << error.toStdString();
         return false;
     }
     QFile::setPermissions(path, kFilePermissions);
@@ -225,7 +204,10 @@ bool SettingsFile::readFileObject(QJsonObject& object)
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const QString path = m_filePath;
 
-    if (!QFileInfo::exists(path)) {
+    QByteArray bytes;
+    QString openError;
+    utils::WholeFile::ReadResult read = utils::WholeFile::read(path, bytes, openError);
+    if (read == utils::WholeFile::ReadResult::Missing) {
         if (m_texts.fileMissingNamesPaths) {
             SETTINGS_LOG(m_texts.fileMissingSeverity)
                 << m_texts.fileMissing << m_defaultResource.toStdString() << " to:" << path.toStdString();
@@ -237,14 +219,14 @@ bool SettingsFile::readFileObject(QJsonObject& object)
             return false;
         }
         SETTINGS_LOG(m_texts.copiedSeverity) << m_texts.copied;
+        read = utils::WholeFile::read(path, bytes, openError);
     }
 
-    QByteArray bytes;
-    QString openError;
-    if (!readWholeFile(path, bytes, openError)) {
+    if (read != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << m_texts.cannotOpen;
-        // One unreadable group must not keep the console from starting: the obstacle is
-        // moved aside for a maintainer and the group starts again from its defaults.
+        // One unreadable group must not keep the console from starting: the obstacle (a
+        // link, a FIFO, a device, a directory, a file past all reason) is moved aside for a
+        // maintainer, never followed, and the group starts again from its defaults.
         if (!replaceUnreadable(path, openError)) {
             return false;
         }
@@ -280,11 +262,11 @@ bool SettingsFile::readFileObject(QJsonObject& object)
 
 bool SettingsFile::replaceUnreadable(const QString& path, const QString& reason)
 {
-    const QString badPath = path + QStringLiteral(".bad");
-    if (!clearPath(badPath) ||
-        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(badPath).constData()) != 0) {
+    QString badPath;
+    QString error;
+    if (!utils::WholeFile::moveAside(path, badPath, error)) {
         ECS_LOG(ERROR) << "Settings file " << path.toStdString() << " cannot be opened (" << reason.toStdString()
-                       << ") nor moved aside as " << badPath.toStdString();
+                       << ") nor moved aside as " << badPath.toStdString() << ": " << error.toStdString();
         return false;
     }
     ECS_LOG(WARNING) << "Settings file " << path.toStdString() << " cannot be opened: " << reason.toStdString()
@@ -294,8 +276,7 @@ bool SettingsFile::replaceUnreadable(const QString& path, const QString& reason)
         return false;
     }
     QByteArray bytes;
-    QString error;
-    if (!readWholeFile(path, bytes, error)) {
+    if (utils::WholeFile::read(path, bytes, error) != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << m_texts.cannotOpen;
         return false;
     }
@@ -439,20 +420,20 @@ void SettingsFile::writeFileLocked()
     }
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
-    QSaveFile file(m_filePath);
-    // Unbuffered: a buffered save file takes a cut write (a full disk, a file-size limit) for
-    // a whole one at commit, so every write must answer how much reached the file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult written = utils::WholeFile::write(
+        m_filePath, contents, error, &movedAside, [this](QIODevice& file, const QByteArray& bytes) {
+            return writeFileContents(static_cast<QFileDevice&>(file), bytes);
+        });
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << "Settings file " << movedAside.toStdString();
+    }
+    if (written == utils::WholeFile::WriteResult::CannotOpen) {
         ECS_LOG(ERROR) << m_texts.saveCannotOpen;
         return;
     }
-    if (writeFileContents(file, contents) != contents.size()) {
-        file.cancelWriting();
-        file.commit();
-        ECS_LOG(ERROR) << m_texts.saveFailed;
-        return;
-    }
-    if (!file.commit()) {
+    if (written != utils::WholeFile::WriteResult::Written) {
         ECS_LOG(ERROR) << m_texts.saveFailed;
         return;
     }
