@@ -11,7 +11,6 @@
 #include <tuple>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,6 +21,7 @@
 #include "sensors/ReplaySource.h"
 #include "sensors/SensorConfigStore.h"
 #include "sensors/SentenceConverter.h"
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -614,9 +614,10 @@ void SensorManagerStandIn::onLinkMessage(const std::string& text)
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     // Whole or not at all: the module reads the file as soon as it is announced.
-    QSaveFile file(QString::fromStdString(target.string()));
     const QByteArray bytes = QByteArray::fromBase64(message.value("data").toString().toLatin1());
-    if (error || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString writeError;
+    if (error || velmora::ecs::utils::WholeFile::write(QString::fromStdString(target.string()), bytes, writeError) !=
+                     velmora::ecs::utils::WholeFile::WriteResult::Written) {
         log(LogSeverity::ERROR, "peer link: cannot store " + target.string());
         return;
     }
