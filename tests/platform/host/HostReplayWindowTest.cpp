@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +48,88 @@ TEST(HostReplay, AFullSpeedReplayPutsTheOwnShipOnTheLastFix)
     const QJsonObject common = QJsonDocument::fromJson(stored.readAll()).object();
     EXPECT_NEAR(common.value("VESSEL_LAST_LAT").toDouble(), 52.0 + 50.53675 / 60.0, 1e-6);
     EXPECT_NEAR(common.value("VESSEL_LAST_LON").toDouble(), 5.0 + 42.34923 / 60.0, 1e-6);
+}
+
+mode_t entryType(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+bool bindSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bound;
+}
+
+// A console whose settings folder holds links, a FIFO, a device and a socket where its files
+// should be starts all the same: the chart window comes up, every odd entry is kept aside as
+// it was, its file is made again from the defaults, and no link's target is touched.
+TEST(HostStart, OddEntriesInPlaceOfSettingsFilesStillReachTheChartWindow)
+{
+    QTemporaryDir dir;
+    const QString current = dir.path() + "/root/config/application-ecs/current_config/";
+    ASSERT_TRUE(QDir().mkpath(current));
+    const QString outside = dir.path() + "/outside.json";
+    const QByteArray outsideText = "{\"SHIP_NAME\": \"OUTSIDE\"}";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(outsideText);
+    }
+    const auto name = [&](const char* file) { return QFile::encodeName(current + file); };
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/gone.json").constData(), name("ecs.json").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), name("vessel.json").constData()), 0);
+    ASSERT_EQ(::mkfifo(name("targets.json").constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(name("chart.json").constData(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", name("echo.json").constData()), 0);
+    ASSERT_TRUE(bindSocket(current + "sensors.json")) << std::strerror(errno);
+    if (::mknod(name("groundingCheck.json").constData(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
+        ASSERT_EQ(::mkfifo(name("groundingCheck.json").constData(), 0644), 0);
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/gone.json").constData(), name("common_data.json").constData()), 0);
+    const char* const files[] = {"ecs.json", "vessel.json", "targets.json", "chart.json",
+                                 "echo.json", "sensors.json", "groundingCheck.json", "common_data.json"};
+    QMap<QString, mode_t> kinds;
+    for (const char* file : files) {
+        kinds.insert(file, entryType(current + file));
+    }
+    const QString driver = dir.path() + "/shown.qml";
+    {
+        QFile file(driver);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick 2.15\nTimer { interval: 200; running: true; onTriggered: console.log(\"CHART WINDOW SHOWN\") }\n");
+    }
+
+    QProcess host;
+    host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--drive", driver, "--quit-after", "8"});
+    ASSERT_TRUE(host.waitForFinished(90000));
+    const QString out = QString::fromUtf8(host.readAll());
+    ASSERT_EQ(host.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("CHART WINDOW SHOWN")) << out.toStdString();
+    EXPECT_FALSE(out.contains("FATAL")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Load settings error: ")) << out.toStdString();
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(entryType(current + file), mode_t(S_IFREG));
+        EXPECT_EQ(entryType(current + file + ".bad"), kinds.value(file));
+    }
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), outsideText);
 }
 
 } // namespace
