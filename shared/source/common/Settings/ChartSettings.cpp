@@ -102,6 +102,12 @@ ChartSettings::ChartSettings(const QString& configDirectory, const QString& shar
                    QMetaEnum::fromType<E_ChartSettings>(), chartTexts(), parent)
     , m_access(std::make_shared<AppChartSceneAccess>())
 {
+    setNumberRanges({
+        {SHALLOW_CONTOUR, 0, 50},
+        {DEEP_CONTOUR, 0, 50},
+        {OWNSHIP_VELOCITY_VECTOR_LENGTH, 30, 1800},
+        {AIS_FILTER_VISIBLE_RADIUS, 0, 100},
+    });
     m_parameters = {
         {SHALLOW_CONTOUR, 0},
         {SAFETY_CONTOUR, 2},

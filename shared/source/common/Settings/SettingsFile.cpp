@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
@@ -12,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPair>
 
+#include <cmath>
 #include <cstdio>
 
 #include "logger/Log.h"
@@ -320,7 +322,7 @@ bool SettingsFile::loadSettings()
 
     // The defaults are parsed once for the load, not again for every missing key.
     std::optional<QJsonObject> defaults;
-    const auto readDefault = [this, &defaults](const QString& name, QVariant& value) {
+    const auto readDefaultJson = [this, &defaults](const QString& name, QJsonValue& value) {
         if (!defaults) {
             bool ok = false;
             const QJsonObject parsed = readDefaultObject(ok);
@@ -329,9 +331,18 @@ bool SettingsFile::loadSettings()
         if (!defaults->contains(name)) {
             return false;
         }
-        value = toVariant(defaults->value(name));
+        value = defaults->value(name);
         return true;
     };
+    const auto readDefault = [&readDefaultJson](const QString& name, QVariant& value) {
+        QJsonValue json;
+        if (!readDefaultJson(name, json)) {
+            return false;
+        }
+        value = toVariant(json);
+        return true;
+    };
+    const QString path = filePath();
     for (int key = 0; key < m_keyCount; ++key) {
         const QString name = keyName(key);
         const bool absent = isAbsentOrNull(object, name);
@@ -365,7 +376,31 @@ bool SettingsFile::loadSettings()
             continue;
         }
 
-        const QVariant value = toVariant(object.value(name));
+        const QJsonValue raw = object.value(name);
+        QJsonValue fallbackJson;
+        if (readDefaultJson(name, fallbackJson)) {
+            const QString refusal = refusalOf(key, raw, fallbackJson);
+            if (!refusal.isEmpty()) {
+                // A value that cannot stand for the key would reach the chart engine, the
+                // alerts and the route check as it is: the default takes its place.
+                ECS_LOG(WARNING) << "Settings file " << path.toStdString() << ": " << name.toStdString() << " "
+                                 << refusal.toStdString() << "; the default is used";
+                const QVariant fallback = toVariant(fallbackJson);
+                QVariant held;
+                {
+                    QMutexLocker lock(&m_valuesMutex);
+                    storeLoadedValueLocked(name, fallback);
+                    m_restoredSettings.append(name);
+                    held = m_values.value(name);
+                }
+                if (m_policy == LoadPolicy::SignalChanges) {
+                    notifySettingChanged(key, held);
+                }
+                continue;
+            }
+        }
+
+        const QVariant value = toVariant(raw);
         bool shownChanged = false;
         {
             QMutexLocker lock(&m_valuesMutex);
@@ -387,6 +422,59 @@ bool SettingsFile::loadSettings()
     }
     afterLoad();
     return true;
+}
+
+void SettingsFile::setNumberRanges(std::initializer_list<NumberRange> ranges)
+{
+    for (const NumberRange& range : ranges) {
+        m_numberRanges.insert(range.key, qMakePair(range.low, range.high));
+    }
+}
+
+QString SettingsFile::refusalOf(int key, const QJsonValue& value, const QJsonValue& fallback) const
+{
+    const auto typeName = [](QJsonValue::Type type) {
+        switch (type) {
+        case QJsonValue::Bool:
+            return QStringLiteral("a boolean");
+        case QJsonValue::Double:
+            return QStringLiteral("a number");
+        case QJsonValue::String:
+            return QStringLiteral("a string");
+        case QJsonValue::Array:
+            return QStringLiteral("a list");
+        case QJsonValue::Object:
+            return QStringLiteral("an object");
+        default:
+            return QStringLiteral("null");
+        }
+    };
+    // A default without a value says nothing about the type.
+    if (fallback.isNull() || fallback.isUndefined()) {
+        return {};
+    }
+    // An empty list as the default stands for a container the module fills either way.
+    const bool emptyContainer = (fallback.isArray() && fallback.toArray().isEmpty()) ||
+                                (fallback.isObject() && fallback.toObject().isEmpty());
+    if (emptyContainer && (value.isArray() || value.isObject())) {
+        return {};
+    }
+    if (value.type() != fallback.type()) {
+        return QStringLiteral("is %1, not %2").arg(typeName(value.type()), typeName(fallback.type()));
+    }
+    if (!value.isDouble()) {
+        return {};
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        return QStringLiteral("is not a finite number");
+    }
+    const auto range = m_numberRanges.constFind(key);
+    if (range != m_numberRanges.constEnd() && (number < range->first || number > range->second)) {
+        return QStringLiteral("is %1, outside %2 to %3")
+            .arg(QString::number(number, 'g', 17), QString::number(range->first), QString::number(range->second));
+    }
+    return {};
 }
 
 void SettingsFile::saveSettings()
