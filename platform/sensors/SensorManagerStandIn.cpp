@@ -1134,7 +1134,16 @@ int64_t SensorManagerStandIn::nextExpiryLocked() const
     return next;
 }
 
-void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out)
+void SensorManagerStandIn::countLocked(LineFault fault, const std::string& source)
+{
+    ++m_counts[static_cast<size_t>(fault)];
+    if (const auto reason = InputDiagnostics::reasonOf(fault)) {
+        m_diagnostics.count(source, *reason);
+    }
+}
+
+void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out,
+                                       const std::string& source)
 {
     thread_local NmeaLine line;
     thread_local SentenceConverter::Records records;
@@ -1142,7 +1151,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     if (parsed != LineFault::None) {
         if (parsed != LineFault::Empty) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            countLocked(parsed);
+            countLocked(parsed, source);
         }
         return;
     }
@@ -1152,7 +1161,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (converted != LineFault::None) {
-            countLocked(converted);
+            countLocked(converted, source);
             if (converted == LineFault::Unhandled) {
                 ++m_droppedFormatters[line.formatter];
             }
@@ -1160,10 +1169,11 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
         }
         if (line.crcPresent && !line.crcValid) {
             ++m_crcFailed;
+            m_diagnostics.count(source, InputDiagnostics::Reason::Checksum);
         }
         const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.formatter);
         if (sensor == nullptr) {
-            countLocked(LineFault::NoSensor);
+            countLocked(LineFault::NoSensor, source);
             return;
         }
         receiverId = sensor->id;
@@ -1239,14 +1249,15 @@ void SensorManagerStandIn::run()
         lock.unlock();
 
         const int64_t passMs = now();
+        static const std::string kPorts = "the sensor ports";
         for (const auto& text : lines) {
-            processLine(text, passMs, out);
+            processLine(text, passMs, out, kPorts);
         }
         lines.clear();
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {
-                processLine(source.lines->takeLine(), passMs, out);
+                processLine(source.lines->takeLine(), passMs, out, source.lines->description());
                 if (out.size() >= 4096) {
                     publish(out);
                 }
@@ -1258,6 +1269,7 @@ void SensorManagerStandIn::run()
 
         lock.lock();
         expireLocked(now(), out, notes);
+        m_diagnostics.takeDue(now(), notes);
         const int64_t statusTime = now();
         while (!m_dueStatuses.empty() && m_dueStatuses.begin()->first <= statusTime) {
             out.push_back({ev::SensorWriteStatusEvent, m_dueStatuses.begin()->second});
@@ -1276,7 +1288,7 @@ void SensorManagerStandIn::run()
         m_sourcesFinished = sources.empty();
         m_idle.notify_all();
 
-        int64_t deadline = nextExpiryLocked();
+        int64_t deadline = std::min(nextExpiryLocked(), m_diagnostics.nextDueMs());
         if (!m_dueStatuses.empty()) {
             deadline = std::min(deadline, m_dueStatuses.begin()->first);
         }
