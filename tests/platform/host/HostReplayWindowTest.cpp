@@ -50,6 +50,41 @@ TEST(HostReplay, AFullSpeedReplayPutsTheOwnShipOnTheLastFix)
     EXPECT_NEAR(common.value("VESSEL_LAST_LON").toDouble(), 5.0 + 42.34923 / 60.0, 1e-6);
 }
 
+// A capture spoilt by a bad cable, replayed into the console: the log says how many of its
+// lines were refused and why, so that a technician sees the sensor sends garbage.
+TEST(HostReplay, ASpoiltCaptureLeavesItsRefusalsInTheLog)
+{
+    QTemporaryDir dir;
+    const QString log = dir.path() + "/spoilt.log";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("$GPRMC,213950.00,A,5250.53669,N,00542.34920,E,0.020,,070420,,,A*7D\r\n"
+               "$GPRMC,213950.00,A,5250.53669,N,00542.34920,E,0.020,,070420,,,A*00\r\n"   // checksum
+               "$GPGGA,213950.00,5250.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,,,,,,,,,,,,,,,,,,,,,,*57\r\n"   // too long
+               "$GPGGA,213950.00,52x0.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,*36\r\n"   // unreadable
+               "$GPGGA,213950.00,9150.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,*74\r\n"   // out of range
+               "$GPGSV,3,1,12,07,10,333,39*47\r\n");                                       // unknown
+    file.close();
+
+    QProcess host;
+    host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--replay", log, "--replay-speed", "0",
+                                  "--quit-after", "6"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAll());
+    ASSERT_EQ(host.exitCode(), 0) << out.toStdString();
+    const QString expected = "sensor input from " + log + ": lines refused since the last report: checksum 1, "
+                             "too long 1, unreadable field 1, out of range 1, unknown sentence 1";
+    EXPECT_EQ(out.count(expected), 1) << out.toStdString();
+    const QStringList lines = out.split('\n');
+    for (const QString& line : lines) {
+        if (line.contains("sensor input from")) {
+            EXPECT_TRUE(line.startsWith("WARNING")) << line.toStdString();
+        }
+    }
+}
+
 mode_t entryType(const QString& path)
 {
     struct stat status {};
