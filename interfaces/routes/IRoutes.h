@@ -15,6 +15,9 @@ public:
     virtual bool getRoute(const std::wstring& uid, Route& out) = 0;
     virtual bool addRoute(const Route& route) = 0;
     virtual bool deleteRoute(const std::wstring& uid) = 0;
+    // The route stored under route.uid, if any, and the new one change places in one
+    // transaction: a crash leaves one or the other, never neither.
+    virtual bool replaceRoute(const Route& route) = 0;
     virtual bool setRouteCheckStatus(const std::wstring& uid, int status) = 0;
     virtual bool resetAllRouteCheckStatus() = 0;
 };

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -13,13 +14,10 @@ public:
     bool save() override
     {
         ++saves;
-        QSaveFile file(QString::fromStdString(m_path));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
         QJsonObject object{{"type", QString::fromStdString(type)}, {"severity", severity}};
-        file.write(QJsonDocument(object).toJson());
-        return file.commit();
+        QString error;
+        return velmora::ecs::utils::WholeFile::write(QString::fromStdString(m_path), QJsonDocument(object).toJson(),
+                                                     error) == velmora::ecs::utils::WholeFile::WriteResult::Written;
     }
     std::atomic<int> saves{0};
 

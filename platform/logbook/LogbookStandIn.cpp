@@ -642,11 +642,44 @@ bool LogbookStandIn::insertLocked(const char* table, const LogRecordBase& head, 
         ok = insert.bind(5, static_cast<int64_t>(*number));
     }
     if (!ok || !insert.run()) {
-        qWarning("logbook stand-in: insert into %s failed: %s", table, insert.error().c_str());
+        noteInsertFailureLocked(table, insert.error());
         return false;
+    }
+    if (m_insertsFailing) {
+        qWarning("logbook stand-in: inserts succeed again; %llu more failed since the last report",
+                 static_cast<unsigned long long>(m_failedSinceReport));
+        m_insertsFailing = false;
+        m_failedSinceReport = 0;
     }
     newId = static_cast<uint64_t>(sqlite3_last_insert_rowid(m_db));
     return true;
+}
+
+void LogbookStandIn::noteInsertFailureLocked(const char* table, const std::string& error)
+{
+    constexpr int64_t kReportPeriodMs = 60000;
+    const int64_t now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    if (!m_insertsFailing) {
+        // A full disk refuses every record of every sensor: one line says so, not thousands.
+        qCritical("logbook stand-in: insert into %s failed: %s; further failures are counted", table, error.c_str());
+        m_insertsFailing = true;
+        m_failedSinceReport = 0;
+        m_failureReportMs = now;
+        return;
+    }
+    ++m_failedSinceReport;
+    if (now - m_failureReportMs >= kReportPeriodMs) {
+        qCritical("logbook stand-in: %llu more inserts failed in the last minute, the last into %s: %s",
+                  static_cast<unsigned long long>(m_failedSinceReport), table, error.c_str());
+        m_failedSinceReport = 0;
+        m_failureReportMs = now;
+    }
+}
+
+void LogbookStandIn::setClock(std::function<int64_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
 }
 
 bool LogbookStandIn::selectRowsLocked(const char* table, uint64_t fromMs, uint64_t toMs, std::vector<Row>& rows) const

@@ -125,6 +125,8 @@ public:
     QString databasePath() const { return m_path; }
     void setOpen(bool open);             // closed: every read and write answers false
     void failNext(Operation operation);  // the next such call fails, changing nothing
+    // The clock (milliseconds) of the failure reports; the steady clock unless a test sets one.
+    void setClock(std::function<int64_t()> clock);
     // Stores a record as given (time, offset and type kept; a mark without a number gets the
     // next one), whatever the open state; answers the new id, 0 on failure. Records of types 1,
     // 2 and 12 come only this way: the real logbook module writes them itself.
@@ -164,6 +166,8 @@ private:
     bool openDatabase(const QString& directory);
     bool usableLocked(Operation operation);
     bool takeFailureLocked(Operation operation);
+    // Under m_mutex: reports a refused insert as the failures go on (see m_insertsFailing).
+    void noteInsertFailureLocked(const char* table, const std::string& error);
     bool insertLocked(const char* table, const LogRecordBase& head, int32_t type, const QByteArray& body,
                       std::optional<int32_t> number, uint64_t& newId);
     bool selectRowsLocked(const char* table, uint64_t fromMs, uint64_t toMs, std::vector<Row>& rows) const;
@@ -183,6 +187,12 @@ private:
     sqlite3* m_db = nullptr;
     bool m_openSwitch = true;
     std::multiset<Operation> m_failures;
+    // Inserts the database refuses (a full disk) are reported once, then counted: one line a
+    // minute while they go on, and one when inserts succeed again.
+    std::function<int64_t()> m_clock;
+    bool m_insertsFailing = false;
+    uint64_t m_failedSinceReport = 0;
+    int64_t m_failureReportMs = 0;
     std::vector<ExportCall> m_exportCalls;
     std::optional<int> m_forcedExportError;
     bool m_exportsHeld = false;

@@ -119,6 +119,12 @@ std::string NmeaRRT::serialize() const
 
 std::optional<NmeaRRT> NmeaRRT::parse(const std::string& sentence)
 {
+    // IEC 61162-1 counts from the start character to LF; a sentence handed over without its
+    // line end counts it all the same. What serialize would refuse is not read either.
+    const bool withLineEnd = sentence.size() >= 2 && sentence.compare(sentence.size() - 2, 2, "\r\n") == 0;
+    if (sentence.size() + (withLineEnd ? 0 : 2) > SentenceBuilder::kMaxLength) {
+        return std::nullopt;
+    }
     const auto fields = parseFields(sentence);
     if (!fields || fields->size() != 7) {
         return std::nullopt;

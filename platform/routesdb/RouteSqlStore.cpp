@@ -319,7 +319,45 @@ bool RouteSqlStore::seed(const Route& route)
     return addLocked(route);
 }
 
+bool RouteSqlStore::replaceRoute(const Route& route)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (takeFailureLocked(RoutesDbOperation::ReplaceRoute)) {
+        return false;
+    }
+    return writeLocked(route, true);
+}
+
 bool RouteSqlStore::addLocked(const Route& route)
+{
+    return writeLocked(route, false);
+}
+
+bool RouteSqlStore::deleteRowsLocked(QSqlDatabase& db, const QString& uid, int& removed)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("DELETE FROM routes WHERE uid = ?"));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        log(ERROR, QStringLiteral("cannot delete route uid:%1 in %2: %3")
+                       .arg(uid, m_location.description(), query.lastError().text()));
+        return false;
+    }
+    removed = query.numRowsAffected();
+    for (const char* table : kChildTables) {
+        QSqlQuery child(db);
+        child.prepare(QStringLiteral("DELETE FROM %1 WHERE route_uid = ?").arg(QString::fromLatin1(table)));
+        child.addBindValue(uid);
+        if (!child.exec()) {
+            log(ERROR, QStringLiteral("cannot delete route uid:%1 in %2: %3")
+                           .arg(uid, m_location.description(), child.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RouteSqlStore::writeLocked(const Route& route, bool replacing)
 {
     QSqlDatabase db;
     if (!connectionLocked(db)) {
@@ -347,7 +385,12 @@ bool RouteSqlStore::addLocked(const Route& route)
                        .arg(uid, m_location.description(), query.lastError().text()));
         return false;
     };
-    {
+    if (replacing) {
+        int removed = 0;
+        if (!deleteRowsLocked(db, uid, removed)) {
+            return false;
+        }
+    } else {
         QSqlQuery exists(db);
         exists.prepare(QStringLiteral("SELECT 1 FROM routes WHERE uid = ?"));
         exists.addBindValue(uid);
@@ -441,27 +484,13 @@ bool RouteSqlStore::deleteRoute(const std::wstring& uid)
                        .arg(m_location.description(), db.lastError().text()));
         return false;
     }
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM routes WHERE uid = ?"));
-    query.addBindValue(RtzText::fromWide(uid));
-    if (!query.exec()) {
-        log(ERROR, QStringLiteral("cannot delete route uid:%1 in %2: %3")
-                       .arg(RtzText::fromWide(uid), m_location.description(), query.lastError().text()));
+    int removed = 0;
+    if (!deleteRowsLocked(db, RtzText::fromWide(uid), removed)) {
         return false;
     }
-    if (query.numRowsAffected() < 1) {
+    if (removed < 1) {
         log(WARNING, QStringLiteral("refused to delete route uid:%1: no such route").arg(RtzText::fromWide(uid)));
         return false;
-    }
-    for (const char* table : kChildTables) {
-        QSqlQuery child(db);
-        child.prepare(QStringLiteral("DELETE FROM %1 WHERE route_uid = ?").arg(QString::fromLatin1(table)));
-        child.addBindValue(RtzText::fromWide(uid));
-        if (!child.exec()) {
-            log(ERROR, QStringLiteral("cannot delete route uid:%1 in %2: %3")
-                           .arg(RtzText::fromWide(uid), m_location.description(), child.lastError().text()));
-            return false;
-        }
     }
     if (!transaction.commit()) {
         log(ERROR, QStringLiteral("cannot commit the deletion of route uid:%1 in %2: %3")

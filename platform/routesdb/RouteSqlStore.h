@@ -44,6 +44,7 @@ public:
     bool getRoute(const std::wstring& uid, Route& out) override;
     bool addRoute(const Route& route) override;
     bool deleteRoute(const std::wstring& uid) override;
+    bool replaceRoute(const Route& route) override;
     bool setRouteCheckStatus(const std::wstring& uid, int status) override;
     bool resetAllRouteCheckStatus() override;
 
@@ -61,6 +62,10 @@ private:
     // This thread's connection, opened (and the schema made) at its first use.
     bool connectionLocked(QSqlDatabase& db);
     bool addLocked(const Route& route);
+    // What a replace does: the delete (when replacing) and the insert, in one transaction.
+    bool writeLocked(const Route& route, bool replacing);
+    // Deletes the rows of one uid inside the caller's transaction; false on an SQL error.
+    bool deleteRowsLocked(QSqlDatabase& db, const QString& uid, int& removed);
     void log(velmora::logger::LogSeverity severity, const QString& text) const;
 
     const RoutesDbLocation m_location;

@@ -8,6 +8,7 @@ enum class RoutesDbOperation {
     GetRoute,
     AddRoute,
     DeleteRoute,
+    ReplaceRoute,
     SetRouteCheckStatus,
     ResetAllRouteCheckStatus,
     ImportRouteFile,

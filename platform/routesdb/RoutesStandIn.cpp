@@ -3,12 +3,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "RtzReader.h"
 #include "RtzText.h"
 #include "RtzWriter.h"
 #include "RtzpPackage.h"
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -227,9 +227,14 @@ bool RoutesStandIn::exportInto(const Route& route, const QString& directory, boo
         return false;
     }
     const QString path = directory + QLatin1Char('/') + name + (zipped ? QStringLiteral(".rtzp") : QStringLiteral(".rtz"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        log(ERROR, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QString writeError;
+    QString movedAside;
+    const auto written = velmora::ecs::utils::WholeFile::write(path, bytes, writeError, &movedAside);
+    if (!movedAside.isEmpty()) {
+        log(WARNING, movedAside);
+    }
+    if (written != velmora::ecs::utils::WholeFile::WriteResult::Written) {
+        log(ERROR, QStringLiteral("cannot write %1: %2").arg(path, writeError));
         return false;
     }
     log(INFO, QStringLiteral("exported route \"%1\" to %2").arg(name, path));

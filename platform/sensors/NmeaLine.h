@@ -21,7 +21,8 @@ enum class LineFault : int {
     BadChecksumField,  // "*" not followed by two hexadecimal digits
     MissingFields,     // fewer fields than the formatter needs
     EmptyFields,       // a field the record needs is empty
-    BadValue,          // a field the record needs is not a number or out of range
+    BadValue,          // a field the record needs does not read as a value
+    OutOfRange,        // a field the record needs holds a value it cannot have
     Unhandled,         // a formatter the stand-in counts and drops
     NoSensor,          // no enabled sensor takes the formatter
     Count

@@ -18,6 +18,7 @@ const char* lineFaultName(LineFault fault)
     case LineFault::MissingFields: return "missing fields";
     case LineFault::EmptyFields: return "empty fields";
     case LineFault::BadValue: return "bad value";
+    case LineFault::OutOfRange: return "out of range";
     case LineFault::Unhandled: return "unhandled formatter";
     case LineFault::NoSensor: return "no sensor";
     case LineFault::Count: break;

@@ -253,6 +253,10 @@ bool ScenarioParser::parseText(const std::string& text, const std::string& name,
         error = "scenario " + name + ": " + std::to_string(line) + ":" + std::to_string(column) + ": " +
                 parserMessage(e.what());
         return false;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds (1e400) and the parser's other refusals.
+        error = "scenario " + name + ": " + parserMessage(e.what());
+        return false;
     }
     try {
         read(root, out);

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+#include "utils/WholeFile.h"
 
 namespace velmora::sensors {
 
@@ -196,18 +196,10 @@ bool SensorConfigStore::save(const std::vector<SensorConfig>& configs, std::stri
     }
     nlohmann::json document{{"sensors", configs}};
     const std::string text = document.dump(2) + "\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
+    QString writeError;
+    if (velmora::ecs::utils::WholeFile::write(path, QByteArray::fromStdString(text), writeError) !=
+        velmora::ecs::utils::WholeFile::WriteResult::Written) {
+        error = writeError.toStdString();
         return false;
     }
     return true;

@@ -12,7 +12,6 @@
 #include <tuple>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -23,6 +22,7 @@
 #include "sensors/ReplaySource.h"
 #include "sensors/SensorConfigStore.h"
 #include "sensors/SentenceConverter.h"
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -622,9 +622,10 @@ void SensorManagerStandIn::onLinkMessage(const std::string& text)
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     // Whole or not at all: the module reads the file as soon as it is announced.
-    QSaveFile file(QString::fromStdString(target.string()));
     const QByteArray bytes = QByteArray::fromBase64(message.value("data").toString().toLatin1());
-    if (error || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString writeError;
+    if (error || velmora::ecs::utils::WholeFile::write(QString::fromStdString(target.string()), bytes, writeError) !=
+                     velmora::ecs::utils::WholeFile::WriteResult::Written) {
         log(LogSeverity::ERROR, "peer link: cannot store " + target.string());
         return;
     }
@@ -1205,7 +1206,16 @@ int64_t SensorManagerStandIn::nextExpiryLocked() const
     return next;
 }
 
-void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out)
+void SensorManagerStandIn::countLocked(LineFault fault, const std::string& source)
+{
+    ++m_counts[static_cast<size_t>(fault)];
+    if (const auto reason = InputDiagnostics::reasonOf(fault)) {
+        m_diagnostics.count(source, *reason);
+    }
+}
+
+void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out,
+                                       const std::string& source)
 {
     thread_local NmeaLine line;
     thread_local SentenceConverter::Records records;
@@ -1213,7 +1223,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     if (parsed != LineFault::None) {
         if (parsed != LineFault::Empty) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            countLocked(parsed);
+            countLocked(parsed, source);
         }
         return;
     }
@@ -1223,7 +1233,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (converted != LineFault::None) {
-            countLocked(converted);
+            countLocked(converted, source);
             if (converted == LineFault::Unhandled) {
                 ++m_droppedFormatters[line.formatter];
             }
@@ -1231,10 +1241,11 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
         }
         if (line.crcPresent && !line.crcValid) {
             ++m_crcFailed;
+            m_diagnostics.count(source, InputDiagnostics::Reason::Checksum);
         }
         const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.formatter);
         if (sensor == nullptr) {
-            countLocked(LineFault::NoSensor);
+            countLocked(LineFault::NoSensor, source);
             return;
         }
         receiverId = sensor->id;
@@ -1310,14 +1321,15 @@ void SensorManagerStandIn::run()
         lock.unlock();
 
         const int64_t passMs = now();
+        static const std::string kPorts = "the sensor ports";
         for (const auto& text : lines) {
-            processLine(text, passMs, out);
+            processLine(text, passMs, out, kPorts);
         }
         lines.clear();
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {
-                processLine(source.lines->takeLine(), passMs, out);
+                processLine(source.lines->takeLine(), passMs, out, source.lines->description());
                 if (out.size() >= 4096) {
                     publish(out);
                 }
@@ -1329,6 +1341,7 @@ void SensorManagerStandIn::run()
 
         lock.lock();
         expireLocked(now(), out, notes);
+        m_diagnostics.takeDue(now(), notes);
         const int64_t statusTime = now();
         while (!m_dueStatuses.empty() && m_dueStatuses.begin()->first <= statusTime) {
             out.push_back({ev::SensorWriteStatusEvent, m_dueStatuses.begin()->second});
@@ -1347,7 +1360,7 @@ void SensorManagerStandIn::run()
         m_sourcesFinished = sources.empty();
         m_idle.notify_all();
 
-        int64_t deadline = nextExpiryLocked();
+        int64_t deadline = std::min(nextExpiryLocked(), m_diagnostics.nextDueMs());
         if (!m_dueStatuses.empty()) {
             deadline = std::min(deadline, m_dueStatuses.begin()->first);
         }

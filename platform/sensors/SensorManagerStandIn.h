@@ -23,6 +23,7 @@
 #include "nmea/NmeaRecords.h"
 #include "sensors/ISensorManager.h"
 #include "sensors/LineSource.h"
+#include "sensors/InputDiagnostics.h"
 #include "sensors/NmeaLine.h"
 #include "sensors/PeerLink.h"
 #include "sensors/SensorRecords.h"
@@ -212,7 +213,8 @@ private:
     bool storeLocked(std::string& error) const;
     void run();
     // Called on the stand-in's thread.
-    void processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out);
+    // `source` names where the line came from in the input diagnostics.
+    void processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out, const std::string& source);
     void publish(std::vector<Outgoing>& events);
     // Under m_mutex.
     const velmora::sensors::SensorConfig* sensorLocked(const std::string& id) const;
@@ -234,7 +236,7 @@ private:
     void publishManualLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record);
     void applyCorrectionsLocked(velmora::sensors::SensorData& record) const;
     void troubleLocked(const velmora::sensors::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out);
-    void countLocked(LineFault fault) { ++m_counts[static_cast<size_t>(fault)]; }
+    void countLocked(LineFault fault, const std::string& source);
     void enqueue(int id, std::any payload);
     // Under m_mutex: a sentence written to a peer; its scripted answers are queued.
     void sentenceToPeerLocked(const std::string& sfi, const std::string& sentence, const std::string& reference);
@@ -259,6 +261,7 @@ private:
     std::vector<Source> m_newSources;
     std::array<uint64_t, static_cast<size_t>(LineFault::Count)> m_counts{};
     uint64_t m_crcFailed = 0;
+    InputDiagnostics m_diagnostics;
     std::map<std::string, uint64_t> m_droppedFormatters;
     std::vector<Write> m_writes;
     WriteOutcome m_writeOutcome = WriteOutcome::Success;

@@ -25,8 +25,22 @@ uint32_t codeOf(const NmeaLine& line)
     return code(line.formatter.c_str());
 }
 
+// What was wrong with the fields of a sentence read so far: one that does not read as a value,
+// or a value beyond what the field can hold. Setting it to true marks a field unreadable.
+struct FieldTrouble {
+    bool unreadable = false;
+    bool outOfRange = false;
+    explicit operator bool() const { return unreadable || outOfRange; }
+    FieldTrouble& operator=(bool value)
+    {
+        unreadable = unreadable || value;
+        return *this;
+    }
+    LineFault fault() const { return unreadable ? LineFault::BadValue : LineFault::OutOfRange; }
+};
+
 // A number field: nullopt when empty or malformed (`bad` set for malformed).
-std::optional<double> number(std::string_view field, bool& bad)
+std::optional<double> number(std::string_view field, FieldTrouble& bad)
 {
     if (field.empty()) {
         return std::nullopt;
@@ -41,8 +55,12 @@ std::optional<double> number(std::string_view field, bool& bad)
     // No field of a sentence needs more than this; beyond it a value is noise, and casting it
     // to the records' float and int fields would not be defined.
     constexpr double kLargest = 1e9;
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || std::fabs(value) > kLargest) {
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
         bad = true;
+        return std::nullopt;
+    }
+    if (std::fabs(value) > kLargest) {
+        bad.outOfRange = true;
         return std::nullopt;
     }
     return value;
@@ -54,7 +72,7 @@ int letter(std::string_view field)
 }
 
 // ddmm.mmmm with its hemisphere letter, in degrees.
-std::optional<double> angle(std::string_view value, std::string_view hemisphere, int maxDegrees, bool& bad)
+std::optional<double> angle(std::string_view value, std::string_view hemisphere, int maxDegrees, FieldTrouble& bad)
 {
     const auto raw = number(value, bad);
     if (!raw || hemisphere.empty()) {
@@ -66,8 +84,12 @@ std::optional<double> angle(std::string_view value, std::string_view hemisphere,
     const bool negative = maxDegrees == 90 ? h == 'S' : h == 'W';
     const bool positive = maxDegrees == 90 ? h == 'N' : h == 'E';
     double result = degrees + minutes / 60.0;
-    if ((!negative && !positive) || *raw < 0 || minutes >= 60.0 || result > maxDegrees) {
+    if (!negative && !positive) {
         bad = true;
+        return std::nullopt;
+    }
+    if (*raw < 0 || minutes >= 60.0 || result > maxDegrees) {
+        bad.outOfRange = true;
         return std::nullopt;
     }
     return negative ? -result : result;
@@ -194,11 +216,11 @@ int SentenceConverter::sensorTypeOf(const NmeaLine& line)
 
 LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, Records& out)
 {
-    bool bad = false;
+    FieldTrouble bad;
     const auto f = [&line](size_t i) { return line.field(i); };
     auto result = [&bad](bool haveAll) {
         if (bad) {
-            return LineFault::BadValue;
+            return bad.fault();
         }
         return haveAll ? LineFault::None : LineFault::EmptyFields;
     };
@@ -358,11 +380,11 @@ LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, R
         if (!f(0).empty() && timeOfDay < 0) {
             bad = true;
         }
-        if (day && (*day < 1 || *day > 31)) bad = true;
-        if (month && (*month < 1 || *month > 12)) bad = true;
-        if (year && (*year < 1970 || *year > 9999)) bad = true;
-        if (zoneHours && std::fabs(*zoneHours) > 13) bad = true;
-        if (zoneMinutes && std::fabs(*zoneMinutes) > 59) bad = true;
+        if (day && (*day < 1 || *day > 31)) bad.outOfRange = true;
+        if (month && (*month < 1 || *month > 12)) bad.outOfRange = true;
+        if (year && (*year < 1970 || *year > 9999)) bad.outOfRange = true;
+        if (zoneHours && std::fabs(*zoneHours) > 13) bad.outOfRange = true;
+        if (zoneMinutes && std::fabs(*zoneMinutes) > 59) bad.outOfRange = true;
         if (const LineFault fault = result(timeOfDay >= 0 && day && month && year); fault != LineFault::None) {
             return fault;
         }
@@ -384,7 +406,7 @@ LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, R
         const auto lonOffset = number(f(4), bad);
         const auto altOffset = number(f(6), bad);
         if (bad) {
-            return LineFault::BadValue;
+            return bad.fault();
         }
         datum->latitudeOffset = latOffset ? (letter(f(3)) == 'S' ? -*latOffset : *latOffset) : 0.0;
         datum->longitudeOffset = lonOffset ? (letter(f(5)) == 'W' ? -*lonOffset : *lonOffset) : 0.0;
@@ -402,7 +424,7 @@ LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, R
         }
         const auto heading = number(f(0), bad);
         if (heading && (*heading < 0 || *heading > 360)) {
-            bad = true;
+            bad.outOfRange = true;
         }
         if (const LineFault fault = result(heading.has_value()); fault != LineFault::None) {
             return fault;

@@ -74,6 +74,19 @@ public:
         }
         return true;
     }
+    bool replaceRoute(const Route& route) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (record("replaceRoute", route.uid)) {
+            return false;
+        }
+        const int at = indexOf(route.uid);
+        if (at >= 0) {
+            m_routes.erase(m_routes.begin() + at);
+        }
+        m_routes.push_back(route);
+        return true;
+    }
     bool setRouteCheckStatus(const std::wstring& uid, int status) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);

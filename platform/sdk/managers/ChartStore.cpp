@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -270,9 +270,10 @@ bool ChartStore::commit(State next, std::string& error)
                                         {"iho", c.isIHO}});
     }
     root["certificates"] = certificates;
-    QSaveFile file(QDir(m_directory).filePath(kIndexName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
-        error = "chart store index: " + file.errorString().toStdString();
+    QString writeError;
+    if (velmora::ecs::utils::WholeFile::write(QDir(m_directory).filePath(kIndexName), QJsonDocument(root).toJson(),
+                                              writeError) != velmora::ecs::utils::WholeFile::WriteResult::Written) {
+        error = "chart store index: " + writeError.toStdString();
         return false;
     }
     m_state = std::move(next);

@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "TestUtils.h"
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +79,123 @@ TEST(HostReplay, AFullSpeedReplayPutsTheOwnShipOnTheLastFix)
     const QJsonObject common = QJsonDocument::fromJson(stored.readAll()).object();
     EXPECT_NEAR(common.value("VESSEL_LAST_LAT").toDouble(), 52.0 + 50.53675 / 60.0, 1e-6);
     EXPECT_NEAR(common.value("VESSEL_LAST_LON").toDouble(), 5.0 + 42.34923 / 60.0, 1e-6);
+}
+
+// A capture spoilt by a bad cable, replayed into the console: the log says how many of its
+// lines were refused and why, so that a technician sees the sensor sends garbage.
+TEST(HostReplay, ASpoiltCaptureLeavesItsRefusalsInTheLog)
+{
+    QTemporaryDir dir;
+    const QString log = dir.path() + "/spoilt.log";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("$GPRMC,213950.00,A,5250.53669,N,00542.34920,E,0.020,,070420,,,A*7D\r\n"
+               "$GPRMC,213950.00,A,5250.53669,N,00542.34920,E,0.020,,070420,,,A*00\r\n"   // checksum
+               "$GPGGA,213950.00,5250.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,,,,,,,,,,,,,,,,,,,,,,*57\r\n"   // too long
+               "$GPGGA,213950.00,52x0.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,*36\r\n"   // unreadable
+               "$GPGGA,213950.00,9150.53669,N,00542.34920,E,1,09,1.03,-6.0,M,45.8,M,,*74\r\n"   // out of range
+               "$GPGSV,3,1,12,07,10,333,39*47\r\n");                                       // unknown
+    file.close();
+
+    QProcess host;
+    host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--replay", log, "--replay-speed", "0",
+                                  "--quit-after", "6"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAll());
+    ASSERT_EQ(host.exitCode(), 0) << out.toStdString();
+    const QString expected = "sensor input from " + log + ": lines refused since the last report: checksum 1, "
+                             "too long 1, unreadable field 1, out of range 1, unknown sentence 1";
+    EXPECT_EQ(out.count(expected), 1) << out.toStdString();
+    const QStringList lines = out.split('\n');
+    for (const QString& line : lines) {
+        if (line.contains("sensor input from")) {
+            EXPECT_TRUE(line.startsWith("WARNING")) << line.toStdString();
+        }
+    }
+}
+
+mode_t entryType(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+bool bindSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bound;
+}
+
+// A console whose settings folder holds links, a FIFO, a device and a socket where its files
+// should be starts all the same: the chart window comes up, every odd entry is kept aside as
+// it was, its file is made again from the defaults, and no link's target is touched.
+TEST(HostStart, OddEntriesInPlaceOfSettingsFilesStillReachTheChartWindow)
+{
+    QTemporaryDir dir;
+    const QString current = dir.path() + "/root/config/application-ecs/current_config/";
+    ASSERT_TRUE(QDir().mkpath(current));
+    const QString outside = dir.path() + "/outside.json";
+    const QByteArray outsideText = "{\"SHIP_NAME\": \"OUTSIDE\"}";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(outsideText);
+    }
+    const auto name = [&](const char* file) { return QFile::encodeName(current + file); };
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/gone.json").constData(), name("ecs.json").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), name("vessel.json").constData()), 0);
+    ASSERT_EQ(::mkfifo(name("targets.json").constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(name("chart.json").constData(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", name("echo.json").constData()), 0);
+    ASSERT_TRUE(bindSocket(current + "sensors.json")) << std::strerror(errno);
+    if (::mknod(name("groundingCheck.json").constData(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
+        ASSERT_EQ(::mkfifo(name("groundingCheck.json").constData(), 0644), 0);
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/gone.json").constData(), name("common_data.json").constData()), 0);
+    const char* const files[] = {"ecs.json", "vessel.json", "targets.json", "chart.json",
+                                 "echo.json", "sensors.json", "groundingCheck.json", "common_data.json"};
+    QMap<QString, mode_t> kinds;
+    for (const char* file : files) {
+        kinds.insert(file, entryType(current + file));
+    }
+    const QString driver = dir.path() + "/shown.qml";
+    {
+        QFile file(driver);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick 2.15\nTimer { interval: 200; running: true; onTriggered: console.log(\"CHART WINDOW SHOWN\") }\n");
+    }
+
+    QProcess host;
+    host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--drive", driver, "--quit-after", "8"});
+    ASSERT_TRUE(host.waitForFinished(90000));
+    const QString out = QString::fromUtf8(host.readAll());
+    ASSERT_EQ(host.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("CHART WINDOW SHOWN")) << out.toStdString();
+    EXPECT_FALSE(out.contains("FATAL")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Load settings error: ")) << out.toStdString();
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(entryType(current + file), mode_t(S_IFREG));
+        EXPECT_EQ(entryType(current + file + ".bad"), kinds.value(file));
+    }
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), outsideText);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "LogbookRecordFixtures.h"
 #include "host/InterfaceIds.h"
 #include "logbook/LogbookStandIn.h"
@@ -360,6 +362,89 @@ TEST_F(LogbookStandInTest, PluginHandsOutItselfAndDescribesItself)
     EXPECT_EQ(logbook->getLogBook().get(), static_cast<ILogBook*>(logbook.get()));
     EXPECT_EQ(logbook->interfaceInfo().uuid, interface_ids::kLogbook);
     EXPECT_EQ(logbook->interfaceInfo().name, "ILogbookPlugin");
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in's own report lines, as Qt's message handler receives them.
+QStringList g_reports;
+
+void keepReport(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (text.startsWith("logbook stand-in:")) {
+        g_reports << QString(type == QtCriticalMsg ? "ERROR " : "WARNING ") + text;
+    }
+}
+
+// A full disk refuses every record of every sensor, many a second: its first refusal is
+// reported, the others are counted, one line a minute while it lasts and one when the disk has
+// room again.
+TEST(LogbookStandInMediaTest, InsertsRefusedByAFullMediumAreReportedOnceAndThenOnceAMinute)
+{
+    const QString media = qEnvironmentVariable("ECS_TEST_MEDIA");
+    if (media.isEmpty()) {
+        GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
+    }
+    const QString directory = media + "/stick/full-logbook";
+    ASSERT_TRUE(QDir().mkpath(directory));
+    g_reports.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepReport);
+    {
+        std::atomic<int64_t> clockMs{1000000};
+        auto logbook = std::make_shared<LogbookStandIn>(directory);
+        logbook->setClock([&clockMs] { return clockMs.load(); });
+        ASSERT_TRUE(logbook->isOpen());
+        // What room is left goes to a file, so that it can be given back later.
+        const QString filler = media + "/stick/filler";
+        {
+            QFile file(filler);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (const int chunk : {1 << 20, 4096}) {
+                const QByteArray bytes(chunk, 'f');
+                while (file.write(bytes) == chunk) {
+                }
+            }
+        }
+        LogRecordRawSensorData raw;
+        raw.content = std::string(900, 'x');
+        int stored = 0;
+        while (stored < 10000) {
+            raw.time = kT0 + static_cast<uint64_t>(stored);
+            if (logbook->seed(raw) == 0) {
+                break;
+            }
+            ++stored;
+        }
+        ASSERT_LT(stored, 10000) << "the medium never filled";
+        ASSERT_EQ(g_reports.size(), 1) << g_reports.join('\n').toStdString();
+        EXPECT_TRUE(g_reports[0].startsWith("ERROR logbook stand-in: insert into ")) << g_reports[0].toStdString();
+        EXPECT_TRUE(g_reports[0].endsWith("; further failures are counted")) << g_reports[0].toStdString();
+
+        for (int i = 0; i < 50; ++i) {
+            raw.time += 1;
+            EXPECT_EQ(logbook->seed(raw), 0u);
+            clockMs += 1000;
+        }
+        EXPECT_EQ(g_reports.size(), 1);
+        clockMs += 10000;
+        raw.time += 1;
+        EXPECT_EQ(logbook->seed(raw), 0u);
+        ASSERT_EQ(g_reports.size(), 2) << g_reports.join('\n').toStdString();
+        EXPECT_TRUE(g_reports[1].startsWith("ERROR logbook stand-in: 51 more inserts failed in the last minute"))
+            << g_reports[1].toStdString();
+
+        ASSERT_TRUE(QFile::remove(filler));
+        raw.time += 1;
+        raw.content = "$GPRMC";
+        EXPECT_NE(logbook->seed(raw), 0u);
+        ASSERT_EQ(g_reports.size(), 3) << g_reports.join('\n').toStdString();
+        EXPECT_EQ(g_reports[2].toStdString(),
+                  "WARNING logbook stand-in: inserts succeed again; 0 more failed since the last report");
+    }
+    qInstallMessageHandler(previous);
+    QDir(directory).removeRecursively();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "RrtChecker.h"
@@ -90,6 +91,29 @@ TEST(NmeaRRT, TooLongOrUncarriableIsRefused)
     NmeaRRT badAddress = record("R", "1", 'A', 0, Status::None);
     badAddress.address = "$E";
     EXPECT_EQ(badAddress.serialize(), "");
+}
+
+// What serialize refuses as too long, parse refuses too, with its line end or without.
+TEST(NmeaRRT, ParseRefusesASentenceLongerThan82Characters)
+{
+    const auto framed = [](const std::string& body) {
+        unsigned char sum = 0;
+        for (size_t i = 1; i < body.size(); ++i) {
+            sum ^= static_cast<unsigned char>(body[i]);
+        }
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return body + tail;
+    };
+    const std::string fits = framed("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2, 'n') + ",1,,A,A,P");
+    const std::string longer = framed("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2 + 1, 'n') + ",1,,A,A,P");
+    ASSERT_EQ(fits.size(), 82u);
+    ASSERT_EQ(longer.size(), 83u);
+    EXPECT_TRUE(NmeaRRT::parse(fits));
+    EXPECT_TRUE(NmeaRRT::parse(fits.substr(0, 80)));
+    EXPECT_FALSE(NmeaRRT::parse(longer));
+    EXPECT_FALSE(NmeaRRT::parse(longer.substr(0, 81)));
+    EXPECT_FALSE(NmeaRRT::parse(framed("$EIRRT," + std::string(400, 'n') + ",1,,A,A,P")));
 }
 
 TEST(NmeaRRT, ParseRefusesOtherText)

@@ -1,5 +1,7 @@
 #include <QTemporaryDir>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,70 @@ TEST_P(RouteSqlStoreTest, AFailedOperationChangesNothing)
     Route route;
     ASSERT_TRUE(store->getRoute(L"1", route));
     EXPECT_EQ(route.checkStatus, 4);
+}
+
+// Runs one statement on a connection of the test's own, beside the store's.
+bool execBeside(const RoutesDbLocation& location, const QString& statement, QString& error)
+{
+    bool done = false;
+    {
+        const bool sqlite = location.kind == RoutesDbLocation::Kind::Sqlite;
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", "beside");
+        if (sqlite) {
+            db.setDatabaseName(location.sqlitePath);
+        } else {
+            db.setHostName(location.host);
+            db.setPort(location.port);
+            db.setDatabaseName(location.databaseName);
+            db.setUserName(location.userName);
+        }
+        QSqlQuery query(db);
+        done = db.open() && query.exec(statement);
+        error = db.lastError().text() + query.lastError().text();
+    }
+    QSqlDatabase::removeDatabase("beside");
+    return done;
+}
+
+// A replace takes the place of the stored route, or stores a route of a new uid; when any of
+// its statements fails, the route stored before is there as it was.
+TEST_P(RouteSqlStoreTest, ReplaceIsOneTransactionThatKeepsTheOldRouteWhenAStatementFails)
+{
+    auto routes = open();
+    auto store = db(routes);
+    ASSERT_TRUE(store->addRoute(twoWaypointRoute(L"1", L"First")));
+    ASSERT_TRUE(store->addRoute(twoWaypointRoute(L"2", L"Second")));
+    Route next = fullRoute(L"1", L"First again");
+    ASSERT_TRUE(store->replaceRoute(next));
+    Route stored;
+    ASSERT_TRUE(store->getRoute(L"1", stored));
+    expectSameRoute(next, stored);
+    ASSERT_TRUE(store->replaceRoute(twoWaypointRoute(L"3", L"Third")));
+    std::vector<std::wstring> uids;
+    ASSERT_TRUE(store->getRouteIds(uids));
+    EXPECT_EQ(uids, (std::vector<std::wstring>{L"2", L"1", L"3"}));
+
+    // The waypoint rows come after the delete of the old route's rows.
+    QString error;
+    const QString refuse = GetParam() == Backend::Sqlite
+        ? QStringLiteral("CREATE TRIGGER refuse_waypoint BEFORE INSERT ON waypoints WHEN NEW.name = 'refused'"
+                         " BEGIN SELECT RAISE(ABORT, 'refused waypoint'); END")
+        : QStringLiteral("ALTER TABLE waypoints ADD CONSTRAINT refuse_waypoint CHECK (name <> 'refused')");
+    ASSERT_TRUE(execBeside(location, refuse, error)) << error.toStdString();
+    Route refused = twoWaypointRoute(L"1", L"Never stored");
+    refused.waypoints[1].name = L"refused";
+    EXPECT_FALSE(store->replaceRoute(refused));
+    EXPECT_TRUE(logger->contains("cannot store route uid:1 in "));
+    ASSERT_TRUE(store->getRoute(L"1", stored));
+    expectSameRoute(next, stored);
+    auto again = open();
+    ASSERT_TRUE(db(again)->getRoute(L"1", stored));
+    expectSameRoute(next, stored);
+
+    routes->failNext(RoutesDbOperation::ReplaceRoute);
+    EXPECT_FALSE(store->replaceRoute(twoWaypointRoute(L"2", L"Not now")));
+    ASSERT_TRUE(store->getRoute(L"2", stored));
+    EXPECT_EQ(stored.name, L"Second");
 }
 
 TEST_P(RouteSqlStoreTest, CallsFromSeveralThreadsAtOnceEachSeeTheWholeStore)

@@ -102,6 +102,9 @@ TEST(ScenarioParser, ValuesOutOfPlaceAreNamedByTheirKeys)
                                                           {"mmsi": 5, "start": {"lat": 59, "lon": 10}}]})",
          "targets[1].mmsi: 5 is used twice"},
         {R"([1, 2])", "the file: not a JSON object"},
+        {R"({"start": {"lat": 59, "lon": 1e400}})", "number overflow parsing '1e400'"},
+        {R"({"start": {"lat": 59, "lon": 10}, "legs": [{"course": 0, "speed": 1, "duration": -1e400}]})",
+         "number overflow parsing '-1e400'"},
     };
     for (const Case& c : cases) {
         Scenario scenario;

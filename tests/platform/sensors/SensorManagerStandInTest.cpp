@@ -10,6 +10,7 @@
 
 #include "SensorStandInFixture.h"
 #include "sensors/NmeaLineParser.h"
+#include "sensors/ReplaySource.h"
 #include "sensors/SensorRecords.h"
 
 namespace sd = velmora::sensors;
@@ -370,6 +371,72 @@ TEST_F(SensorManagerStandInTest, BadInputIsCountedByReason)
     settle();
     EXPECT_EQ(sensors().inputCounts(), expected);
     EXPECT_TRUE(dataEvents().empty());
+}
+
+// The lines a source had refused reach the log as one WARNING per source and minute, counted
+// by reason since the report before; a clean source leaves no line.
+TEST_F(SensorManagerStandInTest, RefusedInputIsReportedBySourceAtMostOnceAMinute)
+{
+    const std::string gga = NmeaLineParser::frame('$', "GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,");
+    const std::string hdt = NmeaLineParser::frame('$', "HEHDT,123.4,T");
+    std::string clean;
+    for (int i = 0; i < 20; ++i) {
+        clean += gga + "\r\n" + hdt + "\r\n";
+    }
+    // Spoilt as a bad cable or a confused instrument spoils them, with the counts they give.
+    std::string spoilt = clean;
+    spoilt += "$HEHDT,123.4,T*00\r\n$HEHDT,123.4,T*ZZ\r\n$HEHDT,123.4,T*ZZ\r\n";             // checksum 3
+    spoilt += "$GPGGA," + std::string(100000, '9') + "\r\n";                                    // too long 1
+    spoilt += "$GPGG\r\n" + std::string("$GP\x01\x02\xfe\xff\0noise", 15) + "\r\n" +
+              NmeaLineParser::frame('$', "GPRMC,094737,A") + "\r\n" +
+              NmeaLineParser::frame('$', "HEHDT,12x.4,T") + "\r\n";                              // unreadable field 4
+    for (int i = 0; i < 5; ++i) {
+        spoilt += NmeaLineParser::frame('$', "GPGGA,094736,9100.0000,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,") + "\r\n";
+    }                                                                                            // out of range 5
+    spoilt += NmeaLineParser::frame('$', "GPGSV,3,1,12,07,10,333,39") + "\r\n";                  // unknown sentence 1
+    spoilt += "\r\n# a comment of the capture\r\n";                                              // not counted
+    const auto reports = [this](const std::string& source) {
+        std::vector<std::string> found;
+        for (const auto& line : m_logger->lines()) {
+            if (line.text.find("sensor input from " + source + ": ") != std::string::npos) {
+                EXPECT_EQ(line.severity, velmora::logger::WARNING);
+                found.push_back(line.text.substr(line.text.find("sensor input from ")));
+            }
+        }
+        return found;
+    };
+
+    sensors().addSource(platform::ReplaySource::fromText(clean, 10.0, 0.0, "clean.log"));
+    settle();
+    m_clockMs += 120000;
+    settle();
+    EXPECT_TRUE(reports("clean.log").empty());
+
+    sensors().addSource(platform::ReplaySource::fromText(spoilt, 10.0, 0.0, "spoilt.log"));
+    settle();
+    const std::string first = "sensor input from spoilt.log: lines refused since the last report: checksum 3, "
+                              "too long 1, unreadable field 4, out of range 5, unknown sentence 1";
+    ASSERT_EQ(reports("spoilt.log"), std::vector<std::string>{first});
+
+    // The same source spoils more within the minute: reported when the minute is over.
+    sensors().addSource(platform::ReplaySource::fromText(clean + "$HEHDT,123.4,T*ZZ\r\n", 10.0, 0.0, "spoilt.log"));
+    settle();
+    m_clockMs += 59999;
+    settle();
+    EXPECT_EQ(reports("spoilt.log").size(), 1u);
+    m_clockMs += 1;
+    settle();
+    const std::string second = "sensor input from spoilt.log: lines refused since the last report: checksum 1, "
+                               "too long 0, unreadable field 0, out of range 0, unknown sentence 0";
+    EXPECT_EQ(reports("spoilt.log"), (std::vector<std::string>{first, second}));
+
+    // Clean again: nothing more, however long.
+    sensors().addSource(platform::ReplaySource::fromText(clean, 10.0, 0.0, "spoilt.log"));
+    settle();
+    m_clockMs += 600000;
+    settle();
+    EXPECT_EQ(reports("spoilt.log").size(), 2u);
+    EXPECT_TRUE(reports("clean.log").empty());
 }
 
 TEST_F(SensorManagerStandInTest, FailedChecksumIsPublishedMarked)

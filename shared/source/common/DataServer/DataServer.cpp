@@ -36,6 +36,7 @@
 #include "sensors/SensorConfig.h"
 #include "sensors/SensorData.h"
 #include "utils/SystemPaths.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs {
 
@@ -403,12 +404,10 @@ void DataServer::processVdr()
             return;
         }
         const QString textPath = path + QStringLiteral(".txt");
-        QFile file(textPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.write(chartsUsed.data(), static_cast<qint64>(chartsUsed.size()));
-            file.close();
-        } else {
-            ECS_LOG(ERROR) << "Cannot write " << textPath.toStdString();
+        QString error;
+        if (utils::WholeFile::write(textPath, QByteArray::fromStdString(chartsUsed), error) !=
+            utils::WholeFile::WriteResult::Written) {
+            ECS_LOG(ERROR) << "Cannot write " << textPath.toStdString() << ": " << error.toStdString();
         }
         sendVdrFile(sensorManager, vdrId, textPath.toStdString(), "text/plain", false);
         lastChartsUsedText = chartsUsed;

@@ -12,7 +12,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -72,6 +72,7 @@
 #include "sdk/ISDKScene.h"
 #include "utils/SystemPaths.h"
 #include "utils/QueuedCall.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::gui {
 
@@ -817,16 +818,21 @@ bool GuiBase::saveGeometry()
 {
     const QString path = systemPath(settings::Settings::kGraphicFilePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ECS_LOG(ERROR) << "Failed to open " << path.toStdString() << ": " << file.errorString().toStdString();
-        return false;
-    }
     QJsonObject object;
     object.insert(QStringLiteral("dpi"), m_dpi);
     object.insert(QStringLiteral("screenFactor"), m_screenFactor);
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(contents) != contents.size() || !file.commit()) {
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult written = utils::WholeFile::write(path, contents, error, &movedAside);
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
+    }
+    if (written == utils::WholeFile::WriteResult::CannotOpen) {
+        ECS_LOG(ERROR) << "Failed to open " << path.toStdString() << ": " << error.toStdString();
+        return false;
+    }
+    if (written != utils::WholeFile::WriteResult::Written) {
         ECS_LOG(ERROR) << "Failed to save screenFactor";
         return false;
     }
@@ -995,16 +1001,22 @@ bool GuiBase::shootScreen(const QString& fileName)
         return false;
     }
     const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ECS_LOG(ERROR) << "Failed to open " << fileName.toStdString();
+    QByteArray image;
+    QBuffer buffer(&image);
+    if (!buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, format.isEmpty() ? nullptr : format.constData())) {
         return false;
     }
-    if (!pixmap.save(&file, format.isEmpty() ? nullptr : format.constData())) {
-        file.cancelWriting();
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult written = utils::WholeFile::write(fileName, image, error, &movedAside);
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
+    }
+    if (written != utils::WholeFile::WriteResult::Written) {
+        ECS_LOG(ERROR) << "Failed to open " << fileName.toStdString() << ": " << error.toStdString();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 int GuiBase::getApplicationType() const

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -31,12 +30,14 @@
 #include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
+#include "utils/WholeFile.h"
 
 namespace {
 
 using velmora::ecs::App;
 namespace dt = velmora::sensors::datatype;
 using CS = velmora::ecs::settings::ChartSettings;
+namespace utils = velmora::ecs::utils;
 
 constexpr int kSosAlertId = 3097;
 constexpr uint64_t kNoMmsi = std::numeric_limits<uint64_t>::max();
@@ -597,12 +598,26 @@ bool UswRadioStationHandler::readJson()
         return false;
     }
     const QString path = dir + kFileName;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString readError;
+    const utils::WholeFile::ReadResult read = utils::WholeFile::read(path, bytes, readError);
+    if (read == utils::WholeFile::ReadResult::Missing) {
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
+    if (read == utils::WholeFile::ReadResult::NotRegular || read == utils::WholeFile::ReadResult::TooLarge) {
+        // Never followed nor read: kept aside for whoever wants to know, and a fresh table
+        // is written by the next save.
+        QString badPath;
+        QString moveError;
+        const bool moved = utils::WholeFile::moveAside(path, badPath, moveError);
+        ECS_LOG(ERROR) << "cannot read " << path.toStdString() << ": " << readError.toStdString()
+                       << (moved ? "; moved aside as " + badPath.toStdString() : "; " + moveError.toStdString());
+        return moved;
+    }
+    if (read != utils::WholeFile::ReadResult::Read) {
+        ECS_LOG(ERROR) << "cannot read " << path.toStdString() << ": " << readError.toStdString();
+        return false;
+    }
     std::vector<std::shared_ptr<UswTargetInfo>> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -672,10 +687,16 @@ bool UswRadioStationHandler::saveJson()
         object.insert(QStringLiteral("time"), QString::number(static_cast<qulonglong>(values.time)));
         array.append(object);
     }
-    QSaveFile file(dir + kFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+    const QString path = dir + kFileName;
+    QString error;
+    QString movedAside;
+    const bool written = utils::WholeFile::write(path, QJsonDocument(array).toJson(QJsonDocument::Indented), error,
+                                                 &movedAside) == utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
     }
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    return file.commit();
+    if (!written) {
+        ECS_LOG(ERROR) << "cannot save " << path.toStdString() << ": " << error.toStdString();
+    }
+    return written;
 }

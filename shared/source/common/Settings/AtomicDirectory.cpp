@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include "logger/Log.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::settings {
 
@@ -135,16 +135,10 @@ bool syncTree(const QString& path)
 
 bool writeMarker(const QString& directory)
 {
-    const QByteArray path = QFile::encodeName(directory + QLatin1Char('/') + kCompleteMarker);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    static const char kText[] = "complete\n";
-    const bool written = ::write(fd, kText, sizeof kText - 1) == static_cast<ssize_t>(sizeof kText - 1) &&
-                         ::fsync(fd) == 0;
-    ::close(fd);
-    return written && syncPath(directory, true);
+    QString error;
+    return utils::WholeFile::write(directory + QLatin1Char('/') + kCompleteMarker, QByteArrayLiteral("complete\n"),
+                                   error) == utils::WholeFile::WriteResult::Written &&
+           syncPath(directory, true);
 }
 
 bool hasMarker(const QString& directory)
@@ -170,20 +164,12 @@ void discard(const QString& path)
 // Copies one file and has it on disk before the directory holding it is swapped in.
 bool copyDurably(const QString& source, const QString& destination)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QByteArray contents;
+    QString error;
+    if (utils::WholeFile::read(source, contents, error) != utils::WholeFile::ReadResult::Read) {
         return false;
     }
-    const QByteArray contents = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        return false;
-    }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(contents) != contents.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return utils::WholeFile::write(destination, contents, error) == utils::WholeFile::WriteResult::Written;
 }
 
 bool copyFilesOf(const QString& from, const QString& to, QString& failedSource)

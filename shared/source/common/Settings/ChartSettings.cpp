@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QQmlEngine>
-#include <QSaveFile>
 #include <QThread>
 
 #include <climits>
@@ -20,6 +19,7 @@
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "utils/SystemPaths.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::settings {
 
@@ -70,15 +70,21 @@ const QMap<int, int>& asmBits()
     return bits;
 }
 
-// Bytes up to the first NUL as UTF-8, parsed as JSON; a parse error gives a null document.
-QJsonDocument parseJsonFile(QFile& file)
+// The file's bytes up to the first NUL as UTF-8, parsed as JSON; a parse error gives a null
+// document. False when no regular file can be read under the name.
+bool readJsonFile(const QString& path, QJsonDocument& document)
 {
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString error;
+    if (utils::WholeFile::read(path, bytes, error) != utils::WholeFile::ReadResult::Read) {
+        return false;
+    }
     const int nul = bytes.indexOf('\0');
     if (nul >= 0) {
         bytes.truncate(nul);
     }
-    return QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8());
+    document = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8());
+    return true;
 }
 
 bool isSameDirectory(const QString& a, const QString& b)
@@ -96,6 +102,12 @@ ChartSettings::ChartSettings(const QString& configDirectory, const QString& shar
                    QMetaEnum::fromType<E_ChartSettings>(), chartTexts(), parent)
     , m_access(std::make_shared<AppChartSceneAccess>())
 {
+    setNumberRanges({
+        {SHALLOW_CONTOUR, 0, 50},
+        {DEEP_CONTOUR, 0, 50},
+        {OWNSHIP_VELOCITY_VECTOR_LENGTH, 30, 1800},
+        {AIS_FILTER_VISIBLE_RADIUS, 0, 100},
+    });
     m_parameters = {
         {SHALLOW_CONTOUR, 0},
         {SAFETY_CONTOUR, 2},
@@ -418,12 +430,11 @@ QStringList ChartSettings::getChartObjectsPresetsList() const { return m_presets
 
 bool ChartSettings::isPresetVersionLast(QFile& file)
 {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QJsonDocument document;
+    if (!readJsonFile(file.fileName(), document)) {
         ECS_LOG(ERROR) << "Failed to open preset file";
         return false;
     }
-    const QJsonDocument document = parseJsonFile(file);
-    file.close();
     if (document.isNull()) {
         ECS_LOG(ERROR) << "invalid json document";
         return false;
@@ -479,15 +490,21 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
     if (!QDir(m_userPresetsDirectory).exists()) {
         QDir().mkdir(m_userPresetsDirectory);
     }
-    QSaveFile file(m_userPresetsDirectory + name + QStringLiteral(".json"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ECS_LOG(ERROR) << "Failed to open file to save chart Settings";
-        return false;
-    }
     QJsonObject object = document.isObject() ? document.object() : QJsonObject();
     object.insert(QStringLiteral("version"), 1);
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    const bool written = file.write(contents) == contents.size() && file.commit();
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult result =
+        utils::WholeFile::write(m_userPresetsDirectory + name + QStringLiteral(".json"), contents, error, &movedAside);
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
+    }
+    const bool written = result == utils::WholeFile::WriteResult::Written;
+    if (result == utils::WholeFile::WriteResult::CannotOpen) {
+        ECS_LOG(ERROR) << "Failed to open file to save chart Settings";
+        return false;
+    }
     if (!written) {
         ECS_LOG(ERROR) << "Failed to save chart Settings";
     }
@@ -504,13 +521,11 @@ bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& d
         ECS_LOG(ERROR) << "Preset file not exist";
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QJsonDocument parsed;
+    if (!readJsonFile(path, parsed)) {
         ECS_LOG(ERROR) << "Failed to open preset file";
         return false;
     }
-    const QJsonDocument parsed = parseJsonFile(file);
-    file.close();
     if (parsed.isNull()) {
         ECS_LOG(ERROR) << "invalid json document";
         return false;

@@ -45,6 +45,15 @@ EcsSettings::EcsSettings(const QString& directory, QObject* parent)
     qmlRegisterUncreatableType<EcsSettings>("vlm.settings", 1, 3, "EcsSettings", QString());
     // The signal names the enum unqualified; queued connections and spies look it up so.
     qRegisterMetaType<E_EcsSettings>("E_EcsSettings");
+    // The widest the pages allow in any display unit, in the stored units.
+    setNumberRanges({
+        {SYSTEM_DISPLAY_BRIGHT_DAY, 0.2, 2.0},       {SYSTEM_DISPLAY_BRIGHT_DUSK, 0.2, 2.0},
+        {SYSTEM_DISPLAY_BRIGHT_NIGHT, 0.2, 2.0},     {MOB_LAT, -90, 90},
+        {MOB_LON, -180, 180},                        {RESET_DISPLAY_EDGE_PERCENT, 10, 75},
+        {RESET_DISPLAY_HDG_STAB_DEVIATION, 0, 45},   {ODOMETER_TRASHHOLD, 0, 999},
+        {EXCEEDING_WATER_LEVEL, -999.9, 999.9},      {WATER_LEVEL_DURATION, 1, 120},
+        {ROUTE_ALERT_TIME_DEVIATION_ERROR, 1, 60},   {ROUTE_ALERT_TIME_TO_TURN, 10, 1800},
+    });
     qmlRegisterType(QUrl(QStringLiteral("qrc:/common/qml/Settings/Other/HelpMethods.qml")), "HelpMethods", 1, 0,
                     "HelpMethods");
     // Connected before the first load, so the first load passes every value on.

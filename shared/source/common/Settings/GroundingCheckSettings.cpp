@@ -33,6 +33,10 @@ GroundingCheckSettings::GroundingCheckSettings(const QString& directory, QObject
     qmlRegisterUncreatableType<GroundingCheckSettings>("vlm.settings", 1, 3, "GroundingCheckSettings", QString());
     // The signal names the enum unqualified; queued connections and spies look it up so.
     qRegisterMetaType<E_GroundingCheckSettings>("E_GroundingCheckSettings");
+    setNumberRanges({
+        {ALERT_PRIORITY, 0, 1},        {GUARD_ZONE_ANGLE, 0, 70},    {DISTANCE_TYPE, 0, 1},
+        {DISTANCE_TIME_VALUE, 0.1, 60}, {DISTANCE_LENGTH_VALUE, 0, 24}, {ALERT_CATZOC_MANUAL_INPUT_VALUE, 0, 500},
+    });
 }
 
 QVariant GroundingCheckSettings::getSetting(E_GroundingCheckSettings setting) const

@@ -5,17 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QList>
 #include <QMutexLocker>
 #include <QPair>
-#include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 
 #include "logger/Log.h"
+#include "utils/WholeFile.h"
 
 // Log lines whose severity differs between the settings classes.
 #define SETTINGS_LOG(severity)                                                                                 \
@@ -39,27 +41,6 @@ QByteArray textUpToNul(const QByteArray& bytes)
 QVariant toVariant(const QJsonValue& value)
 {
     return value.isNull() || value.isUndefined() ? QVariant() : value.toVariant();
-}
-
-// The whole file; false with the reason when it cannot be opened or read (a directory in
-// its place, no permission, an I/O error).
-bool readWholeFile(const QString& path, QByteArray& bytes, QString& error)
-{
-    if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("a directory is in its place");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 // Makes room for a copy kept for a maintainer: whatever was kept there before goes.
@@ -205,15 +186,15 @@ bool SettingsFile::createFromDefault(const QString& path)
     const QByteArray contents = resource.readAll();
     resource.close();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return false;
+    QString error;
+    QString movedAside;
+    const bool written = utils::WholeFile::write(path, contents, error, &movedAside) ==
+                         utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << "Settings file " << movedAside.toStdString();
     }
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!written) {
+        ECS_LOG(ERROR) << "Settings file " << path.toStdString() << " cannot be written: " << error.toStdString();
         return false;
     }
     QFile::setPermissions(path, kFilePermissions);
@@ -225,7 +206,10 @@ bool SettingsFile::readFileObject(QJsonObject& object)
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const QString path = m_filePath;
 
-    if (!QFileInfo::exists(path)) {
+    QByteArray bytes;
+    QString openError;
+    utils::WholeFile::ReadResult read = utils::WholeFile::read(path, bytes, openError);
+    if (read == utils::WholeFile::ReadResult::Missing) {
         if (m_texts.fileMissingNamesPaths) {
             SETTINGS_LOG(m_texts.fileMissingSeverity)
                 << m_texts.fileMissing << m_defaultResource.toStdString() << " to:" << path.toStdString();
@@ -237,14 +221,14 @@ bool SettingsFile::readFileObject(QJsonObject& object)
             return false;
         }
         SETTINGS_LOG(m_texts.copiedSeverity) << m_texts.copied;
+        read = utils::WholeFile::read(path, bytes, openError);
     }
 
-    QByteArray bytes;
-    QString openError;
-    if (!readWholeFile(path, bytes, openError)) {
+    if (read != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << m_texts.cannotOpen;
-        // One unreadable group must not keep the console from starting: the obstacle is
-        // moved aside for a maintainer and the group starts again from its defaults.
+        // One unreadable group must not keep the console from starting: the obstacle (a
+        // link, a FIFO, a device, a directory, a file past all reason) is moved aside for a
+        // maintainer, never followed, and the group starts again from its defaults.
         if (!replaceUnreadable(path, openError)) {
             return false;
         }
@@ -280,11 +264,11 @@ bool SettingsFile::readFileObject(QJsonObject& object)
 
 bool SettingsFile::replaceUnreadable(const QString& path, const QString& reason)
 {
-    const QString badPath = path + QStringLiteral(".bad");
-    if (!clearPath(badPath) ||
-        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(badPath).constData()) != 0) {
+    QString badPath;
+    QString error;
+    if (!utils::WholeFile::moveAside(path, badPath, error)) {
         ECS_LOG(ERROR) << "Settings file " << path.toStdString() << " cannot be opened (" << reason.toStdString()
-                       << ") nor moved aside as " << badPath.toStdString();
+                       << ") nor moved aside as " << badPath.toStdString() << ": " << error.toStdString();
         return false;
     }
     ECS_LOG(WARNING) << "Settings file " << path.toStdString() << " cannot be opened: " << reason.toStdString()
@@ -294,8 +278,7 @@ bool SettingsFile::replaceUnreadable(const QString& path, const QString& reason)
         return false;
     }
     QByteArray bytes;
-    QString error;
-    if (!readWholeFile(path, bytes, error)) {
+    if (utils::WholeFile::read(path, bytes, error) != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << m_texts.cannotOpen;
         return false;
     }
@@ -339,7 +322,7 @@ bool SettingsFile::loadSettings()
 
     // The defaults are parsed once for the load, not again for every missing key.
     std::optional<QJsonObject> defaults;
-    const auto readDefault = [this, &defaults](const QString& name, QVariant& value) {
+    const auto readDefaultJson = [this, &defaults](const QString& name, QJsonValue& value) {
         if (!defaults) {
             bool ok = false;
             const QJsonObject parsed = readDefaultObject(ok);
@@ -348,9 +331,18 @@ bool SettingsFile::loadSettings()
         if (!defaults->contains(name)) {
             return false;
         }
-        value = toVariant(defaults->value(name));
+        value = defaults->value(name);
         return true;
     };
+    const auto readDefault = [&readDefaultJson](const QString& name, QVariant& value) {
+        QJsonValue json;
+        if (!readDefaultJson(name, json)) {
+            return false;
+        }
+        value = toVariant(json);
+        return true;
+    };
+    const QString path = filePath();
     for (int key = 0; key < m_keyCount; ++key) {
         const QString name = keyName(key);
         const bool absent = isAbsentOrNull(object, name);
@@ -384,7 +376,31 @@ bool SettingsFile::loadSettings()
             continue;
         }
 
-        const QVariant value = toVariant(object.value(name));
+        const QJsonValue raw = object.value(name);
+        QJsonValue fallbackJson;
+        if (readDefaultJson(name, fallbackJson)) {
+            const QString refusal = refusalOf(key, raw, fallbackJson);
+            if (!refusal.isEmpty()) {
+                // A value that cannot stand for the key would reach the chart engine, the
+                // alerts and the route check as it is: the default takes its place.
+                ECS_LOG(WARNING) << "Settings file " << path.toStdString() << ": " << name.toStdString() << " "
+                                 << refusal.toStdString() << "; the default is used";
+                const QVariant fallback = toVariant(fallbackJson);
+                QVariant held;
+                {
+                    QMutexLocker lock(&m_valuesMutex);
+                    storeLoadedValueLocked(name, fallback);
+                    m_restoredSettings.append(name);
+                    held = m_values.value(name);
+                }
+                if (m_policy == LoadPolicy::SignalChanges) {
+                    notifySettingChanged(key, held);
+                }
+                continue;
+            }
+        }
+
+        const QVariant value = toVariant(raw);
         bool shownChanged = false;
         {
             QMutexLocker lock(&m_valuesMutex);
@@ -406,6 +422,59 @@ bool SettingsFile::loadSettings()
     }
     afterLoad();
     return true;
+}
+
+void SettingsFile::setNumberRanges(std::initializer_list<NumberRange> ranges)
+{
+    for (const NumberRange& range : ranges) {
+        m_numberRanges.insert(range.key, qMakePair(range.low, range.high));
+    }
+}
+
+QString SettingsFile::refusalOf(int key, const QJsonValue& value, const QJsonValue& fallback) const
+{
+    const auto typeName = [](QJsonValue::Type type) {
+        switch (type) {
+        case QJsonValue::Bool:
+            return QStringLiteral("a boolean");
+        case QJsonValue::Double:
+            return QStringLiteral("a number");
+        case QJsonValue::String:
+            return QStringLiteral("a string");
+        case QJsonValue::Array:
+            return QStringLiteral("a list");
+        case QJsonValue::Object:
+            return QStringLiteral("an object");
+        default:
+            return QStringLiteral("null");
+        }
+    };
+    // A default without a value says nothing about the type.
+    if (fallback.isNull() || fallback.isUndefined()) {
+        return {};
+    }
+    // An empty list as the default stands for a container the module fills either way.
+    const bool emptyContainer = (fallback.isArray() && fallback.toArray().isEmpty()) ||
+                                (fallback.isObject() && fallback.toObject().isEmpty());
+    if (emptyContainer && (value.isArray() || value.isObject())) {
+        return {};
+    }
+    if (value.type() != fallback.type()) {
+        return QStringLiteral("is %1, not %2").arg(typeName(value.type()), typeName(fallback.type()));
+    }
+    if (!value.isDouble()) {
+        return {};
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        return QStringLiteral("is not a finite number");
+    }
+    const auto range = m_numberRanges.constFind(key);
+    if (range != m_numberRanges.constEnd() && (number < range->first || number > range->second)) {
+        return QStringLiteral("is %1, outside %2 to %3")
+            .arg(QString::number(number, 'g', 17), QString::number(range->first), QString::number(range->second));
+    }
+    return {};
 }
 
 void SettingsFile::saveSettings()
@@ -439,20 +508,20 @@ void SettingsFile::writeFileLocked()
     }
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
-    QSaveFile file(m_filePath);
-    // Unbuffered: a buffered save file takes a cut write (a full disk, a file-size limit) for
-    // a whole one at commit, so every write must answer how much reached the file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult written = utils::WholeFile::write(
+        m_filePath, contents, error, &movedAside, [this](QIODevice& file, const QByteArray& bytes) {
+            return writeFileContents(static_cast<QFileDevice&>(file), bytes);
+        });
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << "Settings file " << movedAside.toStdString();
+    }
+    if (written == utils::WholeFile::WriteResult::CannotOpen) {
         ECS_LOG(ERROR) << m_texts.saveCannotOpen;
         return;
     }
-    if (writeFileContents(file, contents) != contents.size()) {
-        file.cancelWriting();
-        file.commit();
-        ECS_LOG(ERROR) << m_texts.saveFailed;
-        return;
-    }
-    if (!file.commit()) {
+    if (written != utils::WholeFile::WriteResult::Written) {
         ECS_LOG(ERROR) << m_texts.saveFailed;
         return;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QObject>
@@ -111,6 +113,16 @@ protected:
     // Writes the serialised file in one write; returns the bytes written or -1.
     virtual qint64 writeFileContents(QFileDevice& file, const QByteArray& contents);
 
+    // The bounds, both included, within which a number read for the key must lie; a value
+    // outside them is replaced by the default, as one of the wrong type is. Keys given none
+    // take any finite number.
+    struct NumberRange {
+        int key;
+        double low;
+        double high;
+    };
+    void setNumberRanges(std::initializer_list<NumberRange> ranges);
+
 private:
     bool readFileObject(QJsonObject& object);
     bool createFromDefault(const QString& path);
@@ -125,8 +137,13 @@ private:
     // A setter's write of `value`: the key's overlay ends unless `value` is the one shown.
     void endOverlayUnlessShownLocked(const QString& name, const QVariant& value);
 
+    // Why a value read from the file cannot stand for its key (empty when it can): not of the
+    // default's JSON type, a number that is not finite or outside the key's range.
+    QString refusalOf(int key, const QJsonValue& value, const QJsonValue& fallback) const;
+
     const QMetaEnum m_keys;
     const int m_keyCount;
+    QHash<int, QPair<double, double>> m_numberRanges;
     // The key names, built once: every read and write looks its key up by name.
     QStringList m_keyNames;
     const SettingsFileTexts m_texts;

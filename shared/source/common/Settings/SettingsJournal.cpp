@@ -307,9 +307,23 @@ void SettingsJournal::writeRecord(bool (ILogBook::*insert)(const Record*))
     }
     if (written) {
         ECS_LOG(INFO) << "Actual settings writed";
-    } else {
-        ECS_LOG(ERROR) << "Cannot write actual settings";
+        m_failureShown = false;
+        return;
     }
+    // The record is lost: its time in the log tells a maintainer which one, and the navigator
+    // learns once that the logbook no longer records the settings, not at every change.
+    ECS_LOG(ERROR) << "Cannot write actual settings" << " (the record of "
+                   << now.toUTC().toString(Qt::ISODateWithMs).toStdString() << " is lost)";
+    if (m_failureShown) {
+        return;
+    }
+    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui is nullptr";
+        return;
+    }
+    gui->addMessage(tr("The logbook cannot record the settings: changes are not journaled"));
+    m_failureShown = true;
 }
 
 void SettingsJournal::getCurrentSettings(LogRecordSettings* record)

@@ -90,6 +90,8 @@ private:
 
     Settings& m_settings;
     utils::TimeSource& m_time;
+    // The navigator was told that records are lost; told again only after one was written.
+    bool m_failureShown = false;
     std::unique_ptr<utils::Timer> m_startUpTimer;
     std::unique_ptr<utils::Timer> m_changeTimer;
     std::unique_ptr<utils::Timer> m_dailyTimer;

@@ -91,6 +91,11 @@ TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
     qmlRegisterUncreatableType<TargetsSettings>("vlm.settings", 1, 3, "TargetsSettings", QString());
     // The signal names the enum unqualified; queued connections and spies look it up so.
     qRegisterMetaType<E_TargetsSettings>("E_TargetsSettings");
+    setNumberRanges({
+        {AIS_CPA, 0, 100},                    {AIS_TCPA, 0, 180 * 60},            {AIS_AUTOACTIVATION_RADIUS, 0, 100},
+        {AIS_DANGER_RADIUS, 0, 100},          {AIS_LOST_TARGET_RADIUS, 0, 100},   {AIS_MAX_CAPACITY_AIS, 20, 10000},
+        {AIS_ATON_SART_ALERT_DISTANCE, 0, 100},
+    });
     connect(this, &TargetsSettings::settingChanged, this, &TargetsSettings::onTargetsSettingChanged,
             Qt::DirectConnection);
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QVariantMap>
 
 #include "Settings/EcsSettings.h"
@@ -15,6 +14,7 @@
 #include "sdk/ISdkManager.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::vessel {
 
@@ -60,13 +60,24 @@ bool Odometer::initialize(OwnShip* ownShip)
     }
     m_filePath = dir + QDir::separator() + m_name;
 
-    if (QFile::exists(m_filePath)) {
-        QFile file(m_filePath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            ECS_LOG(ERROR) << "failed to read data file";
+    QByteArray bytes;
+    QString readError;
+    const utils::WholeFile::ReadResult read = utils::WholeFile::read(m_filePath, bytes, readError);
+    if (read == utils::WholeFile::ReadResult::NotRegular || read == utils::WholeFile::ReadResult::TooLarge) {
+        // Never followed nor read; the counters start again and the next save writes a file.
+        QString badPath;
+        QString moveError;
+        if (!utils::WholeFile::moveAside(m_filePath, badPath, moveError)) {
+            ECS_LOG(ERROR) << "failed to read data file " << m_filePath.toStdString() << ": "
+                           << readError.toStdString() << "; " << moveError.toStdString();
             return false;
         }
-        QByteArray bytes = file.readAll();
+        ECS_LOG(WARNING) << "data file " << m_filePath.toStdString() << ": " << readError.toStdString()
+                         << "; moved aside as " << badPath.toStdString();
+    } else if (read == utils::WholeFile::ReadResult::Failed) {
+        ECS_LOG(ERROR) << "failed to read data file";
+        return false;
+    } else if (read == utils::WholeFile::ReadResult::Read) {
         const int nul = bytes.indexOf('\0');
         if (nul >= 0) {
             bytes.truncate(nul);
@@ -195,21 +206,21 @@ void Odometer::saveDistances() const
 {
     // Written aside and moved over the old file only when whole: a crash or a full disk
     // leaves the last counters on disk instead of none.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ECS_LOG(ERROR) << "failed to create data file";
-        return;
-    }
     QVariantMap map;
     map.insert(QStringLiteral("Trip"), m_tripDistance);
     map.insert(QStringLiteral("Full"), m_totalDistance);
     const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
-    if (writeBytes(file, bytes) != bytes.size()) {
-        ECS_LOG(ERROR) << "failed to write data file";
-        file.cancelWriting();
-        return;
+    QString error;
+    QString movedAside;
+    const utils::WholeFile::WriteResult written = utils::WholeFile::write(
+        m_filePath, bytes, error, &movedAside,
+        [this](QIODevice& file, const QByteArray& contents) { return writeBytes(file, contents); });
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
     }
-    if (!file.commit()) {
+    if (written == utils::WholeFile::WriteResult::CannotOpen) {
+        ECS_LOG(ERROR) << "failed to create data file";
+    } else if (written != utils::WholeFile::WriteResult::Written) {
         ECS_LOG(ERROR) << "failed to write data file";
     }
 }

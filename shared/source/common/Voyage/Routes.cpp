@@ -264,20 +264,41 @@ bool Routes::saveRoute(const QString& uid)
         return false;
     }
     ROUTES_OPEN_DATABASE(manager, db, false)
-    const Route current = *route;
-    // The database replaces a route by a delete and an add. The stored record is read first,
-    // so that a refused add does not lose the route.
-    Route stored;
-    const bool wasStored = db->getRoute(current.uid, stored);
-    db->deleteRoute(current.uid);
-    if (db->addRoute(current)) {
-        return true;
+    // One transaction: a crash in the middle leaves the stored route as it was.
+    if (!db->replaceRoute(*route)) {
+        ECS_LOG(ERROR) << "failed to save route uid:" << routeLogText(uid);
+        return false;
     }
-    if (wasStored && !db->addRoute(stored)) {
-        ECS_LOG(ERROR) << "failed to restore route uid:" << routeLogText(uid);
+    return true;
+}
+
+bool Routes::replaceRoute(RouteSP route)
+{
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return false;
     }
-    ECS_LOG(ERROR) << "failed to save route uid:" << routeLogText(uid);
-    return false;
+    ROUTES_OPEN_DATABASE(manager, db, false)
+    const QString uid = QString::fromStdWString(route->uid);
+    if (!db->replaceRoute(*route)) {
+        ECS_LOG(ERROR) << "failed to replace route uid:" << routeLogText(uid);
+        return false;
+    }
+    // Listeners see what a delete and an add would show: the old entry goes, the new one
+    // comes at the end.
+    onOwnThread([this, route, uid] {
+        {
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
+            auto it = std::find_if(m_cache.begin(), m_cache.end(),
+                                   [&route](const RouteSP& cached) { return cached && cached->uid == route->uid; });
+            if (it != m_cache.end()) {
+                m_cache.erase(it);
+            }
+        }
+        emit routeDeleted(uid);
+        appendRoute(route);
+    });
+    return true;
 }
 
 bool Routes::deleteRoute(const QString& uid)

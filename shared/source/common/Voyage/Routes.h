@@ -44,6 +44,9 @@ public:
     bool getRoute(const QString& uid, RouteSP& route) const;
     bool addRoute(RouteSP route);
     bool saveRoute(const QString& uid);
+    // Puts route in place of the stored route of its uid (the database in one step), as a
+    // delete and an add would: routeDeleted, then routeAdded.
+    bool replaceRoute(RouteSP route);
     bool deleteRoute(const QString& uid);
     bool importRoute(const QString& path, bool zipped, const QString& newName);
     bool setRouteStatus(const QString& uid, const std::vector<std::shared_ptr<WaypointCheckResult>>& results);

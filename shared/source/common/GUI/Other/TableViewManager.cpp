@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "Settings/Settings.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::gui {
 
@@ -79,13 +79,13 @@ QVector<int> TableViewManager::getColumnsWidth(const QString& tableId) const
         return {};
     }
     const QString path = folder + tableId + kSuffix;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray contents;
+    QString readError;
+    // Never through a link, never blocked on a FIFO: the next save writes a file there.
+    if (utils::WholeFile::read(path, contents, readError) != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << "Не удалось открыть файл для чтения:" << path.toStdString();
         return {};
     }
-    const QByteArray contents = file.readAll();
-    file.close();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     if (document.isNull()) {
@@ -130,9 +130,15 @@ void TableViewManager::setColumnsWidth(const QString& tableId, const QVector<int
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
     // Written whole: a drag of a column border writes on every change, and a crash then must
-    // not leave half a file. Unbuffered, so that a partial write is seen before the commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() || !file.commit()) {
+    // not leave half a file.
+    QString error;
+    QString movedAside;
+    const bool written =
+        utils::WholeFile::write(path, contents, error, &movedAside) == utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
+    }
+    if (!written) {
         ECS_LOG(ERROR) << "Не удалось открыть файл для записи:" << path.toStdString();
     }
 }

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -32,6 +31,7 @@
 #include "sensors/SensorRecords.h"
 #include "utils/QueuedCall.h"
 #include "utils/SystemPaths.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::gui {
 
@@ -354,22 +354,28 @@ bool RouteTransferModel::readJson(bool received)
         return false;
     }
     const QString path = listPath(received);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    QString readError;
+    const utils::WholeFile::ReadResult read = utils::WholeFile::read(path, content, readError);
+    if (read == utils::WholeFile::ReadResult::Missing || read == utils::WholeFile::ReadResult::Failed) {
         return false;
     }
-    QByteArray content = file.readAll();
     const int nul = content.indexOf('\0');
     if (nul >= 0) {
         content.truncate(nul);
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    const bool parsed = error.error == QJsonParseError::NoError && document.isArray();
+    // What is not a regular file is never read; it goes aside at the next save like a list
+    // that does not parse.
+    const QJsonDocument document =
+        read == utils::WholeFile::ReadResult::Read ? QJsonDocument::fromJson(content, &error) : QJsonDocument();
+    const bool parsed = read == utils::WholeFile::ReadResult::Read && error.error == QJsonParseError::NoError &&
+                        document.isArray();
     if (!parsed) {
         ECS_LOG(ERROR) << "cannot read " << transferText(path) << ": "
-                       << (error.error != QJsonParseError::NoError ? transferText(error.errorString())
-                                                                   : std::string("not a JSON array"));
+                       << (read != utils::WholeFile::ReadResult::Read ? transferText(readError)
+                           : error.error != QJsonParseError::NoError  ? transferText(error.errorString())
+                                                                      : std::string("not a JSON array"));
     }
     m_badFile[received ? 0 : 1] = !parsed;
     const bool visible = received == m_isReceivedPage;
@@ -406,26 +412,28 @@ bool RouteTransferModel::saveJson(bool received)
         rtstructToJson(record, object);
         array.append(object);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
     const QByteArray bytes = QJsonDocument(array).toJson();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
     bool& bad = m_badFile[received ? 0 : 1];
     if (bad) {
         // The list that did not parse stays beside the new one for whoever wants to look.
-        const QString keep = path + QStringLiteral(".bad");
-        QFile::remove(keep);
-        if (QFile::rename(path, keep)) {
+        QString keep;
+        QString error;
+        if (utils::WholeFile::moveAside(path, keep, error)) {
             ECS_LOG(WARNING) << "kept the unreadable list as " << transferText(keep);
         }
         bad = false;
     }
-    return file.commit();
+    QString error;
+    QString movedAside;
+    const bool written =
+        utils::WholeFile::write(path, bytes, error, &movedAside) == utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << transferText(movedAside);
+    }
+    if (!written) {
+        ECS_LOG(ERROR) << "cannot save " << transferText(path) << ": " << transferText(error);
+    }
+    return written;
 }
 
 bool RouteTransferModel::jsonToRTStruct(const QJsonObject& object, RouteTranserStruct& record)

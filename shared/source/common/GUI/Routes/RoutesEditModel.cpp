@@ -384,19 +384,18 @@ void RoutesEditModel::btnSaveEditRouteClicked()
     QString uid = editUid;
     uid.remove(kEditablePrefix);
 
-    // The opened route is kept until its new version is stored, so that a refused add loses
-    // nothing.
+    // The opened route is replaced in one step, so that neither a refused save nor a crash
+    // in the middle loses it.
     RouteSP original;
     if (uid.isEmpty()) {
         uid = freeSecondsUid();
-    } else if (m_routes->getRoute(uid, original) && original) {
-        if (!m_routes->deleteRoute(uid)) {
-            ECS_LOG(ERROR) << "failed to delete route uid:" << uid.toStdString();
-        }
+    } else {
+        m_routes->getRoute(uid, original);
     }
     auto saved = std::make_shared<Route>(*m_editRoute);
     saved->uid = uid.toStdWString();
-    if (!m_routes->addRoute(saved)) {
+    const bool stored = original ? m_routes->replaceRoute(saved) : m_routes->addRoute(saved);
+    if (!stored) {
         ECS_LOG(ERROR) << "failed to add route uid:" << uid.toStdString();
         if (original) {
             RouteSP still;

@@ -1,7 +1,6 @@
 #include "GUI/Routes/RoutesEncsModel.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <exception>
@@ -17,6 +16,7 @@
 #include "sdk/layers/ICellBoundaryLayer.h"
 #include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
+#include "utils/WholeFile.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
@@ -406,12 +406,8 @@ QString RoutesEncsModel::exportCells(std::shared_ptr<Route> route, uint64_t star
                                  fileNamePart(QString::fromStdWString(route->name)) + QLatin1Char('_') + today +
                                  QStringLiteral(".csv");
         // Whole or not at all: a medium pulled out half-way leaves the last complete file.
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            ECS_LOG(ERROR) << "cannot open " << fileName.toStdString() << ": " << file.errorString().toStdString();
-            return failure;
-        }
-        QTextStream out(&file);
+        QString text;
+        QTextStream out(&text);
         out << tr("SET;NAME;EDITION No;UPDATE No; UPDATE DATE; EDITION;INFORMATION;PERMIT;In ")
             << localDay(static_cast<qint64>(startSecs) * 1000, kFileDayFormat) << '\n';
         for (const CellSP& cell : cells) {
@@ -455,8 +451,16 @@ QString RoutesEncsModel::exportCells(std::shared_ptr<Route> route, uint64_t star
             out << '\n';
         }
         out.flush();
-        if (out.status() != QTextStream::Ok || !file.commit()) {
-            ECS_LOG(ERROR) << "cannot write " << fileName.toStdString() << ": " << file.errorString().toStdString();
+        QString error;
+        QString movedAside;
+        const utils::WholeFile::WriteResult written =
+            utils::WholeFile::write(fileName, text.toUtf8(), error, &movedAside);
+        if (!movedAside.isEmpty()) {
+            ECS_LOG(WARNING) << movedAside.toStdString();
+        }
+        if (written != utils::WholeFile::WriteResult::Written) {
+            ECS_LOG(ERROR) << (written == utils::WholeFile::WriteResult::CannotOpen ? "cannot open " : "cannot write ")
+                           << fileName.toStdString() << ": " << error.toStdString();
             return failure;
         }
         return QString();

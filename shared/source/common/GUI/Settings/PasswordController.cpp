@@ -3,11 +3,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "Settings/Settings.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "utils/WholeFile.h"
 
 namespace velmora::ecs::gui {
 
@@ -31,28 +31,23 @@ QString PasswordController::hashFilePath(const QString& hashFile)
     return QString::fromStdString(root->getAppPaths()[3]) + QLatin1Char('/') + hashFile;
 }
 
-bool PasswordController::writeHashFile(QSaveFile& file, const QString& password)
+bool PasswordController::writeHashFile(const QString& path, const QString& password,
+                                       const utils::WholeFile::Writer& writer)
 {
-    // Unbuffered, so that the write answers how much reached the file: a buffered write is
-    // only flushed by the commit, which then takes a partial flush (a full disk, a file size
-    // limit) for success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return false;
-    }
     const QByteArray digest = passwordHash(password);
     // A short or failed write must not replace the old file: with a digest that matches no
     // password the administrator could never change it again.
-    if (file.write(digest) != digest.size()) {
-        file.cancelWriting();
-        return false;
+    QString error;
+    QString movedAside;
+    const bool written =
+        utils::WholeFile::write(path, digest, error, &movedAside, writer) == utils::WholeFile::WriteResult::Written;
+    if (!movedAside.isEmpty()) {
+        ECS_LOG(WARNING) << movedAside.toStdString();
     }
-    return file.commit();
-}
-
-bool PasswordController::writeHashFile(const QString& path, const QString& password)
-{
-    QSaveFile file(path);
-    return writeHashFile(file, password);
+    if (!written) {
+        ECS_LOG(ERROR) << "cannot write " << path.toStdString() << ": " << error.toStdString();
+    }
+    return written;
 }
 
 bool PasswordController::passwordChange(QString hashFile, QString passValue)
@@ -75,7 +70,10 @@ int PasswordController::check(const QString& hashFile, const QString& passValue,
     if (path.isEmpty()) {
         return -1;
     }
-    if (!QFileInfo::exists(path)) {
+    QByteArray stored;
+    QString error;
+    const utils::WholeFile::ReadResult read = utils::WholeFile::read(path, stored, error);
+    if (read == utils::WholeFile::ReadResult::Missing) {
         // A fresh console: the default password is stored, then checked once more. A file
         // that still cannot be read after that gives up instead of trying again.
         if (!mayCreate || !passwordChange(hashFile, kDefaultPassword)) {
@@ -83,11 +81,10 @@ int PasswordController::check(const QString& hashFile, const QString& passValue,
         }
         return check(hashFile, passValue, false);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (read != utils::WholeFile::ReadResult::Read) {
+        ECS_LOG(ERROR) << "cannot read " << path.toStdString() << ": " << error.toStdString();
         return -1;
     }
-    const QByteArray stored = file.readAll();
     return stored == passwordHash(passValue) ? 1 : 0;
 }
 

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QString>
 
-class QSaveFile;
+#include "utils/WholeFile.h"
+
 
 namespace velmora::ecs::gui {
 
@@ -24,9 +25,9 @@ public:
     static QByteArray passwordHash(const QString& password);
     // Replaces the file at `path` whole with the digest of `password`; false, with the old
     // file left as it was, when the new one could not be written completely.
-    static bool writeHashFile(const QString& path, const QString& password);
-    // As writeHashFile, through the given file; a test hands in one that fails.
-    static bool writeHashFile(QSaveFile& file, const QString& password);
+    // `writer` stands in for the plain write where a test cuts one short.
+    static bool writeHashFile(const QString& path, const QString& password,
+                              const utils::WholeFile::Writer& writer = {});
 
 public slots:
     // 1 the stored password, 0 another one, -1 the file cannot be read or made.

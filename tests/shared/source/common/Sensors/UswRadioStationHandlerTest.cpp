@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -424,6 +428,47 @@ TEST_F(UswRadioStationHandlerTest, EntriesAreReadKeyByKey)
     EXPECT_TRUE(QFile::exists(filePath() + ".bad"));
     EXPECT_FALSE(QFile::exists(filePath()));
     QFile::remove(filePath() + ".bad");
+}
+
+// The distress table is never read through a link nor from a FIFO, and never written
+// through a link: what stands there goes aside and the table is written as a file.
+TEST_F(UswRadioStationHandlerTest, TheFileIsNeverReadOrWrittenThroughAnOddEntry)
+{
+    const QString outside = QDir(handler()->directory()).filePath("../outside-usw.json");
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    target.write(R"([{"mmsi": "273000071", "lat": 54.1, "lon": 10.1, "time": "1700000000"}])");
+    target.close();
+    const QByteArray outsideText = R"([{"mmsi": "273000071", "lat": 54.1, "lon": 10.1, "time": "1700000000"}])";
+    const QByteArray path = QFile::encodeName(filePath());
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a symlink");
+        QFile::remove(filePath());
+        ASSERT_EQ(fifo ? ::mkfifo(path.constData(), 0644) : ::symlink(QFile::encodeName(outside).constData(), path.constData()), 0);
+        ASSERT_TRUE(handler()->readJson());
+        EXPECT_TRUE(all().empty());
+        EXPECT_FALSE(QFileInfo::exists(filePath()) || QFileInfo(filePath()).isSymLink());
+        EXPECT_TRUE(QFileInfo(filePath() + ".bad").isSymLink() || QFileInfo(filePath() + ".bad").exists());
+        QFile::remove(filePath() + ".bad");
+    }
+
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), path.constData()), 0);
+    raiseDistress(273000072, 3);
+    ASSERT_TRUE(handler()->saveJson());
+    EXPECT_FALSE(QFileInfo(filePath()).isSymLink());
+    EXPECT_TRUE(QFileInfo(filePath() + ".bad").isSymLink());
+    EXPECT_TRUE(road->app.logger->contains("not written through: moved aside as " + filePath().toStdString() + ".bad"));
+    QFile check(outside);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), outsideText);
+    const QJsonArray saved = [&] {
+        QFile file(filePath());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+    }();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.at(0).toObject().value("mmsi"), QJsonValue("273000072"));
+    QFile::remove(filePath() + ".bad");
+    QFile::remove(outside);
 }
 
 TEST_F(UswRadioStationHandlerTest, ARecordDyingWithoutTheAlertManagerLeavesTheAlarm)

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -18,32 +20,34 @@ protected:
 
 } // namespace
 
-TEST_F(CommonDataTest, DefaultFileLacksThePanelHeightWhichIsNeitherRestoredNorAdded)
+// The default file holds every key: a fresh start logs no default error, and the panel height
+// 0 stands for "not set yet", so the window opens the panel at its minimum height.
+TEST_F(CommonDataTest, DefaultFileHoldsEveryKeyWithThePanelHeightUnset)
 {
     CommonData data(env.directory());
 
     ASSERT_TRUE(data.loadCommonData());
 
     EXPECT_TRUE(data.getRestoredSettings().isEmpty());
-    EXPECT_TRUE(env.log().contains("default setting error: BASEMENT_WIDGET_HEIGHT"));
+    EXPECT_FALSE(env.log().contains("default setting error"));
+    EXPECT_EQ(data.getCommonData(CommonData::BASEMENT_WIDGET_HEIGHT).toDouble(), 0.0);
     EXPECT_EQ(data.getCommonData(CommonData::CURRENT_USER).toString(), "Default");
     EXPECT_TRUE(data.getCommonData(CommonData::SCENES_SCALES).toMap().isEmpty());
     const QVariantMap columns = data.getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap();
     EXPECT_EQ(columns.size(), 16);
     EXPECT_TRUE(columns.value(QStringLiteral("cb\u0421rcRole")).toBool());
-}
 
-TEST_F(CommonDataTest, ReadingAKeyNotHeldWritesItAsNull)
-{
-    CommonData data(env.directory());
-    ASSERT_TRUE(data.loadCommonData());
-
-    EXPECT_FALSE(data.getCommonData(CommonData::BASEMENT_WIDGET_HEIGHT).isValid());
     data.saveCommonData();
-
     const QJsonObject written = env.readObject("common_data.json");
-    ASSERT_TRUE(written.contains("BASEMENT_WIDGET_HEIGHT"));
-    EXPECT_TRUE(written.value("BASEMENT_WIDGET_HEIGHT").isNull());
+    EXPECT_EQ(written.value("BASEMENT_WIDGET_HEIGHT"), QJsonValue(0));
+    // A file from before the key was in the defaults gets it at the next load.
+    QJsonObject older = written;
+    older.remove("BASEMENT_WIDGET_HEIGHT");
+    env.write("common_data.json", QJsonDocument(older).toJson());
+    CommonData again(env.directory());
+    ASSERT_TRUE(again.loadCommonData());
+    EXPECT_EQ(again.getRestoredSettings(), QStringList{"BASEMENT_WIDGET_HEIGHT"});
+    EXPECT_FALSE(env.log().contains("default setting error"));
 }
 
 TEST_F(CommonDataTest, PositionsOfNoValueAreNotStored)

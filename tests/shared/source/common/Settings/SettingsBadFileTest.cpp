@@ -9,10 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "ForkedChild.h"
 #include "ImmutableDirectory.h"
+#include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "SettingsRootFixture.h"
@@ -40,7 +47,192 @@ protected:
     QString currentDir() const { return appDir() + "current_config/"; }
 };
 
+std::string logText(const platform::LoggerStandIn& log)
+{
+    std::string text;
+    for (const auto& line : log.lines()) {
+        text += line.text + "\n";
+    }
+    return text;
+}
+
+bool loggedAtWarning(const platform::LoggerStandIn& log, const std::string& part)
+{
+    for (const auto& line : log.lines()) {
+        if (line.severity == velmora::logger::WARNING && line.text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What may stand in place of a settings file besides a file.
+enum class Odd { DanglingLink, LinkOutOfRoot, Fifo, LinkToDevZero, Socket, Device };
+
+struct OddCase {
+    Odd odd;
+    const char* name;
+};
+
+const OddCase kOddCases[] = {
+    {Odd::DanglingLink, "a dangling symlink"},   {Odd::LinkOutOfRoot, "a symlink out of the root"},
+    {Odd::Fifo, "a FIFO"},                       {Odd::LinkToDevZero, "a symlink to /dev/zero"},
+    {Odd::Socket, "a socket"},                   {Odd::Device, "a device"},
+};
+
+// Puts the odd entry under the name; false with the reason when this machine cannot make it.
+bool makeOdd(Odd odd, const QString& path, const QString& outside, std::string& why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (odd) {
+    case Odd::DanglingLink:
+        return ::symlink(QFile::encodeName(outside + ".gone").constData(), name.constData()) == 0;
+    case Odd::LinkOutOfRoot:
+        return ::symlink(QFile::encodeName(outside).constData(), name.constData()) == 0;
+    case Odd::Fifo:
+        return ::mkfifo(name.constData(), 0644) == 0;
+    case Odd::LinkToDevZero:
+        return ::symlink("/dev/zero", name.constData()) == 0;
+    case Odd::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
+            why = "the path is too long for a socket";
+            return false;
+        }
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return bound;
+    }
+    case Odd::Device:
+        if (::mknod(name.constData(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
+            why = std::string("cannot make a device node here: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// A link, a FIFO, a device or a socket in place of a settings file: the entry itself is moved
+// aside as .bad (a link's target is never read nor written), the file is made again from the
+// defaults with the restored-settings notice, and the start goes on.
+TEST_F(SettingsBadFileTest, AnEntryThatIsNoFileInPlaceOfASettingsFileIsMovedAsideAndTheStartGoesOn)
+{
+    struct File {
+        const char* file;
+        const char* group;
+    };
+    const File files[] = {
+        {"ecs.json", "\n System"},          {"common_data.json", nullptr},   {"vessel.json", "\n Vessel"},
+        {"groundingCheck.json", "\n Grounding check"}, {"echo.json", "\n Echosounder"},
+        {"targets.json", "\n Targets"},     {"sensors.json", "\n Sensors"}, {"chart.json", "\n Chart"},
+    };
+    const QString outside = env.directory() + "outside/settings.json";
+    const QByteArray outsideText = "{\"SHIP_NAME\": \"OUTSIDE\", \"TURN_RADIUS\": 7}";
+    ASSERT_TRUE(writeFile(outside, outsideText));
+    ASSERT_TRUE(startSettings());
+    ASSERT_TRUE(settings->chartSettings()->loadSettings());
+    settings.reset();
+    for (const OddCase& odd : kOddCases) {
+        for (const File& f : files) {
+            SCOPED_TRACE(std::string(odd.name) + " as " + f.file);
+            env.log().clear();
+            const QString path = currentDir() + f.file;
+            ASSERT_TRUE(QFile::remove(path));
+            std::string why;
+            if (!makeOdd(odd.odd, path, outside, why)) {
+                ASSERT_FALSE(why.empty()) << "cannot make the entry: " << std::strerror(errno);
+                std::cout << "skipped " << odd.name << ": " << why << "\n";
+                ASSERT_TRUE(writeFile(path, "{}"));
+                break;
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+            ASSERT_TRUE(startSettings());
+            const bool chart = QByteArray(f.file) == "chart.json";
+            if (chart) {
+                ASSERT_TRUE(settings->chartSettings()->loadSettings());
+            }
+            struct stat regular {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &regular), 0);
+            EXPECT_TRUE(S_ISREG(regular.st_mode));
+            EXPECT_FALSE(QJsonDocument::fromJson(readAll(path)).object().isEmpty());
+            struct stat aside {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path + ".bad").constData(), &aside), 0);
+            EXPECT_EQ((aside.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+            EXPECT_EQ(aside.st_ino, before.st_ino);
+            EXPECT_TRUE(env.log().contains("moved aside as " + (path + ".bad").toStdString())) << logText(env.log());
+            if (f.group != nullptr) {
+                EXPECT_EQ(settings->restoredSettingsNotice(), QString("Load settings error: ") + f.group);
+            } else {
+                EXPECT_TRUE(settings->restoredSettingsNotice().isEmpty());
+            }
+            // Saving writes the file of the root, and the link's target is as it was.
+            settings->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "INSIDE");
+            EXPECT_EQ(readAll(outside), outsideText);
+
+            // The next start finds nothing wrong.
+            settings.reset();
+            env.log().clear();
+            ASSERT_TRUE(startSettings());
+            if (chart) {
+                ASSERT_TRUE(settings->chartSettings()->loadSettings());
+            }
+            EXPECT_TRUE(settings->restoredSettingsNotice().isEmpty());
+            settings.reset();
+            ASSERT_TRUE(QFile::remove(path + ".bad"));
+        }
+    }
+}
+
+// A symlink found where a settings file is saved is replaced by the file itself: the link goes
+// aside with a WARNING, and the file it pointed to is never written.
+TEST_F(SettingsBadFileTest, ASaveNeverWritesThroughASymlink)
+{
+    ASSERT_TRUE(startSettings());
+    const QString vessel = currentDir() + "vessel.json";
+    const QString outside = env.directory() + "outside/vessel.json";
+    const QByteArray outsideText = readAll(vessel);
+    ASSERT_TRUE(writeFile(outside, outsideText));
+    ASSERT_TRUE(QFile::remove(vessel));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(vessel).constData()), 0);
+    env.log().clear();
+
+    settings->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "SAVED");
+
+    EXPECT_EQ(readAll(outside), outsideText);
+    EXPECT_TRUE(QFileInfo(vessel).isFile());
+    EXPECT_FALSE(QFileInfo(vessel).isSymLink());
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(vessel)).object().value("SHIP_NAME").toString(), "SAVED");
+    EXPECT_TRUE(QFileInfo(vessel + ".bad").isSymLink());
+    EXPECT_EQ(QFileInfo(vessel + ".bad").symLinkTarget(), outside);
+    EXPECT_TRUE(loggedAtWarning(env.log(), "moved aside as " + (vessel + ".bad").toStdString())) << logText(env.log());
+}
+
+// A file far beyond any settings file is not read whole: it goes aside like a spoilt one.
+TEST_F(SettingsBadFileTest, AFileBeyondTheReadBoundIsMovedAside)
+{
+    ASSERT_TRUE(startSettings());
+    settings.reset();
+    const QString echo = currentDir() + "echo.json";
+    {
+        QFile file(echo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+    }
+    ASSERT_TRUE(startSettings());
+    EXPECT_EQ(QFileInfo(echo + ".bad").size(), 17 * 1024 * 1024);
+    EXPECT_LT(QFileInfo(echo).size(), 64 * 1024);
+    EXPECT_EQ(settings->restoredSettingsNotice(), QString("Load settings error: \n Echosounder"));
+}
 
 TEST_F(SettingsBadFileTest, ADirectoryInPlaceOfASettingsFileIsMovedAsideAndTheStartGoesOn)
 {

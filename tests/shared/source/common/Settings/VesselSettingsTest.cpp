@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Settings/DefaultSettingsResources.h"
 #include "Settings/VesselSettings.h"
 #include "SettingsTestEnvironment.h"
@@ -134,7 +136,7 @@ TEST_F(VesselSettingsTest, UnreadableContentIsRestoredAndKeptAsBad)
     }
 }
 
-TEST_F(VesselSettingsTest, NullKeyIsRestoredExtraKeysDropAndWrongTypesAreKept)
+TEST_F(VesselSettingsTest, NullKeyIsRestoredExtraKeysDropAndWrongTypesTakeTheDefault)
 {
     QJsonObject file = defaultsWithoutExtras();
     file.insert("TURN_RADIUS", QJsonValue::Null);
@@ -145,14 +147,86 @@ TEST_F(VesselSettingsTest, NullKeyIsRestoredExtraKeysDropAndWrongTypesAreKept)
 
     ASSERT_TRUE(settings.loadSettings());
 
-    EXPECT_EQ(settings.getRestoredSettings(), QStringList{"TURN_RADIUS"});
+    EXPECT_EQ(settings.getRestoredSettings(), (QStringList{"TURN_RADIUS", "ECONOMIC_SPEED"}));
     const QJsonObject written = env.readObject("vessel.json");
     EXPECT_DOUBLE_EQ(written.value("TURN_RADIUS").toDouble(), 0.0108);
-    EXPECT_EQ(written.value("ECONOMIC_SPEED").toString(), "fast");
-    EXPECT_EQ(settings.getSetting(VesselSettings::ECONOMIC_SPEED).toInt(), 0);
+    EXPECT_DOUBLE_EQ(written.value("ECONOMIC_SPEED").toDouble(), 6);
+    EXPECT_EQ(settings.getSetting(VesselSettings::ECONOMIC_SPEED).toInt(), 6);
     EXPECT_FALSE(written.contains("RADAR_ANTENNA_POSITION"));
     EXPECT_EQ(written.size(), VesselSettings::LENGTH);
     EXPECT_TRUE(env.log().contains("setting is null or not existing: TURN_RADIUS"));
+}
+
+// Each value is checked against its default: the JSON type, a finite number, and the range
+// where the key has one. A value that fails takes the default, with one WARNING naming the
+// file and the key; the others are kept, any finite number for a key without a range.
+TEST_F(VesselSettingsTest, ValuesOfTheWrongTypeOrOutsideTheirRangeTakeTheDefault)
+{
+    struct Case {
+        const char* key;
+        QJsonValue value;
+        bool refused;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"VESSEL_DRAUGHT_CURRENT", "7.5", true, "is a string, not a number"},
+        {"SHIP_NAME", 42, true, "is a number, not a string"},
+        {"BARGE_IS_EXIST", 1, true, "is a number, not a boolean"},
+        {"ANCHOR_WATCH_ENABLED", "true", true, "is a string, not a boolean"},
+        {"CALL_SIGN", QJsonArray{"A"}, true, "is a list, not a string"},
+        {"TURN_RADIUS", QJsonObject{{"nm", 1}}, true, "is an object, not a number"},
+        {"VESSEL_DRAUGHT_MAX", 1e308, true, "outside 0 to 999"},
+        {"VESSEL_CCRP_A", -9.2e21, true, "outside 0 to 999"},
+        {"PEOPLE_ON_BOARD", 10000, true, "outside 0 to 9999"},
+        {"MAX_DRIFT_ANGLE", 180.5, true, "outside 0 to 180"},
+        {"ANCHOR_WATCH_LAT", -91, true, "outside -90 to 90"},
+        {"PEOPLE_ON_BOARD", 9999, false, ""},
+        {"VESSEL_CCRP_B", 0, false, ""},
+        {"ANCHOR_WATCH_RADIUS", 1e308, false, ""},
+        {"MANUAL_RMS", -3.5, false, ""},
+        {"SHIP_NAME", "SKARV", false, ""},
+        {"RMS_FROM_SENSOR", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + QJsonDocument(QJsonArray{c.value}).toJson(QJsonDocument::Compact).toStdString());
+        ecs_test::SettingsTestEnvironment caseEnv;
+        QJsonObject file = defaultsWithoutExtras();
+        file.insert(c.key, c.value);
+        caseEnv.write("vessel.json", QJsonDocument(file).toJson());
+        VesselSettings settings(caseEnv.directory());
+        ASSERT_TRUE(settings.loadSettings());
+
+        const int key = QMetaEnum::fromType<VesselSettings::E_VesselSettings>().keyToValue(c.key);
+        const QJsonValue fallback = defaultsWithoutExtras().value(c.key);
+        const QJsonValue written = caseEnv.readObject("vessel.json").value(c.key);
+        const std::string warning = "Settings file " + caseEnv.path("vessel.json").toStdString() + ": " + c.key + " ";
+        if (c.refused) {
+            EXPECT_EQ(settings.getSetting(static_cast<VesselSettings::E_VesselSettings>(key)), fallback.toVariant());
+            EXPECT_EQ(written, fallback);
+            EXPECT_EQ(settings.getRestoredSettings(), QStringList{c.key});
+            EXPECT_EQ(caseEnv.log().count(warning), 1);
+            EXPECT_TRUE(caseEnv.log().contains(warning + "is ")) << warning;
+            EXPECT_TRUE(caseEnv.log().contains(c.why)) << c.why;
+        } else {
+            EXPECT_EQ(settings.getSetting(static_cast<VesselSettings::E_VesselSettings>(key)), c.value.toVariant());
+            EXPECT_TRUE(settings.getRestoredSettings().isEmpty());
+            EXPECT_EQ(caseEnv.log().count(warning), 0);
+        }
+    }
+}
+
+// JSON text may hold a number no double can: such a file does not parse and goes aside, so no
+// infinity reaches the values.
+TEST_F(VesselSettingsTest, ANumberBeyondADoubleNeverReachesTheValues)
+{
+    QByteArray text = QJsonDocument(defaultsWithoutExtras()).toJson();
+    text.replace("\"VESSEL_DRAUGHT_CURRENT\": 7", "\"VESSEL_DRAUGHT_CURRENT\": 1e400");
+    ASSERT_TRUE(text.contains("1e400"));
+    env.write("vessel.json", text);
+    VesselSettings settings(env.directory());
+    ASSERT_TRUE(settings.loadSettings());
+    EXPECT_TRUE(std::isfinite(settings.getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble()));
+    EXPECT_DOUBLE_EQ(settings.getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 7);
 }
 
 TEST_F(VesselSettingsTest, UnchangedReloadEmitsNothingAndChangedFileSignalsOnlyTheDifference)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -231,6 +235,43 @@ TEST_F(OdometerTest, StoredCountersAtStart)
         EXPECT_EQ(odometer.totalDistance(), row.total);
         EXPECT_EQ(spy.count(), row.changes);
     }
+}
+
+// A FIFO or a link in place of the counters' file is never waited on nor followed: it goes
+// aside, the counters start from zero, and the next save writes a file of its own.
+TEST_F(OdometerTest, AnOddEntryInPlaceOfTheFileGoesAsideAndTheCountersStartAgain)
+{
+    const QString outside = QFileInfo(filePath()).path() + "/../outside-odometer";
+    const QByteArray outsideText = R"({"Full": 999, "Trip": 9})";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(outsideText);
+    }
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a symlink");
+        QFile::remove(filePath());
+        QFile::remove(filePath() + ".bad");
+        QDir().mkpath(QFileInfo(filePath()).path());
+        const QByteArray name = QFile::encodeName(filePath());
+        ASSERT_EQ(fifo ? ::mkfifo(name.constData(), 0644) : ::symlink(QFile::encodeName(outside).constData(), name.constData()), 0);
+        Odometer odometer(time, nullptr);
+        ASSERT_TRUE(odometer.initialize(road->ownShip()));
+        EXPECT_EQ(odometer.totalDistance(), 0.0);
+        EXPECT_TRUE(QFileInfo(filePath() + ".bad").exists() || QFileInfo(filePath() + ".bad").isSymLink());
+        tick();
+        place(moved(kStart, 90.0, 0.5 * kMetresPerNm));
+        tick();
+        EXPECT_FALSE(QFileInfo(filePath()).isSymLink());
+        EXPECT_TRUE(QFileInfo(filePath()).isFile());
+        EXPECT_NEAR(QJsonDocument::fromJson(fileBytes()).object().value("Full").toDouble(), 0.5, 1e-6);
+        place(kStart);
+    }
+    QFile check(outside);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), outsideText);
+    QFile::remove(outside);
+    QFile::remove(filePath() + ".bad");
 }
 
 TEST_F(OdometerTest, FileIsIndentedJsonThatReadsBack)

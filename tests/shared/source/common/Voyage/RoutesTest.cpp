@@ -321,21 +321,59 @@ TEST_F(RoutesTest, SaveRouteWritesTheCachedRouteWithoutSignals)
     EXPECT_EQ(local.getRoutes().size(), 1u);
 }
 
-// Replacing is a delete and an add: when the add is refused, the stored route is put back
-// instead of being lost with the next restart.
-TEST_F(RoutesTest, SaveRouteKeepsTheStoredRouteWhenTheAddIsRefused)
+// The database replaces the route in one call: a refusal leaves the stored route as it was,
+// and no delete ever runs on its own.
+TEST_F(RoutesTest, SaveRouteReplacesInOneCallAndARefusalKeepsTheStoredRoute)
 {
     Routes local;
     auto route = std::make_shared<Route>(makeRoute(L"k1", L"kept"));
     ASSERT_TRUE(local.addRoute(route));
     route->name = L"changed";
-    db->failNext("addRoute");
+    db->clearCalls();
+    db->failNext("replaceRoute");
     EXPECT_FALSE(local.saveRoute("k1"));
     EXPECT_TRUE(logged("saveRoute() failed to save route uid:k1"));
     Route stored;
     ASSERT_TRUE(db->stored(L"k1", stored));
     EXPECT_EQ(stored.name, L"kept");
     EXPECT_EQ(stored.waypoints.size(), 3u);
+    EXPECT_TRUE(db->calls("deleteRoute").empty());
+    EXPECT_TRUE(db->calls("addRoute").empty());
+    EXPECT_EQ(db->calls("replaceRoute").size(), 1u);
+}
+
+// The route editor's replace: the database in one call, and for the listeners what a delete
+// and an add would show.
+TEST_F(RoutesTest, ReplaceRouteSignalsDeletedThenAddedAndMovesTheRouteToTheEnd)
+{
+    Routes local;
+    ASSERT_TRUE(local.addRoute(std::make_shared<Route>(makeRoute(L"e1", L"old"))));
+    ASSERT_TRUE(local.addRoute(std::make_shared<Route>(makeRoute(L"e2"))));
+    std::vector<QString> heard;
+    QObject::connect(&local, &Routes::routeDeleted, [&heard](const QString& uid) { heard.push_back("-" + uid); });
+    QObject::connect(&local, &Routes::routeAdded, [&heard](const QString& uid) { heard.push_back("+" + uid); });
+    auto next = std::make_shared<Route>(makeRoute(L"e1", L"new", 2));
+    db->clearCalls();
+    EXPECT_TRUE(local.replaceRoute(next));
+    EXPECT_EQ(heard, (std::vector<QString>{"-e1", "+e1"}));
+    const std::vector<RouteSP> cached = local.getRoutes();
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[1], next);
+    Route stored;
+    ASSERT_TRUE(db->stored(L"e1", stored));
+    EXPECT_EQ(stored.name, L"new");
+    EXPECT_EQ(db->calls("replaceRoute").size(), 1u);
+    EXPECT_TRUE(db->calls("deleteRoute").empty());
+
+    db->failNext("replaceRoute");
+    EXPECT_FALSE(local.replaceRoute(std::make_shared<Route>(makeRoute(L"e1", L"refused"))));
+    EXPECT_TRUE(logged("replaceRoute() failed to replace route uid:e1"));
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(local.getRoutes()[1], next);
+    ASSERT_TRUE(db->stored(L"e1", stored));
+    EXPECT_EQ(stored.name, L"new");
+    ASSERT_TRUE(local.deleteRoute("e1"));
+    ASSERT_TRUE(local.deleteRoute("e2"));
 }
 
 TEST_F(RoutesTest, ImportRouteCachesTheImportedRouteUnderItsNewUid)

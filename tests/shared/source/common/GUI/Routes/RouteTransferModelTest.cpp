@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -307,6 +310,34 @@ TEST_F(RouteTransferModelTest, UnreadableListIsKeptAsBadBeforeTheNextSave)
     EXPECT_EQ(bad.readAll(), "[{\"RouteName\": ");
     ASSERT_TRUE(model()->readJson(true));
     EXPECT_FALSE(logged("garbage"));
+}
+
+// A FIFO or a link in place of a list is never waited on nor followed: it goes aside at the
+// next save, which writes the list as a file; a link's target keeps what it held.
+TEST_F(RouteTransferModelTest, AnOddEntryInPlaceOfAListGoesAsideAtTheNextSave)
+{
+    const QString path = model()->dataFolder() + "/receivedRoutes.json";
+    const QString outside = model()->dataFolder() + "/../outside-list.json";
+    writeList(outside, "[]");
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a symlink");
+        QFile::remove(path);
+        QFile::remove(path + ".bad");
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(fifo ? ::mkfifo(name.constData(), 0644) : ::symlink(QFile::encodeName(outside).constData(), name.constData()), 0);
+        ASSERT_TRUE(model()->readJson(true));
+        EXPECT_EQ(model()->rowCount(), 0);
+        EXPECT_TRUE(logged("is in its place"));
+        ASSERT_TRUE(model()->saveJson(true));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(path + ".bad").exists() || QFileInfo(path + ".bad").isSymLink());
+    }
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "[]");
+    QFile::remove(outside);
+    QFile::remove(path + ".bad");
 }
 
 TEST_F(RouteTransferModelTest, ColumnsPagesWaitingAndRemoval)

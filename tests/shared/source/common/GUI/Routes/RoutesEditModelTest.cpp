@@ -296,8 +296,9 @@ TEST_F(RoutesEditModelTest, NewRoutesSaveUnderFreeSecondsWithVersionOne)
     ASSERT_TRUE(store()->deleteRoute(second));
 }
 
-// The add of the new version is refused: nothing is lost, the editor and its stored copy stay,
-// and the planning page comes back with the message.
+// The replace of the route by its new version is refused: nothing is lost, the editor and its
+// stored copy stay, and the planning page comes back with the message. The route is never
+// deleted on its own, so that a crash in the middle of a save cannot lose it either.
 TEST_F(RoutesEditModelTest, ARefusedSaveKeepsTheOriginalAndTheWorkingCopy)
 {
     Route original = routeOf(L"keep", 3);
@@ -307,7 +308,7 @@ TEST_F(RoutesEditModelTest, ARefusedSaveKeepsTheOriginalAndTheWorkingCopy)
     model()->setEditRouteName("Edited name");
     QSignalSpy info(list(), &RoutesListModel::showInfo);
     list()->setWidgetMode(0);
-    db->failNext(platform::RoutesDbOperation::AddRoute);
+    db->failNext(platform::RoutesDbOperation::ReplaceRoute);
     model()->btnSaveEditRouteClicked();
 
     EXPECT_TRUE(logged("failed to add route uid:keep"));

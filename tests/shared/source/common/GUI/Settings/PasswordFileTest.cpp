@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -23,14 +22,11 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A file whose device takes only half of what it is given.
-class HalfWritingFile : public QSaveFile {
-public:
-    using QSaveFile::QSaveFile;
-
-protected:
-    qint64 writeData(const char* data, qint64 length) override { return QSaveFile::writeData(data, length / 2); }
-};
+// A write that reaches the file with only half of what it is given.
+qint64 writeHalf(QIODevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes.left(bytes.size() / 2));
+}
 
 class PasswordFileTest : public ::testing::Test {
 protected:
@@ -65,8 +61,7 @@ TEST_F(PasswordFileTest, TheFileHoldsExactlyTheThirtyTwoDigestBytes)
 
 TEST_F(PasswordFileTest, AShortWriteReportsFailureAndKeepsThePreviousFile)
 {
-    HalfWritingFile file(path);
-    EXPECT_FALSE(PasswordController::writeHashFile(file, "new password"));
+    EXPECT_FALSE(PasswordController::writeHashFile(path, "new password", writeHalf));
     expectPreviousFileIntact();
 }
 
