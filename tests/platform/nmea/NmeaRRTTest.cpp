@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "RrtChecker.h"
@@ -90,6 +91,44 @@ TEST(NmeaRRT, TooLongOrUncarriableIsRefused)
     NmeaRRT badAddress = record("R", "1", 'A', 0, Status::None);
     badAddress.address = "$E";
     EXPECT_EQ(badAddress.serialize(), "");
+}
+
+// A byte that is no character on its own, as a status or inside a name (an overlong form of a
+// comma), cannot be carried: the record is refused rather than written as something else.
+TEST(NmeaRRT, ABytePatternThatIsNoCharacterRefusesTheRecord)
+{
+    EXPECT_EQ(record("R", "1", '\xe9', 0, Status::None).serialize(), "");
+    EXPECT_EQ(record("R", "1", 'A', '\x80', Status::None).serialize(), "");
+    EXPECT_EQ(record("R", "1", 'A', 0, static_cast<Status>('\xff')).serialize(), "");
+    EXPECT_EQ(record("Kiel\xc0\xacOslo", "1", 'A', 0, Status::None).serialize(), "");
+    EXPECT_EQ(record("Kiel", "\xe0\x80\xb1", 'A', 0, Status::None).serialize(), "");
+    // Latin-1 letters in their one UTF-8 form still go through, escaped.
+    const NmeaRRT latin = record("Sk\xc3\xa4rg\xc3\xa5rd", "1", 'A', 0, Status::None);
+    const auto back = NmeaRRT::parse(latin.serialize());
+    ASSERT_TRUE(back);
+    expectSame(*back, latin);
+}
+
+// Sentences the writer never writes are not read either, since an answer to them could not be
+// written back: a talker that is not two capitals or digits, a reserved character standing
+// bare in a field.
+TEST(NmeaRRT, ParseRefusesWhatItsWriterCouldNotWriteBack)
+{
+    const auto withChecksum = [](const std::string& body) {
+        unsigned char sum = 0;
+        for (size_t i = 1; i < body.size(); ++i) {
+            sum ^= static_cast<unsigned char>(body[i]);
+        }
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return body + tail;
+    };
+    ASSERT_TRUE(NmeaRRT::parse(withChecksum("$EIRRT,Kiel_Oslo,3,,A,,P")));
+    for (const char* body : {"$eiRRT,Kiel_Oslo,3,,A,,P", "$E?RRT,Kiel_Oslo,3,,A,,P",
+                             "$EIRRT,Kiel~Oslo,3,,A,,P", "$EIRRT,Kiel\\Oslo,3,,A,,P", "$EIRRT,Kiel_Oslo,3~,,A,,P",
+                             "$EIRRT,Kiel_Oslo,3,,~,,P"}) {
+        EXPECT_FALSE(NmeaRRT::parse(withChecksum(body))) << body;
+    }
 }
 
 TEST(NmeaRRT, ParseRefusesOtherText)
