@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const char* cell : {"VL500001/VL500001.000", "VL500002/VL500002.000"}) {
         const QString target = g_directory->filePath(QString::fromLatin1(cell));
         QDir().mkpath(QFileInfo(target).path());
-        require(QFile::copy(QStringLiteral(":/exchange_set/set/") + QString::fromLatin1(cell), target), "cannot lay out", target);
+        require(QFile::copy(QStringLiteral(":/exchange_set/set/") + QString::fromLatin1(cell), target),
+                "cannot lay out", target);
     }
     g_canonicalRoot = new QString(QFileInfo(g_directory->path()).canonicalFilePath());
     return 0;
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString root = g_directory->path();
     {
         QFile file(QDir(root).filePath(QStringLiteral("CATALOG.031")));
+        const qint64 length = static_cast<qint64>(size);
         require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size),
+                    file.write(reinterpret_cast<const char*>(data), length) == length,
                 "cannot write the catalogue");
     }
     (void)ExchangeSet::looksEncrypted(root);
