@@ -1,5 +1,6 @@
 #include "nmea/NmeaDataBase.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "SentenceBuilder.h"
@@ -25,10 +26,12 @@ std::optional<std::vector<std::string>> parseFields(const std::string& sentence)
             return std::nullopt;
         }
     }
-    char* end = nullptr;
+    // Two hex digits and nothing else: strtoul alone would also take " 5", "+5" or "\v5".
     const std::string hex = text.substr(star + 1);
-    const unsigned long given = std::strtoul(hex.c_str(), &end, 16);
-    if (end != hex.c_str() + 2 || given != SentenceBuilder::checksum(text)) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+        return std::nullopt;
+    }
+    if (std::strtoul(hex.c_str(), nullptr, 16) != SentenceBuilder::checksum(text)) {
         return std::nullopt;
     }
     std::vector<std::string> fields;

@@ -1,6 +1,7 @@
 #include "nmea/NmeaRecords.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "SentenceBuilder.h"
 
@@ -23,11 +24,19 @@ bool appendText(std::string& body, const std::string& utf8)
     return lossless;
 }
 
-void appendStatus(std::string& body, char status)
+// A status is one character the sentence can carry, or 0 for a null field; false for a byte
+// that is no character on its own.
+bool appendStatus(std::string& body, char status)
 {
-    if (status != 0) {
-        body += SentenceBuilder::escapedUnits(std::string(1, status)).front();
+    if (status == 0) {
+        return true;
     }
+    const std::vector<std::string> units = SentenceBuilder::escapedUnits(std::string(1, status));
+    if (units.size() != 1) {
+        return false;
+    }
+    body += units.front();
+    return true;
 }
 
 int hexDigit(char c)
@@ -44,12 +53,16 @@ int hexDigit(char c)
     return -1;
 }
 
-// The field with its "^hh" escapes resolved, as UTF-8; false for a broken escape.
+// The field with its "^hh" escapes resolved, as UTF-8; false for a broken escape, and for a
+// reserved character ("~", "\\") standing bare, which a sentence only carries escaped.
 bool unescape(const std::string& field, std::string& out)
 {
     out.clear();
     for (size_t i = 0; i < field.size(); ++i) {
         unsigned code = static_cast<unsigned char>(field[i]);
+        if (field[i] == '~' || field[i] == '\\') {
+            return false;
+        }
         if (field[i] == '^') {
             const int high = i + 2 < field.size() ? hexDigit(field[i + 1]) : -1;
             const int low = high >= 0 ? hexDigit(field[i + 2]) : -1;
@@ -103,11 +116,17 @@ std::string NmeaRRT::serialize() const
         body += std::to_string(*activeWaypoint);
     }
     body += ',';
-    appendStatus(body, routeStatus);
+    if (!appendStatus(body, routeStatus)) {
+        return {};
+    }
     body += ',';
-    appendStatus(body, secondStatus);
+    if (!appendStatus(body, secondStatus)) {
+        return {};
+    }
     body += ',';
-    appendStatus(body, static_cast<char>(intendedAppStatus));
+    if (!appendStatus(body, static_cast<char>(intendedAppStatus))) {
+        return {};
+    }
     // "*hh" and CR LF follow.
     if (body.size() + 5 > SentenceBuilder::kMaxLength) {
         return {};
@@ -130,7 +149,8 @@ std::optional<NmeaRRT> NmeaRRT::parse(const std::string& sentence)
         return std::nullopt;
     }
     const std::string& head = (*fields)[0];
-    if (head.size() != 6 || head[0] != '$' || head.compare(3, 3, "RRT") != 0) {
+    if (head.size() != 6 || head[0] != '$' || !isTalkerChar(head[1]) || !isTalkerChar(head[2]) ||
+        head.compare(3, 3, "RRT") != 0) {
         return std::nullopt;
     }
     NmeaRRT record;

@@ -111,6 +111,13 @@ std::vector<std::string> SentenceBuilder::escapedUnits(const std::string& utf8, 
             continue;
         }
         i += length;
+        // An overlong form is no character: read as one, "\xC0\xAC" would come through as a
+        // comma, and a name would arrive as another than the one sent.
+        static constexpr unsigned kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kShortest[length]) {
+            complete = false;
+            continue;
+        }
         if (code >= 0x20 && code < 0x7f && !isReserved(code)) {
             units.emplace_back(1, static_cast<char>(code));
         } else if (code <= 0xff) {

@@ -5,6 +5,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <clocale>
+#include <locale.h>
 #include <memory>
 
 namespace platform {
@@ -24,6 +26,34 @@ QString archiveError(archive* a)
     return text != nullptr ? QString::fromLocal8Bit(text) : QStringLiteral("unknown archive error");
 }
 
+// libarchive converts every entry name to the charset of the current locale and leaves out a
+// name it cannot convert. Under the C locale, which a console started without LANG has, the
+// route entry of a package named "Skärgård.rtz" (even one of ours) would have no name at all
+// and the package no route. The names are taken as UTF-8 while a package is read, whatever the
+// process's locale is; the process's own locale is left alone.
+class Utf8Names {
+public:
+    Utf8Names() : m_utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0)))
+    {
+        if (m_utf8 != static_cast<locale_t>(0)) {
+            m_previous = uselocale(m_utf8);
+        }
+    }
+    ~Utf8Names()
+    {
+        if (m_utf8 != static_cast<locale_t>(0)) {
+            uselocale(m_previous);
+            freelocale(m_utf8);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_previous = static_cast<locale_t>(0);
+};
+
 la_ssize_t appendToBuffer(archive*, void* clientData, const void* buffer, size_t length)
 {
     static_cast<QByteArray*>(clientData)->append(static_cast<const char*>(buffer), static_cast<int>(length));
@@ -34,6 +64,7 @@ la_ssize_t appendToBuffer(archive*, void* clientData, const void* buffer, size_t
 
 bool RtzpPackage::read(const QString& path, QByteArray& routeText, QString& routeBaseName, QString& error)
 {
+    const Utf8Names utf8Names;
     std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
     archive_read_support_format_zip(reader.get());
     const QByteArray nativePath = path.toLocal8Bit();

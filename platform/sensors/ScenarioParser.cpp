@@ -97,10 +97,30 @@ std::vector<ScenarioLeg> legs(const json& parent, const std::string& path, bool 
 
 int64_t parseUtc(const std::string& value, const std::string& path)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char z = 0;
-    if (std::sscanf(value.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 || z != 'Z' ||
-        mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) {
+    // Exactly the form of the example, digit for digit: sscanf alone would also take signs,
+    // spaces and text after the "Z", and a 31 February that the calendar moves into March.
+    static const char kForm[] = "dddd-dd-ddTdd:dd:ddZ";
+    bool formed = value.size() == sizeof kForm - 1;
+    for (size_t i = 0; formed && i < value.size(); ++i) {
+        formed = kForm[i] == 'd' ? value[i] >= '0' && value[i] <= '9' : value[i] == kForm[i];
+    }
+    const auto digits = [&value](size_t at, size_t count) {
+        int n = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            n = n * 10 + (value[i] - '0');
+        }
+        return n;
+    };
+    const int y = formed ? digits(0, 4) : 0;
+    const int mo = formed ? digits(5, 2) : 0;
+    const int d = formed ? digits(8, 2) : 0;
+    const int h = formed ? digits(11, 2) : 0;
+    const int mi = formed ? digits(14, 2) : 0;
+    const int s = formed ? digits(17, 2) : 0;
+    static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (!formed || mo < 1 || mo > 12 || d < 1 || d > kMonthDays[mo - 1] + (mo == 2 && leap ? 1 : 0) || h > 23 ||
+        mi > 59 || s > 59) {
         throw Invalid(path + ": \"" + value + "\" is not a UTC time like 2026-06-01T10:00:00Z");
     }
     // Days from the civil date, after H. Hinnant's algorithm.

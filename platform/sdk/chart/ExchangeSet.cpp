@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <map>
 
 #include <zlib.h>
@@ -235,7 +236,11 @@ bool ExchangeSet::read(const QString& root, std::vector<CellFile>& cells, std::s
         cell.west = catd->text("WLON").toDouble(&ok[1]);
         cell.north = catd->text("NLAT").toDouble(&ok[2]);
         cell.east = catd->text("ELON").toDouble(&ok[3]);
-        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || cell.south > cell.north || cell.west > cell.east) {
+        // "nan", "inf" and 1704 read as numbers too, and no chart covers them.
+        const auto onEarth = [](double value, double limit) { return std::isfinite(value) && std::fabs(value) <= limit; };
+        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || !onEarth(cell.south, 90.0) || !onEarth(cell.north, 90.0) ||
+            !onEarth(cell.west, 180.0) || !onEarth(cell.east, 180.0) || cell.south > cell.north ||
+            cell.west > cell.east) {
             error = where + entry.toStdString() + " has no bounding box";
             return false;
         }

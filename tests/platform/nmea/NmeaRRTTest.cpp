@@ -34,6 +34,18 @@ void expectSame(const NmeaRRT& a, const NmeaRRT& b)
     EXPECT_EQ(a.intendedAppStatus, b.intendedAppStatus);
 }
 
+// A sentence body ("$..." without the checksum) with its checksum and line end.
+std::string withChecksum(const std::string& body)
+{
+    unsigned char sum = 0;
+    for (size_t i = 1; i < body.size(); ++i) {
+        sum ^= static_cast<unsigned char>(body[i]);
+    }
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return body + tail;
+}
+
 } // namespace
 
 TEST(NmeaRRT, FieldsInOrderWithChecksum)
@@ -93,27 +105,47 @@ TEST(NmeaRRT, TooLongOrUncarriableIsRefused)
     EXPECT_EQ(badAddress.serialize(), "");
 }
 
+// A byte that is no character on its own, as a status or inside a name (an overlong form of a
+// comma), cannot be carried: the record is refused rather than written as something else.
+TEST(NmeaRRT, ABytePatternThatIsNoCharacterRefusesTheRecord)
+{
+    EXPECT_EQ(record("R", "1", '\xe9', 0, Status::None).serialize(), "");
+    EXPECT_EQ(record("R", "1", 'A', '\x80', Status::None).serialize(), "");
+    EXPECT_EQ(record("R", "1", 'A', 0, static_cast<Status>('\xff')).serialize(), "");
+    EXPECT_EQ(record("Kiel\xc0\xacOslo", "1", 'A', 0, Status::None).serialize(), "");
+    EXPECT_EQ(record("Kiel", "\xe0\x80\xb1", 'A', 0, Status::None).serialize(), "");
+    // Latin-1 letters in their one UTF-8 form still go through, escaped.
+    const NmeaRRT latin = record("Sk\xc3\xa4rg\xc3\xa5rd", "1", 'A', 0, Status::None);
+    const auto back = NmeaRRT::parse(latin.serialize());
+    ASSERT_TRUE(back);
+    expectSame(*back, latin);
+}
+
+// Sentences the writer never writes are not read either, since an answer to them could not be
+// written back: a talker that is not two capitals or digits, a reserved character standing
+// bare in a field.
+TEST(NmeaRRT, ParseRefusesWhatItsWriterCouldNotWriteBack)
+{
+    ASSERT_TRUE(NmeaRRT::parse(withChecksum("$EIRRT,Kiel_Oslo,3,,A,,P")));
+    for (const char* body : {"$eiRRT,Kiel_Oslo,3,,A,,P", "$E?RRT,Kiel_Oslo,3,,A,,P",
+                             "$EIRRT,Kiel~Oslo,3,,A,,P", "$EIRRT,Kiel\\Oslo,3,,A,,P", "$EIRRT,Kiel_Oslo,3~,,A,,P",
+                             "$EIRRT,Kiel_Oslo,3,,~,,P"}) {
+        EXPECT_FALSE(NmeaRRT::parse(withChecksum(body))) << body;
+    }
+}
+
 // What serialize refuses as too long, parse refuses too, with its line end or without.
 TEST(NmeaRRT, ParseRefusesASentenceLongerThan82Characters)
 {
-    const auto framed = [](const std::string& body) {
-        unsigned char sum = 0;
-        for (size_t i = 1; i < body.size(); ++i) {
-            sum ^= static_cast<unsigned char>(body[i]);
-        }
-        char tail[8];
-        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-        return body + tail;
-    };
-    const std::string fits = framed("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2, 'n') + ",1,,A,A,P");
-    const std::string longer = framed("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2 + 1, 'n') + ",1,,A,A,P");
+    const std::string fits = withChecksum("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2, 'n') + ",1,,A,A,P");
+    const std::string longer = withChecksum("$EIRRT," + std::string(82 - 7 - 9 - 3 - 2 + 1, 'n') + ",1,,A,A,P");
     ASSERT_EQ(fits.size(), 82u);
     ASSERT_EQ(longer.size(), 83u);
     EXPECT_TRUE(NmeaRRT::parse(fits));
     EXPECT_TRUE(NmeaRRT::parse(fits.substr(0, 80)));
     EXPECT_FALSE(NmeaRRT::parse(longer));
     EXPECT_FALSE(NmeaRRT::parse(longer.substr(0, 81)));
-    EXPECT_FALSE(NmeaRRT::parse(framed("$EIRRT," + std::string(400, 'n') + ",1,,A,A,P")));
+    EXPECT_FALSE(NmeaRRT::parse(withChecksum("$EIRRT," + std::string(400, 'n') + ",1,,A,A,P")));
 }
 
 TEST(NmeaRRT, ParseRefusesOtherText)

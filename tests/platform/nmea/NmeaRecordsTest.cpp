@@ -260,3 +260,14 @@ TEST(NmeaRecordsTest, ParseFieldsRefusesBadChecksums)
     EXPECT_FALSE(parseFields("ECEVE,,ECDIS,X*00").has_value());
     EXPECT_FALSE(parseFields("$ECEVE,,ECDIS,X").has_value());
 }
+
+// The checksum of "$ECTXT,01,01,A4" is 07: only the two hex digits "07" (or "07" cased either
+// way) are that checksum, not a number strtoul would also read as 7.
+TEST(NmeaRecordsTest, ParseFieldsTakesOnlyTwoHexDigitsAsTheChecksum)
+{
+    ASSERT_TRUE(parseFields("$ECTXT,01,01,A4*07\r\n").has_value());
+    for (const char* checksum : {" 7", "+7", "\v7", "\t7", "7 "}) {
+        EXPECT_FALSE(parseFields(std::string("$ECTXT,01,01,A4*") + checksum + "\r\n").has_value())
+            << "checksum \"" << checksum << "\"";
+    }
+}

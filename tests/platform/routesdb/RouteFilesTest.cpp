@@ -7,12 +7,15 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "RouteFixtures.h"
 #include "logger/LoggerStandIn.h"
 #include "routesdb/RoutesStandIn.h"
+#include "routesdb/RtzpPackage.h"
 
 using platform::LoggerStandIn;
 using platform::RoutesDbOperation;
@@ -566,6 +569,50 @@ TEST_F(RouteFilesTest, AFailedImportStoresNothing)
     routes->failNext(RoutesDbOperation::AddRoute);
     EXPECT_FALSE(routes->importRouteFile(w(kRtzData + "/samples/RevisionAttribute.rtz"), uid, false, {}));
     EXPECT_TRUE(storedUids().empty());
+}
+
+// A console started without LANG runs under the C locale, whose charset has no "ä": the route
+// entry of a package must still be found under its UTF-8 name, in our own packages and in
+// those of others, and the process's locale stays as it was.
+TEST(RtzpPackageTest, ARouteNameBeyondAsciiReadsUnderTheCLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    QTemporaryDir dir;
+    const QString name = QString::fromUtf8("Sk\u00e4rg\u00e5rd inlet");
+    const QByteArray text = QStringLiteral("<route><routeInfo routeName=\"%1\"/></route>").arg(name).toUtf8();
+    QByteArray package;
+    QString error;
+    ASSERT_TRUE(platform::RtzpPackage::write(name, text, package, error)) << error.toStdString();
+    QFile ours(dir.path() + "/ours.rtzp");
+    ASSERT_TRUE(ours.open(QIODevice::WriteOnly) && ours.write(package) == package.size());
+    ours.close();
+    // Another writer's: the name's bytes as UTF-8, with the zip flag that says so.
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    archive_write_set_format_option(zip, "zip", "hdrcharset", "UTF-8");
+    ASSERT_EQ(archive_write_open_filename(zip, QFile::encodeName(dir.path() + "/theirs.rtzp").constData()), ARCHIVE_OK);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, (name + ".RTZ").toUtf8().constData());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, text.size());
+    ASSERT_EQ(archive_write_header(zip, entry), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_data(zip, text.constData(), text.size()), text.size());
+    archive_entry_free(entry);
+    ASSERT_EQ(archive_write_close(zip), ARCHIVE_OK);
+    archive_write_free(zip);
+
+    for (const char* file : {"/ours.rtzp", "/theirs.rtzp"}) {
+        QByteArray readText;
+        QString readName;
+        EXPECT_TRUE(platform::RtzpPackage::read(dir.path() + file, readText, readName, error))
+            << file << ": " << error.toStdString();
+        EXPECT_EQ(readName, name) << file;
+        EXPECT_EQ(readText, text) << file;
+    }
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST_F(RouteFilesTest, SafeFileNames)

@@ -114,6 +114,27 @@ TEST(ScenarioParser, ValuesOutOfPlaceAreNamedByTheirKeys)
     }
 }
 
+// A start time is read in its one form only; what sscanf would also have taken (a sign, a
+// space, text after the "Z", a day the month does not have) is refused, not moved elsewhere.
+TEST(ScenarioParser, AStartTimeIsReadInItsOneFormOnly)
+{
+    const auto withTime = [](const std::string& time) {
+        return R"({"start": {"lat": 59, "lon": 10, "time": ")" + time + R"("}})";
+    };
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::parseText(withTime("2024-02-29T23:59:59Z"), "v.json", scenario, error)) << error;
+    EXPECT_EQ(scenario.startUtcMs, 1709251199000LL);
+    for (const char* time : {"2026-06-01T10:00:+0Z", "2026-06-01T10:00: 0Z", "+026-06-01T10:00:00Z",
+                             " 2026-06-01T10:00:00Z", "2026-06-01T10:00:00Zjunk", "26-06-01T10:00:00Z",
+                             "2026-02-31T10:00:00Z", "2025-02-29T10:00:00Z", "2100-02-29T10:00:00Z",
+                             "2026-04-31T10:00:00Z", "2026-06-01T24:00:00Z", "2026-06-01t10:00:00z"}) {
+        EXPECT_FALSE(ScenarioParser::parseText(withTime(time), "v.json", scenario, error)) << time;
+        EXPECT_EQ(error, std::string("scenario v.json: start.time: \"") + time +
+                             "\" is not a UTC time like 2026-06-01T10:00:00Z");
+    }
+}
+
 TEST(ScenarioTrack, DeadReckoningAlongLegsAndTurns)
 {
     // One nautical mile due north at 10 kn in 6 minutes.

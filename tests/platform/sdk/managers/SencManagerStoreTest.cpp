@@ -315,6 +315,29 @@ TEST_F(SencManagerStoreTest, CatalogueEntriesThatLeaveTheSetAreRefused)
     EXPECT_TRUE(messages(r).contains("file entry ..\\..\\x.000 leaves the exchange set")) << messages(r).toStdString();
 }
 
+// Numbers that read as numbers but lie off the earth ("nan", "inf", a longitude of 1704) give
+// no bounding box: a chart placed there would be drawn nowhere and found by no position.
+TEST_F(SencManagerStoreTest, ACatalogueBoundingBoxOffTheEarthIsRefused)
+{
+    for (const char* box : {"[59.8, 10.5, 59.95, 1704]", "['nan', 10.5, 59.95, 10.9]", "[59.8, '-inf', 59.95, 10.9]",
+                            "[-95, 10.5, 59.95, 10.9]", "[59.8, 10.5, 'inf', 10.9]"}) {
+        const QString root = makeSet("OFF_EARTH", kTwoCells);
+        ASSERT_TRUE(run("python3", {"-c",
+                                    "import sys\nsys.path.insert(0, sys.argv[1])\nimport make_exchange_set as m\n"
+                                    "open(sys.argv[2],'wb').write(m.catalogue([{'file':'VL600001\\\\VL600001.000',"
+                                    "'bbox':" + QString::fromLatin1(box) + ",'crc':m.crc_of(sys.argv[3])}]))\n",
+                                    QFileInfo(ECS_FIXTURE_SCRIPT).path(), root + "/CATALOG.031",
+                                    root + "/VL600001/VL600001.000"}))
+            << box;
+        ChartInstallationResults r;
+        EXPECT_FALSE(install(root, "Off_earth", r)) << box;
+        EXPECT_EQ(r.result, 28) << box;
+        EXPECT_TRUE(messages(r).contains("VL600001\\VL600001.000 has no bounding box")) << box << ": "
+                                                                                          << messages(r).toStdString();
+        EXPECT_EQ(dataset("Off_earth"), nullptr) << box;
+    }
+}
+
 TEST_F(SencManagerStoreTest, ATruncatedCatalogueNeverCrashesTheReader)
 {
     const QString root = makeSet("TRUNC", kTwoCells);
