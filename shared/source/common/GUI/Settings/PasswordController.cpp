@@ -12,6 +12,29 @@
 namespace velmora::ecs::gui {
 
 const QString PasswordController::kDefaultPassword = QStringLiteral("Tuvrek=5");
+const QString PasswordController::kHashFileName = QStringLiteral(".settingsHash");
+
+namespace {
+
+// Only the password file may be read or written, owner-only, like the digest it holds.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+bool PasswordController::isAcceptableFileName(const QString& hashFile)
+{
+    // The name comes from QML; it must name a file in the password directory and nothing
+    // outside it, nor a hidden file other than the password file itself.
+    if (hashFile.isEmpty() || hashFile.contains(QLatin1Char('/')) || hashFile.contains(QLatin1String(".."))) {
+        return false;
+    }
+    for (const QChar c : hashFile) {
+        if (c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return !hashFile.startsWith(QLatin1Char('.')) || hashFile == kHashFileName;
+}
 
 PasswordController::PasswordController(QObject* parent) : QObject(parent) {}
 
@@ -28,6 +51,10 @@ QString PasswordController::hashFilePath(const QString& hashFile)
         ECS_LOG(ERROR) << "settings is nullptr";
         return {};
     }
+    if (!isAcceptableFileName(hashFile)) {
+        ECS_LOG(ERROR) << "refused password file name " << hashFile.toStdString();
+        return {};
+    }
     return QString::fromStdString(root->getAppPaths()[3]) + QLatin1Char('/') + hashFile;
 }
 
@@ -37,6 +64,12 @@ bool PasswordController::writeHashFile(QSaveFile& file, const QString& password)
     // only flushed by the commit, which then takes a partial flush (a full disk, a file size
     // limit) for success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return false;
+    }
+    // The temporary file becomes the password file, so it gets the final mode before the
+    // digest is in it; an old file readable by others is replaced by an owner-only one.
+    if (!file.setPermissions(kOwnerOnly)) {
+        file.cancelWriting();
         return false;
     }
     const QByteArray digest = passwordHash(password);
@@ -86,6 +119,13 @@ int PasswordController::check(const QString& hashFile, const QString& passValue,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return -1;
+    }
+    // A file left readable by others by an earlier version is closed to them.
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((file.permissions() & kOthers) != 0) {
+        file.setPermissions(kOwnerOnly);
     }
     const QByteArray stored = file.readAll();
     return stored == passwordHash(passValue) ? 1 : 0;
