@@ -483,6 +483,21 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     root.removePermanentMessage("key");
 }
 
+// The models are initialised in the documented order when the chart scenes are ready.
+TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
+{
+    WindowlessGui root;
+    std::vector<std::string> order;
+    GuiBase::setModelInitialisationObserver([&order](const char* className) { order.emplace_back(className); });
+    root.postInitialize();
+    GuiBase::setModelInitialisationObserver({});
+    EXPECT_EQ(order, (std::vector<std::string>{"RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
+                                               "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
+                                               "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
+                                               "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
+                                               "DeadReconingModel", "SettingsModel"}));
+}
+
 // The check is the test's own code: it may set the next check from inside, which must neither
 // deadlock nor destroy the check while it runs.
 TEST_F(GuiRootTest, AModelCreationCheckMaySetTheNextCheckFromInside)
