@@ -19,6 +19,7 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
+#include "host/DriverInput.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -532,7 +533,10 @@ void ModuleHost::startDriverWhenShown()
             }
             m_driverTimer->stop();
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
-            QObject* driver = component->create(engine->rootContext());
+            // The driver's own context adds what only a driver needs: input and pictures.
+            auto* context = new QQmlContext(engine->rootContext(), component);
+            context->setContextProperty(QStringLiteral("HostDriver"), new DriverInput(quick));
+            QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
                 return;
