@@ -18,7 +18,7 @@ PACKAGES=(
   qml-module-qtquick-templates2 qml-module-qt-labs-settings
   # other dependencies
   libarchive-dev libgeographiclib-dev libpolyclipping-dev nlohmann-json3-dev
-  libboost-system-dev libx11-dev libxkbfile-dev libkf5networkmanagerqt-dev
+  libboost-system-dev libx11-dev libxkbfile-dev libkf5networkmanagerqt-dev libssl-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core

@@ -5,12 +5,15 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickItem>
 
 namespace platform {
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name)
+// The visual tree: the items a Repeater or a Loader makes are no QObject children, while
+// popups and other non-visual objects are the object children of their items.
+QObject* findBelow(QQuickItem* item, const QString& name)
 {
     if (item == nullptr) {
         return nullptr;
@@ -18,9 +21,11 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     if (item->objectName() == name) {
         return item;
     }
-    // The visual tree: the items a Repeater or a Loader makes are no QObject children.
+    if (QObject* child = item->findChild<QObject*>(name)) {
+        return child;
+    }
     for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
+        if (QObject* found = findBelow(child, name)) {
             return found;
         }
     }
@@ -31,23 +36,64 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
 
 DriverControl::DriverControl(QQuickWindow* window, QObject* parent) : QObject(parent), m_window(window) {}
 
-QQuickItem* DriverControl::item(const QString& objectName) const
+QObject* DriverControl::item(const QString& objectName) const
 {
-    return m_window ? findItem(m_window->contentItem(), objectName) : nullptr;
+    if (!m_window) {
+        return nullptr;
+    }
+    if (QObject* found = m_window->findChild<QObject*>(objectName)) {
+        return found;
+    }
+    return findBelow(m_window->contentItem(), objectName);
 }
 
-bool DriverControl::click(QQuickItem* item) const
+QVariantList DriverControl::centreOf(QObject* object) const
 {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!m_window || item == nullptr || item->window() != m_window) {
+        return {};
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
+    return {centre.x(), centre.y()};
+}
+
+QVariantList DriverControl::rectOf(QObject* object) const
+{
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!m_window || item == nullptr || item->window() != m_window) {
+        return {};
+    }
+    const QRectF rect = item->mapRectToScene(QRectF(0.0, 0.0, item->width(), item->height()));
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+bool DriverControl::click(QObject* object) const
+{
+    auto* item = qobject_cast<QQuickItem*>(object);
     if (!m_window || item == nullptr || item->window() != m_window || !item->isVisible()) {
         return false;
     }
-    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const QPointF global = m_window->mapToGlobal(at.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &press);
-    QCoreApplication::sendEvent(m_window, &release);
+    const QVariantList centre = centreOf(item);
+    clickAt(centre.at(0).toReal(), centre.at(1).toReal());
     return true;
+}
+
+void DriverControl::clickAt(qreal x, qreal y) const
+{
+    if (!m_window) {
+        return;
+    }
+    const QPointF at(x, y);
+    sendMouse(QEvent::MouseMove, at, Qt::NoButton);
+    sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void DriverControl::sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, at, m_window->mapToGlobal(at.toPoint()), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &event);
 }
 
 void DriverControl::keyClick(int key) const

@@ -1,26 +1,34 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariantList>
 
 namespace platform {
 
-// What a --drive component may do in the main window beyond what the module's QML offers:
-// find an item by its object name, click it as a user would (press and release at its centre,
-// delivered to the window), press a key where the focus is, and take a picture of the window. Published to the driver as
+// What a --drive component may do in the main window beyond what the module's QML offers, as a
+// navigator at the console would: find an object by its name, click an item or a point through
+// the window's own input handling (so that whatever covers the item takes the click instead),
+// press a key where the focus is, and take a picture of the window. Published to the driver as
 // "Driver".
 class DriverControl : public QObject {
     Q_OBJECT
 public:
     explicit DriverControl(QQuickWindow* window, QObject* parent = nullptr);
 
-    // The first item with this object name in the window's visual tree; null when none.
-    Q_INVOKABLE QQuickItem* item(const QString& objectName) const;
-    // A left click at the item's centre; false when the item is not shown in the window.
-    Q_INVOKABLE bool click(QQuickItem* item) const;
+    // The first object with this name below the window, items and popups alike; null when none.
+    Q_INVOKABLE QObject* item(const QString& objectName) const;
+    // A left click at the centre of a shown item; false when it is no item shown in the window.
+    Q_INVOKABLE bool click(QObject* item) const;
+    // A left click at a point of the window, in its own coordinates.
+    Q_INVOKABLE void clickAt(qreal x, qreal y) const;
+    // The centre of an item in window coordinates, as [x, y]; empty when it is no item.
+    Q_INVOKABLE QVariantList centreOf(QObject* item) const;
+    // Where an item lies in window coordinates, as [x, y, width, height]; empty when it is no item.
+    Q_INVOKABLE QVariantList rectOf(QObject* item) const;
     // A press and release of `key` (a Qt.Key_ value) sent to the window, which hands it to the
     // item with the active focus.
     Q_INVOKABLE void keyClick(int key) const;
@@ -31,6 +39,8 @@ public:
     Q_INVOKABLE bool screenshot(const QString& path) const;
 
 private:
+    void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const;
+
     QPointer<QQuickWindow> m_window;
 };
 

@@ -37,6 +37,7 @@ MediumFile::Result readEntry(const QString& archivePath, const QString& entryNam
             }
             if (archive_entry_size(entry) > maxBytes) {
                 error = "entry " + entryName.toStdString() + " is larger than " + std::to_string(maxBytes) + " bytes";
+                result = MediumFile::Unfit;
                 break;
             }
             QByteArray data(static_cast<int>(archive_entry_size(entry)), '\0');
@@ -69,10 +70,15 @@ MediumFile::Result MediumFile::read(const QString& path, qint64 maxBytes, QByteA
         }
         if (file.size() > maxBytes) {
             error = "larger than " + std::to_string(maxBytes) + " bytes";
-            return Unreadable;
+            return Unfit;
         }
         out = file.readAll();
         return Read;
+    }
+    if (info.exists()) {
+        // Never read: a device such as /dev/zero has no end.
+        error = "not a regular file";
+        return Unfit;
     }
     for (int slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
         const QString prefix = path.left(slash);

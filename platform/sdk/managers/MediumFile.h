@@ -12,7 +12,9 @@ namespace platform {
 // hold anything.
 class MediumFile {
 public:
-    enum Result { Read, Unreadable, ArchiveUnreadable };
+    // Unfit: there is something under the name, but not a file of a plausible size (a
+    // directory, a device or a link to one, or more than the bound).
+    enum Result { Read, Unreadable, ArchiveUnreadable, Unfit };
 
     static Result read(const QString& path, qint64 maxBytes, QByteArray& out, std::string& error);
 };

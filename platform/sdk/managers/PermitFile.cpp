@@ -28,7 +28,7 @@ bool PermitFile::parse(const QByteArray& content, std::vector<std::pair<Permit, 
     bool date = false;
     bool version = false;
     bool enc = false;
-    static const QRegularExpression dateLine(QStringLiteral("^:DATE \\d{8} \\d{2}:\\d{2}$"));
+    static const QRegularExpression dateLine(QStringLiteral("^:DATE (\\d{8}) (\\d{2}:\\d{2})$"));
     static const QRegularExpression versionLine(QStringLiteral("^:VERSION \\d+$"));
     static const QRegularExpression cellName(QStringLiteral("^[A-Z0-9]{8}$"));
     std::vector<std::pair<Permit, InstallationResult>> permits;
@@ -38,8 +38,12 @@ bool PermitFile::parse(const QByteArray& content, std::vector<std::pair<Permit, 
             continue;
         }
         if (!enc) {
-            if (dateLine.match(line).hasMatch()) {
-                date = true;
+            const QRegularExpressionMatch dated = dateLine.match(line);
+            if (dated.hasMatch()) {
+                // The date and time the file was made; a header that names none that exists
+                // is no header.
+                date = QDate::fromString(dated.captured(1), QStringLiteral("yyyyMMdd")).isValid() &&
+                       QTime::fromString(dated.captured(2), QStringLiteral("hh:mm")).isValid();
             } else if (versionLine.match(line).hasMatch()) {
                 version = true;
             } else if (line == QLatin1String(":ENC")) {

@@ -9,6 +9,7 @@
 #include "ArchiveExtractor.h"
 #include "MediumFile.h"
 #include "PermitFile.h"
+#include "X509SelfSignature.h"
 #include "event_dispatch/EventIds.h"
 #include "sdk/Codes.h"
 #include "sdk/IChartCell.h"
@@ -729,14 +730,16 @@ bool SencManagerStandIn::installPermits(const std::wstring& path, PermitInstalla
     const MediumFile::Result read = MediumFile::read(file, kMaxPermitFileBytes, content, error);
     if (read != MediumFile::Read) {
         m_log->record("SencManager: " + file.toStdString() + ": " + error);
-        r.result = read == MediumFile::ArchiveUnreadable ? 36 : 35;
+        // Something that is no permit file at all is a format fault of the medium's content,
+        // which the navigator can act on; only a file that cannot be read is an internal one.
+        r.result = read == MediumFile::ArchiveUnreadable ? 36 : read == MediumFile::Unfit ? kPermitFormatIncorrect : 35;
         return false;
     }
     std::vector<std::pair<Permit, InstallationResult>> parsed;
     std::map<std::wstring, uint32_t> editions;
     if (!PermitFile::parse(content, parsed, &editions)) {
-        m_log->record("SencManager: " + file.toStdString() + ": no :DATE, :VERSION and :ENC header");
-        r.result = 35;
+        m_log->record("SencManager: " + file.toStdString() + ": no valid :DATE, :VERSION and :ENC header");
+        r.result = kPermitFormatIncorrect;
         return false;
     }
     if (consumeFailure("installPermits")) {
@@ -826,7 +829,7 @@ bool SencManagerStandIn::deletePermits(const std::vector<Permit>& permits, Permi
     return r.result == 39;
 }
 
-bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate& out)
+SencManagerStandIn::CertificateRead SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate& out)
 {
     out = SACertificate{};
     const QString file = QString::fromStdWString(path);
@@ -834,9 +837,10 @@ bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate
     constexpr qint64 kMaxCertificateBytes = 1 << 20;
     QByteArray bytes;
     std::string error;
-    if (MediumFile::read(file, kMaxCertificateBytes, bytes, error) != MediumFile::Read) {
+    const MediumFile::Result read = MediumFile::read(file, kMaxCertificateBytes, bytes, error);
+    if (read != MediumFile::Read) {
         m_log->record("SencManager: " + file.toStdString() + ": " + error);
-        return false;
+        return read == MediumFile::Unfit ? CertificateRead::NotACertificate : CertificateRead::Unreadable;
     }
     QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
     if (certificates.isEmpty()) {
@@ -844,7 +848,7 @@ bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate
     }
     if (certificates.isEmpty() || certificates.first().isNull()) {
         m_log->record("SencManager: " + file.toStdString() + ": not an X.509 certificate in PEM or DER");
-        return false;
+        return CertificateRead::NotACertificate;
     }
     const QSslCertificate& certificate = certificates.first();
     QStringList name = certificate.subjectInfo(QSslCertificate::CommonName);
@@ -857,23 +861,44 @@ bool SencManagerStandIn::readCertificate(const std::wstring& path, SACertificate
     out.end = certificate.expiryDate().toMSecsSinceEpoch();
     out.engineBytes1 = certificate.toDer();
     out.engineBytes2 = certificate.digest(QCryptographicHash::Sha256);
-    std::lock_guard<std::mutex> lock(m_storeMutex);
-    out.isIHO = organisation.contains(QStringLiteral("IHO")) || m_ihoFingerprints.count(out.engineBytes2.toHex()) != 0;
-    return true;
+    bool noFingerprints = false;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        noFingerprints = m_ihoFingerprints.empty();
+        out.isIHO = noFingerprints ? organisation.contains(QStringLiteral("IHO"))
+                                   : m_ihoFingerprints.count(out.engineBytes2.toHex()) != 0;
+    }
+    if (noFingerprints) {
+        // Anyone can write "IHO" into a subject: without a configured fingerprint that is all
+        // there is to go by.
+        m_log->record("SencManager: " + file.toStdString() +
+                      ": no IHO fingerprint configured, the IHO mark follows the subject's organisation");
+    }
+    return X509SelfSignature::verifies(out.engineBytes1) ? CertificateRead::Read : CertificateRead::BadSignature;
 }
 
 bool SencManagerStandIn::installCertificate(const std::wstring& path, SACertInstallationResults& r)
 {
     r = SACertInstallationResults{};
-    if (consumeFailure("installCertificate") || !readCertificate(path, r.certificate)) {
-        r.result = 41;
+    if (consumeFailure("installCertificate")) {
+        r.result = kCertificateInternalError;
+        return false;
+    }
+    switch (readCertificate(path, r.certificate)) {
+    case CertificateRead::Read: break;
+    case CertificateRead::Unreadable: r.result = kCertificateInternalError; return false;
+    case CertificateRead::NotACertificate: r.result = kCertificateFormatIncorrect; return false;
+    case CertificateRead::BadSignature:
+        m_log->record("SencManager: " + QString::fromStdWString(path).toStdString() +
+                      ": the certificate's signature does not verify with its own key");
+        r.result = kCertificateInvalid;
         return false;
     }
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
         std::string error;
         if (!ensureStoreLocked(error)) {
-            r.result = 41;
+            r.result = kCertificateInternalError;
             return false;
         }
         ChartStore::State next = m_store.state();
@@ -886,7 +911,7 @@ bool SencManagerStandIn::installCertificate(const std::wstring& path, SACertInst
         next.certificates.push_back(r.certificate);
         if (!m_store.commit(std::move(next), error)) {
             m_log->record("SencManager: " + error);
-            r.result = 41;
+            r.result = kCertificateInternalError;
             return false;
         }
     }
@@ -976,7 +1001,10 @@ bool SencManagerStandIn::putPermits(const std::vector<Permit>& permits)
 
 bool SencManagerStandIn::getCertificateInfo(const std::wstring& path, SACertificate& out)
 {
-    return readCertificate(path, out);
+    // A description of what the file holds; whether it may be installed is the installation's
+    // question.
+    const CertificateRead read = readCertificate(path, out);
+    return read == CertificateRead::Read || read == CertificateRead::BadSignature;
 }
 
 void SencManagerStandIn::setIhoFingerprints(const std::set<QByteArray>& sha256Hex)

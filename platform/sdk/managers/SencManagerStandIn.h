@@ -82,7 +82,8 @@ public:
     void holdInstallCharts();
     void releaseInstallCharts();
     bool waitForInstallChartsHeld(int timeoutMs);
-    // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own.
+    // SHA-256 fingerprints (lower-case hex) of certificates taken as the IHO's own. Without
+    // any, a certificate whose subject's organisation is "IHO" is taken as the IHO's.
     void setIhoFingerprints(const std::set<QByteArray>& sha256Hex);
     // The chart store's directory; without one the store lives in a private temporary
     // directory. Loading it publishes event 41.
@@ -116,9 +117,18 @@ private:
     const std::weak_ptr<SdkEngine> m_engine;
     SceneAttachments m_attachments;
 
-    // Reads an X.509 certificate in PEM or DER; the call log names the file and the reason
-    // when it is none.
-    bool readCertificate(const std::wstring& path, SACertificate& out);
+    // The result codes of refused certificates and permits: SSE 06, SSE 07, SSE 12 and the
+    // internal error of a certificate installation.
+    static constexpr InstallationResult kCertificateInvalid = 5;
+    static constexpr InstallationResult kCertificateFormatIncorrect = 6;
+    static constexpr InstallationResult kPermitFormatIncorrect = 11;
+    static constexpr InstallationResult kCertificateInternalError = 41;
+
+    enum class CertificateRead { Read, Unreadable, NotACertificate, BadSignature };
+    // Reads an X.509 certificate in PEM or DER and fills `out` from it, also when its
+    // self-signature does not verify; the call log names the file and the reason when it is
+    // none.
+    CertificateRead readCertificate(const std::wstring& path, SACertificate& out);
 
     bool consumeFailure(const std::string& operation);
     int64_t now();

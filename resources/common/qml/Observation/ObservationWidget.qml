@@ -18,7 +18,7 @@ Rectangle {
     readonly property string distanceUnit: km ? qsTr("km") : qsTr("NM")
     readonly property int calculationType: model ? model.calculationType : -1
     readonly property bool calculated: model ? model.isCalculated : false
-    readonly property bool dialogOpen: modeDialog.opened || acceptDialog.opened || resetDialog.opened
+    readonly property bool dialogOpen: modeDialog.opened || acceptDialog.opened || resetDialog.opened || timeDialog.opened
     property var devices: []
     property var candidates: []
     property string message: ""
@@ -98,8 +98,9 @@ Rectangle {
         if (calculationType === -1)
             modeDialog.open()
     }
-    // The dialogs are modal over the whole window: a page put away takes them with it, and the
-    // mode question comes back when the page is shown again without a mode.
+    // The dialogs hold this page only: the chart, the menu, the one-touch buttons and the alerts
+    // stay usable while one asks. A page put away takes them with it, and the mode question
+    // comes back when the page is shown again without a mode.
     onVisibleChanged: {
         if (visible) {
             showCoords()
@@ -313,12 +314,28 @@ Rectangle {
         }
     }
 
+    // While a dialog asks, the rest of the page takes no input and is dimmed.
+    MouseArea {
+        objectName: "ObservationDialogShade"
+        anchors.fill: parent
+        z: 100
+        visible: widget.dialogOpen
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel.accepted = true
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: 0.25
+        }
+    }
+
     Dialog {
         id: modeDialog
         objectName: "ObservationModeDialog"
         width: 420 * sdkView.sf
         anchors.centerIn: parent
-        modal: true
+        modal: false
         closePolicy: Popup.NoAutoClose
         title: qsTr("Select observation mode:")
         property int choice: 0
@@ -347,16 +364,20 @@ Rectangle {
         objectName: "ObservationAcceptDialog"
         width: 420 * sdkView.sf
         anchors.centerIn: parent
-        modal: true
+        modal: false
         title: qsTr("Accept as DR origin?") + "\nLAT: " + latLabel.value + "; LON: " + lonLabel.value
+        closePolicy: Popup.NoAutoClose
         footer: DialogButtonBox {
-            Button { text: qsTr("Apply"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-            Button { text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "ObservationAcceptApply"; text: qsTr("Apply"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "ObservationAcceptCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
         onAccepted: {
-            widget.model.apply()
-            widget.model.saveToLogbook(true)
+            // Only a fix that dead reckoning took is recorded as accepted.
+            var applied = widget.model.apply() === true
+            widget.model.saveToLogbook(applied)
             widget.model.reset()
+            if (!applied)
+                widget.message = qsTr("The fix could not be accepted as DR origin")
             modeDialog.open()
         }
         onRejected: {
@@ -371,7 +392,7 @@ Rectangle {
         objectName: "ObservationResetDialog"
         width: 420 * sdkView.sf
         anchors.centerIn: parent
-        modal: true
+        modal: false
         title: qsTr("The observation will be reset.\nContinue?")
         onAboutToShow: widget.clearResults()
         footer: DialogButtonBox {
@@ -406,7 +427,7 @@ Rectangle {
             return Math.floor(at.getTime() / 1000)
         }
         anchors.centerIn: parent
-        modal: true
+        modal: false
         contentItem: Row {
             spacing: 6 * sdkView.sf
             TextField { id: dateField; inputMask: "99.99.9999" }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include "AisMessagesModel.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "GUI/Ais/AisModel.h"
@@ -272,6 +273,11 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!strictUnpack(payload, number)) {
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
+        }
+        if (gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr) {
+            if (gui->m_aisMessagesModel != nullptr) {
+                gui->m_aisMessagesModel->atonsMessageRead(number);
+            }
         }
         break;
     }

@@ -85,6 +85,7 @@ namespace {
 
 std::mutex g_creationCheckMutex;
 GuiBase::ModelCreationCheck g_creationCheck;
+GuiBase::ModelInitialisationObserver g_initialisationObserver;
 
 // Equal when the difference is negligible against the smaller magnitude.
 bool fuzzyEqual(double a, double b)
@@ -227,6 +228,24 @@ GuiBase::~GuiBase()
         m_brightnessQuery->disconnect(this);
         m_brightnessQuery->kill();
         m_brightnessQuery->waitForFinished(1000);
+    }
+}
+
+void GuiBase::setModelInitialisationObserver(ModelInitialisationObserver observer)
+{
+    std::lock_guard<std::mutex> lock(g_creationCheckMutex);
+    g_initialisationObserver = std::move(observer);
+}
+
+void GuiBase::noteModelInitialisation(const char* className)
+{
+    ModelInitialisationObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(g_creationCheckMutex);
+        observer = g_initialisationObserver;
+    }
+    if (observer) {
+        observer(className);
     }
 }
 
@@ -374,45 +393,21 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
-    if (m_routesListModel != nullptr) {
-        m_routesListModel->initialize();
-    }
-    if (m_routesEditModel != nullptr) {
-        m_routesEditModel->initialize();
-    }
-    if (m_voyageWidgetModel != nullptr) {
-        m_voyageWidgetModel->initialize();
-    }
-    if (m_commonModel != nullptr) {
-        m_commonModel->initialize();
-    }
-    if (m_groundCheckWidgetModel != nullptr) {
-        m_groundCheckWidgetModel->initialize();
-    }
-    if (m_alertModel != nullptr) {
-        m_alertModel->initialize();
-    }
-    if (m_sencWidgetModel != nullptr) {
-        m_sencWidgetModel->initialize();
-    }
-    if (m_navigationWidgetModel != nullptr) {
-        m_navigationWidgetModel->initialize();
-    }
-    if (m_aisModel != nullptr) {
-        m_aisModel->initialize();
-    }
-    if (m_echoSounderDiagramModel != nullptr) {
-        m_echoSounderDiagramModel->initialize();
-    }
-    if (m_systemStatusModel != nullptr) {
-        m_systemStatusModel->initialize();
-    }
-    if (m_deadReconingModel != nullptr) {
-        m_deadReconingModel->initialize();
-    }
-    if (m_settingsModel != nullptr) {
-        m_settingsModel->initialize();
-    }
+    initializeModel("RoutesListModel", m_routesListModel);
+    initializeModel("RoutesEditModel", m_routesEditModel);
+    initializeModel("VoyageWidgetModel", m_voyageWidgetModel);
+    initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
+    initializeModel("CommonModel", m_commonModel);
+    initializeModel("AlertModel", m_alertModel);
+    initializeModel("SencWidgetModel", m_sencWidgetModel);
+    initializeModel("NavigationWidgetModel", m_navigationWidgetModel);
+    initializeModel("AisModel", m_aisModel);
+    initializeModel("EchoSounderDiagramModel", m_echoSounderDiagramModel);
+    initializeModel("SystemStatusModel", m_systemStatusModel);
+    initializeModel("RadarListModel", m_radarListModel);
+    initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
+    initializeModel("DeadReconingModel", m_deadReconingModel);
+    initializeModel("SettingsModel", m_settingsModel);
 
     // The data server watches the window's input for the bridge watch alarm.
     App* app = App::GetInstance();

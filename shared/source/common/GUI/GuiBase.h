@@ -165,6 +165,9 @@ public:
     // allocation failure would. Empty by default.
     using ModelCreationCheck = std::function<bool(const char* className)>;
     static void setModelCreationCheck(ModelCreationCheck check);
+    // Test seam: told the class of each model that postInitialize initialises, just before.
+    using ModelInitialisationObserver = std::function<void(const char* className)>;
+    static void setModelInitialisationObserver(ModelInitialisationObserver observer);
 
     // How long a message shows when its caller gives no lifetime, in seconds.
     static constexpr int kDefaultMessageSeconds = 15;
@@ -302,6 +305,10 @@ protected:
     template <class T, class... Args>
     static T* createModel(const char* className, Args&&... args);
     static bool modelCreationAllowed(const char* className);
+    // Initialises a model that exists, telling the observer first.
+    template <class T>
+    static void initializeModel(const char* className, T* model);
+    static void noteModelInitialisation(const char* className);
 
     QQmlApplicationEngine* m_engine = nullptr;
 
@@ -348,6 +355,15 @@ private:
     QProcess* m_brightnessQuery = nullptr;
     bool m_brightnessQueryPending = false;
 };
+
+template <class T>
+void GuiBase::initializeModel(const char* className, T* model)
+{
+    if (model != nullptr) {
+        noteModelInitialisation(className);
+        model->initialize();
+    }
+}
 
 template <class T, class... Args>
 T* GuiBase::createModel(const char* className, Args&&... args)

@@ -12,12 +12,14 @@
 #include <map>
 
 #include "Clients/IRadarSensorSettingsClient.h"
+#include "Clients/IVoyageProcessorClient.h"
 #include "GUI/GuiBase.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "app/App.h"
 #include "logbook/ILogBook.h"
 #include "logger/Log.h"
+#include "routes/RouteRecords.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 #include "utils/TimeSource.h"
@@ -339,7 +341,9 @@ void SettingsJournal::getCurrentSettings(LogRecordSettings* record)
             vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
         record->underKeelAllowance = vessel->getSetting(VesselSettings::VESSEL_CLEARENCE).toDouble();
         record->verticalDimensionCwl = vessel->getSetting(VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
-        // The water-level correction joins here with the under-keel-clearance manager.
+        if (const UKCManager* ukc = app->ukcManager()) {
+            record->waterLevelCorrection = ukc->waterLevel();
+        }
         record->ccrpToBow = vessel->getSetting(VesselSettings::VESSEL_CCRP_A).toDouble();
         record->ccrpToStern = vessel->getSetting(VesselSettings::VESSEL_CCRP_B).toDouble();
         record->ccrpToPort = vessel->getSetting(VesselSettings::VESSEL_CCRP_C).toDouble();
@@ -382,7 +386,11 @@ void SettingsJournal::getCurrentSettings(LogRecordSettings* record)
         }
     }
 
-    // The active voyage's route (fillVoyage) joins here with the voyage processor.
+    if (const IVoyageProcessorClient* voyage = app->voyageProcessorClient()) {
+        if (const std::shared_ptr<::Route> route = voyage->getVoyage()) {
+            fillVoyage(*record, route->name, route->checkSettings.minimumDistance);
+        }
+    }
 
     if (GroundingCheckSettings* groundingCheck = m_settings.groundingCheckSettings()) {
         const bool manual = groundingCheck->getSetting(GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT).toBool();

@@ -50,7 +50,29 @@ void storeModule(std::mutex& mutex, std::weak_ptr<T>& target, std::weak_ptr<T> v
     std::lock_guard<std::mutex> lock(mutex);
     target = std::move(value);
 }
+std::mutex g_componentCheckMutex;
+App::ComponentCreationCheck g_componentCheck;
 } // namespace
+
+void App::setComponentCreationCheck(ComponentCreationCheck check)
+{
+    std::lock_guard<std::mutex> lock(g_componentCheckMutex);
+    g_componentCheck = std::move(check);
+}
+
+template <class T>
+T* App::createComponent(const char* className)
+{
+    ComponentCreationCheck check;
+    {
+        std::lock_guard<std::mutex> lock(g_componentCheckMutex);
+        check = g_componentCheck;
+    }
+    if (check && !check(className)) {
+        return nullptr;
+    }
+    return new (std::nothrow) T(this);
+}
 
 App::App()
 {
@@ -203,65 +225,65 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
 void App::createComponents()
 {
     // In the start-up order.
-    if (auto* routes = new (std::nothrow) Routes(this)) {
+    if (auto* routes = createComponent<Routes>("Routes")) {
         m_routes = routes;
     } else {
         ECS_LOG(ERROR) << "Failed create Routes";
     }
-    if (auto* ownShip = new (std::nothrow) vessel::OwnShip(this)) {
+    if (auto* ownShip = createComponent<vessel::OwnShip>("OwnShip")) {
         m_ownShip = ownShip;
     } else {
         ECS_LOG(ERROR) << "Failed create OwnShip";
     }
-    if (auto* certificatesWatcher = new (std::nothrow) CertificatesWatcher(this)) {
+    if (auto* certificatesWatcher = createComponent<CertificatesWatcher>("CertificatesWatcher")) {
         m_certificatesWatcher = certificatesWatcher;
     } else {
         ECS_LOG(ERROR) << "Failed create CertificatesWatcher";
     }
-    if (auto* ukcManager = new (std::nothrow) UKCManager(this)) {
+    if (auto* ukcManager = createComponent<UKCManager>("UKCManager")) {
         m_ukcManager = ukcManager;
     } else {
         ECS_LOG(ERROR) << "Failed create UKCManager";
     }
-    if (auto* externalDevices = new (std::nothrow) devices::ExternalDevices(this)) {
+    if (auto* externalDevices = createComponent<devices::ExternalDevices>("ExternalDevices")) {
         m_externalDevices = externalDevices;
     } else {
-        ECS_LOG(ERROR) << "Failed create ExternalDevices";
+        ECS_LOG(ERROR) << "Failed create External Devices";
     }
-    if (auto* voyageProcessor = new (std::nothrow) voyage::VoyageProcessor(this)) {
+    if (auto* voyageProcessor = createComponent<voyage::VoyageProcessor>("VoyageProcessor")) {
         m_voyageProcessor = voyageProcessor;
         setVoyageProcessorClient(voyageProcessor);
     } else {
-        ECS_LOG(ERROR) << "Failed create VoyageProcessor";
+        ECS_LOG(ERROR) << "Failed create Voyage Processor";
     }
-    if (auto* sensors = new (std::nothrow) sensorsProc::Sensors(this)) {
+    if (auto* sensors = createComponent<sensorsProc::Sensors>("Sensors")) {
         m_sensors = sensors;
     } else {
         ECS_LOG(ERROR) << "Failed create Sensors";
     }
-    if (auto* dataServer = new (std::nothrow) DataServer(this)) {
+    if (auto* dataServer = createComponent<DataServer>("DataServer")) {
         m_dataServer = dataServer;
     } else {
         ECS_LOG(ERROR) << "Failed create DataServer";
     }
-    if (auto* usw = new (std::nothrow) UswRadioStationHandler(this)) {
+    if (auto* usw = createComponent<UswRadioStationHandler>("UswRadioStationHandler")) {
         m_uswRadioStationHandler = usw;
     } else {
         ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
     }
-    if (auto* appModeManager = new (std::nothrow) AppModeManager(this)) {
+    if (auto* appModeManager = createComponent<AppModeManager>("AppModeManager")) {
         m_appModeManager = appModeManager;
     } else {
         ECS_LOG(ERROR) << "Failed create AppModeManager";
     }
-    if (auto* targets = new (std::nothrow) vessel::Targets(this)) {
+    if (auto* targets = createComponent<vessel::Targets>("Targets")) {
         m_targets = targets;
         setTargetsClient(targets);
     } else {
         ECS_LOG(ERROR) << "Failed create Targets";
     }
     // The grounding check comes last: it reads the own ship and the UKC manager.
-    if (auto* groundingCheck = new (std::nothrow) GroundingCheck(this)) {
+    if (auto* groundingCheck = createComponent<GroundingCheck>("GroundingCheck")) {
         m_groundingCheck = groundingCheck;
     } else {
         ECS_LOG(ERROR) << "Failed create GroundingCheck";

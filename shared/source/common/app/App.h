@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <functional>
 #include <mutex>
 
 #include "application_settings/ApplicationPaths.h"
@@ -100,6 +101,11 @@ public:
 
     static const QStringList& getPreinstalledDatasets();
 
+    // Test seam: asked before each component is created; false makes that creation fail as an
+    // allocation failure would. Empty by default.
+    using ComponentCreationCheck = std::function<bool(const char* className)>;
+    static void setComponentCreationCheck(ComponentCreationCheck check);
+
     // Components: null until created, or when creation failed.
     vessel::OwnShip* GetOwnShip() const { return m_ownShip; }
     vessel::Targets* GetTargets() const { return m_targets; }
@@ -175,6 +181,9 @@ private:
     ~App() override;
     void releaseInstance();
     void createComponents();
+    // A component with a non-throwing allocation; null when it failed.
+    template <class T>
+    T* createComponent(const char* className);
     // The release steps of the components that exist; runs on the GUI thread.
     void shutdownComponents();
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import QtQuick.Controls 2.15 as C2
 import QtQuick.Controls.Styles 1.4
 
 // The table every logbook page shows: rows grouped in sections by their date, alternating
@@ -42,6 +43,11 @@ TableView {
                                   : (styleData.alternate ? styles.panelBackground : styles.buttonBackground)
     }
     headerDelegate: Rectangle {
+        id: header
+        // The abbreviation's meaning while the pointer rests on its title.
+        readonly property string tooltip: table.headerTooltips[styleData.column] !== undefined
+                                          ? String(table.headerTooltips[styleData.column]) : ""
+        objectName: "LogbookTableHeader"
         height: 32 * sdkView.sf
         color: styles.panelBackgroundAlt
         border.width: 1
@@ -55,6 +61,12 @@ TableView {
             font.bold: true
             font.pixelSize: 16 * sdkView.sf
             color: styles.textColor
+        }
+        C2.ToolTip {
+            objectName: "LogbookTableHeaderTooltip"
+            visible: styleData.containsMouse === true && header.tooltip !== ""
+            text: header.tooltip
+            delay: 500
         }
     }
 }

@@ -39,6 +39,19 @@ Item {
         C1.TableViewColumn {
             property int columnIndex: 0
             delegate: Item {
+                id: cell
+                // The caption's abbreviation explained, when tooltips are on.
+                readonly property string tooltip: columnIndex === 0 && styleData.row >= 0
+                                                  && typeof TooltipControllerObj !== "undefined"
+                                                  && TooltipControllerObj.enabled ? page.tooltip(styleData.row) : ""
+                objectName: columnIndex === 0 ? "LogbookSettingsCaption" : ""
+                HoverHandler { id: cellHover }
+                ToolTip {
+                    objectName: "LogbookSettingsCaptionTooltip"
+                    visible: cellHover.hovered && cell.tooltip !== ""
+                    text: cell.tooltip
+                    delay: 500
+                }
                 Text {
                     anchors.fill: parent
                     anchors.leftMargin: columnIndex === 0 ? 3 : 0

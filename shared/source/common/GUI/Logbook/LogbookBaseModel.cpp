@@ -20,6 +20,9 @@ namespace velmora::ecs::gui {
 
 namespace {
 
+// The end flag of the job the calling thread runs for a page; null on every other thread.
+thread_local std::atomic<bool>* t_jobEnded = nullptr;
+
 uint64_t secondsTextToMs(const QString& text)
 {
     bool ok = false;
@@ -34,6 +37,17 @@ LogbookBaseModel::LogbookBaseModel(QObject* parent) : QAbstractTableModel(parent
     const QDate today = QDateTime::currentDateTime().date();
     m_from = static_cast<uint64_t>(QDateTime(today, QTime(0, 0, 0, 0)).toMSecsSinceEpoch());
     m_to = static_cast<uint64_t>(QDateTime(today, QTime(23, 59, 59, 0)).toMSecsSinceEpoch());
+    // Connected first, so that a job is marked ended on its own thread before its end reaches
+    // the handler: the handler releases only the jobs that ended, and a refresh job may still
+    // run when a show job's end arrives.
+    connect(
+        this, &LogbookBaseModel::busyChanged, this,
+        [](bool busy) {
+            if (!busy && t_jobEnded != nullptr) {
+                t_jobEnded->store(true);
+            }
+        },
+        Qt::DirectConnection);
     connect(this, &LogbookBaseModel::busyChanged, this, &LogbookBaseModel::onBusyChanged, Qt::QueuedConnection);
 }
 
@@ -76,9 +90,10 @@ void LogbookBaseModel::refresh(QString from_int, QString to_int, int offset)
         return;
     }
     m_refreshRegistered = true;
+    m_refreshEnded = false;
     // The previous job has emitted its end and is finishing or finished.
     join(m_refreshThread);
-    m_refreshThread = std::thread([this] { asyncRefresh(); });
+    m_refreshThread = std::thread([this] { runJob(m_refreshEnded, [this] { asyncRefresh(); }); });
     if (m_objectsVisible) {
         setObjectsVisibility(false);
     }
@@ -90,8 +105,16 @@ void LogbookBaseModel::startShowJob(std::function<void()> job)
         return;
     }
     m_showRegistered = true;
+    m_showEnded = false;
     join(m_showThread);
-    m_showThread = std::thread(std::move(job));
+    m_showThread = std::thread([this, job = std::move(job)] { runJob(m_showEnded, job); });
+}
+
+void LogbookBaseModel::runJob(std::atomic<bool>& ended, const std::function<void()>& job)
+{
+    t_jobEnded = &ended;
+    job();
+    t_jobEnded = nullptr;
 }
 
 void LogbookBaseModel::setObjectsVisibility(bool /*visible*/) {}
@@ -146,8 +169,14 @@ void LogbookBaseModel::onBusyChanged(bool busy)
     m_busy = busy;
     if (!busy) {
         resetView();
-        m_refreshRegistered = false;
-        m_showRegistered = false;
+        // Only a job that has ended is released, so that the next request never joins a job
+        // that still runs.
+        if (m_refreshEnded) {
+            m_refreshRegistered = false;
+        }
+        if (m_showEnded) {
+            m_showRegistered = false;
+        }
     }
 }
 

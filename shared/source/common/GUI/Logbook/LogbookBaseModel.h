@@ -91,6 +91,8 @@ protected:
 private:
     void onBusyChanged(bool busy);
     static void join(std::thread& thread);
+    // Runs a job on its thread; the job's busyChanged(false) raises `ended` there.
+    static void runJob(std::atomic<bool>& ended, const std::function<void()>& job);
 
     std::atomic<int64_t> m_offset{0};
     std::atomic<uint64_t> m_from{0};
@@ -98,9 +100,12 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stopping{false};
     // Registrations, GUI thread only: a job is registered from its start until the busy
-    // handler has seen a job end.
+    // handler has seen that job end.
     bool m_refreshRegistered = false;
     bool m_showRegistered = false;
+    // Raised on a job's thread when the job reports its end; lowered when a job starts.
+    std::atomic<bool> m_refreshEnded{true};
+    std::atomic<bool> m_showEnded{true};
     std::thread m_refreshThread;
     std::thread m_showThread;
 };

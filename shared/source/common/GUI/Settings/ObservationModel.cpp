@@ -11,9 +11,9 @@
 
 #include "Clients/ISensorsListClient.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "Settings/ChartSettings.h"
-#include "Settings/RadarSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
@@ -75,8 +75,13 @@ ObservationModel::~ObservationModel() = default;
 
 bool ObservationModel::initialize()
 {
-    // The radar sensor-settings model and the sensor list model are connected by their
-    // owners: setCurrentRadar and rereadAvaliableDevices.
+    // A new current radar offers other devices. The sensor list model's owner connects its
+    // sensorsListChanged to rereadAvaliableDevices.
+    GuiBase* gui = App::GetInstance() != nullptr ? App::GetInstance()->GetGui() : nullptr;
+    if (gui != nullptr && gui->m_radarSensorSettingsModel != nullptr) {
+        connect(gui->m_radarSensorSettingsModel, &RadarSensorSettingsModel::currentRadarIndexChanged, this,
+                &ObservationModel::rereadAvaliableDevices, Qt::UniqueConnection);
+    }
     if (m_purgeTimer == nullptr) {
         m_purgeTimer = new QTimer(this);
         connect(m_purgeTimer, &QTimer::timeout, this, &ObservationModel::purgeOldFixes);
@@ -217,27 +222,22 @@ void ObservationModel::setIsCalculated(bool isCalculated)
     }
 }
 
-void ObservationModel::setCurrentRadar(int index, RadarSettingReader reader)
-{
-    m_radarIndex = index;
-    m_radarSetting = std::move(reader);
-    rereadAvaliableDevices();
-}
-
 void ObservationModel::rereadAvaliableDevices()
 {
     m_devices.clear();
     m_devices.push_back({kNaN, kNaN, false, QString(), QString()});
-    if (m_radarIndex != -1 && m_radarSetting) {
+    GuiBase* gui = App::GetInstance() != nullptr ? App::GetInstance()->GetGui() : nullptr;
+    const RadarSensorSettingsModel* radars = gui != nullptr ? gui->m_radarSensorSettingsModel : nullptr;
+    if (radars != nullptr && radars->currentRadarIndex() != -1) {
+        const int index = radars->currentRadarIndex();
         LopSensorData radar;
-        radar.posX = m_radarSetting(m_radarIndex, settings::RadarSettings::RadarAntennaPos_X).toDouble();
-        radar.posY = m_radarSetting(m_radarIndex, settings::RadarSettings::RadarAntennaPos_Y).toDouble();
+        radar.posX = radars->getSetting(index, RadarSensorSettingsModel::RadarAntennaPos_X).toDouble();
+        radar.posY = radars->getSetting(index, RadarSensorSettingsModel::RadarAntennaPos_Y).toDouble();
         radar.isRadar = true;
-        radar.name = m_radarSetting(m_radarIndex, settings::RadarSettings::DisplayedName).toString();
-        radar.id = QString::number(m_radarIndex);
+        radar.name = radars->getSetting(index, RadarSensorSettingsModel::DisplayedName).toString();
+        radar.id = QString::number(index);
         m_devices.push_back(radar);
     }
-    GuiBase* gui = App::GetInstance() != nullptr ? App::GetInstance()->GetGui() : nullptr;
     if (ISensorsListClient* sensors = gui != nullptr ? gui->sensorsListClient() : nullptr) {
         for (const sensors::SensorConfig& sensor : sensors->getSpecificSensors(sensors::SensorType::Pelorus)) {
             if (sensor.enabled && !sensor.id.empty()) {

@@ -39,8 +39,6 @@ public:
     static constexpr int kLopChartState = 12;
     static constexpr int kPurgeIntervalMs = 60000;
     using Clock = std::function<qint64()>; // ms since the epoch, UTC
-    // Reads a setting of a radar: the radar index and the setting's key.
-    using RadarSettingReader = std::function<QVariant(int radarIndex, int key)>;
 
     struct LopSensorData {
         double posX = 0.0;
@@ -73,11 +71,6 @@ public:
 
     // IObservationClient: the LOP chart state's click.
     void setObjectInfo(const QGeoCoordinate& coords, const std::vector<std::shared_ptr<IChartObject>>& objects) override;
-
-    // The radar the radar sensor-settings model has chosen (-1: none) and how to read its
-    // settings; that model's owner calls this on each change of the current radar. Until
-    // then no radar is offered.
-    void setCurrentRadar(int index, RadarSettingReader reader);
 
     const std::vector<LopPoint>& lines() const { return m_lines; }
     const std::vector<LopSensorData>& devices() const { return m_devices; }
@@ -135,8 +128,6 @@ private:
     bool m_isObjectSelectingMode = false;
     bool m_isCalculated = false;
     int m_calculationType = -1;
-    int m_radarIndex = -1;
-    RadarSettingReader m_radarSetting;
     Clock m_clock;
 };
 

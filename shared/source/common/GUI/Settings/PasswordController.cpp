@@ -12,6 +12,29 @@
 namespace velmora::ecs::gui {
 
 const QString PasswordController::kDefaultPassword = QStringLiteral("Tuvrek=5");
+const QString PasswordController::kHashFileName = QStringLiteral(".settingsHash");
+
+namespace {
+
+// Only the password file may be read or written, owner-only, like the digest it holds.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+bool PasswordController::isAcceptableFileName(const QString& hashFile)
+{
+    // The name comes from QML; it must name a file in the password directory and nothing
+    // outside it, nor a hidden file other than the password file itself.
+    if (hashFile.isEmpty() || hashFile.contains(QLatin1Char('/')) || hashFile.contains(QLatin1String(".."))) {
+        return false;
+    }
+    for (const QChar c : hashFile) {
+        if (c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return !hashFile.startsWith(QLatin1Char('.')) || hashFile == kHashFileName;
+}
 
 PasswordController::PasswordController(QObject* parent) : QObject(parent) {}
 
@@ -28,6 +51,10 @@ QString PasswordController::hashFilePath(const QString& hashFile)
         ECS_LOG(ERROR) << "settings is nullptr";
         return {};
     }
+    if (!isAcceptableFileName(hashFile)) {
+        ECS_LOG(ERROR) << "refused password file name " << hashFile.toStdString();
+        return {};
+    }
     return QString::fromStdString(root->getAppPaths()[3]) + QLatin1Char('/') + hashFile;
 }
 
@@ -37,10 +64,19 @@ bool PasswordController::writeHashFile(const QString& path, const QString& passw
     const QByteArray digest = passwordHash(password);
     // A short or failed write must not replace the old file: with a digest that matches no
     // password the administrator could never change it again.
+    // The temporary file becomes the password file, so it gets the final mode before the
+    // digest is in it; an old file readable by others is replaced by an owner-only one.
+    const utils::WholeFile::Writer ownerOnly = [&writer](QIODevice& device, const QByteArray& bytes) -> qint64 {
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        if (file == nullptr || !file->setPermissions(kOwnerOnly)) {
+            return -1;
+        }
+        return writer ? writer(device, bytes) : device.write(bytes);
+    };
     QString error;
     QString movedAside;
     const bool written =
-        utils::WholeFile::write(path, digest, error, &movedAside, writer) == utils::WholeFile::WriteResult::Written;
+        utils::WholeFile::write(path, digest, error, &movedAside, ownerOnly) == utils::WholeFile::WriteResult::Written;
     if (!movedAside.isEmpty()) {
         ECS_LOG(WARNING) << movedAside.toStdString();
     }
@@ -84,6 +120,13 @@ int PasswordController::check(const QString& hashFile, const QString& passValue,
     if (read != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << "cannot read " << path.toStdString() << ": " << error.toStdString();
         return -1;
+    }
+    // A file left readable by others by an earlier version is closed to them.
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((QFile::permissions(path) & kOthers) != 0) {
+        QFile::setPermissions(path, kOwnerOnly);
     }
     return stored == passwordHash(passValue) ? 1 : 0;
 }

@@ -20,6 +20,11 @@ public:
 
     // Stored in a fresh console until the administrator changes it.
     static const QString kDefaultPassword;
+    // The file name every caller passes; the one hidden name accepted.
+    static const QString kHashFileName;
+    // A plain name of a file in the password directory: no separator, no "..", no control
+    // character, and no leading dot except the password file's own.
+    static bool isAcceptableFileName(const QString& hashFile);
 
     // The stored form of a password.
     static QByteArray passwordHash(const QString& password);
@@ -30,14 +35,15 @@ public:
                               const utils::WholeFile::Writer& writer = {});
 
 public slots:
-    // 1 the stored password, 0 another one, -1 the file cannot be read or made.
+    // 1 the stored password, 0 another one, -1 the file cannot be read or made or its name is
+    // refused. Answers at once: the dialogs check on every keystroke.
     int passwordCheck(QString hashFile, QString passValue);
-    // True once the new password is stored whole.
+    // True once the new password is stored whole, readable by its owner only.
     bool passwordChange(QString hashFile, QString passValue);
 
 private:
     int check(const QString& hashFile, const QString& passValue, bool mayCreate);
-    // Empty when the settings root is missing.
+    // Empty when the settings root is missing or the name is refused.
     static QString hashFilePath(const QString& hashFile);
 };
 

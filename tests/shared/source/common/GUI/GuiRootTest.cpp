@@ -25,6 +25,7 @@
 #include <memory>
 #include <thread>
 
+#include "AisMessagesModel.h"
 #include "ECS/Gui.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
@@ -324,6 +325,28 @@ TEST_F(GuiRootTest, RouterShowsChartUpdateAndNavtexNotices)
     EXPECT_EQ(timed.back().lifeSeconds, 15);
 }
 
+// An AtoN text message read on the AIS unit marks that message read on the console, delivered
+// from the dispatcher's thread.
+TEST_F(GuiRootTest, RouterMarksTheAtonMessageTheAisUnitReadAsRead)
+{
+    AisMessagesModel* messages = gui()->m_aisMessagesModel;
+    ASSERT_NE(messages, nullptr);
+    const int first = messages->rowCount();
+    for (const char* text : {"LIGHT UNLIT", "BUOY OFF STATION"}) {
+        velmora::sensors::AisTextMessage message;
+        message.sourceMmsi = 992651234;
+        message.text = text;
+        messages->addNewMessage(message);
+    }
+    ASSERT_EQ(messages->rowCount(), first + 2);
+    const int unread = messages->unreadCount();
+    velmora::ecs::EventProcessorEcs router;
+    std::thread([&] { router.ProcessEvent(38, {}, std::any(static_cast<unsigned>(first + 1))); }).join();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return messages->unreadCount() == unread - 1; }));
+    EXPECT_FALSE(messages->data(messages->index(first), AisMessagesModel::ReadRole).toBool());
+    EXPECT_TRUE(messages->data(messages->index(first + 1), AisMessagesModel::ReadRole).toBool());
+}
+
 TEST_F(GuiRootTest, BrightnessGoesToThePrimaryOutputThroughXrandrArguments)
 {
     QTemporaryDir bin;
@@ -458,6 +481,21 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     root.addMessage("nobody listens", 5);
     root.addPermanentMessage("key", "text");
     root.removePermanentMessage("key");
+}
+
+// The models are initialised in the documented order when the chart scenes are ready.
+TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
+{
+    WindowlessGui root;
+    std::vector<std::string> order;
+    GuiBase::setModelInitialisationObserver([&order](const char* className) { order.emplace_back(className); });
+    root.postInitialize();
+    GuiBase::setModelInitialisationObserver({});
+    EXPECT_EQ(order, (std::vector<std::string>{"RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
+                                               "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
+                                               "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
+                                               "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
+                                               "DeadReconingModel", "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither

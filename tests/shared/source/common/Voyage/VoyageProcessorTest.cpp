@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
@@ -21,6 +25,9 @@
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
+#include "Settings/SettingsJournal.h"
+#include "components/UKC/UKCManager.h"
+#include "logbook/LogbookStandIn.h"
 #include "Voyage/Routes.h"
 #include "Voyage/VoyageProcessor.h"
 #include "event_dispatch/payloads/StartVoyageResult.h"
@@ -713,6 +720,57 @@ TEST_F(VoyageAlertsTest, StartUpClearingTakesOnlyThisComponentsAlerts)
     for (const char* name : {"ActiveEvent_7_x", "Other"}) {
         road->alerts->removeAlert(road->alerts->createAlertKey("", name, 3028));
     }
+}
+
+// The settings journal records the active voyage's route with its minimum distance to hazards
+// (in metres, as the journal shows it) and the water level in force; the logbook's export of
+// the settings table carries them.
+TEST_F(VoyageProcessorTest, TheSettingsJournalRecordsTheActiveRouteAndTheWaterLevel)
+{
+    QTemporaryDir dir;
+    auto logbook = std::make_shared<platform::LogbookStandIn>(dir.filePath("db"));
+    App::GetInstance()->setLogBook(logbook);
+    velmora::ecs::settings::SettingsJournal* journal = App::GetInstance()->GetSettings()->journal();
+    velmora::ecs::UKCManager* ukc = App::GetInstance()->ukcManager();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(ukc, nullptr);
+    ukc->setWaterLevel(0.75);
+
+    LogRecordSettings idle;
+    journal->getCurrentSettings(&idle);
+    ASSERT_TRUE(idle.waterLevelCorrection.has_value());
+    EXPECT_DOUBLE_EQ(*idle.waterLevelCorrection, 0.75);
+    EXPECT_FALSE(idle.activatedRoute.has_value());
+    EXPECT_FALSE(idle.prohibitedAreasDistance.has_value());
+
+    auto voyage = route(L"r7");
+    voyage->name = L"Tarnvik – Lyngør";
+    voyage->checkSettings.minimumDistance = 740;
+    ASSERT_TRUE(activate(voyage));
+    LogRecordSettings sailing;
+    journal->getCurrentSettings(&sailing);
+    EXPECT_EQ(sailing.activatedRoute, std::string("Tarnvik – Lyngør"));
+    ASSERT_TRUE(sailing.prohibitedAreasDistance.has_value());
+    EXPECT_DOUBLE_EQ(*sailing.prohibitedAreasDistance, 740.0);
+
+    journal->onSettingsChanged();
+    const QString out = dir.filePath("export");
+    QDir().mkpath(out);
+    int error = -1;
+    ASSERT_TRUE(logbook->exportRecords(ExportHeader{}, {ExportCriteria{5, 0, 4000000000000ull}}, {ExportFormat::Text},
+                                       out.toStdString(), error));
+    QString exported;
+    for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        exported += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(exported.contains("Tarnvik – Lyngør")) << exported.toStdString();
+    EXPECT_TRUE(exported.contains("740")) << exported.toStdString();
+    EXPECT_TRUE(exported.contains("0.75")) << exported.toStdString();
+
+    ukc->setWaterLevel(0.0);
+    App::GetInstance()->setLogBook({});
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cmath>
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +63,19 @@ public:
         m_objectsVisible = visible;
     }
     void show() { m_objectsVisible = true; }
+    // A show job that ends at once.
+    void showBriefly()
+    {
+        startShowJob([this] {
+            emit busyChanged(true);
+            emit busyChanged(false);
+        });
+    }
+    bool released()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return open;
+    }
     void release()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -186,6 +203,37 @@ TEST_F(LogbookPagesTest, RefreshStoresSpanInMillisecondsAndRegisteredJobKeepsThe
     page.refresh(QStringLiteral("1"), QStringLiteral("2"), 0);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 1; }));
     EXPECT_EQ(page.jobs.load(), 2);
+}
+
+// The end of a show job leaves a refresh job that still runs registered: a refresh asked for
+// meanwhile keeps the span for later instead of waiting on the GUI thread for the running job.
+TEST_F(LogbookPagesTest, AShowJobsEndDoesNotMakeARefreshWaitForTheRunningRefreshJob)
+{
+    GatedPage page;
+    page.refresh(QStringLiteral("10"), QStringLiteral("20"), 0);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return page.jobs.load() == 1; }));
+    QSignalSpy resets(&page, &QAbstractItemModel::modelReset);
+    page.showBriefly();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 0; }));
+    // Should the refresh wait for the gated job after all, the gate opens in time to end the
+    // test rather than hang it.
+    std::promise<void> answered;
+    std::thread watchdog([&page, done = answered.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            page.release();
+        }
+    });
+    page.refresh(QStringLiteral("30"), QStringLiteral("40"), 0);
+    answered.set_value();
+    watchdog.join();
+    EXPECT_FALSE(page.released());
+    EXPECT_EQ(page.jobs.load(), 1);
+    EXPECT_EQ(page.getFromUInt(), 30000u);
+    // The running job's end releases it.
+    page.release();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return resets.count() > 1 && !page.isBusy(); }));
+    page.refresh(QStringLiteral("30"), QStringLiteral("40"), 0);
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return page.jobs.load() == 2; }));
 }
 
 TEST_F(LogbookPagesTest, RefreshWithdrawsShownObjectsAfterStartingTheJob)

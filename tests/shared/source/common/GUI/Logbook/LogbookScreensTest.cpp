@@ -2,10 +2,12 @@
 // page shows; with ECS_SCREENSHOT_DIR set it also leaves a picture of the screen.
 #include <QDateTime>
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "GUI/Logbook/SentencesModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/Settings/TooltipController.h"
 #include "QmlWarnings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
@@ -144,6 +147,120 @@ protected:
     static inline uint64_t dayStartMs = 0;
 };
 
+// Items under `root` named `name`, in the order of the item tree.
+void findItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            out << child;
+        }
+        findItems(child, name, out);
+    }
+}
+
+// Rests the pointer on `target` and waits for its tooltip to show with `text`.
+bool tooltipShows(QQuickItem* target, const char* tooltipName, const QString& text, const QString& picture)
+{
+    QPointer<QObject> tip = target->findChild<QObject*>(QString::fromLatin1(tooltipName));
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    if (tip == nullptr) {
+        return false;
+    }
+    QTest::mouseMove(quickWindow(), centre.toPoint());
+    const bool shown = ecs_test::waitUntil([&tip] { return tip == nullptr || tip->property("visible").toBool(); });
+    if (tip == nullptr) {
+        ADD_FAILURE() << "the tooltip went before it showed";
+        return false;
+    }
+    const QString shownText = tip->property("text").toString();
+    settle();
+    screenshot(picture);
+    QTest::mouseMove(quickWindow(), QPoint(5, 5));
+    return shown && shownText == text;
+}
+
+// With tooltips on, a table header or a settings caption that names an abbreviation explains
+// it while the pointer rests on it. First in the suite: the window as it starts.
+TEST_F(LogbookScreensTest, HeadersAndCaptionsExplainTheirAbbreviations)
+{
+    using velmora::ecs::gui::TooltipController;
+    TooltipController* tooltips = App::GetInstance()->GetGui()->m_tooltipController;
+    ASSERT_NE(tooltips, nullptr);
+    tooltips->setEnabled(true);
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookPageLoader") != nullptr; }));
+    // The page area as high as it goes, so that the captions are on screen.
+    QQuickItem* basement = item("basement");
+    ASSERT_NE(basement, nullptr);
+    basement->setProperty("height", basement->property("maxSize"));
+
+    item("LogbookPageSelector")->setProperty("currentIndex", 5);
+    item("LogbookPageLoader")->setProperty("source",
+                                           QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookObservationsTable") != nullptr; }));
+    // The page's refresh rebuilds the header: looked at once it is done.
+    waitIdle(window()->logbookObservationsModel());
+    settle(500);
+    QList<QQuickItem*> headers;
+    findItems(item("LogbookObservationsTable"), QStringLiteral("LogbookTableHeader"), headers);
+    QStringList shown;
+    QQuickItem* utcHeader = nullptr;
+    for (QQuickItem* header : headers) {
+        // The table view also keeps a hidden header row of its own.
+        if (!header->isVisible()) {
+            continue;
+        }
+        const QString tip = header->property("tooltip").toString();
+        if (!tip.isEmpty()) {
+            shown << tip;
+            if (tip == tooltips->getAbbrevStr(TooltipController::UTC)) {
+                utcHeader = header;
+            }
+        }
+    }
+    EXPECT_EQ(shown, (QStringList{tooltips->getAbbrevStr(TooltipController::UTC),
+                                  tooltips->getAbbrevStr(TooltipController::LAMBDA)}));
+    ASSERT_NE(utcHeader, nullptr);
+    EXPECT_TRUE(tooltipShows(utcHeader, "LogbookTableHeaderTooltip", tooltips->getAbbrevStr(TooltipController::UTC),
+                             "z1-header-tooltip"));
+
+    auto* settings = window()->logbookSettingsModel();
+    item("LogbookPageSelector")->setProperty("currentIndex", 3);
+    item("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
+    ASSERT_TRUE(ecs_test::waitUntil([settings] { return settings->totalPages() > 0 && !settings->isBusy(); }, 20000));
+    settle();
+    QList<QQuickItem*> found;
+    findItems(item("LogbookSettingsTable"), QStringLiteral("LogbookSettingsCaption"), found);
+    QList<QPointer<QQuickItem>> captions;
+    for (QQuickItem* caption : found) {
+        captions << caption;
+    }
+    QQuickItem* activation = nullptr;
+    const QString radarAndAis = tooltips->getAbbrevStr(TooltipController::RADAR) + " | " +
+                                tooltips->getAbbrevStr(TooltipController::AIS);
+    for (const QPointer<QQuickItem>& caption : captions) {
+        if (caption->property("tooltip").toString() == radarAndAis && caption->isVisible()) {
+            activation = caption;
+        }
+    }
+    ASSERT_NE(activation, nullptr);
+    EXPECT_TRUE(tooltipShows(activation, "LogbookSettingsCaptionTooltip", radarAndAis, "z2-settings-caption-tooltip"));
+
+    // Off again, the texts go.
+    tooltips->setEnabled(false);
+    settle();
+    for (const QPointer<QQuickItem>& caption : captions) {
+        EXPECT_TRUE(caption == nullptr || caption->property("tooltip").toString().isEmpty());
+    }
+    // The window left on its first page, as it opens.
+    item("LogbookPageSelector")->setProperty("currentIndex", 0);
+    item("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/StandartPosition.qml"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
+}
+
 TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
 {
     QVariant result;
@@ -184,8 +301,11 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     auto* settings = window()->logbookSettingsModel();
     item("LogbookPageSelector")->setProperty("currentIndex", 3);
     QQuickItem* loader = item("LogbookPageLoader");
+    // The page's own refresh ends with a table rebuilt on page 0.
+    QSignalSpy rebuilt(settings, &velmora::ecs::gui::LogbookSettingsModel::resetTable);
     loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
-    ASSERT_TRUE(ecs_test::waitUntil([settings] { return settings->totalPages() == 3 && !settings->isBusy(); }, 20000));
+    ASSERT_TRUE(ecs_test::waitUntil(
+        [&] { return !rebuilt.isEmpty() && settings->totalPages() == 3 && !settings->isBusy(); }, 20000));
     settle(300);
     EXPECT_EQ(settings->totalPages(), 3);
     settings->setCurrPageNumb(1);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "AppModules.h"
@@ -17,6 +21,7 @@
 #include "event_dispatch/EventIds.h"
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
+#include "logbook/LogbookStandIn.h"
 #include "managers/SencManagerStandIn.h"
 
 using velmora::ecs::gui::SencWidgetModel;
@@ -439,6 +444,9 @@ TEST_F(SencWidgetModelTest, CertificateDescriptionAndInstallation)
         EXPECT_TRUE(model.getCertificateInfo(dir + file).isEmpty()) << file;
         EXPECT_FALSE(model.installCertificate(dir + file)) << file;
         EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).") << file;
+        SACertInstallationResults r;
+        EXPECT_FALSE(senc().installCertificate((dir + file).toStdWString(), r)) << file;
+        EXPECT_EQ(r.result, 6) << file;
     }
     std::vector<SACertificate> installed;
     ASSERT_TRUE(senc().getCertificates(installed));
@@ -496,6 +504,174 @@ TEST_F(SencWidgetModelTest, CertificateValidityFollowsTheClock)
     }
 }
 
+// The lines of the installation records the centre wrote, one entry a record, in no
+// particular order (records of one millisecond keep none).
+std::multiset<QStringList> installationRecords(platform::LogbookStandIn& logbook)
+{
+    std::vector<LogRecordEncInstall> records;
+    uint64_t count = 0;
+    std::multiset<QStringList> all;
+    if (!logbook.selectEncInstall(0, 4000000000000ull, 1, 1, records, count)) {
+        return all;
+    }
+    for (const LogRecordEncInstall& record : records) {
+        QStringList lines;
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(record.text)).object();
+        for (const QJsonValue& line : object.value("results").toArray()) {
+            lines << line.toString();
+        }
+        all.insert(lines);
+    }
+    return all;
+}
+
+// Files that are not what their names say are refused as the format faults of the medium they
+// are, with texts the navigator can act on, and never read without end.
+TEST_F(SencWidgetModelTest, FilesThatAreNoCertificatesOrPermitsAnswerTheirFormatCodes)
+{
+    const QString dir = media + "/STICK";
+    const QByteArray header = ":DATE 20250101 10:00\n:VERSION 2\n:ENC\n";
+    const QByteArray permit = "VL30000120300101" "0123456789ABCDEF0123456789abcdef00FF00FF00FF00FF" ",0,3,PR,first\n";
+    writeFile(dir + "/TEXT.CRT", "-----BEGIN NOTHING-----\nnot a certificate\n");
+    writeFile(dir + "/BIG.CRT", QByteArray((1 << 20) + 1, 'A'));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "/ZERO.CRT"));
+    QDir().mkpath(dir + "/FOLDER.CRT");
+    writeFile(dir + "/plain/PERMIT.TXT", permit);
+    writeFile(dir + "/big/PERMIT.TXT", header + QByteArray(4 << 20, '\n') + permit);
+    QDir().mkpath(dir + "/zero");
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "/zero/PERMIT.TXT"));
+    struct Row {
+        const char* file;
+        InstallationResult expected;
+    };
+    for (const Row& row : {Row{"/TEXT.CRT", 6}, Row{"/BIG.CRT", 6}, Row{"/ZERO.CRT", 6}, Row{"/FOLDER.CRT", 6},
+                           Row{"/MISSING.CRT", 41}}) {
+        SACertInstallationResults r;
+        EXPECT_FALSE(senc().installCertificate((dir + row.file).toStdWString(), r)) << row.file;
+        EXPECT_EQ(r.result, row.expected) << row.file;
+    }
+    for (const Row& row : {Row{"/plain/PERMIT.TXT", 11}, Row{"/big/PERMIT.TXT", 11}, Row{"/zero/PERMIT.TXT", 11},
+                           Row{"/missing/PERMIT.TXT", 35}}) {
+        PermitInstallationResults r;
+        EXPECT_FALSE(senc().installPermits((dir + row.file).toStdWString(), r)) << row.file;
+        EXPECT_EQ(r.result, row.expected) << row.file;
+        EXPECT_TRUE(r.permits.empty()) << row.file;
+    }
+
+    // The centre files the engine's texts for them.
+    QTemporaryDir logbookDir;
+    auto logbook = std::make_shared<platform::LogbookStandIn>(logbookDir.filePath("db"));
+    modules.App()->setLogBook(logbook);
+    SencWidgetModel model;
+    EXPECT_FALSE(model.installCertificate(dir + "/ZERO.CRT"));
+    model.installPermit(dir + "/big/PERMIT.TXT");
+    EXPECT_EQ(installationRecords(*logbook),
+              (std::multiset<QStringList>{
+                  {"An error occurred while installing SA certificate. SSE 07 - Format of SA Digital Certificate "
+                   "(X509) file is incorrect. A valid certificate can be obtained from the IHO website or your "
+                   "data supplier."},
+                  {"An error occurred while installing permits. SSE 12 - Cell permit format is incorrect. "
+                   "Contact your data supplier and obtain a new permit file."}}));
+    modules.App()->setLogBook({});
+}
+
+// The :DATE of a permit file's header must name a real date and time, or the file has no
+// header.
+TEST_F(SencWidgetModelTest, APermitHeaderWithoutARealDateIsNoHeader)
+{
+    const QByteArray permit = "VL30000120300101" "0123456789ABCDEF0123456789abcdef00FF00FF00FF00FF" ",0,3,PR,first\n";
+    struct Row {
+        const char* date;
+        bool installs;
+    };
+    int n = 0;
+    for (const Row& row : {Row{"20250101 10:00", true}, Row{"20241231 23:59", true}, Row{"20240229 00:00", true},
+                           Row{"20250229 10:00", false}, Row{"20251301 10:00", false}, Row{"20250100 10:00", false},
+                           Row{"20250101 24:00", false}, Row{"20250101 10:60", false}, Row{"00000000 00:00", false}}) {
+        const QString file = media + "/D" + QString::number(n++) + "/PERMIT.TXT";
+        writeFile(file, ":DATE " + QByteArray(row.date) + "\n:VERSION 2\n:ENC\n" + permit);
+        PermitInstallationResults r;
+        EXPECT_EQ(senc().installPermits(file.toStdWString(), r), row.installs) << row.date;
+        EXPECT_EQ(r.result, row.installs ? 34 : 11) << row.date;
+    }
+}
+
+// A certificate is trusted only when its own key verifies its signature; which one is the
+// IHO's the engine knows by its fingerprint, and goes by the subject only without one.
+TEST_F(SencWidgetModelTest, CertificatesMustVerifyAndTheIhoIsKnownByItsFingerprint)
+{
+    const QString dir = media + "/STICK";
+    QDir().mkpath(dir);
+    const auto makeCertificate = [&dir](const QString& file, const QString& subject) {
+        return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/" + file + ".key",
+                               "-outform", "DER", "-out", dir + "/" + file, "-days", "30", "-subj", subject},
+                   dir);
+    };
+    ASSERT_TRUE(makeCertificate("IHO.CRT", "/O=IHO/CN=IHO"));
+    ASSERT_TRUE(makeCertificate("OTHER.CRT", "/O=ACME/CN=Acme SA"));
+    QFile good(dir + "/IHO.CRT");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray tampered = good.readAll();
+    // The signature is the last field of the DER form: one bit of it changed.
+    tampered[tampered.size() - 1] = static_cast<char>(tampered.at(tampered.size() - 1) ^ 0x01);
+    writeFile(dir + "/TAMPERED.CRT", tampered);
+    // Signed by another key: not self-signed.
+    ASSERT_TRUE(run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                                "-days", "30", "-subj", "/CN=Some CA"},
+                    dir));
+    ASSERT_TRUE(run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "leaf.key", "-out", "leaf.csr", "-subj",
+                                "/O=IHO/CN=IHO"},
+                    dir));
+    ASSERT_TRUE(run("openssl", {"x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                                "-days", "30", "-out", "ISSUED.CRT"},
+                    dir));
+
+    QTemporaryDir logbookDir;
+    auto logbook = std::make_shared<platform::LogbookStandIn>(logbookDir.filePath("db"));
+    modules.App()->setLogBook(logbook);
+    SencWidgetModel model;
+    QStringList infos;
+    QObject::connect(&model, &SencWidgetModel::showInfo, &model, [&infos](const QString& text) { infos << text; });
+    for (const char* file : {"/TAMPERED.CRT", "/ISSUED.CRT"}) {
+        SACertInstallationResults r;
+        EXPECT_FALSE(senc().installCertificate((dir + file).toStdWString(), r)) << file;
+        EXPECT_EQ(r.result, 5) << file;
+        // Still described, so that the page can show what it is.
+        EXPECT_FALSE(model.getCertificateInfo(dir + file).value("name").toString().isEmpty()) << file;
+        EXPECT_FALSE(model.installCertificate(dir + file)) << file;
+        EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).") << file;
+    }
+    const QStringList invalid{"An error occurred while installing SA certificate. SSE 06 - SA Digital Certificate "
+                              "(X509) is invalid. The SA may have issued a new public key. A new SA public key can be "
+                              "obtained from the IHO website or your data supplier."};
+    EXPECT_EQ(installationRecords(*logbook), (std::multiset<QStringList>{invalid, invalid}));
+    std::vector<SACertificate> installed;
+    ASSERT_TRUE(senc().getCertificates(installed));
+    EXPECT_TRUE(installed.empty());
+    modules.App()->setLogBook({});
+
+    // Without a configured fingerprint the subject decides, and the engine says so.
+    SACertificate read;
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/IHO.CRT").toStdWString(), read));
+    EXPECT_TRUE(read.isIHO);
+    EXPECT_FALSE(modules.calls("SencManager: " + (dir + "/IHO.CRT").toStdString() + ": no IHO fingerprint").empty());
+    // With one, only the certificate of that fingerprint is the IHO's, whatever its subject.
+    SACertificate other;
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/OTHER.CRT").toStdWString(), other));
+    EXPECT_FALSE(other.isIHO);
+    senc().setIhoFingerprints({other.engineBytes2.toHex()});
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/OTHER.CRT").toStdWString(), other));
+    EXPECT_TRUE(other.isIHO);
+    ASSERT_TRUE(senc().getCertificateInfo((dir + "/IHO.CRT").toStdWString(), read));
+    EXPECT_FALSE(read.isIHO);
+    EXPECT_FALSE(model.getCertificateInfo(dir + "/IHO.CRT").value("isIHO").toBool());
+    EXPECT_TRUE(model.installCertificate(dir + "/IHO.CRT"));
+    EXPECT_EQ(infos.last(), "The installation passed with warnings (see installation log).");
+    EXPECT_TRUE(model.installCertificate(dir + "/OTHER.CRT"));
+    EXPECT_EQ(infos.last(), "The installation was successful.");
+    senc().setIhoFingerprints({});
+}
+
 TEST_F(SencWidgetModelTest, PermitFilesInstallTheirGoodLines)
 {
     const QString dir = media + "/STICK";
@@ -535,7 +711,7 @@ TEST_F(SencWidgetModelTest, PermitFilesInstallTheirGoodLines)
     EXPECT_EQ(infos.last(), "The installation passed with errors (see installation log).");
 
     ASSERT_FALSE(senc().installPermits((dir + "/NOHEADER/PERMIT.TXT").toStdWString(), r));
-    EXPECT_EQ(r.result, 35);
+    EXPECT_EQ(r.result, 11);
     EXPECT_TRUE(r.permits.empty());
 
     // From inside an archive, and from one that is broken.

@@ -19,6 +19,7 @@
 #include "FakeSensorManager.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Logbook/LOPsModel.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Logbook/ObservationsModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "Settings/ChartSettings.h"
@@ -37,6 +38,7 @@
 using velmora::ecs::App;
 using velmora::ecs::gui::ObservationModel;
 using velmora::ecs::gui::ObservationsModel;
+using velmora::ecs::gui::RadarSensorSettingsModel;
 
 namespace {
 
@@ -194,11 +196,20 @@ TEST_F(ObservationModelTest, CalculateChecksDevicesThenTimesThenTheEngineAndChan
 
 TEST_F(ObservationModelTest, DeviceListAndItsChanges)
 {
-    QVariantMap radar = {{"1020", 3.5}, {"1021", -1.0}, {"1025", "Radar X"}};
-    model.setCurrentRadar(0, [&radar](int index, int key) {
-        return index == 0 ? radar.value(QString::number(key)) : QVariant();
-    });
+    // The current radar of the GUI root's radar settings model, as the radar module reported it.
+    RadarSensorSettingsModel* radars = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
+    ASSERT_NE(radars, nullptr);
+    radars->setSettingsMap({{0, QVariantMap{{RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarAntennaPos_X), 3.5},
+                                            {RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarAntennaPos_Y), -1.0},
+                                            {RadarSensorSettingsModel::key(RadarSensorSettingsModel::DisplayedName),
+                                             "Radar X"}}}});
+    radars->setCurrentRadarIndex(-1);
+    EXPECT_EQ(model.getAvalDevices(), (QStringList{"", "Pelorus 1", "Pelorus zero"}));
+    radars->setCurrentRadarIndex(0);
     EXPECT_EQ(model.getAvalDevices(), (QStringList{"", "Radar X", "Pelorus 1", "Pelorus zero"}));
+    EXPECT_DOUBLE_EQ(model.devices()[1].posX, 3.5);
+    EXPECT_DOUBLE_EQ(model.devices()[1].posY, -1.0);
+    EXPECT_EQ(model.devices()[1].id, "0");
     addLine(lightA);
     QSignalSpy info(&model, &ObservationModel::showInfo);
     ASSERT_TRUE(model.setData(model.index(0, 0), 1, ObservationModel::SensorRole));
@@ -222,7 +233,7 @@ TEST_F(ObservationModelTest, DeviceListAndItsChanges)
 
     // A new current radar, or a changed sensor list, clears every line's device.
     QSignalSpy devices(&model, &ObservationModel::devicesListChanged);
-    model.setCurrentRadar(-1, {});
+    radars->setCurrentRadarIndex(-1);
     EXPECT_EQ(devices.count(), 1);
     EXPECT_TRUE(model.lines()[0].sensorId.isEmpty());
     EXPECT_EQ(model.data(model.index(0, 0), ObservationModel::SensorRole).toInt(), 0);

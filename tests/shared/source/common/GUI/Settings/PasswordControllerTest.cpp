@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -130,30 +133,65 @@ TEST_F(PasswordControllerTest, ContentOfAnotherLengthMatchesNoPassword)
 TEST_F(PasswordControllerTest, AFileThatCannotBeMadeOrReadGivesMinusOneAndFalse)
 {
     // A directory the process cannot write to, even as root.
-    QDir(passwordDir()).mkpath("locked");
     {
-        ecs_test::ImmutableDirectory locked(passwordDir() + "/locked");
+        ecs_test::ImmutableDirectory locked(passwordDir());
         if (locked.held()) {
-            EXPECT_EQ(controller()->passwordCheck("locked/.settingsHash", "Tuvrek=5"), -1);
-            EXPECT_FALSE(controller()->passwordChange("locked/.settingsHash", "new"));
-            EXPECT_FALSE(QFile::exists(passwordDir() + "/locked/.settingsHash"));
+            EXPECT_EQ(controller()->passwordCheck(".settingsHash", "Tuvrek=5"), -1);
+            EXPECT_FALSE(controller()->passwordChange(".settingsHash", "new"));
         } else {
-            // The path below a regular file still shows the behaviour.
             std::fprintf(stderr, "the file system cannot mark a directory immutable; that case is left out\n");
         }
     }
-    // A path below a regular file.
-    {
-        QFile plain(passwordDir() + "/plain");
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    }
-    EXPECT_EQ(controller()->passwordCheck("plain/.settingsHash", "Tuvrek=5"), -1);
-    EXPECT_FALSE(controller()->passwordChange("plain/.settingsHash", "new"));
+    EXPECT_FALSE(QFile::exists(hashPath()));
     // A file that exists but cannot be read.
     QDir(passwordDir()).mkpath("unreadable.hash");
     EXPECT_EQ(controller()->passwordCheck("unreadable.hash", "Tuvrek=5"), -1);
     QDir(passwordDir()).rmdir("unreadable.hash");
-    QFile::remove(passwordDir() + "/plain");
+}
+
+// The digest is as good as the password to whoever can read it: others cannot, whatever the
+// process's umask, and a file an earlier version left open to them is closed at the next check.
+TEST_F(PasswordControllerTest, ThePasswordFileIsReadableByItsOwnerOnly)
+{
+    const mode_t oldMask = ::umask(0);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+    EXPECT_EQ(controller()->passwordCheck(".settingsHash", "Tuvrek=5"), 1);
+    EXPECT_EQ(mode(hashPath()), 0600u);
+    ASSERT_TRUE(QFile::setPermissions(hashPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(controller()->passwordChange(".settingsHash", "Harbour"));
+    EXPECT_EQ(mode(hashPath()), 0600u);
+    ASSERT_TRUE(QFile::setPermissions(hashPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(controller()->passwordCheck(".settingsHash", "Harbour"), 1);
+    EXPECT_EQ(mode(hashPath()), 0600u);
+    ::umask(oldMask);
+}
+
+// A name that would leave the password directory, or name a hidden file there, reads and
+// writes nothing; the check answers at once like a file that cannot be read.
+TEST_F(PasswordControllerTest, NamesOutsideThePasswordDirectoryAreRefused)
+{
+    const QString outside = QFileInfo(passwordDir()).absolutePath();
+    const QString refused[] = {"../outside.hash", "../../x", "sub/file", "/tmp/abs.hash", "..", "a..b", ".hidden",
+                               ".settingsHash.bak", "", "tab\tname", QString("nul") + QChar(0) + "x",
+                               "line\nbreak", QString("esc") + QChar(0x1b)};
+    for (const QString& name : refused) {
+        EXPECT_EQ(controller()->passwordCheck(name, "Tuvrek=5"), -1) << name.toStdString();
+        EXPECT_FALSE(controller()->passwordChange(name, "new")) << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(outside + "/outside.hash"));
+    EXPECT_FALSE(QFile::exists("/tmp/abs.hash"));
+    for (const char* name : {".hidden", ".settingsHash.bak", "a..b", "sub", ".settingsHash"}) {
+        EXPECT_FALSE(QFileInfo::exists(passwordDir() + "/" + name)) << name;
+    }
+    // Plain names stay usable.
+    ASSERT_TRUE(controller()->passwordChange("screen-test.hash", "x"));
+    EXPECT_EQ(controller()->passwordCheck("screen-test.hash", "x"), 1);
+    QFile::remove(passwordDir() + "/screen-test.hash");
 }
 
 // The main window's password dialog, as the service-privileges buttons open it.
