@@ -100,6 +100,12 @@ protected:
 
 TEST_F(UserChartFileTest, AnIndependentReaderSeesWhatWasPutIn)
 {
+    // The fuzzer's seed is this export.
+    const QString seedDirectory = qEnvironmentVariable("ECS_USER_CHART_SEED_DIR");
+    if (!seedDirectory.isEmpty()) {
+        QFile::remove(seedDirectory + "/one_of_each.db3");
+        ASSERT_TRUE(QFile::copy(exportPath, seedDirectory + "/one_of_each.db3"));
+    }
     EXPECT_EQ(sqlite3Answer(exportPath, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(sqlite3Answer(exportPath, "PRAGMA user_version"), "1");
     EXPECT_EQ(sqlite3Answer(exportPath, "PRAGMA application_id"),
