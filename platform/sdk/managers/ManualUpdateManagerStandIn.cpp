@@ -231,6 +231,13 @@ void ManualUpdateManagerStandIn::pictureForScene(const ISDKScene*, GeoPicture& o
     }
 }
 
+void ManualUpdateManagerStandIn::report(const std::string& line) const
+{
+    // A host shows them too: a store that fails, or a file it refuses, is the user's business.
+    qWarning("chart engine stand-in: %s", line.c_str());
+    m_log->record(line);
+}
+
 bool ManualUpdateManagerStandIn::consumeFailure(const std::string& operation)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -341,7 +348,7 @@ bool ManualUpdateManagerStandIn::openStoreLocked(const QString& path, std::strin
 bool ManualUpdateManagerStandIn::setStoreDirectory(const QString& directory)
 {
     if (directory.isEmpty() || !QDir().mkpath(directory)) {
-        m_log->record("ManualUpdateManager: no store directory " + directory.toStdString());
+        report("ManualUpdateManager: no store directory " + directory.toStdString());
         return false;
     }
     const QString path = QDir(directory).filePath(kStoreFileName);
@@ -360,7 +367,7 @@ bool ManualUpdateManagerStandIn::setStoreDirectory(const QString& directory)
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager: store " + path.toStdString() + ": " + error);
+        report("ManualUpdateManager: store " + path.toStdString() + ": " + error);
     }
     redrawScenes();
     return opened;
@@ -418,14 +425,14 @@ bool ManualUpdateManagerStandIn::create(const MU::MasterObject& object, bool use
         entry.stored.datasetName = kUserChartDataset;
     } else {
         if (!object.cell) {
-            m_log->record(std::string("ManualUpdateManager::") + operation + ": no cell");
+            report(std::string("ManualUpdateManager::") + operation + ": no cell");
             return false;
         }
         entry.cell = object.cell;
         entry.stored.cellName = muCellName(object.cell);
         entry.stored.datasetName = muDatasetName(object.cell);
         if (entry.stored.datasetName == kUserChartDataset) {
-            m_log->record(std::string("ManualUpdateManager::") + operation + ": a user-chart cell");
+            report(std::string("ManualUpdateManager::") + operation + ": a user-chart cell");
             return false;
         }
     }
@@ -434,14 +441,14 @@ bool ManualUpdateManagerStandIn::create(const MU::MasterObject& object, bool use
         // A new object is known by its theme and class until it is stored.
         MU::MasterTemplateObject masterTemplate;
         if (!m_catalogue->templateOf(o.themeName, o.className, masterTemplate)) {
-            m_log->record(std::string("ManualUpdateManager::") + operation + ": unknown class");
+            report(std::string("ManualUpdateManager::") + operation + ": unknown class");
             return false;
         }
         o.code = static_cast<uint32_t>(static_cast<uint64_t>(masterTemplate.code) & 0xFFFFFFFFu);
     }
     std::string error;
     if (!UserChartFile::fits(entry.stored, error)) {
-        m_log->record(std::string("ManualUpdateManager::") + operation + ": " + error);
+        report(std::string("ManualUpdateManager::") + operation + ": " + error);
         return false;
     }
     entry.stored.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -460,7 +467,7 @@ bool ManualUpdateManagerStandIn::create(const MU::MasterObject& object, bool use
         }
     }
     if (!error.empty()) {
-        m_log->record(std::string("ManualUpdateManager::") + operation + ": " + error);
+        report(std::string("ManualUpdateManager::") + operation + ": " + error);
         return false;
     }
     redrawScenes();
@@ -500,7 +507,7 @@ bool ManualUpdateManagerStandIn::update(const MU::MasterObject& object, bool use
         }
     }
     if (!error.empty()) {
-        m_log->record(std::string("ManualUpdateManager::") + operation + ": " + error);
+        report(std::string("ManualUpdateManager::") + operation + ": " + error);
         return false;
     }
     redrawScenes();
@@ -567,7 +574,7 @@ bool ManualUpdateManagerStandIn::deleteManualUpdate(const MU::MasterObject& obje
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager::deleteManualUpdate: " + error);
+        report("ManualUpdateManager::deleteManualUpdate: " + error);
         return false;
     }
     redrawScenes();
@@ -591,7 +598,7 @@ bool ManualUpdateManagerStandIn::purgeManualUpdate(const MU::MasterObject& objec
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager::purgeManualUpdate: " + error);
+        report("ManualUpdateManager::purgeManualUpdate: " + error);
         return false;
     }
     redrawScenes();
@@ -624,7 +631,7 @@ bool ManualUpdateManagerStandIn::setObjectVisibility(const MU::MasterObject& obj
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager::setObjectVisibility: " + error);
+        report("ManualUpdateManager::setObjectVisibility: " + error);
         return false;
     }
     redrawScenes();
@@ -658,7 +665,7 @@ bool ManualUpdateManagerStandIn::deleteUserChartObject(const MU::MasterObject& o
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager::deleteUserChartObject: " + error);
+        report("ManualUpdateManager::deleteUserChartObject: " + error);
         return false;
     }
     redrawScenes();
@@ -679,7 +686,7 @@ bool ManualUpdateManagerStandIn::importUserChart(const std::wstring& db3Path)
     std::vector<StoredManualUpdate> imported;
     std::string error;
     if (!UserChartFile::importFile(path, imported, error)) {
-        m_log->record("ManualUpdateManager::importUserChart: " + path.toStdString() + " refused: " + error);
+        report("ManualUpdateManager::importUserChart: " + path.toStdString() + " refused: " + error);
         return false;
     }
     {
@@ -738,7 +745,7 @@ bool ManualUpdateManagerStandIn::importUserChart(const std::wstring& db3Path)
         }
     }
     if (!error.empty()) {
-        m_log->record("ManualUpdateManager::importUserChart: " + path.toStdString() + " not stored: " + error);
+        report("ManualUpdateManager::importUserChart: " + path.toStdString() + " not stored: " + error);
         return false;
     }
     redrawScenes();
@@ -762,7 +769,7 @@ bool ManualUpdateManagerStandIn::exportUserChart(const std::wstring& targetPath)
     }
     std::string error;
     if (!UserChartFile::exportFile(path, objects, error)) {
-        m_log->record("ManualUpdateManager::exportUserChart: " + path.toStdString() + " not written: " + error);
+        report("ManualUpdateManager::exportUserChart: " + path.toStdString() + " not written: " + error);
         return false;
     }
     return true;

@@ -100,6 +100,8 @@ private:
     };
 
     bool consumeFailure(const std::string& operation);
+    // Records a failure in the call log and as a warning.
+    void report(const std::string& line) const;
     uint64_t now() const;
     bool create(const MU::MasterObject& object, bool userChart, const char* operation);
     bool update(const MU::MasterObject& object, bool userChart, const char* operation);

@@ -283,6 +283,8 @@ TEST_F(UserChartFileTest, SeededCorruptionsNeverCrashNorHalfImport)
     auto target = makeFileStore();
     ASSERT_TRUE(target->createUserChartObject(mu_test::richObject(1, 9)));
     int imported = 0;
+    // Thousands of refusals, each with its warning line.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = valid;
         const int changes = 1 + random.bounded(8);
@@ -310,6 +312,7 @@ TEST_F(UserChartFileTest, SeededCorruptionsNeverCrashNorHalfImport)
         target = makeFileStore();
         ASSERT_TRUE(target->createUserChartObject(mu_test::richObject(1, 9)));
     }
+    qInstallMessageHandler(previous);
     // Most corruptions hit pages the integrity check reads.
     EXPECT_LT(imported, 3000);
 }
