@@ -372,6 +372,16 @@ TEST(ManualUpdateStore, VisibleObjectsAreDrawnAndUserObjectsFollowTheSwitch)
     ASSERT_EQ(picture.marks.size(), 1u);
     EXPECT_TRUE(picture.lines.empty());
     EXPECT_EQ(picture.marks[0].role, platform::GeoPicture::Role::ManualUpdate);
+    // A 3D point whose depth index is outside its points shows the first point's depth.
+    MU::MasterObject sounding = mu_test::richObject(100, 4);
+    sounding.geometry.points = {QGeoCoordinate(59.86, 10.69, 12.5), QGeoCoordinate(59.87, 10.69, 30.0)};
+    sounding.geometry.depthPointIndex = 5;
+    ASSERT_TRUE(store->createUserChartObject(sounding));
+    platform::GeoPicture withSounding;
+    store->pictureForScene(nullptr, withSounding);
+    ASSERT_EQ(withSounding.marks.size(), 2u);
+    EXPECT_EQ(withSounding.marks[1].text, "12.5");
+
     store->setUserObjectsVisible(false);
     platform::GeoPicture none;
     store->pictureForScene(nullptr, none);
