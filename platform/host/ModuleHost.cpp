@@ -26,6 +26,7 @@
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
 #include "sdk/item/SdkQmlTypes.h"
+#include "sdk/managers/ManualUpdateManagerStandIn.h"
 #include "sdk/managers/SencManagerStandIn.h"
 #include "sdk/SdkManagerStandIn.h"
 #include "sdk/managers/ArpaManagerStandIn.h"
@@ -304,6 +305,7 @@ void ModuleHost::createStandIns()
         registerSdkQmlTypes();
         auto sdk = std::make_shared<SdkWrapperStandIn>(m_dispatcher);
         sdk->sdkManager()->sencManager()->setStoreDirectory(m_configRoot + "/chart-engine");
+        sdk->sdkManager()->manualUpdateManager()->setStoreDirectory(m_configRoot + "/chart-engine");
         if (m_ownSystemRoot) {
             layOutSampleMedium();
         }

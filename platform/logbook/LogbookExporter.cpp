@@ -15,7 +15,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "logbook/SqliteStatement.h"
+#include "common/SqliteStatement.h"
 
 namespace platform {
 

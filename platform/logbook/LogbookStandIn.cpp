@@ -12,7 +12,7 @@
 #include "logbook/LogRecordCodec.h"
 #include "logbook/LogRecordTable.h"
 #include "logbook/LogbookExporter.h"
-#include "logbook/SqliteStatement.h"
+#include "common/SqliteStatement.h"
 
 namespace platform {
 

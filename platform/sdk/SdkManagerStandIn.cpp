@@ -84,6 +84,22 @@ SdkManagerStandIn::SdkManagerStandIn(std::shared_ptr<SdkCallLog> log, std::weak_
     }
     m_ais->setOwnShip(m_ownShip->object(0));
     m_arpa->setOwnShip(m_ownShip->object(0));
+    // Manual updates refer to the cells the chart engine has, fixture and installed.
+    const std::weak_ptr<SencManagerStandIn> senc = m_senc;
+    m_manualUpdate->setCellSource([senc] {
+        std::vector<std::shared_ptr<IChartCell>> cells;
+        const auto shared = senc.lock();
+        std::vector<std::shared_ptr<IChartDataSet>> datasets;
+        if (shared && shared->getDatasets(datasets)) {
+            for (const auto& dataset : datasets) {
+                std::vector<std::shared_ptr<IChartCell>> ofDataset;
+                if (dataset && dataset->getCells({}, ofDataset)) {
+                    cells.insert(cells.end(), ofDataset.begin(), ofDataset.end());
+                }
+            }
+        }
+        return cells;
+    });
 }
 
 SdkManagerStandIn::~SdkManagerStandIn() = default;

@@ -28,7 +28,8 @@ struct GeoPicture {
         RadarOverlay,
         Hazard,
         Highlight,
-        Route
+        Route,
+        ManualUpdate
     };
     enum class Shape { Circle, Square, Triangle, Cross, Diamond, Flag };
 

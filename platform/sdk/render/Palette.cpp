@@ -117,6 +117,8 @@ QColor Palette::role(GeoPicture::Role role) const
         return m_yellow;
     case GeoPicture::Role::Route:
         return m_index == 2 ? dim(QColor(230, 60, 0), 0.4) : QColor(230, 60, 0);
+    case GeoPicture::Role::ManualUpdate:
+        return m_index == 2 ? dim(QColor(200, 0, 200), 0.4) : QColor(200, 0, 200);
     }
     return m_tool;
 }

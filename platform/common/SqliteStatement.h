@@ -39,6 +39,9 @@ public:
     int64_t int64At(int column) const;
     QByteArray blobAt(int column) const;
     bool isNullAt(int column) const;
+    double doubleAt(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int typeAt(int column) const;
 
     std::string error() const;
 

@@ -1,4 +1,4 @@
-#include "logbook/SqliteStatement.h"
+#include "common/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -98,6 +98,16 @@ QByteArray SqliteStatement::blobAt(int column) const
 bool SqliteStatement::isNullAt(int column) const
 {
     return !m_statement || sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+double SqliteStatement::doubleAt(int column) const
+{
+    return m_statement ? sqlite3_column_double(m_statement, column) : 0.0;
+}
+
+int SqliteStatement::typeAt(int column) const
+{
+    return m_statement ? sqlite3_column_type(m_statement, column) : SQLITE_NULL;
 }
 
 std::string SqliteStatement::error() const
