@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/SqliteStatement.h"
+#include "utils/WholeFile.h"
 
 namespace platform {
 
@@ -175,29 +175,11 @@ int LogbookExporter::prepareDirectory(const QString& directory)
 
 int LogbookExporter::saveFile(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    // A copy written in place could be left half-written on a full medium.
-    file.setDirectWriteFallback(false);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        return errorOf(errno);
-    }
-    errno = 0;
-    if (file.write(content) != content.size() || !file.flush()) {
-        const int error = errno;
-        file.cancelWriting();
-        return errorOf(error);
-    }
-    // Written data may still be refused by the medium when it is closed.
-    errno = 0;
-    if (::fsync(file.handle()) != 0) {
-        const int error = errno;
-        file.cancelWriting();
-        return errorOf(error);
-    }
-    errno = 0;
-    if (!file.commit()) {
-        return errorOf(errno);
+    QString error;
+    int systemError = 0;
+    if (velmora::ecs::utils::WholeFile::write(path, content, error, nullptr, {}, &systemError) !=
+        velmora::ecs::utils::WholeFile::WriteResult::Written) {
+        return errorOf(systemError);
     }
     return Ok;
 }

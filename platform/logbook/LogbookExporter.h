@@ -13,7 +13,7 @@ namespace platform {
 
 // Writes one export into a directory on a medium: for the text format a UTF-8 CSV file per
 // table (RFC 4180) and a header file of name,value rows, for the database format one SQLite
-// file with a table per exported type and a header table. Every file goes through QSaveFile,
+// file with a table per exported type and a header table. Every file is written whole,
 // so a failed export leaves no half-written file behind. The names carry the export time;
 // when one of them is taken the whole set moves on to the next free suffix.
 class LogbookExporter {

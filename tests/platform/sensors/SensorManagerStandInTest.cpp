@@ -387,7 +387,7 @@ TEST_F(SensorManagerStandInTest, RefusedInputIsReportedBySourceAtMostOnceAMinute
     std::string spoilt = clean;
     spoilt += "$HEHDT,123.4,T*00\r\n$HEHDT,123.4,T*ZZ\r\n$HEHDT,123.4,T*ZZ\r\n";             // checksum 3
     spoilt += "$GPGGA," + std::string(100000, '9') + "\r\n";                                    // too long 1
-    spoilt += "$GPGG\r\n" + std::string("$GP\x01\x02\xfe\xff\0noise", 15) + "\r\n" +
+    spoilt += "$GPGG\r\n" + std::string("$GP\x01\x02\xfe\xff\0noise", 13) + "\r\n" +
               NmeaLineParser::frame('$', "GPRMC,094737,A") + "\r\n" +
               NmeaLineParser::frame('$', "HEHDT,12x.4,T") + "\r\n";                              // unreadable field 4
     for (int i = 0; i < 5; ++i) {

@@ -140,15 +140,21 @@ bool WholeFile::moveAside(const QString& path, QString& badPath, QString& error)
 }
 
 WholeFile::WriteResult WholeFile::write(const QString& path, const QByteArray& contents, QString& error,
-                                        QString* movedAside, const Writer& writer)
+                                        QString* movedAside, const Writer& writer, int* systemError)
 {
+    const auto fail = [&](WriteResult result, int number) {
+        if (systemError != nullptr) {
+            *systemError = number;
+        }
+        return result;
+    };
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
         const QString target = QFileInfo(path).symLinkTarget();
         QString badPath;
         if (!moveAside(path, badPath, error)) {
             error = QStringLiteral("a symlink is in its place and ") + error;
-            return WriteResult::CannotOpen;
+            return fail(WriteResult::CannotOpen, errno);
         }
         if (movedAside != nullptr) {
             *movedAside = path + QStringLiteral(" was a symlink (to ") + target +
@@ -156,19 +162,32 @@ WholeFile::WriteResult WholeFile::write(const QString& path, const QByteArray& c
         }
     }
     QSaveFile file(path);
+    // A file written in place could be left half-written; never fall back to it.
+    file.setDirectWriteFallback(false);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
-        return WriteResult::CannotOpen;
+        return fail(WriteResult::CannotOpen, errno);
     }
+    errno = 0;
     const qint64 written = writer ? writer(file, contents) : file.write(contents);
     if (written != contents.size()) {
+        const int number = errno;
         error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the write was cut short");
         file.cancelWriting();
-        return WriteResult::Failed;
+        return fail(WriteResult::Failed, number);
     }
+    // A medium may take the data and refuse it only when it has to keep it.
+    if (::fsync(file.handle()) != 0) {
+        const int number = errno;
+        error = QStringLiteral("the data cannot be kept: ") + errnoText(number);
+        file.cancelWriting();
+        return fail(WriteResult::Failed, number);
+    }
+    errno = 0;
     if (!file.commit()) {
         error = file.errorString();
-        return WriteResult::Failed;
+        return fail(WriteResult::Failed, errno);
     }
     return WriteResult::Written;
 }

@@ -42,14 +42,15 @@ public:
         Failed      // a write or the commit failed: the temporary file is gone
     };
 
-    // Writes the file whole; on failure the reason is in error and the old file, if any, is
-    // as it was.
+    // Writes the file whole; on failure the reason is in error (and the system's error number
+    // in `systemError`, where one is known) and the old file, if any, is as it was. The data is
+    // synced before the rename, so that a medium refusing it late is a failure too.
     // A symlink found under the name is first moved aside as <name>.bad; `movedAside` then
     // gets a text for the WARNING the caller logs. `writer` stands in for the plain write
     // where a test needs to cut one short.
     using Writer = std::function<qint64(QIODevice&, const QByteArray&)>;
     static WriteResult write(const QString& path, const QByteArray& contents, QString& error,
-                      QString* movedAside = nullptr, const Writer& writer = {});
+                             QString* movedAside = nullptr, const Writer& writer = {}, int* systemError = nullptr);
 
     // Moves what stands under the name (a link itself, never its target) to <name>.bad; an
     // earlier <name>.bad goes first.
