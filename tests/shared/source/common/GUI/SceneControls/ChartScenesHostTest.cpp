@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 
 #include "host/ModuleHost.h"
+#include "logbook/LogbookStandIn.h"
 #include "SdkWrapperStandIn.h"
 #include "host/InterfaceIds.h"
 #include "item/SdkQmlTypes.h"
@@ -243,6 +246,38 @@ Timer {
         << main->getRotation();
     keepPicture(host, "orientation-course-up");
     host.stop();
+}
+
+// The console closes while a scene-information run is busy, held here in the logbook's write of
+// the cell the own ship entered: the window waits for the run, which ends whole, before it goes.
+TEST_F(ChartScenesHostTest, AWindowClosingDuringASceneInformationRunWaitsForIt)
+{
+    QTemporaryDir root;
+    platform::HostOptions options = optionsFor(root.path());
+    options.scenario = writeFile(root.filePath("in-the-sound.json"), R"({
+        "name": "In the sound", "start": { "lat": 59.85, "lon": 10.7 },
+        "legs": [ { "course": 0.0, "speed": 1.0, "duration": 3600 } ] })");
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(startAndWait(host));
+    auto logbook = std::dynamic_pointer_cast<platform::LogbookStandIn>(host.module(interface_ids::kLogbook));
+    ASSERT_NE(logbook, nullptr);
+    // Before the first run, two seconds after the scenes are ready.
+    logbook->holdEncWrites(true);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return logbook->waitingEncWrites() == 1; }, 30000));
+
+    const char* const waiting = "Window closing: waiting for the scene-information run";
+    std::thread releaser([&] {
+        // The write goes on once the closing window waits for it (or, failing that, late).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!host.logger()->contains(waiting) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        logbook->holdEncWrites(false);
+    });
+    host.stop();
+    releaser.join();
+    EXPECT_TRUE(host.logger()->contains(waiting));
+    EXPECT_EQ(logbook->records(LogRecordType::Enc).size(), 1U) << "the held write ended whole";
 }
 
 // Quitting while the loupe shows its magnified view keeps the overview the user had before.
