@@ -265,11 +265,28 @@ TEST_F(ChartScenesHostTest, AWindowClosingDuringASceneInformationRunWaitsForIt)
     logbook->holdEncWrites(true);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return logbook->waitingEncWrites() == 1; }, 30000));
 
+    // What the logbook holds when the window is gone.
+    QQuickWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto writtenWhenGone = std::make_shared<std::atomic<int>>(-1);
+    // A receiver of the test's own: the window drops the connections it receives itself.
+    QObject watcher;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QObject::destroyed, &watcher, [logbook, writtenWhenGone, gone] {
+        writtenWhenGone->store(static_cast<int>(logbook->records(LogRecordType::Enc).size()));
+        gone->store(true);
+    });
     const char* const waiting = "Window closing: waiting for the scene-information run";
     std::thread releaser([&] {
-        // The write goes on once the closing window waits for it (or, failing that, late).
+        // The write goes on once the closing window waits for it; and not before the window
+        // is gone, should it not wait: a window that waits is never gone while the write is
+        // held, so that second wait ends at its bound.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!host.logger()->contains(waiting) && std::chrono::steady_clock::now() < deadline) {
+        while (!host.logger()->contains(waiting) && !gone->load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!gone->load() && std::chrono::steady_clock::now() < bound) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         logbook->holdEncWrites(false);
@@ -277,7 +294,8 @@ TEST_F(ChartScenesHostTest, AWindowClosingDuringASceneInformationRunWaitsForIt)
     host.stop();
     releaser.join();
     EXPECT_TRUE(host.logger()->contains(waiting));
-    EXPECT_EQ(logbook->records(LogRecordType::Enc).size(), 1U) << "the held write ended whole";
+    EXPECT_EQ(writtenWhenGone->load(), 1) << "the held write ended whole before the window went";
+    EXPECT_EQ(logbook->records(LogRecordType::Enc).size(), 1U);
 }
 
 // Quitting while the loupe shows its magnified view keeps the overview the user had before.
