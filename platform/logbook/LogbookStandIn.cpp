@@ -323,6 +323,13 @@ bool LogbookStandIn::insertManualObservation(const LogRecordManualObservation& r
 
 bool LogbookStandIn::insertEncRecord(const LogRecordEnc& rec, uint64_t& newId)
 {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_encWritesWaiting;
+        m_exportCondition.notify_all();
+        m_exportCondition.wait(lock, [this] { return !m_encWritesHeld; });
+        --m_encWritesWaiting;
+    }
     return insertRecord(Operation::InsertEncRecord, kEncTable, rec, LogRecordType::Enc, newId);
 }
 
@@ -441,6 +448,19 @@ int LogbookStandIn::waitingExports() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_exportsWaiting;
+}
+
+void LogbookStandIn::holdEncWrites(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_encWritesHeld = hold;
+    m_exportCondition.notify_all();
+}
+
+int LogbookStandIn::waitingEncWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_encWritesWaiting;
 }
 
 bool LogbookStandIn::recordEchoSentenceChoice(int choice)

@@ -120,6 +120,9 @@ public:
     // While held, exportRecords waits before it writes, so that a test sees an export under way.
     void holdExports(bool hold);
     int waitingExports() const;
+    // While held, insertEncRecord waits before it writes, so that a test sees its caller busy.
+    void holdEncWrites(bool hold);
+    int waitingEncWrites() const;
 
     // Test control.
     QString databasePath() const { return m_path; }
@@ -197,6 +200,8 @@ private:
     std::optional<int> m_forcedExportError;
     bool m_exportsHeld = false;
     int m_exportsWaiting = 0;
+    bool m_encWritesHeld = false;
+    int m_encWritesWaiting = 0;
     mutable std::condition_variable m_exportCondition;
 };
 

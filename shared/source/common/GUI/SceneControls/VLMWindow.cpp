@@ -81,6 +81,9 @@ VLMWindow::~VLMWindow()
     // down, after this part of the object is gone: no slot of ours may run from then on.
     disconnect(this, nullptr, this, nullptr);
     // A scene-information run still uses this window and its scene.
+    if (isSceneInfoRunning()) {
+        ECS_LOG(INFO) << "Window closing: waiting for the scene-information run";
+    }
     waitForSceneInfo();
 }
 

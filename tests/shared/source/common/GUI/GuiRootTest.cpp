@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -738,13 +739,18 @@ TEST_F(GuiRootTest, TheOverviewControlsShowTheScaleAndTrackingAndStepTheScale)
     ecs()->setSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, false, false);
     EXPECT_TRUE(tracking->property("source").toString().endsWith("centre-off.svg"));
 
-    // The buttons' own signals, with the step rules at the small end of the scale list: plus
-    // leaves 500 but lifts a smaller scale to it, and every step that moves shows the button acts.
+    // Clicked as the user clicks them, with the step rules at the small end of the scale list:
+    // plus leaves 500 but lifts a smaller scale to it, and every step that moves shows the
+    // button acts. The side panel's page stack takes no clicks while it turns a page.
+    QObject* stack = qmlObject("stackOverview");
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !stack->property("busy").toBool(); }, 5000));
     const auto click = [](const char* name) {
         auto* button = qobject_cast<QQuickItem*>(qmlObject(name));
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
-        ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked")) << name;
+        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
     };
     struct Case {
         const char* button;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 
 #include "host/ModuleHost.h"
+#include "logbook/LogbookStandIn.h"
 #include "SdkWrapperStandIn.h"
 #include "host/InterfaceIds.h"
 #include "item/SdkQmlTypes.h"
@@ -243,6 +246,56 @@ Timer {
         << main->getRotation();
     keepPicture(host, "orientation-course-up");
     host.stop();
+}
+
+// The console closes while a scene-information run is busy, held here in the logbook's write of
+// the cell the own ship entered: the window waits for the run, which ends whole, before it goes.
+TEST_F(ChartScenesHostTest, AWindowClosingDuringASceneInformationRunWaitsForIt)
+{
+    QTemporaryDir root;
+    platform::HostOptions options = optionsFor(root.path());
+    options.scenario = writeFile(root.filePath("in-the-sound.json"), R"({
+        "name": "In the sound", "start": { "lat": 59.85, "lon": 10.7 },
+        "legs": [ { "course": 0.0, "speed": 1.0, "duration": 3600 } ] })");
+    platform::ModuleHost host(options);
+    ASSERT_TRUE(startAndWait(host));
+    auto logbook = std::dynamic_pointer_cast<platform::LogbookStandIn>(host.module(interface_ids::kLogbook));
+    ASSERT_NE(logbook, nullptr);
+    // Before the first run, two seconds after the scenes are ready.
+    logbook->holdEncWrites(true);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return logbook->waitingEncWrites() == 1; }, 30000));
+
+    // What the logbook holds when the window is gone.
+    QQuickWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto writtenWhenGone = std::make_shared<std::atomic<int>>(-1);
+    // A receiver of the test's own: the window drops the connections it receives itself.
+    QObject watcher;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QObject::destroyed, &watcher, [logbook, writtenWhenGone, gone] {
+        writtenWhenGone->store(static_cast<int>(logbook->records(LogRecordType::Enc).size()));
+        gone->store(true);
+    });
+    const char* const waiting = "Window closing: waiting for the scene-information run";
+    std::thread releaser([&] {
+        // The write goes on once the closing window waits for it; and not before the window
+        // is gone, should it not wait: a window that waits is never gone while the write is
+        // held, so that second wait ends at its bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!host.logger()->contains(waiting) && !gone->load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!gone->load() && std::chrono::steady_clock::now() < bound) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        logbook->holdEncWrites(false);
+    });
+    host.stop();
+    releaser.join();
+    EXPECT_TRUE(host.logger()->contains(waiting));
+    EXPECT_EQ(writtenWhenGone->load(), 1) << "the held write ended whole before the window went";
+    EXPECT_EQ(logbook->records(LogRecordType::Enc).size(), 1U);
 }
 
 // Quitting while the loupe shows its magnified view keeps the overview the user had before.
