@@ -68,9 +68,9 @@ Item {
 // Names of the files that appear in one directory (created, linked from an unnamed temporary
 // file, renamed into it or closed after writing), as they happen: the recorder's
 // screenshots are deleted as soon as their write status is back, so listing afterwards misses them.
-class ClosedFiles {
+class AppearingFiles {
 public:
-    ~ClosedFiles()
+    ~AppearingFiles()
     {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -171,20 +171,21 @@ TEST_F(HostDemonstrationRootTest, TheRecorderWritesItsScreenshotsUnderVar)
     ASSERT_TRUE(ecs_test::waitUntil([] { return QFileInfo(varDirectory()).isDir(); }, 60000))
         << "no " << varDirectory().toStdString() << " after 60 s\n" << tail();
     const QString screenshots = varDirectory() + "/screenshots";
-    // The recorder makes the last level at its first point; the watch starts in time for the next.
+    // The module makes the last level at its first screenshot; the watch starts in time for the
+    // next point of the recorder's grid.
     ASSERT_TRUE(ecs_test::waitUntil([&] { return QFileInfo(screenshots).isDir(); }, 120000))
         << "the recorder made no " << screenshots.toStdString() << " within 120 s\n" << tail();
-    ClosedFiles closed;
-    ASSERT_TRUE(closed.watch(screenshots));
+    AppearingFiles appeared;
+    ASSERT_TRUE(appeared.watch(screenshots));
     const QRegularExpression gridName("^\\d{6},\\d{6},\\d{3}\\.(png|bmp|jpe?g)$");
     const auto recorderShot = [&] {
-        const auto& names = closed.names();
+        const auto& names = appeared.names();
         return std::any_of(names.begin(), names.end(), [&](const QString& name) { return gridName.match(name).hasMatch(); });
     };
     ASSERT_TRUE(ecs_test::waitUntil(recorderShot, 120000))
         << "no screenshot written within 120 s; files that appeared: "
-        << QStringList(closed.names().begin(), closed.names().end()).join(' ').toStdString() << "\n"
-        << "\n" << tail();
+        << QStringList(appeared.names().begin(), appeared.names().end()).join(' ').toStdString() << "\n"
+        << tail();
 
     // What reached the recorder is a picture of the screen.
     const QDir written(configRoot() + "/config/sensor_manager/written");
