@@ -158,12 +158,62 @@ Timer {
 }
 )";
 
+// A console restarted on the page: it comes back with its mode question, and the menu opens
+// beside it.
+const char* const kRestartDriver = R"(
+import QtQuick 2.15
+Timer {
+    property int phase: 0
+    property string shots: "%SHOTS%"
+    function find(name) { return HostDriver.find(name) }
+    interval: 250; repeat: true; running: true
+    onTriggered: {
+        var dialog = find("ObservationModeDialog")
+        if (phase === 0) {
+            if (dialog === null || !dialog.opened)
+                return
+            HostDriver.click(find("buttonMenu"))
+            phase = 1
+            return
+        }
+        if (phase === 1) {
+            console.log("DRIVE restarted menu open=" + find("menuWidget").isOpen + " mode asked=" + dialog.opened)
+            HostDriver.shoot(shots + "/observation-restarted-menu-open.png")
+            console.log("DRIVE restart done")
+            phase = 2
+        }
+    }
+}
+)";
+
 QString writeText(const QString& path, const QString& text)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     return path;
+}
+
+// Runs the host over the root's configuration with the driver until it prints `last`.
+bool runHost(const QString& root, const QString& driver, const QString& last, QString& output)
+{
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ECS_SYSTEM_ROOT", root + "/system");
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&host, &QProcess::readyRead, [&] { output += QString::fromUtf8(host.readAll()); });
+    host.start(ECS_HOST_PROGRAM, {"--config-root", root + "/config", "--drive", driver, "--quit-after", "240", "--quiet"});
+    if (!host.waitForStarted()) {
+        return false;
+    }
+    const bool done = ecs_test::waitUntil([&] { return output.contains(last); }, 200000);
+    host.terminate();
+    if (!host.waitForFinished(10000)) {
+        host.kill();
+        host.waitForFinished();
+    }
+    return done;
 }
 
 TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecordedAsNotAccepted)
@@ -175,23 +225,8 @@ TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecorde
     QDir().mkpath(dir.path() + "/system");
     const QString driver = writeText(dir.path() + "/driver.qml", QString::fromUtf8(kDriver).replace("%SHOTS%", shots));
 
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ECS_SYSTEM_ROOT", dir.path() + "/system");
-    host.setProcessEnvironment(environment);
-    host.setProcessChannelMode(QProcess::MergedChannels);
     QString output;
-    QObject::connect(&host, &QProcess::readyRead, [&] { output += QString::fromUtf8(host.readAll()); });
-    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/config", "--drive", driver, "--quit-after", "240",
-                                  "--quiet"});
-    ASSERT_TRUE(host.waitForStarted());
-    const bool done = ecs_test::waitUntil([&] { return output.contains("DRIVE done"); }, 200000);
-    host.terminate();
-    if (!host.waitForFinished(10000)) {
-        host.kill();
-        host.waitForFinished();
-    }
-    ASSERT_TRUE(done) << output.toStdString();
+    ASSERT_TRUE(runHost(dir.path(), driver, "DRIVE done", output)) << output.toStdString();
     const auto line = [&output](const QString& start) {
         const QRegularExpressionMatch match =
             QRegularExpression("DRIVE " + QRegularExpression::escape(start) + "([^\n]*)").match(output);
@@ -211,9 +246,18 @@ TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecorde
     // Without course and speed the fix cannot be taken as DR origin: said, and recorded so.
     EXPECT_EQ(line("after apply message="), "The fix could not be accepted as DR origin calculated=false");
     EXPECT_EQ(line("logged status="), "Not accepted");
+
+    // Restarted on the page, the console asks for the mode again and its menu still opens.
+    QString restarted;
+    ASSERT_TRUE(runHost(dir.path(),
+                        writeText(dir.path() + "/restart.qml", QString::fromUtf8(kRestartDriver).replace("%SHOTS%", shots)),
+                        "DRIVE restart done", restarted))
+        << restarted.toStdString();
+    EXPECT_TRUE(restarted.contains("DRIVE restarted menu open=true mode asked=true")) << restarted.toStdString();
+
     for (const char* picture : {"observation-mode-dialog", "observation-menu-beside-mode-dialog",
                                 "observation-two-radar-lines", "observation-fix-accept-dialog",
-                                "observation-not-accepted"}) {
+                                "observation-not-accepted", "observation-restarted-menu-open"}) {
         EXPECT_TRUE(QFileInfo(shots + "/" + picture + ".png").size() > 0) << picture;
     }
 }

@@ -16,7 +16,7 @@ const QString PasswordController::kHashFileName = QStringLiteral(".settingsHash"
 
 namespace {
 
-// Only the password file may be read or written, owner-only, like the digest it holds.
+// The digest is as good as the password to whoever can read it: the file is its owner's only.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
@@ -52,7 +52,8 @@ QString PasswordController::hashFilePath(const QString& hashFile)
         return {};
     }
     if (!isAcceptableFileName(hashFile)) {
-        ECS_LOG(ERROR) << "refused password file name " << hashFile.toStdString();
+        // The name itself is left out: it may hold control characters.
+        ECS_LOG(ERROR) << "refused password file name";
         return {};
     }
     return QString::fromStdString(root->getAppPaths()[3]) + QLatin1Char('/') + hashFile;
