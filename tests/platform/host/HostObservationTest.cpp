@@ -165,20 +165,20 @@ import QtQuick 2.15
 Timer {
     property int phase: 0
     property string shots: "%SHOTS%"
-    function find(name) { return HostDriver.find(name) }
+    function find(name) { return Driver.item(name) }
     interval: 250; repeat: true; running: true
     onTriggered: {
         var dialog = find("ObservationModeDialog")
         if (phase === 0) {
             if (dialog === null || !dialog.opened)
                 return
-            HostDriver.click(find("buttonMenu"))
+            Driver.click(find("buttonMenu"))
             phase = 1
             return
         }
         if (phase === 1) {
             console.log("DRIVE restarted menu open=" + find("menuWidget").isOpen + " mode asked=" + dialog.opened)
-            HostDriver.shoot(shots + "/observation-restarted-menu-open.png")
+            Driver.screenshot(shots + "/observation-restarted-menu-open.png")
             console.log("DRIVE restart done")
             phase = 2
         }
