@@ -92,4 +92,33 @@ private:
     QString m_output;
 };
 
+// A suite whose cases read what one driven host reported, started once for all of them; a
+// case fails when the driver never finished, gave up or the host's sanitizer spoke. The suite
+// starts it in its SetUpTestSuite with startHost.
+template <typename Suite>
+class DrivenHostSuite : public ::testing::Test {
+protected:
+    static void startHost(const QString& program, const QString& driverText, const QStringList& arguments,
+                          int timeoutMs = 180000)
+    {
+        host = new DrivenHost;
+        host->start(program, driverText, arguments);
+        finished = host->waitDone(timeoutMs);
+    }
+    static void TearDownTestSuite()
+    {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(finished) << host->tail();
+        EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
+        EXPECT_EQ(host->sanitizerReport(), "") << host->tail();
+    }
+
+    static inline DrivenHost* host = nullptr;
+    static inline bool finished = false;
+};
+
 } // namespace ecs_test

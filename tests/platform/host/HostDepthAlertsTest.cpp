@@ -103,29 +103,13 @@ Item {
 )";
 
 // One console replaying the echo sounder's DPT-only log, for the whole suite.
-class HostDepthAlertsTest : public ::testing::Test {
+class HostDepthAlertsTest : public ecs_test::DrivenHostSuite<HostDepthAlertsTest> {
 protected:
     static void SetUpTestSuite()
     {
-        host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver,
-                    {"--replay", ECS_HOST_TEST_DATA "/dpt-only.log", "--replay-speed", "0.1", "--quit-after", "200"});
-        finished = host->waitDone(180000);
+        startHost(ECS_HOST_PROGRAM, kDriver,
+                  {"--replay", ECS_HOST_TEST_DATA "/dpt-only.log", "--replay-speed", "0.1", "--quit-after", "200"});
     }
-    static void TearDownTestSuite()
-    {
-        delete host;
-        host = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(finished) << host->tail();
-        EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
-        EXPECT_EQ(host->sanitizerReport(), "") << host->tail();
-    }
-
-    static inline ecs_test::DrivenHost* host = nullptr;
-    static inline bool finished = false;
 };
 
 // 2.30 m under the keel against the default 23 m clearance: the alarm and the approach warning,

@@ -185,29 +185,13 @@ Item {
 )";
 
 // One console replaying GNSS, gyro and log, then gyro and log only, for the whole suite.
-class HostNavigationPanelTest : public ::testing::Test {
+class HostNavigationPanelTest : public ecs_test::DrivenHostSuite<HostNavigationPanelTest> {
 protected:
     static void SetUpTestSuite()
     {
-        host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver,
-                    {"--replay", ECS_HOST_TEST_DATA "/gnss-lost.log", "--replay-speed", "0.3", "--quit-after", "200"});
-        finished = host->waitDone(180000);
+        startHost(ECS_HOST_PROGRAM, kDriver,
+                  {"--replay", ECS_HOST_TEST_DATA "/gnss-lost.log", "--replay-speed", "0.3", "--quit-after", "200"});
     }
-    static void TearDownTestSuite()
-    {
-        delete host;
-        host = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(finished) << host->tail();
-        EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
-        EXPECT_EQ(host->sanitizerReport(), "") << host->tail();
-    }
-
-    static inline ecs_test::DrivenHost* host = nullptr;
-    static inline bool finished = false;
 };
 
 // The side column's copy has the date and the data chooser; the page's copy has neither and

@@ -9,15 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "TestUtils.h"
 #include <cerrno>
 #include <cstring>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
+
+#include "FileSystemEntries.h"
+#include "TestUtils.h"
 
 namespace {
 
@@ -116,29 +116,6 @@ TEST(HostReplay, ASpoiltCaptureLeavesItsRefusalsInTheLog)
     }
 }
 
-mode_t entryType(const QString& path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
-}
-
-bool bindSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
-        return false;
-    }
-    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return bound;
-}
-
 // A console whose settings folder holds links, a FIFO, a device and a socket where its files
 // should be starts all the same: the chart window comes up, every odd entry is kept aside as
 // it was, its file is made again from the defaults, and no link's target is touched.
@@ -160,7 +137,7 @@ TEST(HostStart, OddEntriesInPlaceOfSettingsFilesStillReachTheChartWindow)
     ASSERT_EQ(::mkfifo(name("targets.json").constData(), 0644), 0);
     ASSERT_EQ(::mkfifo(name("chart.json").constData(), 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", name("echo.json").constData()), 0);
-    ASSERT_TRUE(bindSocket(current + "sensors.json")) << std::strerror(errno);
+    ASSERT_TRUE(ecs_test::bindUnixSocket(current + "sensors.json")) << std::strerror(errno);
     if (::mknod(name("groundingCheck.json").constData(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
         ASSERT_EQ(::mkfifo(name("groundingCheck.json").constData(), 0644), 0);
     }
@@ -169,7 +146,7 @@ TEST(HostStart, OddEntriesInPlaceOfSettingsFilesStillReachTheChartWindow)
                                  "echo.json", "sensors.json", "groundingCheck.json", "common_data.json"};
     QMap<QString, mode_t> kinds;
     for (const char* file : files) {
-        kinds.insert(file, entryType(current + file));
+        kinds.insert(file, ecs_test::entryType(current + file));
     }
     const QString driver = dir.path() + "/shown.qml";
     {
@@ -190,8 +167,8 @@ TEST(HostStart, OddEntriesInPlaceOfSettingsFilesStillReachTheChartWindow)
     EXPECT_TRUE(out.contains("Load settings error: ")) << out.toStdString();
     for (const char* file : files) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(entryType(current + file), mode_t(S_IFREG));
-        EXPECT_EQ(entryType(current + file + ".bad"), kinds.value(file));
+        EXPECT_EQ(ecs_test::entryType(current + file), mode_t(S_IFREG));
+        EXPECT_EQ(ecs_test::entryType(current + file + ".bad"), kinds.value(file));
     }
     QFile kept(outside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

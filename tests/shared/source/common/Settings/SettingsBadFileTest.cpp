@@ -9,14 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "FileSystemEntries.h"
 #include "ForkedChild.h"
 #include "ImmutableDirectory.h"
 #include "Settings/ChartSettings.h"
@@ -93,21 +92,12 @@ bool makeOdd(Odd odd, const QString& path, const QString& outside, std::string& 
         return ::mkfifo(name.constData(), 0644) == 0;
     case Odd::LinkToDevZero:
         return ::symlink("/dev/zero", name.constData()) == 0;
-    case Odd::Socket: {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
-            why = "the path is too long for a socket";
+    case Odd::Socket:
+        if (!ecs_test::bindUnixSocket(path)) {
+            why = "cannot bind a socket under the name (a path too long for one?)";
             return false;
         }
-        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return bound;
-    }
+        return true;
     case Odd::Device:
         if (::mknod(name.constData(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
             why = std::string("cannot make a device node here: ") + std::strerror(errno);

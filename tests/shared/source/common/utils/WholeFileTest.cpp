@@ -13,11 +13,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include "FileSystemEntries.h"
 #include "ForkedChild.h"
 #include "utils/WholeFile.h"
 
@@ -37,23 +36,6 @@ bool writePlain(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-bool makeSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.size() >= static_cast<int>(sizeof address.sun_path)) {
-        return false;
-    }
-    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return bound;
-}
-
 class WholeFileTest : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
@@ -71,7 +53,7 @@ TEST_F(WholeFileTest, ReadsOnlyARegularFileAndNamesWhatElseStandsThere)
     ASSERT_EQ(::symlink(QFile::encodeName(path("gone")).constData(), QFile::encodeName(path("dangling")).constData()), 0);
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path("zero")).constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
-    ASSERT_TRUE(makeSocket(path("socket")));
+    ASSERT_TRUE(ecs_test::bindUnixSocket(path("socket")));
     ASSERT_TRUE(QDir().mkdir(path("directory")));
 
     struct Case {
