@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,24 @@
 #include <unistd.h>
 
 namespace ecs_test {
+
+// Arms a SIGKILL for the calling process `delay` from now, as a power cut would come at a
+// moment nobody chose; false when it cannot.
+inline bool killAfter(std::chrono::nanoseconds delay)
+{
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGKILL;
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        return false;
+    }
+    itimerspec when{};
+    const auto ns = std::max<long long>(delay.count(), 1);
+    when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+    when.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    return ::timer_settime(timer, 0, &when, nullptr) == 0;
+}
 
 // How a child process ended.
 struct ChildEnd {

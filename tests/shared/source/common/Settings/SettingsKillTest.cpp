@@ -103,23 +103,6 @@ void countStep(const char*)
     }
 }
 
-// Arms a SIGKILL for the calling process `delay` from now; false when it cannot.
-bool killAfter(std::chrono::nanoseconds delay)
-{
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGKILL;
-    timer_t timer{};
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-        return false;
-    }
-    itimerspec when{};
-    const auto ns = std::max<long long>(delay.count(), 1);
-    when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000LL);
-    when.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
-    return ::timer_settime(timer, 0, &when, nullptr) == 0;
-}
-
 enum class Operation { SaveOver, SaveNew, Activate, ActivateOlder, Reset };
 
 struct OperationCase {
@@ -336,7 +319,7 @@ void SettingsKillTest::killEverywhere(Swap swap, int randomKillsPerOperation)
              ++runs) {
             restoreTemplate();
             const std::chrono::nanoseconds delay(moment(random));
-            const ecs_test::ChildEnd end = runChild(c.operation, swap, [delay] { return killAfter(delay); });
+            const ecs_test::ChildEnd end = runChild(c.operation, swap, [delay] { return ecs_test::killAfter(delay); });
             ASSERT_TRUE(end.killedBy(SIGKILL) || end.exitedWith(0)) << end.describe();
             (end.exited ? completed : randomKills) += 1;
             kills += end.exited ? 0 : 1;

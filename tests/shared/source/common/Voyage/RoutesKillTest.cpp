@@ -64,23 +64,6 @@ int watchConnection(sqlite3* db, char**, const sqlite3_api_routines*)
     return SQLITE_OK;
 }
 
-// Arms a SIGKILL for the calling process `delay` from now; false when it cannot.
-bool killAfter(std::chrono::nanoseconds delay)
-{
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGKILL;
-    timer_t timer{};
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-        return false;
-    }
-    itimerspec when{};
-    const auto ns = std::max<long long>(delay.count(), 1);
-    when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000LL);
-    when.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
-    return ::timer_settime(timer, 0, &when, nullptr) == 0;
-}
-
 // What the console does to stored routes: a save of a changed route, the route editor's save
 // (the working copy takes the route's place, then goes), and an import of a route file.
 enum class Operation { Save, EditorSave, Import };
@@ -355,7 +338,7 @@ TEST_F(RoutesKillTest, EveryRouteIsAsBeforeOrAsAfterAnOperationKilledAtAnyStatem
         for (int k = 0; k < kills; ++k) {
             restoreTemplate();
             const std::chrono::nanoseconds delay(moment(random));
-            const ecs_test::ChildEnd end = runChild(c.operation, [delay] { return killAfter(delay); });
+            const ecs_test::ChildEnd end = runChild(c.operation, [delay] { return ecs_test::killAfter(delay); });
             ASSERT_TRUE(end.killedBy(SIGKILL) || end.exitedWith(0)) << end.describe();
             ++randomKills;
             ASSERT_TRUE(check(end, "killed after " + std::to_string(delay.count()) + " ns"));
