@@ -256,7 +256,7 @@ TEST_F(RadarModeManagerTest, EnteringAndLeavingRadarMode)
 }
 
 // Radar mode restored before the first position fix: the display centres on the own ship when
-// its first valid fix arrives, and then leaves the scene to the navigator.
+// its first valid fix after activation arrives, and then leaves the scene to the navigator.
 TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
 {
     auto sdk = std::dynamic_pointer_cast<platform::SdkManagerStandIn>(app->sdk->getSdkManager());
@@ -288,6 +288,19 @@ TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
     EXPECT_NEAR(centre().latitude(), 59.86, 1e-6);
     EXPECT_NEAR(centre().longitude(), 10.625, 1e-6);
     // Only the first: the next fixes leave the scene where it is.
+    scene()->setSceneCenter(QGeoCoordinate(59.9, 10.7));
+    fix(QGeoCoordinate(59.861, 10.626));
+    EXPECT_NEAR(centre().latitude(), 59.9, 1e-6);
+
+    // Entered with the position the own ship had before its sensors came (a restart): centred
+    // there first, and on the first fix after activation again.
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::ECS));
+    ship->setPosition(QGeoCoordinate(56.27, 37.5));
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    EXPECT_NEAR(centre().latitude(), 56.27, 1e-6);
+    fix(QGeoCoordinate(59.86, 10.625));
+    EXPECT_NEAR(centre().latitude(), 59.86, 1e-6);
+    EXPECT_NEAR(centre().longitude(), 10.625, 1e-6);
     scene()->setSceneCenter(QGeoCoordinate(59.9, 10.7));
     fix(QGeoCoordinate(59.861, 10.626));
     EXPECT_NEAR(centre().latitude(), 59.9, 1e-6);
