@@ -45,6 +45,11 @@ QObject* DriverActions::item(const QString& objectName) const
     return m_window != nullptr ? findItem(m_window->contentItem(), objectName) : nullptr;
 }
 
+QVariantList DriverActions::mainSceneCentre() const
+{
+    return m_centre ? m_centre() : QVariantList();
+}
+
 bool DriverActions::fileExists(const QString& path) const
 {
     return QFileInfo::exists(path);

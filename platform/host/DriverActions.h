@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 class QQuickWindow;
 
@@ -24,11 +27,16 @@ public:
     // Whether a file exists: how a script waits for a step taken outside the console (a stick
     // pulled out).
     Q_INVOKABLE bool fileExists(const QString& path) const;
+    // The centre of the chart engine's main scene as [latitude, longitude]; empty without one.
+    Q_INVOKABLE QVariantList mainSceneCentre() const;
+    using CentreSource = std::function<QVariantList()>;
+    void setMainSceneCentreSource(CentreSource source) { m_centre = std::move(source); }
     // The window as it shows now, saved as a PNG; false when it could not be written.
     Q_INVOKABLE bool screenshot(const QString& path);
 
 private:
     QQuickWindow* m_window;
+    CentreSource m_centre;
 };
 
 } // namespace platform

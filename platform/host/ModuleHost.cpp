@@ -24,6 +24,7 @@
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
+#include "scene/SdkScene.h"
 #include "sdk/item/SdkQmlTypes.h"
 #include "sdk/managers/SencManagerStandIn.h"
 #include "sdk/SdkManagerStandIn.h"
@@ -543,7 +544,21 @@ void ModuleHost::startDriverWhenShown()
             m_driverTimer->stop();
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
             auto* context = new QQmlContext(engine->rootContext(), quick);
-            context->setContextProperty(QStringLiteral("HostDriver"), new DriverActions(quick, quick));
+            auto* actions = new DriverActions(quick, quick);
+#ifdef ECS_HOST_WITH_SDK
+            std::weak_ptr<SdkWrapperStandIn> weakSdk =
+                std::dynamic_pointer_cast<SdkWrapperStandIn>(module(interface_ids::kChartEngine));
+            actions->setMainSceneCentreSource([weakSdk]() -> QVariantList {
+                auto sdk = weakSdk.lock();
+                auto scene = sdk ? sdk->scene(QStringLiteral("main")) : nullptr;
+                QGeoCoordinate centre;
+                if (!scene || !scene->getSceneCenter(centre) || !centre.isValid()) {
+                    return {};
+                }
+                return {centre.latitude(), centre.longitude()};
+            });
+#endif
+            context->setContextProperty(QStringLiteral("HostDriver"), actions);
             QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
