@@ -61,7 +61,8 @@ void BM_DynamicPainterPaint(benchmark::State& state)
 BENCHMARK(BM_DynamicPainterPaint)->Unit(benchmark::kMillisecond);
 
 // Event 55 at 1000 a second through the dispatcher and the router: the time from the event's
-// sending to infoChanged on the GUI thread. Argument 1: with the main window shown (under Xvfb
+// sending to infoChanged on the GUI thread (of the values shown; a value overtaken while it
+// waited is merged into the newer one). Argument 1: with the main window shown (under Xvfb
 // its frames are drawn by Mesa's software renderer on this machine's CPU); 0: window hidden.
 void BM_InfoLatency(benchmark::State& state)
 {
@@ -93,9 +94,12 @@ void BM_InfoLatency(benchmark::State& state)
             }
             finished = true;
         });
-        while (!finished || static_cast<int>(latencies.size()) < kEvents) {
+        // Values of one key still waiting are merged into the newest: the run ends when every
+        // event has been delivered and the model has worked off what waited.
+        while (!finished || !g_app->dispatcher->flush(0) || model->pendingReports() > 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        QCoreApplication::processEvents();
         sender.join();
     }
     QObject::disconnect(connection);
@@ -108,6 +112,7 @@ void BM_InfoLatency(benchmark::State& state)
         state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
         state.counters["max_ms"] = latencies.back();
     }
+    state.counters["shown"] = static_cast<double>(latencies.size());
 }
 BENCHMARK(BM_InfoLatency)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 

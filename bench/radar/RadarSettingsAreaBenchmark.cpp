@@ -182,9 +182,12 @@ void BM_OscillogramFlow(benchmark::State& state)
             }
             finished = true;
         });
-        while (!finished || static_cast<int>(latencies.size()) < kOscillograms) {
+        // An oscillogram overtaken while it waited for the GUI thread is merged into the newer
+        // one: the run ends when every one has been delivered and what waited is worked off.
+        while (!finished || !g_app->dispatcher->flush(0) || model->pendingReports() > 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        QCoreApplication::processEvents();
         sender.join();
     }
     osc->setVisible(false);

@@ -112,6 +112,11 @@ bool DriverControl::fileExists(const QString& path) const
     return QFileInfo::exists(path);
 }
 
+QVariantList DriverControl::mainSceneCentre() const
+{
+    return m_centre ? m_centre() : QVariantList();
+}
+
 bool DriverControl::screenshot(const QString& path) const
 {
     if (!m_window) {

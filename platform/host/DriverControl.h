@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace platform {
 
 // What a --drive component may do in the main window beyond what the module's QML offers, as a
@@ -35,6 +37,11 @@ public:
     // Whether a file exists: how a driver waits for a step taken outside the console (a stick
     // pulled out).
     Q_INVOKABLE bool fileExists(const QString& path) const;
+    // The main chart scene's centre as [latitude, longitude]; empty when the host has no chart
+    // engine or the scene has no centre.
+    Q_INVOKABLE QVariantList mainSceneCentre() const;
+    using CentreSource = std::function<QVariantList()>;
+    void setMainSceneCentreSource(CentreSource source) { m_centre = std::move(source); }
     // The window as it is drawn now, written to path as PNG; false when it cannot be written.
     Q_INVOKABLE bool screenshot(const QString& path) const;
 
@@ -42,6 +49,7 @@ private:
     void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const;
 
     QPointer<QQuickWindow> m_window;
+    CentreSource m_centre;
 };
 
 } // namespace platform

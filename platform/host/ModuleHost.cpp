@@ -25,6 +25,7 @@
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
 #include "sdk/SdkWrapperStandIn.h"
+#include "scene/SdkScene.h"
 #include "sdk/item/SdkQmlTypes.h"
 #include "sdk/managers/ManualUpdateManagerStandIn.h"
 #include "sdk/managers/SencManagerStandIn.h"
@@ -551,7 +552,21 @@ void ModuleHost::startDriverWhenShown()
             // A context of its own over the window's: the driver sees the module's names and
             // "Driver" to find, click and picture the window's items.
             auto* context = new QQmlContext(engine->rootContext(), quick);
-            context->setContextProperty(QStringLiteral("Driver"), new DriverControl(quick, context));
+            auto* control = new DriverControl(quick, context);
+#ifdef ECS_HOST_WITH_SDK
+            std::weak_ptr<SdkWrapperStandIn> weakSdk =
+                std::dynamic_pointer_cast<SdkWrapperStandIn>(module(interface_ids::kChartEngine));
+            control->setMainSceneCentreSource([weakSdk]() -> QVariantList {
+                auto sdk = weakSdk.lock();
+                auto scene = sdk ? sdk->scene(QStringLiteral("main")) : nullptr;
+                QGeoCoordinate centre;
+                if (!scene || !scene->getSceneCenter(centre) || !centre.isValid()) {
+                    return {};
+                }
+                return {centre.latitude(), centre.longitude()};
+            });
+#endif
+            context->setContextProperty(QStringLiteral("Driver"), control);
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
             QObject* driver = component->create(context);
             if (driver == nullptr) {

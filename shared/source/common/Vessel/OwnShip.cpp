@@ -454,6 +454,7 @@ void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, 
     m_deltaLon.store(deltaLon);
     processAnchorWatch();
     emit positionChanged(lat, lon);
+    emit positionFixed(lat, lon);
 }
 
 void OwnShip::setNoPosition()

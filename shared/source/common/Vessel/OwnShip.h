@@ -126,6 +126,9 @@ public slots:
 
 signals:
     void positionChanged(double lat, double lon);
+    // A position fix from the sensors, after its positionChanged; not the last position that
+    // the start restores, nor the loss of the position.
+    void positionFixed(double lat, double lon);
     void cogChanged(double cog);
     void sogChanged(double sog);
     void hdgChanged(double hdg);

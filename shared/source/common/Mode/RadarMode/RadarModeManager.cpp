@@ -274,11 +274,13 @@ bool RadarModeManager::activate()
     const QGeoCoordinate position = app->GetOwnShip()->position();
     if (position.isValid()) {
         sdk->setSceneCenter(position);
-    } else {
-        // Restored before the first position fix (a restart in radar mode): the radar display
-        // centres on the own ship when its first valid fix comes.
+    }
+    {
+        // Restored at a restart, radar mode comes back before the sensors: the own ship has no
+        // position yet, or only the last one stored before the console stopped. The radar display
+        // centres on the own ship again when its first valid fix after activation comes.
         auto waiting = std::make_shared<QMetaObject::Connection>();
-        *waiting = connect(app->GetOwnShip(), &vessel::OwnShip::positionChanged, this, [this, waiting](double lat, double lon) {
+        *waiting = connect(app->GetOwnShip(), &vessel::OwnShip::positionFixed, this, [this, waiting](double lat, double lon) {
             const QGeoCoordinate fix(lat, lon);
             if (!m_isRadarModeOn || !fix.isValid()) {
                 return;

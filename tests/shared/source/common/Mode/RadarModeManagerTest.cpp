@@ -256,8 +256,8 @@ TEST_F(RadarModeManagerTest, EnteringAndLeavingRadarMode)
 }
 
 // Radar mode restored before the first position fix: the display centres on the own ship when
-// its first valid fix arrives, and then leaves the scene to the navigator.
-TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
+// its first valid fix after activation arrives, and then leaves the scene to the navigator.
+TEST_F(RadarModeManagerTest, EnteredBeforeTheFirstFixItCentresOnIt)
 {
     auto sdk = std::dynamic_pointer_cast<platform::SdkManagerStandIn>(app->sdk->getSdkManager());
     ASSERT_TRUE(sdk);
@@ -267,6 +267,11 @@ TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
     ASSERT_TRUE(ship->getPosition(kept));
     velmora::ecs::vessel::OwnShip* ownShip = App::GetInstance()->GetOwnShip();
     const auto fix = [&](const QGeoCoordinate& at) {
+        ownShip->SetPosition(at.latitude(), at.longitude(), 0.0f, 0.0f, 0.0, 0.0);
+        QCoreApplication::processEvents();
+    };
+    // The last position stored before the console stopped, as the start puts it back.
+    const auto restored = [&](const QGeoCoordinate& at) {
         ship->setPosition(at);
         QMetaObject::invokeMethod(ownShip, "positionChanged", Q_ARG(double, at.latitude()),
                                   Q_ARG(double, at.longitude()));
@@ -278,11 +283,13 @@ TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
         return at;
     };
 
+    // No position at all when radar mode comes back.
     ship->setPosition(QGeoCoordinate());
     ASSERT_FALSE(ownShip->position().isValid());
     ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
     EXPECT_NEAR(centre().longitude(), 10.0, 1e-9);
-    fix(QGeoCoordinate()); // a fix without a position is no fix
+    ownShip->setNoPosition(); // the loss of a position is no fix
+    QCoreApplication::processEvents();
     EXPECT_NEAR(centre().longitude(), 10.0, 1e-9);
     fix(QGeoCoordinate(59.86, 10.625));
     EXPECT_NEAR(centre().latitude(), 59.86, 1e-6);
@@ -291,6 +298,18 @@ TEST_F(RadarModeManagerTest, EnteredWithoutAFixItCentresOnTheFirstValidOne)
     scene()->setSceneCenter(QGeoCoordinate(59.9, 10.7));
     fix(QGeoCoordinate(59.861, 10.626));
     EXPECT_NEAR(centre().latitude(), 59.9, 1e-6);
+
+    // The stored last position 872 NM away when radar mode comes back: centred there first,
+    // which is no fix, and on the first fix after activation again.
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::ECS));
+    restored(QGeoCoordinate(56.27, 37.5));
+    ASSERT_TRUE(modes()->activateMode(AppModeManager::Radar));
+    EXPECT_NEAR(centre().latitude(), 56.27, 1e-6);
+    restored(QGeoCoordinate(56.27, 37.5));
+    EXPECT_NEAR(centre().latitude(), 56.27, 1e-6);
+    fix(QGeoCoordinate(59.86, 10.625));
+    EXPECT_NEAR(centre().latitude(), 59.86, 1e-6);
+    EXPECT_NEAR(centre().longitude(), 10.625, 1e-6);
 
     // Left before any fix came: a later fix moves nothing.
     ASSERT_TRUE(modes()->activateMode(AppModeManager::ECS));
