@@ -32,6 +32,22 @@ QObject* findBelow(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+QQuickItem* findShown(QQuickItem* item, const QString& name)
+{
+    if (item == nullptr || !item->isVisible()) {
+        return nullptr;
+    }
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findShown(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 DriverControl::DriverControl(QQuickWindow* window, QObject* parent) : QObject(parent), m_window(window) {}
@@ -41,30 +57,27 @@ QObject* DriverControl::item(const QString& objectName) const
     if (!m_window) {
         return nullptr;
     }
+    if (QQuickItem* shown = findShown(m_window->contentItem(), objectName)) {
+        return shown;
+    }
     if (QObject* found = m_window->findChild<QObject*>(objectName)) {
         return found;
     }
     return findBelow(m_window->contentItem(), objectName);
 }
 
-QVariantList DriverControl::centreOf(QObject* object) const
+QRectF DriverControl::rectOf(QObject* object) const
 {
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!m_window || item == nullptr || item->window() != m_window) {
         return {};
     }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
-    return {centre.x(), centre.y()};
+    return item->mapRectToScene(QRectF(0.0, 0.0, item->width(), item->height()));
 }
 
-QVariantList DriverControl::rectOf(QObject* object) const
+QPointF DriverControl::centreOf(QObject* object) const
 {
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!m_window || item == nullptr || item->window() != m_window) {
-        return {};
-    }
-    const QRectF rect = item->mapRectToScene(QRectF(0.0, 0.0, item->width(), item->height()));
-    return {rect.x(), rect.y(), rect.width(), rect.height()};
+    return rectOf(object).center();
 }
 
 bool DriverControl::click(QObject* object) const
@@ -73,8 +86,8 @@ bool DriverControl::click(QObject* object) const
     if (!m_window || item == nullptr || item->window() != m_window || !item->isVisible()) {
         return false;
     }
-    const QVariantList centre = centreOf(item);
-    clickAt(centre.at(0).toReal(), centre.at(1).toReal());
+    const QPointF centre = centreOf(item);
+    clickAt(centre.x(), centre.y());
     return true;
 }
 
@@ -96,14 +109,14 @@ void DriverControl::sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseBut
     QCoreApplication::sendEvent(m_window, &event);
 }
 
-void DriverControl::keyClick(int key) const
+void DriverControl::keyClick(int key, int modifiers) const
 {
     if (!m_window) {
         return;
     }
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCoreApplication::sendEvent(m_window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
     QCoreApplication::sendEvent(m_window, &release);
 }
 
@@ -124,6 +137,11 @@ bool DriverControl::screenshot(const QString& path) const
     }
     const QImage image = m_window->grabWindow();
     return !image.isNull() && image.save(path, "PNG");
+}
+
+void DriverControl::quit() const
+{
+    QCoreApplication::quit();
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
@@ -14,26 +15,27 @@ namespace platform {
 // What a --drive component may do in the main window beyond what the module's QML offers, as a
 // navigator at the console would: find an object by its name, click an item or a point through
 // the window's own input handling (so that whatever covers the item takes the click instead),
-// press a key where the focus is, and take a picture of the window. Published to the driver as
-// "Driver".
+// press a key where the focus is, take a picture of the window and end the console as its own
+// quit does. Published to the driver as "Driver".
 class DriverControl : public QObject {
     Q_OBJECT
 public:
     explicit DriverControl(QQuickWindow* window, QObject* parent = nullptr);
 
-    // The first object with this name below the window, items and popups alike; null when none.
+    // The first shown item of that name, else the first object of that name below the window,
+    // items and popups alike; null when none.
     Q_INVOKABLE QObject* item(const QString& objectName) const;
     // A left click at the centre of a shown item; false when it is no item shown in the window.
     Q_INVOKABLE bool click(QObject* item) const;
     // A left click at a point of the window, in its own coordinates.
     Q_INVOKABLE void clickAt(qreal x, qreal y) const;
-    // The centre of an item in window coordinates, as [x, y]; empty when it is no item.
-    Q_INVOKABLE QVariantList centreOf(QObject* item) const;
-    // Where an item lies in window coordinates, as [x, y, width, height]; empty when it is no item.
-    Q_INVOKABLE QVariantList rectOf(QObject* item) const;
-    // A press and release of `key` (a Qt.Key_ value) sent to the window, which hands it to the
-    // item with the active focus.
-    Q_INVOKABLE void keyClick(int key) const;
+    // The centre of an item in window coordinates; (0, 0) when it is no item of the window.
+    Q_INVOKABLE QPointF centreOf(QObject* item) const;
+    // Where an item lies in window coordinates; empty when it is no item of the window.
+    Q_INVOKABLE QRectF rectOf(QObject* item) const;
+    // A press and release of `key` (a Qt.Key_ value, with Qt modifier flags) sent to the window,
+    // which hands it to the item with the active focus.
+    Q_INVOKABLE void keyClick(int key, int modifiers = 0) const;
     // Whether a file exists: how a driver waits for a step taken outside the console (a stick
     // pulled out).
     Q_INVOKABLE bool fileExists(const QString& path) const;
@@ -44,6 +46,8 @@ public:
     void setMainSceneCentreSource(CentreSource source) { m_centre = std::move(source); }
     // The window as it is drawn now, written to path as PNG; false when it cannot be written.
     Q_INVOKABLE bool screenshot(const QString& path) const;
+    // Ends the console as its own quit does.
+    Q_INVOKABLE void quit() const;
 
 private:
     void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const;

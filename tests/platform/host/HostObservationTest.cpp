@@ -39,7 +39,7 @@ Timer {
             // The page area dragged up to half the window, so that the objects under the
             // cursor have room to be listed.
             var basement = find("basement")
-            basement.height = Math.min(basement.maxSize, Driver.rectOf(find("main"))[3] / 2)
+            basement.height = Math.min(basement.maxSize, Driver.rectOf(find("main")).height / 2)
             phase = 1
             return
         case 1:
@@ -77,9 +77,9 @@ Timer {
             // Two points of the chart above the page, the second south-east of the first.
             var chart = Driver.rectOf(find("main"))
             var page = Driver.rectOf(find("ObservationWidget"))
-            var middle = chart[0] + chart[2] / 2
-            firstPoint = [middle - 150, chart[1] + (page[1] - chart[1]) * 0.3]
-            secondPoint = [middle + 50, chart[1] + (page[1] - chart[1]) * 0.6]
+            var middle = chart.x + chart.width / 2
+            firstPoint = [middle - 150, chart.y + (page.y - chart.y) * 0.3]
+            secondPoint = [middle + 50, chart.y + (page.y - chart.y) * 0.6]
             Driver.click(find("ObservationSetRefPoint"))
             phase = 6
             return
