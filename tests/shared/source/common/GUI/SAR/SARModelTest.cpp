@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -13,7 +14,14 @@
 #include "GUI/GuiBase.h"
 #include "GUI/SAR/SARModel.h"
 #include "SensorRoad.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "Voyage/Routes.h"
 #include "event_dispatch/payloads/MobEvent.h"
+#include "layers/GeometryEditLayerStandIn.h"
+#include "layers/SarLayerStandIn.h"
+#include "managers/RoutesManagerStandIn.h"
+#include "routesdb/RoutesStandIn.h"
+#include "scene/SdkScene.h"
 
 using velmora::ecs::App;
 using velmora::ecs::gui::SARModel;
@@ -28,12 +36,16 @@ protected:
     static void SetUpTestSuite()
     {
         road = new ecs_test::SensorRoad;
+        routesDb = std::make_shared<platform::RoutesStandIn>(
+            platform::RoutesStandIn::defaultLocation(road->app.root.path()), road->app.logger);
+        App::GetInstance()->setRoutesDatabaseManager(routesDb->getRoutesDatabaseManager());
         road->app.start([] { return App::GetInstance()->GetOwnShip() != nullptr; });
     }
     static void TearDownTestSuite()
     {
         delete road;
         road = nullptr;
+        routesDb.reset();
     }
     void SetUp() override
     {
@@ -90,6 +102,7 @@ protected:
     }
 
     static ecs_test::SensorRoad* road;
+    static inline std::shared_ptr<platform::RoutesStandIn> routesDb;
 };
 
 ecs_test::SensorRoad* SARModelTest::road = nullptr;
@@ -272,6 +285,211 @@ TEST_F(SARModelTest, WithoutAPositionTheButtonIsTold)
 {
     road->engineOwnShip()->setPosition(QGeoCoordinate());
     EXPECT_FALSE(model()->isOwnShipPositionValid());
+}
+
+// The search-and-rescue panel's half, on the same started console.
+class SearchAndRescueTest : public SARModelTest {
+protected:
+    void SetUp() override
+    {
+        SARModelTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        main = road->app.sdk->scene("main");
+        ASSERT_NE(main, nullptr);
+        editor = dynamic_cast<platform::GeometryEditLayerStandIn*>(main->layer(11));
+        sar = dynamic_cast<platform::SarLayerStandIn*>(main->layer(12));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(sar, nullptr);
+        editor->refuseReset(false);
+        model()->onWidgetVisibleChanged(true);
+        model()->setActiveState(0);
+        ASSERT_EQ(model()->state(), 0);
+    }
+    static velmora::ecs::gui::VLMWindow* window() { return App::GetInstance()->GetGui()->getWindow(0); }
+    static int engineCalls() { return static_cast<int>(road->app.sdk->callLog()->entriesStartingWith("RoutesManager::generateSarRoute").size()); }
+    // The panel's eight values: radius, spacing, bearing, speed, side, LAT, LON, pattern.
+    static QVariantList values(double radius, double spacing, double bearing, double speed, int side, double lat,
+                               double lon, int pattern)
+    {
+        return {radius, spacing, bearing, speed, side, lat, lon, pattern};
+    }
+    static velmora::ecs::Routes* routes() { return App::GetInstance()->GetRoutes(); }
+
+    std::shared_ptr<platform::SdkScene> main;
+    platform::GeometryEditLayerStandIn* editor = nullptr;
+    platform::SarLayerStandIn* sar = nullptr;
+};
+
+TEST_F(SearchAndRescueTest, ASquareFromTheOwnShipIsGeneratedAndStoredUnderItsOwnId)
+{
+    model()->setCommenceFromOwnship();
+    EXPECT_EQ(model()->commencePoint(), kShip);
+    EXPECT_EQ(sar->commencePoint(), kShip) << "drawn";
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QVariantList first = model()->btnGenerateRouteClicked(values(2.0, 0.5, 30.0, 8.0, 0, 59.5, 24.8, 0));
+    const QVariantList second = model()->btnGenerateRouteClicked(values(2.0, 0.5, 30.0, 8.0, 1, 59.5, 24.8, 0));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.at(0).toInt(), 0);
+    EXPECT_TRUE(first.at(1).toString().startsWith("SAR Square ")) << first.at(1).toString().toStdString();
+    ASSERT_EQ(second.value(0).toInt(), 0);
+
+    std::vector<velmora::ecs::RouteSP> made;
+    for (const velmora::ecs::RouteSP& route : routes()->getRoutes()) {
+        if (QString::fromStdWString(route->name).startsWith("SAR Square")) {
+            made.push_back(route);
+        }
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0]->uid, made[1]->uid) << "two routes of one second get two ids";
+    for (const velmora::ecs::RouteSP& route : made) {
+        const qint64 uid = QString::fromStdWString(route->uid).toLongLong();
+        EXPECT_GE(uid, before);
+        EXPECT_GE(route->timeCreated, before);
+        EXPECT_LE(route->timeCreated, QDateTime::currentSecsSinceEpoch());
+        EXPECT_EQ(route->waypoints.size(), 17u);
+        EXPECT_EQ(route->waypoints.front().position, kShip);
+    }
+}
+
+TEST_F(SearchAndRescueTest, BadValuesAnswerInternalErrorWithoutAskingTheChartEngine)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        QVariantList list;
+        int code;
+        bool engineAsked;
+    };
+    const Case cases[] = {
+        {"spacing 0", values(2.0, 0.0, 30.0, 8.0, 0, 59.5, 24.8, 0), 5, false},
+        {"radius -1", values(-1.0, 0.5, 30.0, 8.0, 0, 59.5, 24.8, 0), 5, false},
+        {"latitude NaN", values(2.0, 0.5, 30.0, 8.0, 0, nan, 24.8, 0), 5, false},
+        {"latitude 91", values(2.0, 0.5, 30.0, 8.0, 0, 91.0, 24.8, 1), 5, false},
+        {"bearing 400", values(2.0, 0.5, 400.0, 8.0, 0, 59.5, 24.8, 1), 5, false},
+        {"speed 0", values(2.0, 0.5, 30.0, 0.0, 0, 59.5, 24.8, 0), 5, false},
+        {"seven values", QVariantList{2.0, 0.5, 30.0, 8.0, 0, 59.5, 24.8}, 5, false},
+        {"parallel track without an area", values(2.0, 0.5, 30.0, 8.0, 0, 59.5, 24.8, 2), 1, false},
+        {"0.1 NM over 1000 NM: the engine refuses", values(1000.0, 0.1, 30.0, 8.0, 0, 59.5, 24.8, 0), 5, true},
+    };
+    for (const Case& c : cases) {
+        const int calls = engineCalls();
+        const QVariantList answer = model()->btnGenerateRouteClicked(c.list);
+        ASSERT_EQ(answer.size(), 2) << c.what;
+        EXPECT_EQ(answer.at(0).toInt(), c.code) << c.what;
+        EXPECT_EQ(engineCalls() - calls, c.engineAsked ? 1 : 0) << c.what;
+    }
+    EXPECT_TRUE(road->app.logger->contains("search parameter latitude is invalid"));
+}
+
+TEST_F(SearchAndRescueTest, OneClickInPickingSetsTheCommencePointAndEndsThePicking)
+{
+    EXPECT_EQ(model()->commencePoint().isValid(), true);
+    const int before = window()->getCurrentStateType();
+    model()->setActiveState(1);
+    ASSERT_EQ(model()->state(), 1);
+    EXPECT_EQ(window()->getCurrentStateType(), 11);
+    EXPECT_EQ(editor->getEditMode(), 0);
+
+    const QGeoCoordinate picked(59.6, 24.9);
+    model()->setChangedGeometry({picked});
+    EXPECT_EQ(model()->commencePoint(), picked);
+    EXPECT_EQ(model()->state(), 0);
+    EXPECT_EQ(window()->getCurrentStateType(), before);
+    EXPECT_EQ(sar->commencePoint(), picked);
+
+    model()->setChangedGeometry({QGeoCoordinate(50, 10)});
+    EXPECT_EQ(model()->commencePoint(), picked) << "in state 0 the editor serves someone else";
+
+    // A typed position goes to the route and leaves the commence point.
+    const QVariantList answer = model()->btnGenerateRouteClicked(values(1.0, 0.5, 0.0, 8.0, 0, 58.0, 11.0, 1));
+    ASSERT_EQ(answer.value(0).toInt(), 0);
+    EXPECT_EQ(model()->commencePoint(), picked);
+}
+
+TEST_F(SearchAndRescueTest, AnAreaIsUsedOnlyOnceApplied)
+{
+    const std::vector<QGeoCoordinate> area{QGeoCoordinate(59.5, 24.8), QGeoCoordinate(59.5, 24.9),
+                                           QGeoCoordinate(59.55, 24.9), QGeoCoordinate(59.55, 24.8)};
+    model()->setActiveState(2);
+    ASSERT_EQ(model()->state(), 2);
+    EXPECT_EQ(editor->getEditMode(), 2);
+    model()->setChangedGeometry(QList<QGeoCoordinate>(area.begin(), area.end()));
+    EXPECT_EQ(model()->editedSearchArea(), area);
+
+    // Hidden: the drawing goes, the edit stays.
+    model()->onWidgetVisibleChanged(false);
+    EXPECT_EQ(model()->state(), 2);
+    EXPECT_EQ(window()->getCurrentStateType(), 11);
+    // Shown again: the edit ends unsaved.
+    model()->onWidgetVisibleChanged(true);
+    EXPECT_EQ(model()->state(), 0);
+    EXPECT_TRUE(model()->searchArea().empty());
+    EXPECT_EQ(model()->btnGenerateRouteClicked(values(0, 0.25, 0, 8.0, 0, 0, 0, 2)).value(0).toInt(), 1)
+        << "the unapplied area is not used";
+
+    // A cancelled edit is not applied later by a bare "Apply".
+    model()->setActiveState(2);
+    model()->setChangedGeometry(QList<QGeoCoordinate>(area.begin(), area.end()));
+    model()->cancelEditSearchArea();
+    model()->setActiveState(2);
+    model()->saveEditSearchArea();
+    EXPECT_TRUE(model()->searchArea().empty());
+
+    // Clear, refused and granted.
+    model()->setActiveState(2);
+    model()->setChangedGeometry(QList<QGeoCoordinate>(area.begin(), area.end()));
+    editor->refuseReset(true);
+    model()->clearSearchArea();
+    EXPECT_EQ(model()->editedSearchArea(), area);
+    editor->refuseReset(false);
+    model()->saveEditSearchArea();
+    EXPECT_EQ(model()->searchArea(), area);
+    EXPECT_EQ(sar->searchArea(), area);
+    EXPECT_EQ(model()->state(), 0);
+
+    const int calls = engineCalls();
+    const QVariantList answer = model()->btnGenerateRouteClicked(values(0, 0.25, 0, 8.0, 0, 0, 0, 2));
+    EXPECT_EQ(answer.value(0).toInt(), 0);
+    EXPECT_TRUE(answer.value(1).toString().startsWith("SAR Parallel track"));
+    EXPECT_EQ(engineCalls() - calls, 1);
+}
+
+// The chart's geometry editing hands a click on the main scene to the root's model, which ends
+// the picking from inside the call.
+TEST_F(SearchAndRescueTest, AClickOnTheChartReachesTheModelThroughTheEditingState)
+{
+    model()->setCommencePoint(QGeoCoordinate(0.0, 0.0));
+    const int before = window()->getCurrentStateType();
+    model()->setActiveState(1);
+    ASSERT_EQ(window()->getCurrentStateType(), 11);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(model()->state(), 0);
+    EXPECT_EQ(window()->getCurrentStateType(), before);
+    EXPECT_NE(model()->commencePoint(), QGeoCoordinate(0.0, 0.0));
+    EXPECT_EQ(sar->commencePoint(), model()->commencePoint());
+}
+
+TEST_F(SearchAndRescueTest, FromPobUsesTheLastPositionEvenAfterADeactivation)
+{
+    ASSERT_TRUE(model()->activateMOB());
+    ASSERT_TRUE(model()->deactivateMOB());
+    road->engineOwnShip()->setPosition(QGeoCoordinate(60.0, 25.0));
+    model()->setCommenceFromMOB();
+    EXPECT_EQ(model()->commencePoint(), kShip);
+}
+
+TEST_F(SearchAndRescueTest, LeavingPickingAfterAToolChangeStillLeavesTheCurrentTool)
+{
+    model()->setActiveState(1);
+    ASSERT_EQ(window()->getCurrentStateType(), 11);
+    window()->activateState(4);
+    ASSERT_EQ(window()->getCurrentStateType(), 4);
+    model()->setActiveState(0);
+    EXPECT_NE(window()->getCurrentStateType(), 4);
+    EXPECT_EQ(model()->state(), 0);
 }
 
 } // namespace
