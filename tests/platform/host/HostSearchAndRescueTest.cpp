@@ -13,6 +13,7 @@ import QtQuick 2.15
 Item {
     id: driver
     property int phase: 0
+    property double since: 0
     readonly property double startedAt: Date.now()
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
     function routeNames() {
@@ -42,16 +43,23 @@ Item {
                 if (typeof SARModel === "undefined" || !SARModel.isOwnShipPositionValid())
                     return
                 var sarButton = Driver.item("buttonSAR")
-                if (!sarButton || !sarButton.visible) {
+                if (sarButton && sarButton.visible && Driver.click(sarButton)) {
+                    driver.since = Date.now()
+                    driver.phase = 1
+                } else if (Date.now() - driver.since > 5000) {
+                    // Once, then time for the menu to open on a busy machine.
                     Driver.click(Driver.item("buttonMenu"))
-                    return
+                    driver.since = Date.now()
                 }
-                Driver.click(sarButton)
-                driver.phase = 1
             } else if (driver.phase === 1) {
                 var fromShip = Driver.item("sarFromOwnship")
-                if (!fromShip || !fromShip.visible)
+                if (!fromShip || !fromShip.visible) {
+                    if (Date.now() - driver.since > 15000) {
+                        driver.since = 0
+                        driver.phase = 0
+                    }
                     return
+                }
                 driver.check("state.start", SARModel.state)
                 Driver.click(fromShip)
                 driver.setText("sarRadius", "2.0")

@@ -9,6 +9,8 @@ import "qrc:/common/qml/Components/Dialogs"
 Item {
     id: panel
     property var model: null
+    // The window's styles, for the dialogs, whose own property of that name would hide them.
+    readonly property var theme: styles
 
     readonly property bool km: sdkView.ecsSettings
                                && Number(sdkView.ecsSettings.getSetting(EcsSettings.UNITS_DISTANCE)) !== 0
@@ -222,7 +224,7 @@ Item {
         objectName: "sarCreatedDialog"
         parent: sdkView.contentItem ? sdkView.contentItem : panel
         sf: sdkView.sf
-        styles: styles
+        styles: panel.theme
         applyText: qsTr("Open routes")
         cancelText: qsTr("Ok")
         onApplied: {
@@ -235,7 +237,7 @@ Item {
         objectName: "sarFailedDialog"
         parent: sdkView.contentItem ? sdkView.contentItem : panel
         sf: sdkView.sf
-        styles: styles
+        styles: panel.theme
         applyText: qsTr("Ok")
         cancelVisible: false
         onApplied: close()

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -352,6 +354,27 @@ TEST_F(SearchAndRescueTest, ASquareFromTheOwnShipIsGeneratedAndStoredUnderItsOwn
         EXPECT_EQ(route->waypoints.size(), 17u);
         EXPECT_EQ(route->waypoints.front().position, kShip);
     }
+
+    // Exported, it is RTZ of the version its namespace names.
+    const QString directory = road->app.root.path() + "/sar-export";
+    ASSERT_TRUE(QDir().mkpath(directory));
+    ASSERT_TRUE(routesDb->exportRouteFile(*made[0], directory.toStdWString(), false));
+    const QStringList files = QDir(directory).entryList({"*.rtz"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile rtz(directory + "/" + files[0]);
+    ASSERT_TRUE(rtz.open(QIODevice::ReadOnly));
+    const QByteArray text = rtz.readAll();
+    QString version = "1_0";
+    if (text.contains("http://www.cirm.org/RTZ/1/2")) {
+        version = "1_2";
+    } else if (text.contains("http://www.cirm.org/RTZ/1/1")) {
+        version = "1_1";
+    }
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", "--schema", QString(ECS_RTZ_SCHEMAS) + "/RTZ Schema version " + version + ".xsd",
+                              rtz.fileName()});
+    ASSERT_TRUE(xmllint.waitForFinished(20000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
 }
 
 TEST_F(SearchAndRescueTest, BadValuesAnswerInternalErrorWithoutAskingTheChartEngine)
