@@ -8,7 +8,7 @@
 
 namespace {
 
-// A parallel track of close to the 500 waypoints allowed: 249 tracks over a 10 by 12.4 NM area.
+// A parallel track of 428 waypoints, near the 500 allowed: 0.05 NM tracks over a 10 NM pentagon.
 void BM_ParallelTrackOfNearly500Waypoints(benchmark::State& state)
 {
     SarRouteParams params;
