@@ -187,7 +187,7 @@ VLMWindow {
         } else if (sarModel.isOwnShipPositionValid()) {
             sarModel.activateMOB()
         } else {
-            Gui.addMessage(qsTr("Position of the vessel is required to activate POB"))
+            mobPositionDlg.open()
         }
     }
     function refreshEcsMirrors() {
@@ -595,6 +595,23 @@ VLMWindow {
                 sdkView.sarModel.deactivateMOB()
             close()
         }
+    }
+    SimpleDialog {
+        id: mobPositionDlg
+        objectName: "mobPositionDialog"
+        sf: sdkView.sf
+        styles: styles
+        title: qsTr("Position of the vessel is required to activate POB")
+        applyText: qsTr("Ok")
+        cancelVisible: false
+        onApplied: close()
+    }
+    MOBOffDialog {
+        id: mobOffDialog
+        objectName: "mobOffDialog"
+        sf: sdkView.sf
+        styles: styles
+        sarModel: sdkView.sarModel
     }
     PasswordDialog {
         id: adminPassDialog

@@ -37,6 +37,10 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QString(driverText).replace("%SHOTS%", m_shots).toUtf8());
         file.close();
+        // A second start is the same console started again: same folders, a fresh record.
+        stop();
+        QObject::disconnect(&m_process, &QProcess::readyRead, nullptr, nullptr);
+        m_output.clear();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ECS_SYSTEM_ROOT", m_root.path() + "/system");
         m_process.setProcessEnvironment(environment);
@@ -72,6 +76,8 @@ public:
                                         QRegularExpression::MultilineOption);
         return report.match(m_output).captured(0).toStdString();
     }
+    // The folder given as --config-root.
+    QString configRoot() const { return m_root.path() + "/config"; }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()

@@ -103,10 +103,19 @@ void GeometryEditLayerStandIn::removePoint(unsigned index)
     notifyChanged();
 }
 
+void GeometryEditLayerStandIn::refuseReset(bool refuse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseReset = refuse;
+}
+
 bool GeometryEditLayerStandIn::reset()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_refuseReset) {
+            return false;
+        }
         m_points.clear();
         changed("reset()");
     }

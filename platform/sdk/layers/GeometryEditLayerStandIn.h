@@ -30,6 +30,8 @@ public:
     // limits the edit to a rectangle with two: south-west and north-east corner).
     void setBoundary(const std::vector<QGeoCoordinate>& boundary);
     QGeoCoordinate selection() const;
+    // While set, reset() answers false and keeps the points.
+    void refuseReset(bool refuse);
 
 protected:
     void drawLocked(GeoPicture& picture) const override;
@@ -37,6 +39,7 @@ protected:
 
 private:
     void changed(std::string call);
+    bool m_refuseReset = false;
 
     int m_mode = 0;
     std::vector<QGeoCoordinate> m_points;

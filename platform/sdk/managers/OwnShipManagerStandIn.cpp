@@ -1,5 +1,9 @@
 #include "OwnShipManagerStandIn.h"
 
+#include "../scene/SdkScene.h"
+
+#include <algorithm>
+
 namespace platform {
 
 OwnShipManagerStandIn::OwnShipManagerStandIn(std::shared_ptr<SdkCallLog> log)
@@ -9,7 +13,61 @@ OwnShipManagerStandIn::OwnShipManagerStandIn(std::shared_ptr<SdkCallLog> log)
 {
 }
 
-void OwnShipManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes) { m_attachments.attach(scenes); }
+void OwnShipManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_attachments.attach(scenes);
+    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
+    std::vector<std::weak_ptr<SdkScene>> drawing;
+    for (ISDKScene* scene : scenes) {
+        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+        if (sdkScene == nullptr) {
+            continue;
+        }
+        drawing.push_back(sdkScene->weak_from_this());
+        if (!self.expired()) {
+            sdkScene->addPictureSource(self);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drawingScenes = std::move(drawing);
+}
+
+void OwnShipManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_mob.isValid()) {
+        return;
+    }
+    const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
+                                      [scene](const std::weak_ptr<SdkScene>& weak) {
+                                          const auto drawing = weak.lock();
+                                          return drawing && drawing.get() == scene;
+                                      });
+    if (!attached) {
+        return;
+    }
+    GeoPicture::Mark mark;
+    mark.position = m_mob;
+    mark.shape = GeoPicture::Shape::Cross;
+    mark.role = GeoPicture::Role::Alert;
+    mark.size = 18.0;
+    mark.text = QStringLiteral("MOB");
+    out.marks.push_back(mark);
+}
+
+void OwnShipManagerStandIn::redrawScenes() const
+{
+    std::vector<std::weak_ptr<SdkScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        scenes = m_drawingScenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock()) {
+            scene->picturesChanged();
+        }
+    }
+}
 
 bool OwnShipManagerStandIn::getOwnShip(std::shared_ptr<IOwnShipObject>& out, unsigned index)
 {
@@ -24,22 +82,26 @@ bool OwnShipManagerStandIn::getOwnShip(std::shared_ptr<IOwnShipObject>& out, uns
 bool OwnShipManagerStandIn::setMob(const QGeoCoordinate& position)
 {
     m_log->record("OwnShipManager::setMob()");
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_refuseMob || !position.isValid()) {
         return false;
     }
     m_mob = position;
+    lock.unlock();
+    redrawScenes();
     return true;
 }
 
 bool OwnShipManagerStandIn::clearMob(int which)
 {
     m_log->record("OwnShipManager::clearMob(" + std::to_string(which) + ")");
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_refuseMob || !m_mob.isValid()) {
         return false;
     }
     m_mob = QGeoCoordinate();
+    lock.unlock();
+    redrawScenes();
     return true;
 }
 

@@ -3,17 +3,23 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "../SceneAttachments.h"
 #include "../SdkCallLog.h"
+#include "../scene/ScenePictureSource.h"
 #include "OwnShipObjectStandIn.h"
 #include "sdk/IOwnShipManager.h"
 
 namespace platform {
 
+class SdkScene;
+
 // Two own-ship objects (0 the own ship, 1 the second position mark) and the
-// person-overboard mark.
-class OwnShipManagerStandIn : public IOwnShipManager {
+// person-overboard mark, drawn on every scene the manager is attached to.
+class OwnShipManagerStandIn : public IOwnShipManager,
+                              public ScenePictureSource,
+                              public std::enable_shared_from_this<OwnShipManagerStandIn> {
 public:
     explicit OwnShipManagerStandIn(std::shared_ptr<SdkCallLog> log);
 
@@ -21,6 +27,7 @@ public:
     bool getOwnShip(std::shared_ptr<IOwnShipObject>& out, unsigned index = 0) override;
     bool setMob(const QGeoCoordinate& position) override;
     bool clearMob(int which) override;
+    void pictureForScene(const ISDKScene* scene, GeoPicture& out) const override;
 
     // Test control.
     const SceneAttachments& attachments() const { return m_attachments; }
@@ -29,12 +36,15 @@ public:
     void refuseMob(bool refuse);
 
 private:
+    void redrawScenes() const;
+
     const std::shared_ptr<SdkCallLog> m_log;
     SceneAttachments m_attachments;
     const std::array<std::shared_ptr<OwnShipObjectStandIn>, 2> m_objects;
     mutable std::mutex m_mutex;
     QGeoCoordinate m_mob;
     bool m_refuseMob = false;
+    std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;
 };
 
 } // namespace platform

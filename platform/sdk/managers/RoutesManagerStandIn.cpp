@@ -307,6 +307,21 @@ void RoutesManagerStandIn::scriptCoverage(bool answer, std::vector<std::vector<s
     m_scriptedCoverage.emplace(answer, std::move(groups));
 }
 
-bool RoutesManagerStandIn::generateSarRoute(const SarRouteParams&, Route&) { return false; }
+bool RoutesManagerStandIn::generateSarRoute(const SarRouteParams& params, Route& out)
+{
+    m_log->record("RoutesManager::generateSarRoute()");
+    SarRouteGenerator generator;
+    {
+        std::lock_guard<std::mutex> lock(m_sarMutex);
+        generator = m_sar;
+    }
+    return generator.generate(params, out);
+}
+
+void RoutesManagerStandIn::setSarClock(SarRouteGenerator::Clock clock)
+{
+    std::lock_guard<std::mutex> lock(m_sarMutex);
+    m_sar = SarRouteGenerator(std::move(clock));
+}
 
 } // namespace platform

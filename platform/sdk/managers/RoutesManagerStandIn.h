@@ -13,6 +13,7 @@
 #include "../render/GeoPicture.h"
 #include "../scene/ScenePictureSource.h"
 #include "RouteBuilderStandIn.h"
+#include "SarRouteGenerator.h"
 #include "VoyageSimulator.h"
 #include "sdk/IRoutesManager.h"
 
@@ -52,6 +53,8 @@ public:
     void pictureForScene(const ISDKScene* scene, GeoPicture& out) const override;
 
     // Test control.
+    // The clock that names search routes; empty: the system clock.
+    void setSarClock(SarRouteGenerator::Clock clock);
     // What the last checkRouteHazards call was given.
     struct CheckRequest {
         ISDKScene* scene = nullptr;
@@ -105,6 +108,8 @@ private:
     VoyageSimulator m_voyage;
     std::mutex m_coverageMutex;
     std::optional<std::pair<bool, std::vector<std::vector<std::shared_ptr<IChartCell>>>>> m_scriptedCoverage;
+    mutable std::mutex m_sarMutex;
+    SarRouteGenerator m_sar;
 };
 
 } // namespace platform

@@ -23,5 +23,27 @@ Rectangle {
         SoundButton {
             objectName: "sideSoundButton"
         }
+        // Person overboard, as the single-action bar's button.
+        Rectangle {
+            id: mobButton
+            objectName: "sideMobButton"
+            readonly property bool active: sdkView.sarModel !== null && sdkView.sarModel.isMOBActive === true
+            width: 30 * sdkView.sf
+            height: 30 * sdkView.sf
+            radius: 3 * sdkView.sf
+            color: active ? styles.alarmColor : "transparent"
+            opacity: sdkView.sarModel !== null ? 1.0 : 0.5
+            Image {
+                anchors.fill: parent
+                anchors.margins: 2 * sdkView.sf
+                source: "qrc:/common/images/LeftButtons/" + styles.paletteFolder + "/Off/MOB.png"
+                sourceSize: Qt.size(width, height)
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: sdkView.sarModel !== null
+                onClicked: sdkView.personOverboard()
+            }
+        }
     }
 }

@@ -17,6 +17,7 @@
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
+#include "GUI/SAR/SARModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
@@ -35,6 +36,7 @@
 #include "sensors/SensorConfig.h"
 #include "sensors/SensorData.h"
 #include "sync/ISynchronizationPlugin.h"
+#include "utils/QueuedCall.h"
 
 namespace velmora::ecs {
 
@@ -394,6 +396,19 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        gui::SARModel* const sar = gui != nullptr ? gui->m_sarModel : nullptr;
+        if (sar == nullptr) {
+            return;
+        }
+        // The model belongs to the GUI thread: it gets its own copy of the event there.
+        utils::QueuedCall::post(sar, [sar, mob] {
+            if (mob.active) {
+                sar->activateMOB(mob.latitude, mob.longitude);
+            } else {
+                sar->deactivateMOB();
+            }
+        });
         break;
     }
     case 66: {

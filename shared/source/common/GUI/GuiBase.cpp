@@ -47,6 +47,7 @@
 #include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
+#include "GUI/SAR/SARModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
@@ -206,7 +207,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
                                                   mmsi, text, number, sequence);
         });
     }
-    // 43 SARModel.
+    m_sarModel = createModel<SARModel>("SARModel", this);
+    if (m_sarModel != nullptr) {
+        setSarGeometryClient(m_sarModel);
+    }
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
 
     // Connected before App connects the same signal to its start of the components, so the
@@ -221,6 +225,7 @@ GuiBase::~GuiBase()
     setLogbookPickClient(nullptr);
     setRadarSensorSettingsClient(nullptr);
     setRoutesEditClient(nullptr);
+    setSarGeometryClient(nullptr);
     delete m_logbookModel;
     m_logbookModel = nullptr;
     if (m_brightnessQuery != nullptr) {
@@ -358,7 +363,7 @@ void GuiBase::publishModels()
     publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
     publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
     publish(context, "RadarListModel", m_radarListModel, "Failed create RadarListModel");
-    publish(context, "SARModel", nullptr, "Failed create SARModel");
+    publish(context, "SARModel", m_sarModel, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
     publish(context, "RadarTargetModel", m_radarTargetModel, "Failed create RadarTargetModel");
     publish(context, "PasswordController", m_passwordController, "Failed create PasswordController");
@@ -393,6 +398,7 @@ void GuiBase::postInitialize()
     // SystemInfoModel, SystemStatusModel, RadarListModel, RadarSensorSettingsModel,
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
+    initializeModel("SARModel", m_sarModel);
     initializeModel("RoutesListModel", m_routesListModel);
     initializeModel("RoutesEditModel", m_routesEditModel);
     initializeModel("VoyageWidgetModel", m_voyageWidgetModel);

@@ -241,6 +241,15 @@ bool Routes::getRoute(const QString& uid, RouteSP& route) const
     return true;
 }
 
+QString Routes::freeSecondsUid(int64_t secs) const
+{
+    RouteSP taken;
+    while (getRoute(QString::number(secs), taken)) {
+        ++secs;
+    }
+    return QString::number(secs);
+}
+
 bool Routes::addRoute(RouteSP route)
 {
     if (!route) {

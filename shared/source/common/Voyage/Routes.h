@@ -42,6 +42,8 @@ public:
     std::vector<RouteSP> getRoutes() const;
     // The first cached route with that uid; false and `route` untouched when there is none.
     bool getRoute(const QString& uid, RouteSP& route) const;
+    // The decimal text of `secs`, or of the next second that no cached route has as its uid.
+    QString freeSecondsUid(int64_t secs) const;
     bool addRoute(RouteSP route);
     bool saveRoute(const QString& uid);
     // Puts route in place of the stored route of its uid (the database in one step), as a

@@ -363,12 +363,7 @@ int64_t RoutesEditModel::nowSecs() const { return m_time->now().toSecsSinceEpoch
 
 QString RoutesEditModel::freeSecondsUid() const
 {
-    int64_t secs = nowSecs();
-    RouteSP taken;
-    while (m_routes->getRoute(QString::number(secs), taken)) {
-        ++secs;
-    }
-    return QString::number(secs);
+    return m_routes->freeSecondsUid(nowSecs());
 }
 
 void RoutesEditModel::btnSaveEditRouteClicked()

@@ -492,7 +492,7 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     GuiBase::setModelInitialisationObserver([&order](const char* className) { order.emplace_back(className); });
     root.postInitialize();
     GuiBase::setModelInitialisationObserver({});
-    EXPECT_EQ(order, (std::vector<std::string>{"RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
+    EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
                                                "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
