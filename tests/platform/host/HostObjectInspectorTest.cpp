@@ -32,7 +32,7 @@ Timer {
         case 0:
             if (Driver.mainSceneCentre().length === 0 || find("radialStateMenu") === null)
                 return
-            Settings.ECS.setSetting(EcsSettings.UNITS_HEIGHT, 1, false)
+            Settings.ECS.setSetting(EcsSettings.UNITS_DEPTH, 1, false)
             find("radialStateMenu").selectedState(6)
             phase = 1
             return
@@ -105,13 +105,11 @@ TEST_F(HostObjectInspector, AClickListsTheCellsAndFeaturesThere)
 
 TEST_F(HostObjectInspector, FeatureValuesAreInTheNavigatorsUnits)
 {
-    // Heights were switched to feet before the click; depths stay in metres.
+    // Depths were switched to feet before the click: the depth area's metres read as feet.
     const std::string infos = host->check("feature.infos");
-    EXPECT_EQ(infos.find(" m | HEIGHT"), std::string::npos) << infos;
-    if (infos.find("HEIGHT: ") != std::string::npos) {
-        EXPECT_NE(infos.find(" ft | "), std::string::npos) << infos;
-    }
-    EXPECT_NE(infos.find(" m | "), std::string::npos) << infos;
+    EXPECT_NE(infos.find("DRVAL1: "), std::string::npos) << infos;
+    EXPECT_NE(infos.find(" ft | "), std::string::npos) << infos;
+    EXPECT_EQ(infos.find(" m | "), std::string::npos) << infos;
 }
 
 TEST_F(HostObjectInspector, AFeatureIsMarkedItsDetailsOpenAndClosingClearsTheMark)
