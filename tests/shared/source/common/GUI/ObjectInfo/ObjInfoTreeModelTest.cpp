@@ -3,11 +3,15 @@
 #include <QAbstractItemModelTester>
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QFile>
 
 #include "GUI/GuiBase.h"
 #include "GUI/ObjectInfo/ObjInfoTableModel.h"
 #include "GUI/ObjectInfo/ObjInfoTreeModel.h"
 #include "GUI/ObjectInfo/ObjInfoTreeModelNode.h"
+#include "Settings/EcsSettings.h"
 #include "StartedApplication.h"
 #include "chart/ChartCellStandIn.h"
 #include "chart/ChartObjectStandIn.h"
@@ -303,6 +307,33 @@ TEST_F(ObjInfoTreeModelTest, InsertAndRemoveRespectPositions)
     EXPECT_EQ(node.count(), 3);
     EXPECT_EQ(node.childNode(2)->pos(), 2);
     EXPECT_EQ(node.childNode(3), nullptr);
+}
+
+TEST_F(ObjInfoTreeModelTest, TheEncodingSettingReachesTheOpenTextFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("notes.txt");
+    const QString cyrillic = QString::fromUtf8("Маяк");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QTextCodec::codecForName("Windows-1251")->fromUnicode(cyrillic));
+    file.close();
+
+    auto* ecs = App::GetInstance()->ecsSettings();
+    ASSERT_NE(ecs, nullptr);
+    ecs->setSetting(velmora::ecs::settings::EcsSettings::SYSTEM_USING_CODE, "UTF-8", false);
+    ObjectInspectorInfo info;
+    info.features = {feature(L"NOTE", 0, {attribute(L"TXTDSC", L"", 1)})};
+    info.features[0].attributes[0].filePath = path.toStdWString();
+    tree->setObjectInfo(info);
+    tree->extendedInfoClicked(objectRow(0));
+    table->showAtt(0);
+    ASSERT_EQ(table->mode(), 1);
+    EXPECT_NE(table->textFile(), cyrillic);
+    ecs->setSetting(velmora::ecs::settings::EcsSettings::SYSTEM_USING_CODE, "Windows-1251", false);
+    EXPECT_EQ(table->textFile(), cyrillic);
+    table->setMode(0);
 }
 
 } // namespace
