@@ -40,4 +40,9 @@ int S57Codes::classCode(const QString& acronym) { return classTable().value(acro
 
 int S57Codes::attributeCode(const QString& acronym) { return attributeTable().value(acronym, -1); }
 
+QString S57Codes::attributeAcronym(int code)
+{
+    return attributeTable().key(code);
+}
+
 } // namespace platform

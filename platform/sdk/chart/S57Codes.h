@@ -10,6 +10,8 @@ public:
     // -1 when unknown.
     static int classCode(const QString& acronym);
     static int attributeCode(const QString& acronym);
+    // Empty when unknown.
+    static QString attributeAcronym(int code);
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
 #include "../chart/ExchangeSet.h"
+#include "../chart/S57Codes.h"
 #include "ArchiveExtractor.h"
 #include "MediumFile.h"
 #include "PermitFile.h"
@@ -1242,17 +1243,65 @@ bool SencManagerStandIn::rejectUpdate(const std::shared_ptr<IChartCell>& cell, c
     return true;
 }
 
-bool SencManagerStandIn::getObjectInfo(ISDKScene*, const QGeoCoordinate&, const QGeoCoordinate&, ObjectInspectorInfo& out)
+bool SencManagerStandIn::getObjectInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                                       ObjectInspectorInfo& out)
 {
-    std::lock_guard<std::mutex> lock(m_infoMutex);
-    ++m_infoQueries;
-    out = m_infoAnswer ? m_info : ObjectInspectorInfo{};
-    return m_infoAnswer;
+    {
+        std::lock_guard<std::mutex> lock(m_infoMutex);
+        ++m_infoQueries;
+        if (m_infoScripted) {
+            out = m_infoAnswer ? m_info : ObjectInspectorInfo{};
+            return m_infoAnswer;
+        }
+    }
+    auto* sdkScene = dynamic_cast<SdkScene*>(scene);
+    const std::shared_ptr<const ChartFixture> fixture = sdkScene != nullptr ? sdkScene->fixture() : nullptr;
+    if (!fixture || !corner1.isValid() || !corner2.isValid()) {
+        return false;
+    }
+    out = ObjectInspectorInfo{};
+    const QRectF area = QRectF(QPointF(corner1.longitude(), corner1.latitude()),
+                               QPointF(corner2.longitude(), corner2.latitude()))
+                            .normalized();
+    const QPointF centre = area.center();
+    for (const auto& cell : fixture->cellsAt(centre.y(), centre.x())) {
+        out.cells.push_back(cell);
+    }
+    for (const auto& feature : fixture->features()) {
+        const ChartObjectStandIn::Data& data = feature->data();
+        if (data.classCode < 0 || !feature->intersects(area)) {
+            continue;
+        }
+        ObjectInspectorFeature picked;
+        picked.object = feature;
+        picked.name = data.acronym.toStdWString();
+        const auto objectName = data.attributes.find(S57Codes::attributeCode("OBJNAM"));
+        picked.alias = (objectName != data.attributes.end() ? objectName->second.toString() : data.acronym)
+                           .toStdWString();
+        for (const auto& [code, value] : data.attributes) {
+            ObjectInspectorFeatureAttribute attribute;
+            const QString acronym = S57Codes::attributeAcronym(code);
+            attribute.name = (acronym.isEmpty() ? QString::number(code) : acronym).toStdWString();
+            attribute.value = value.toString().toStdWString();
+            // Heights and depths in the fixture are in metres (unit code 19).
+            if (acronym == "HEIGHT" || acronym == "VERCLR") {
+                attribute.measureKind = 2;
+                attribute.unitCode = 19;
+            } else if (acronym == "DRVAL1" || acronym == "DRVAL2" || acronym == "VALSOU") {
+                attribute.measureKind = 3;
+                attribute.unitCode = 19;
+            }
+            picked.attributes.push_back(attribute);
+        }
+        out.features.push_back(std::move(picked));
+    }
+    return true;
 }
 
 void SencManagerStandIn::setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info)
 {
     std::lock_guard<std::mutex> lock(m_infoMutex);
+    m_infoScripted = true;
     m_infoAnswer = answer;
     m_info = info;
 }

@@ -67,7 +67,7 @@ public:
     void pictureForScene(const ISDKScene* scene, GeoPicture& out) const override;
 
     // Test control.
-    // What getObjectInfo answers, and the record it fills in.
+    // What getObjectInfo answers, and the record it fills in, instead of the scene fixture.
     void setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info);
     unsigned objectInfoQueries() const;
     const SceneAttachments& attachments() const { return m_attachments; }
@@ -163,6 +163,7 @@ private:
     std::vector<std::weak_ptr<SdkScene>> m_drawingScenes;
     void redrawScenes() const;
     mutable std::mutex m_infoMutex;
+    bool m_infoScripted = false; // until a test scripts the answer, it comes from the fixture
     bool m_infoAnswer = true;
     ObjectInspectorInfo m_info;
     unsigned m_infoQueries = 0;

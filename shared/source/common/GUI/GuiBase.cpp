@@ -51,6 +51,8 @@
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
+#include "GUI/ObjectInfo/ObjInfoTableModel.h"
+#include "GUI/ObjectInfo/ObjInfoTreeModel.h"
 #include "GUI/Senc/JournalTable.h"
 #include "GUI/Settings/ChartObjectsModel.h"
 #include "GUI/Senc/DatasetUpdateRecordsModel.h"
@@ -153,7 +155,12 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_voyageWidgetModel = createModel<VoyageWidgetModel>("VoyageWidgetModel", this);
     m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
-    // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
+    m_objInfoTreeModel = createModel<ObjInfoTreeModel>("ObjInfoTreeModel", this);
+    if (m_objInfoTreeModel != nullptr) {
+        setObjectInfoClient(m_objInfoTreeModel);
+    }
+    m_objInfoTableModel = createModel<ObjInfoTableModel>("ObjInfoTableModel", this);
+    // 15 MarkersModel, 16 TimeSettingModel,
     m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     // 19 SensorsListModel
@@ -223,6 +230,7 @@ GuiBase::~GuiBase()
     // The chart's pick must not reach the logbook pages while they go; their jobs are joined
     // while the root they read the chart scene through is still whole.
     setLogbookPickClient(nullptr);
+    setObjectInfoClient(nullptr);
     setRadarSensorSettingsClient(nullptr);
     setRoutesEditClient(nullptr);
     setSarGeometryClient(nullptr);
@@ -352,7 +360,12 @@ void GuiBase::publishModels()
                 "Failed create UpdateRecordsModel model");
     }
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
-    publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
+    if (m_objInfoTreeModel != nullptr && m_objInfoTableModel != nullptr) {
+        context->setContextProperty(QStringLiteral("ObjectTreeModel"), m_objInfoTreeModel);
+        context->setContextProperty(QStringLiteral("ObjectTableModel"), m_objInfoTableModel);
+    } else {
+        publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
+    }
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
@@ -402,6 +415,9 @@ void GuiBase::postInitialize()
     initializeModel("RoutesListModel", m_routesListModel);
     initializeModel("RoutesEditModel", m_routesEditModel);
     initializeModel("VoyageWidgetModel", m_voyageWidgetModel);
+    if (m_objInfoTreeModel != nullptr) {
+        m_objInfoTreeModel->initialize(m_objInfoTableModel);
+    }
     initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
     initializeModel("CommonModel", m_commonModel);
     initializeModel("AlertModel", m_alertModel);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "GUI/ObjectInfo/ObjInfoTreeModel.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "SdkManagerStandIn.h"
 #include "managers/ManualUpdateManagerStandIn.h"
@@ -13,6 +14,7 @@
 #include "support/ChartWindowFixture.h"
 #include "support/RecordingManualUpdatePickClient.h"
 #include "support/RecordingObjectInfoClient.h"
+#include "utils/ecsUtils.h"
 
 using velmora::ecs::gui::VLMWindow;
 
@@ -116,6 +118,25 @@ TEST_F(ChartQueryStatesTest, TheManualUpdatePickHandsTheObjectsUnderTheClick)
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(450, 400));
     EXPECT_EQ(history.calls.size(), 1u);
     EXPECT_EQ(logger->count("failed to pick objects to update"), 1);
+}
+
+TEST_F(ChartQueryStatesTest, TheRootsOwnTreeListsWhatTheChartHoldsUnderTheClick)
+{
+    // The tree the root installed when it created it, in place of the recording client.
+    auto* tree = gui->findChild<velmora::ecs::gui::ObjInfoTreeModel*>();
+    ASSERT_NE(tree, nullptr);
+    gui->setObjectInfoClient(tree);
+    QSignalSpy opened(tree, &velmora::ecs::gui::ObjInfoTreeModel::openObjectInfo);
+    enter(6);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(300, 200));
+    ASSERT_EQ(opened.count(), 1);
+    const QGeoCoordinate clicked = geo(QPointF(300, 200));
+    EXPECT_EQ(tree->coordinates(), velmora::ecs::ecsUtils::latToStr(clicked.latitude()) + " " +
+                                       velmora::ecs::ecsUtils::lonToStr(clicked.longitude()));
+    // The fixture's cells and features under the pick square.
+    EXPECT_GT(tree->rowCount(tree->getMapNodeIndex()), 0);
+    EXPECT_GT(tree->rowCount(tree->getObjectsNodeIndex()), 0);
+    EXPECT_FALSE(tree->data(tree->index(0, 0, tree->getMapNodeIndex()), 257).toString().isEmpty());
 }
 
 } // namespace
