@@ -165,6 +165,8 @@ public:
     // allocation failure would. Empty by default.
     using ModelCreationCheck = std::function<bool(const char* className)>;
     static void setModelCreationCheck(ModelCreationCheck check);
+    // Also asked by the models that create models of their own.
+    static bool modelCreationAllowed(const char* className);
 
     // How long a message shows when its caller gives no lifetime, in seconds.
     static constexpr int kDefaultMessageSeconds = 15;
@@ -301,7 +303,6 @@ protected:
     // Creates a GUI model with a non-throwing allocation; null when it failed.
     template <class T, class... Args>
     static T* createModel(const char* className, Args&&... args);
-    static bool modelCreationAllowed(const char* className);
 
     QQmlApplicationEngine* m_engine = nullptr;
 
