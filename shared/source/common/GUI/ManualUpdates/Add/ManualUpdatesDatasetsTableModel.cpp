@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Dev/Methods/SceneServices.h"
 #include "GUI/GuiBase.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
@@ -24,8 +25,7 @@ constexpr int kCellTableWindowToGeo = 4;
 
 ManualUpdatesObjectEditorModel* cellTableObjectEditor()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    GuiBase* gui = SceneServices::gui();
     if (gui == nullptr || gui->m_manualUpdates == nullptr) {
         return nullptr;
     }
@@ -112,7 +112,7 @@ void ManualUpdatesDatasetTableModel::refreshTable()
     if (manager == nullptr) {
         return;
     }
-    GuiBase* gui = app->GetGui();
+    GuiBase* gui = SceneServices::gui();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "Gui  nullptr";
         return;
@@ -183,7 +183,7 @@ void ManualUpdatesDatasetTableModel::locateSceneToCell(int row)
     if (!sdk->directGeodesicB(lat1.toDouble(), lon1.toDouble(), azimuth, distance / 2.0, centreLat, centreLon)) {
         return;
     }
-    GuiBase* gui = app->GetGui();
+    GuiBase* gui = SceneServices::gui();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return;

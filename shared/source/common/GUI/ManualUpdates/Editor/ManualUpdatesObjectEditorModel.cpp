@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "Dev/Methods/SceneServices.h"
 #include "GUI/GuiBase.h"
 #include "GUI/ManualUpdates/Add/ManualUpdatesDictionaryModel.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesAttributesModel.h"
@@ -51,8 +52,7 @@ std::shared_ptr<IManualUpdateManager> editorManager()
 
 GuiBase* editorGuiRoot()
 {
-    App* app = App::GetInstance();
-    return app != nullptr ? app->GetGui() : nullptr;
+    return SceneServices::gui();
 }
 
 int editorModeFor(int geometryType)
@@ -436,13 +436,6 @@ double ManualUpdatesObjectEditorModel::getDepth() const
     return point.altitude();
 }
 
-void ManualUpdatesObjectEditorModel::redraw(const char* failureText)
-{
-    if (!updateGeometry(m_masterObject.geometry)) {
-        ECS_LOG(ERROR) << failureText;
-    }
-}
-
 void ManualUpdatesObjectEditorModel::checkoutGeometryType(int ind)
 {
     m_masterObject.geometry.type = ind;
@@ -460,7 +453,9 @@ void ManualUpdatesObjectEditorModel::updatePointCoords(int ind, double lat, doub
         return;
     }
     points[static_cast<size_t>(ind)] = QGeoCoordinate(lat, lon);
-    redraw("failed to set update geo point");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to set update geo point";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::updateRadius(double rad)
@@ -469,7 +464,9 @@ void ManualUpdatesObjectEditorModel::updateRadius(double rad)
         return;
     }
     m_masterObject.geometry.radius = rad;
-    redraw("failed to updateGeometry");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to updateGeometry";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::updateDepth(double depth)
@@ -479,7 +476,9 @@ void ManualUpdatesObjectEditorModel::updateDepth(double depth)
         return;
     }
     points.front().setAltitude(depth);
-    redraw("failed to updateGeometry");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to updateGeometry";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::deletePoint(int ind)
@@ -490,7 +489,9 @@ void ManualUpdatesObjectEditorModel::deletePoint(int ind)
     }
     points.erase(points.begin() + ind);
     emit pointsChanged(getGeoPoints());
-    redraw("failed to set editable geometry type");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to set editable geometry type";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::moveCoords(int index, int targetIndex)
@@ -504,7 +505,9 @@ void ManualUpdatesObjectEditorModel::moveCoords(int index, int targetIndex)
     points.erase(points.begin() + index);
     points.insert(points.begin() + targetIndex, moved);
     emit pointsChanged(getGeoPoints());
-    redraw("failed to set update geo point");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to set update geo point";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::addCoords(const std::vector<QGeoCoordinate>& points)
@@ -531,7 +534,9 @@ void ManualUpdatesObjectEditorModel::addCoords(const std::vector<QGeoCoordinate>
         break;
     }
     emit pointsChanged(getGeoPoints());
-    redraw("failed to set update geo point");
+    if (!updateGeometry(m_masterObject.geometry)) {
+        ECS_LOG(ERROR) << "failed to set update geo point";
+    }
 }
 
 void ManualUpdatesObjectEditorModel::addEmptyCoord()

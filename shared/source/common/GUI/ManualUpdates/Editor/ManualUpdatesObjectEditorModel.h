@@ -111,7 +111,6 @@ private:
     // The object's attributes from the editor, followed by stored ones the template does not
     // describe, which the editor never showed.
     void takeAttributes();
-    void redraw(const char* failureText);
 
     MU::MasterTemplateObject m_template;
     MU::MasterObject m_masterObject;
