@@ -19,6 +19,7 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
+#include "host/DriverControl.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")
@@ -534,7 +535,9 @@ void ModuleHost::startDriverWhenShown()
             }
             m_driverTimer->stop();
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
-            QObject* driver = component->create(engine->rootContext());
+            auto* context = new QQmlContext(engine->rootContext(), quick);
+            context->setContextProperty(QStringLiteral("Driver"), new DriverControl(quick, context));
+            QObject* driver = component->create(context);
             if (driver == nullptr) {
                 hostLog(m_logger.get(), velmora::logger::ERROR, "driver " + m_options.driver + ": " + component->errorString());
                 return;
