@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QThread>
@@ -149,7 +150,9 @@ bool ManualUpdates::initialize()
 void ManualUpdates::onPurgeTimer()
 {
     ECS_LOG(ERROR) << "starting to clear 3 month older mu";
-    m_purgeTasks.start([this] { purgeOldManualUpdates(); });
+    // The clock is read here, on its own thread; the passes count on from it.
+    const int64_t startMs = m_timeSource.now().toMSecsSinceEpoch();
+    m_purgeTasks.start([this, startMs] { purge(startMs); });
 }
 
 bool ManualUpdates::pauseBetweenPasses()
@@ -160,6 +163,13 @@ bool ManualUpdates::pauseBetweenPasses()
 
 int ManualUpdates::purgeOldManualUpdates()
 {
+    return purge(m_timeSource.now().toMSecsSinceEpoch());
+}
+
+int ManualUpdates::purge(int64_t startMs)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     int failures = 0;
     int passes = 0;
     while (true) {
@@ -188,7 +198,8 @@ int ManualUpdates::purgeOldManualUpdates()
             ECS_LOG(ERROR) << "cant receive mu history";
             return passes;
         }
-        const int64_t now = m_timeSource.now().toMSecsSinceEpoch();
+        // Later passes come after their pauses: the time since the start counts too.
+        const int64_t now = passes == 1 ? startMs : startMs + sinceStart.elapsed();
         bool failed = false;
         for (const MU::MasterObject& object : objects) {
             const int64_t age = now - static_cast<int64_t>(object.operationTime);

@@ -85,6 +85,8 @@ signals:
 
 private:
     void onPurgeTimer();
+    // The passes of one purge task; the clock read at its start.
+    int purge(int64_t startMs);
     void onResultFound(const QString& path);
     void onSearchFinished();
     void onSearchThreadFinished();

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -182,6 +183,23 @@ TEST_F(ObjectEditorTest, ANewObjectStartsEditingOnTheChartWithItsCellFramed)
     EXPECT_FALSE(boundaryLayer->isCellShown(cell));
     EXPECT_NE(window->getCurrentStateType(), 11);
     EXPECT_EQ(editor->masterObject().className, L"Area") << "cancelling keeps the object";
+}
+
+TEST_F(ObjectEditorTest, ClicksOnTheChartReachTheEditorThroughTheEditingState)
+{
+    editor->loadObjectTemplate("Mariners Objects", "Line");
+    ASSERT_EQ(window->getCurrentStateType(), 11);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(300, 250));
+    ASSERT_EQ(points().size(), 2u);
+    const QPointF second = geoAt(*scene("main"), QPointF(300, 250));
+    EXPECT_LT(points()[1].distanceTo(QGeoCoordinate(second.y(), second.x())), 1.0);
+    EXPECT_EQ(layerPoints().size(), 2u);
+    // With the page hidden the chart's points no longer count.
+    editor->setWidgetActive(false);
+    window->activateState(11);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(points().size(), 2u);
 }
 
 TEST_F(ObjectEditorTest, AClassWithoutTemplateFailsTheLoad)

@@ -194,6 +194,20 @@ TEST_F(ManualUpdatesTest, TheFirstPurgeComesSixHoursAfterInitialize)
     EXPECT_EQ(logger->count("starting to clear 3 month older mu"), 2);
 }
 
+TEST_F(ManualUpdatesTest, ThePurgeEndsWithTheControllerInsteadOfOutlivingIt)
+{
+    manager()->seedObjects({object(L"A", uint64_t(nowMs() - ManualUpdates::kPurgeAgeMs - 1), encCell)});
+    manager()->failAlways("purgeManualUpdate");
+    auto c = controller();
+    // A pause far longer than any test: only the controller going can cut it short.
+    c->setPurgePauseMs(24 * 3600 * 1000);
+    c->initialize();
+    clock.advance(ManualUpdates::kPurgeIntervalMs);
+    ASSERT_TRUE(logger->waitForLine("failed to delete mu object", 30000));
+    c.reset();
+    EXPECT_EQ(logger->count("failed to delete mu object"), 1) << "no pass after the controller went";
+}
+
 TEST_F(ManualUpdatesTest, TheFoundListAndTheSearchFlagAnnounceOnlyChanges)
 {
     auto c = controller();
