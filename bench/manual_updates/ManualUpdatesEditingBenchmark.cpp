@@ -3,6 +3,7 @@
 // medium of 10,000 files to the last result.
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,7 +36,26 @@ QList<QGeoCoordinate> line(int count, double shift)
     return points;
 }
 
+// A drag: each event moves one point of 2,000.
 void BM_SetGeometryPoints2000(benchmark::State& state)
+{
+    ManualUpdatesObjectEditorModel editor;
+    MU::GeometryObject geometry;
+    geometry.type = 3;
+    editor.setGeometryObject(geometry);
+    editor.setWidgetActive(true);
+    QList<QGeoCoordinate> points = line(2000, 0.0);
+    editor.setGeometryPoints(points);
+    int step = 0;
+    for (auto _ : state) {
+        points[1000] = QGeoCoordinate(59.81 + (++step % 100) * 1e-6, 10.62);
+        editor.setGeometryPoints(points);
+    }
+}
+BENCHMARK(BM_SetGeometryPoints2000)->Unit(benchmark::kMicrosecond);
+
+// Every point of 2,000 new at each event.
+void BM_SetGeometryPoints2000AllNew(benchmark::State& state)
 {
     ManualUpdatesObjectEditorModel editor;
     MU::GeometryObject geometry;
@@ -50,7 +70,7 @@ void BM_SetGeometryPoints2000(benchmark::State& state)
         flip = !flip;
     }
 }
-BENCHMARK(BM_SetGeometryPoints2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetGeometryPoints2000AllNew)->Unit(benchmark::kMicrosecond);
 
 void BM_SetGeometryPoints2000Unchanged(benchmark::State& state)
 {

@@ -417,11 +417,25 @@ QList<int> ManualUpdatesObjectEditorModel::availableGeometryTypes() const
 
 QStringList ManualUpdatesObjectEditorModel::getGeoPoints() const
 {
-    QStringList texts;
-    for (const QGeoCoordinate& point : m_masterObject.geometry.points) {
-        texts << ecsUtils::latToStr(point.latitude()) + QLatin1Char(' ') + ecsUtils::lonToStr(point.longitude());
+    // A chart edit event moves one point of many: the texts of the others are kept, since
+    // formatting thousands of positions on every mouse move would stall the page.
+    const std::vector<QGeoCoordinate>& points = m_masterObject.geometry.points;
+    std::vector<PointText> texts;
+    texts.reserve(points.size());
+    QStringList list;
+    list.reserve(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double lat = points[i].latitude();
+        const double lon = points[i].longitude();
+        if (i < m_pointTexts.size() && m_pointTexts[i].latitude == lat && m_pointTexts[i].longitude == lon) {
+            texts.push_back(m_pointTexts[i]);
+        } else {
+            texts.push_back({lat, lon, ecsUtils::latToStr(lat) + QLatin1Char(' ') + ecsUtils::lonToStr(lon)});
+        }
+        list << texts.back().text;
     }
-    return texts;
+    m_pointTexts = std::move(texts);
+    return list;
 }
 
 double ManualUpdatesObjectEditorModel::getDepth() const

@@ -119,6 +119,14 @@ private:
     ManualUpdatesSlavesEditorModel* m_slavesEditorModel = nullptr;
     IChartCellSP m_selectedDataset;
     bool m_widgetActive = false;
+
+    struct PointText {
+        double latitude;
+        double longitude;
+        QString text;
+    };
+    // The text form of the points as last given out, by index.
+    mutable std::vector<PointText> m_pointTexts;
 };
 
 } // namespace velmora::ecs::gui
