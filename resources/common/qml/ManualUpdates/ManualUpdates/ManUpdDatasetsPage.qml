@@ -57,7 +57,7 @@ Rectangle {
                     Text { Layout.fillWidth: true; text: CompileScaleRole; color: styles.textColor }
                     Button {
                         objectName: "cellRow_" + index + ".locate"
-                        text: "\u2316"
+                        text: "\u25CE"
                         Layout.preferredWidth: 32 * page.sf
                         onClicked: if (page.cells) page.cells.locateSceneToCell(index)
                     }

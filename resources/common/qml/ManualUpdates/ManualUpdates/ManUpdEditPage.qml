@@ -218,7 +218,7 @@ Rectangle {
                             onEditingFinished: page.applyPoint(index, row.parts[0], text)
                         }
                         Button { text: "\u25B2"; objectName: "point_" + index + ".up"; onClicked: page.editor.moveCoords(index, index - 1) }
-                        Button { text: "\u2316"; objectName: "point_" + index + ".centre"; onClicked: page.editor.centerOnPoint(index) }
+                        Button { text: "\u25CE"; objectName: "point_" + index + ".centre"; onClicked: page.editor.centerOnPoint(index) }
                         Button { text: "\u2715"; objectName: "point_" + index + ".delete"; onClicked: page.editor.deletePoint(index) }
                     }
                 }
