@@ -21,6 +21,7 @@
 
 #include "event_dispatch/EventIds.h"
 #include "host/DefaultModulePath.h"
+#include "host/DriverControl.h"
 #include "host/InterfaceIds.h"
 
 #if defined(ECS_HOST_HAS_SDK) && __has_include("sdk/SdkWrapperStandIn.h")

@@ -10,6 +10,8 @@
 
 #include <new>
 
+#include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
+#include "GUI/ManualUpdates/ManualUpdates.h"
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
@@ -33,6 +35,11 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
     // The sensor processing hands received RRT sentences to it through the root.
     setRouteTransferClient(m_routeTransferModel);
+    m_manualUpdates = createModel<ManualUpdates>("ManualUpdates", this);
+    // The geometry-editing chart state hands the drawn points to its object editor.
+    if (m_manualUpdates != nullptr) {
+        setManualUpdateGeometryClient(m_manualUpdates->getManualUpdatesObjectEditorModel());
+    }
     m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
@@ -48,6 +55,10 @@ Gui::~Gui()
 {
     setObservationClient(nullptr);
     setRouteTransferClient(nullptr);
+    setManualUpdateGeometryClient(nullptr);
+    // Its purge and its search are waited for while the root is still whole.
+    delete m_manualUpdates;
+    m_manualUpdates = nullptr;
     delete m_routeTransferModel;
     m_routeTransferModel = nullptr;
     delete m_observationModel;
@@ -76,7 +87,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
         ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
     }
     ECS_LOG(ERROR) << "Failed create NavtexModel";
-    ECS_LOG(ERROR) << "Failed create ManualUpdates";
+    if (m_manualUpdates != nullptr) {
+        m_manualUpdates->setQmlContext(engine->rootContext());
+    } else {
+        ECS_LOG(ERROR) << "Failed create ManualUpdates";
+    }
     if (m_routePrintModel != nullptr) {
         engine->rootContext()->setContextProperty(QStringLiteral("PrintController"), m_routePrintModel);
     } else {
@@ -121,6 +136,9 @@ void Gui::postInitialize()
     }
     if (m_routeTransferModel != nullptr) {
         m_routeTransferModel->initialize();
+    }
+    if (m_manualUpdates != nullptr) {
+        m_manualUpdates->initialize();
     }
     if (m_routePrintModel != nullptr) {
         m_routePrintModel->initialize();

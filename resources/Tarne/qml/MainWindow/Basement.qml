@@ -25,7 +25,7 @@ Item {
         { name: "ObjectInfo", source: "qrc:/common/qml/ObjectInfo/ObjectInfoWidget.qml" },
         { name: "Markers", source: "qrc:/common/qml/Markers/MarkersWidget.qml" },
         { name: "Help", source: "qrc:/common/qml/Help/HelpWidget.qml" },
-        { name: "ManualUpdateRoot", source: "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml" },
+        { name: "ManualUpdateRoot", source: "qrc:/common/qml/ManualUpdates/ManualUpdateRoot.qml" },
         { name: "Radar", source: "qrc:/common/qml/Radar/Radar.qml" },
         { name: "OperationalSettings", source: "qrc:/common/qml/Settings/ZephraSettingsPages/OperationalSettings.qml" },
         { name: "TargetsTableWidget", source: "qrc:/common/qml/Targets/TargetsTableWidget.qml" },

@@ -168,6 +168,8 @@ public:
     // Test seam: told the class of each model that postInitialize initialises, just before.
     using ModelInitialisationObserver = std::function<void(const char* className)>;
     static void setModelInitialisationObserver(ModelInitialisationObserver observer);
+    // Also asked by the models that create models of their own.
+    static bool modelCreationAllowed(const char* className);
 
     // How long a message shows when its caller gives no lifetime, in seconds.
     static constexpr int kDefaultMessageSeconds = 15;
@@ -304,7 +306,6 @@ protected:
     // Creates a GUI model with a non-throwing allocation; null when it failed.
     template <class T, class... Args>
     static T* createModel(const char* className, Args&&... args);
-    static bool modelCreationAllowed(const char* className);
     // Initialises a model that exists, telling the observer first.
     template <class T>
     static void initializeModel(const char* className, T* model);

@@ -1,19 +1,22 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// The choice of a removable medium for an export: the media the logbook offers, read anew
-// each time the dialog opens or closes. "Export" hands the chosen medium on and closes.
+// The choice of a removable medium for an export: the media of `mediaSource` (the logbook's
+// when none is given), read anew each time the dialog opens or closes. "Export" hands the chosen medium on and closes.
 BaseDialog {
     id: dialog
 
     property var media: []
+    // An object with getExportMedia(); the logbook when null.
+    property var mediaSource: null
     readonly property string selectedMedium: mediaList.currentIndex >= 0 && mediaList.currentIndex < media.length
                                              ? media[mediaList.currentIndex] : ""
 
     signal exportRequested(string medium)
 
     function readMedia() {
-        media = typeof LogbookModel !== "undefined" && LogbookModel ? LogbookModel.getExportMedia() : []
+        var source = mediaSource ? mediaSource : (typeof LogbookModel !== "undefined" ? LogbookModel : null)
+        media = source ? source.getExportMedia() : []
         mediaList.currentIndex = media.length > 0 ? 0 : -1
     }
 

@@ -56,6 +56,7 @@ Rectangle {
         spacing: 8 * page.sf
 
         Flickable {
+            objectName: "dictionaryPage.themes"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

@@ -1,7 +1,0 @@
-import QtQuick 2.15
-import "qrc:/common/qml/Components"
-
-// The manual chart updates page. Its content comes with its own part of the system.
-PendingPage {
-    title: qsTr("Manual updates")
-}

@@ -1,0 +1,186 @@
+import QtQuick 2.15
+
+// A navigator's walk through manual updates: a manual update of a cell drawn as an area, a
+// user-chart note, and the user chart exported to the stick. Each step waits for what it needs
+// on screen; the pictures go to SHOTS.
+Timer {
+    id: driver
+    property string shots: "SHOTS"
+    property int step: 0
+    property int tries: 0
+    property real lastX: -1
+    property var chart: null
+
+    function visible(name) {
+        var i = Driver.item(name)
+        return i && i.visible && i.width > 0 ? i : null
+    }
+    function chartPoint(fx, fy) {
+        var r = Driver.rectOf(chart)
+        Driver.clickAt(r.x + r.width * fx, r.y + r.height * fy)
+    }
+    // Scrolls the dictionary until the item is inside it; true when it already is.
+    function inView(item) {
+        var flick = Driver.item("dictionaryPage.themes")
+        if (!flick)
+            return true
+        var f = Driver.rectOf(flick)
+        var r = Driver.rectOf(item)
+        if (r.y >= f.y && r.y + r.height <= f.y + f.height)
+            return true
+        flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY + (r.y + r.height - (f.y + f.height)) + 4))
+        return false
+    }
+    function next() {
+        step += 1
+        tries = 0
+    }
+
+    interval: 300
+    repeat: true
+    running: true
+    onTriggered: {
+        tries += 1
+        if (tries > 60) {
+            console.log("walkthrough stuck at step " + step)
+            Driver.screenshot(shots + "/stuck.png")
+            Driver.quit()
+            return
+        }
+        var i
+        switch (step) {
+        case 0:
+            chart = Driver.item("main")
+            if (visible("buttonMenu") && chart) {
+                Driver.click(visible("buttonMenu"))
+                next()
+            }
+            break
+        case 1:
+            i = visible("buttonManualUpdate")
+            if (i) {
+                var x = Driver.centreOf(i).x
+                if (x > 0 && x === lastX) {
+                    Driver.click(i)
+                    next()
+                }
+                lastX = x
+            }
+            break
+        case 2:
+            i = visible("cellRow_0")
+            if (i && visible("ManualUpdateRoot")) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 3:
+            i = visible("datasetsPage.select")
+            if (i && i.enabled) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 4:
+            i = visible("theme_Wrecks and obstructions")
+            if (i && inView(i)) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 5:
+            i = visible("class_Wrecks and obstructions_OBSTRN")
+            if (i && inView(i)) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 6:
+            i = visible("geometryType_4")
+            if (i && visible("manUpdEditPage")) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 7:
+            if (visible("manUpdEditPage").geometryType === 4) {
+                chartPoint(0.40, 0.15)
+                chartPoint(0.60, 0.15)
+                chartPoint(0.60, 0.35)
+                chartPoint(0.40, 0.35)
+                next()
+            } else if (tries % 10 === 0) {
+                Driver.click(visible("geometryType_4"))
+            }
+            break
+        case 8:
+            i = visible("manUpdEditPage")
+            if (i && i.points.length === 4) {
+                Driver.screenshot(shots + "/manual_update_area_drawn.png")
+                Driver.click(visible("editPage.save"))
+                next()
+            }
+            break
+        case 9:
+            if (!visible("manUpdEditPage")) {
+                // The bottom area's loader carries the page's name too.
+                var root = Driver.item("ManualUpdateRoot")
+                if (root.item)
+                    root = root.item
+                root.openUserChartDictionary()
+                next()
+            }
+            break
+        case 10:
+            i = visible("theme_Mariners Objects")
+            if (i && inView(i)) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 11:
+            i = visible("class_Mariners Objects_Note")
+            if (i && inView(i)) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 12:
+            if (visible("manUpdEditPage") && visible("editPage.save")) {
+                chartPoint(0.5, 0.25)
+                next()
+            }
+            break
+        case 13:
+            i = visible("manUpdEditPage")
+            if (i && i.points.length === 1) {
+                Driver.click(visible("editPage.save"))
+                next()
+            }
+            break
+        case 14:
+            i = visible("userChartExport")
+            if (i && !visible("manUpdEditPage")) {
+                Driver.click(i)
+                next()
+            }
+            break
+        case 15:
+            i = visible("userChartExportDialog")
+            if (i && visible("applyButton")) {
+                Driver.click(visible("applyButton"))
+                next()
+            }
+            break
+        case 16:
+            i = visible("infoLineText")
+            if (i && i.text === "Export completed successfully.") {
+                Driver.screenshot(shots + "/manual_update_export_done.png")
+                next()
+            }
+            break
+        default:
+            Driver.quit()
+        }
+    }
+}
