@@ -17,6 +17,7 @@
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
+#include "GUI/Settings/SensorsListModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
@@ -203,6 +204,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "sensorsListModel is nullptr";
             return;
         }
+        gui->m_sensorsListModel->portConnectionStatusChanged(status);
         break;
     }
     case 20: {
