@@ -12,7 +12,7 @@ Item {
     Button {
         id: backButton
         objectName: "sensorBackButton"
-        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 10 * sdkView.sf
         text: qsTr("Back")
@@ -22,8 +22,9 @@ Item {
     SensorMonitor {
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: backButton.bottom
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
+        anchors.rightMargin: backButton.width + 20 * sdkView.sf
         anchors.margins: 10 * sdkView.sf
         formattedOnly: true; title: qsTr("Monitor")
     }
