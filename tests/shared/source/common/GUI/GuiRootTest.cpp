@@ -493,8 +493,8 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     GuiBase::setModelInitialisationObserver({});
     EXPECT_EQ(order, (std::vector<std::string>{"RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
-                                               "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
-                                               "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
+                                               "NavigationWidgetModel", "AisModel", "SensorsListModel",
+                                               "EchoSounderDiagramModel", "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
                                                "DeadReconingModel", "SettingsModel"}));
 }
 
