@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,6 +422,37 @@ TEST_F(SensorsListModelTest, CallbackOutlivingItsModelDoesNothing)
     callback->formatedTrace("$GPGGA,late");
     callback->rawTrace({'x'});
     callback->sortedTrace({});
+}
+
+// Lines stream in on the stand-in's thread while the page is opened and closed and the monitors
+// read; once back on the list, nothing more arrives.
+TEST_F(SensorsListModelTest, EditorOpenedAndClosedWhileTracesStream)
+{
+    std::atomic<bool> stop{false};
+    std::thread feeder([&stop] {
+        while (!stop) {
+            manager->feedText("$GPGGA,120000,5230.000,N,00500.000,E,1,08,1.0,0.0,M,0.0,M,,*66\r\n");
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int gps = rowOf(*model, "GPS1");
+    int seen = 0;
+    for (int i = 0; i < 100; ++i) {
+        model->editDevice(gps);
+        ecs_test::waitUntil([&] { return !model->getFormatedMonitor().isEmpty(); }, 2000);
+        seen += model->getFormatedMonitor().isEmpty() ? 0 : 1;
+        model->getRawMonitor();
+        model->getSortMonitor();
+        model->editDevice(-1);
+    }
+    EXPECT_GT(seen, 0);
+    ASSERT_TRUE(manager->waitIdle());
+    EXPECT_TRUE(model->getFormatedMonitor().isEmpty());
+    EXPECT_TRUE(model->getRawMonitor().isEmpty());
+    stop = true;
+    feeder.join();
+    ASSERT_TRUE(manager->waitIdle());
+    EXPECT_TRUE(model->getFormatedMonitor().isEmpty());
 }
 
 TEST_F(SensorsListModelTest, ItemModelContractWhileTheListChanges)
