@@ -11,9 +11,11 @@ Item {
     readonly property var model: typeof SensorsSettings !== "undefined" ? SensorsSettings : null
     readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
     readonly property string page: model ? model.settingsPage : ""
+    // Set while the area goes: the menu has already shown its next entry's back button.
+    property bool leaving: false
 
     function showMenuBack() {
-        if (menu)
+        if (menu && !leaving)
             menu.btnBackIsVisible = page.indexOf("DevicesList.qml") >= 0
     }
 
@@ -24,6 +26,7 @@ Item {
         showMenuBack()
     }
     Component.onDestruction: {
+        leaving = true
         if (model)
             model.editDevice(-1)
     }
