@@ -151,6 +151,20 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         } else if (e.type == velmora::sensors::ARPA) {
             config.timeout = 30000;
         }
+        // A few kinds of port, as a commissioned bridge has them; the stand-in reads no port.
+        if (e.type == velmora::sensors::Position) {
+            config.portType = 1;
+            config.address = "/dev/ttyS0";
+            config.baudRate = 4800;
+            config.mode = 1;
+        } else if (e.type == velmora::sensors::Heading) {
+            config.portType = 2;
+            config.address = "239.192.0.4"; // NAVD
+            config.port = 60004;
+        } else if (e.type == velmora::sensors::AIS) {
+            config.portType = 4;
+            config.port = 10110;
+        }
         for (const auto& name : defaultSentences(e.type)) {
             config.sentences.push_back({name, true});
         }

@@ -128,7 +128,38 @@ bool SensorManagerStandIn::storeLocked(std::string& error) const
 
 void SensorManagerStandIn::getSerialDevices(std::vector<std::string>& out)
 {
-    out = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out = m_serialDevices;
+}
+
+void SensorManagerStandIn::setSerialDevices(std::vector<std::string> devices)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serialDevices = std::move(devices);
+}
+
+void SensorManagerStandIn::refuseUpdates(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_updateRefusals = count;
+}
+
+void SensorManagerStandIn::refuseRemovals(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_removalRefusals = count;
+}
+
+bool SensorManagerStandIn::refusedLocked(int& refusals, const char* operation)
+{
+    if (refusals == 0) {
+        return false;
+    }
+    if (refusals > 0) {
+        --refusals;
+    }
+    log(LogSeverity::ERROR, std::string(operation) + " refused");
+    return true;
 }
 
 std::map<std::string, int> SensorManagerStandIn::getSentences(sd::SensorType type)
@@ -151,6 +182,9 @@ void SensorManagerStandIn::getAvailableSensorTypes(std::vector<sd::SensorType>& 
 bool SensorManagerStandIn::updateSensorConfig(const sd::SensorConfig& config)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (refusedLocked(m_updateRefusals, "updateSensorConfig")) {
+        return false;
+    }
     auto it = std::find_if(m_sensors.begin(), m_sensors.end(), [&](const auto& s) { return s.id == config.id; });
     if (it == m_sensors.end()) {
         log(LogSeverity::ERROR, "updateSensorConfig: no sensor " + config.id);
@@ -201,6 +235,9 @@ bool SensorManagerStandIn::addSensor(sd::SensorType type, const std::string& def
 bool SensorManagerStandIn::removeSensor(const std::string& sensorId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (refusedLocked(m_removalRefusals, "removeSensor")) {
+        return false;
+    }
     auto it = std::find_if(m_sensors.begin(), m_sensors.end(), [&](const auto& s) { return s.id == sensorId; });
     if (it == m_sensors.end()) {
         log(LogSeverity::ERROR, "removeSensor: no sensor " + sensorId);
@@ -236,6 +273,9 @@ void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_pt
     auto range = m_traces.equal_range(sensorId);
     for (auto it = range.first; it != range.second;) {
         it = it->second == cb ? m_traces.erase(it) : std::next(it);
+    }
+    if (m_traces.count(sensorId) == 0) {
+        m_sortedTraces.erase(sensorId);
     }
     m_traceCount = m_traces.size();
 }
@@ -1268,9 +1308,26 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     }
     std::lock_guard<std::mutex> traceLock(m_traceMutex);
     auto range = m_traces.equal_range(receiverId);
+    if (range.first == range.second) {
+        return;
+    }
+    // The bytes as a port would have read them, and once a second the latest line of each kind.
+    std::vector<char> raw(line.text.begin(), line.text.end());
+    raw.push_back('\r');
+    raw.push_back('\n');
+    SortedTrace& sorted = m_sortedTraces[receiverId];
+    sorted.latest[line.talker + line.formatter] = {std::chrono::system_clock::now(), line.text};
+    const bool sortedDue = nowMs - sorted.sentMs >= 1000;
+    if (sortedDue) {
+        sorted.sentMs = nowMs;
+    }
     for (auto it = range.first; it != range.second; ++it) {
         try {
             it->second->formatedTrace(line.text);
+            it->second->rawTrace(raw);
+            if (sortedDue) {
+                it->second->sortedTrace(sorted.latest);
+            }
         } catch (...) {
             log(LogSeverity::ERROR, "a trace callback of " + receiverId + " threw");
         }

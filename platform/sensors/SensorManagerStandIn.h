@@ -2,6 +2,7 @@
 
 #include <any>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -138,6 +139,11 @@ public:
     void setSpeedCorrection(double kn) override;
 
     // Test control.
+    // Refuses the next `count` calls of updateSensorConfig, or of removeSensor; -1 refuses every
+    // one until called again, 0 none.
+    void refuseUpdates(int count);
+    void refuseRemovals(int count);
+    void setSerialDevices(std::vector<std::string> devices);
     // Replaces the sensor list (stored like a change made on the sensor pages).
     void setSensors(std::vector<velmora::sensors::SensorConfig> sensors);
     // Publishes a datum as from that sensor; a configured sensor's datum goes through the source
@@ -243,6 +249,8 @@ private:
     bool rrtToThisStationLocked(const std::string& peerSfi, const vlmcommon::nmea::data::NmeaRRT& rrt,
                                 const std::string& reference);
     std::string routeSensorLocked() const;
+    // Under m_mutex: whether a scripted refusal takes this change.
+    bool refusedLocked(int& refusals, const char* operation);
     void log(int severity, const std::string& text) const;
     int64_t now() const { return m_clock(); }
 
@@ -302,6 +310,9 @@ private:
     double m_headingCorrection = 0.0;
     double m_speedCorrection = 0.0;
     std::string m_ownSfi = "EC0001";
+    std::vector<std::string> m_serialDevices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    int m_updateRefusals = 0;
+    int m_removalRefusals = 0;
     std::vector<std::pair<std::string, std::string>> m_interfaces;
     uint64_t m_wakeRequests = 0;
     uint64_t m_passesDone = 0;
@@ -313,6 +324,11 @@ private:
     // Trace callbacks are called under this lock only, so that stopTrace can promise silence.
     mutable std::mutex m_traceMutex;
     std::multimap<std::string, std::shared_ptr<velmora::sensors::ISensorTraceCallback>> m_traces;
+    struct SortedTrace {
+        std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>> latest;
+        int64_t sentMs = std::numeric_limits<int64_t>::min() / 2;
+    };
+    std::map<std::string, SortedTrace> m_sortedTraces; // by sensor id, under m_traceMutex
     std::atomic<size_t> m_traceCount{0}; // lets the input skip the trace lock while nobody traces
 
     std::thread m_thread; // last but one: started when everything above exists

@@ -15,6 +15,7 @@
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
+#include "GUI/Settings/SensorsListModel.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
 
@@ -32,6 +33,10 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_observationModel = new (std::nothrow) ObservationModel(this);
     // The line-of-position chart state hands its clicks to it through the root.
     setObservationClient(m_observationModel);
+    if (m_observationModel != nullptr && m_sensorsListModel != nullptr) {
+        connect(m_sensorsListModel, &SensorsListModel::sensorsListChanged, m_observationModel,
+                &ObservationModel::rereadAvaliableDevices);
+    }
     m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
     // The sensor processing hands received RRT sentences to it through the root.
     setRouteTransferClient(m_routeTransferModel);

@@ -11,6 +11,7 @@
 
 #include "EcsPlugin.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
+#include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "appsettings/AppSettingsStandIn.h"
 #include "bam/IAlertManagerPlugin.h"
@@ -250,17 +251,25 @@ std::vector<platform::LoggerStandIn::Line> routerLines(const platform::LoggerSta
     return result;
 }
 
-// With the GUI root there but not its sensor list, the port status names the missing model;
-// the discrepancy for the same model is dropped without a line.
-TEST_F(EcsPluginTest, PortStatusWithoutTheSensorListNamesTheMissingModel)
+// The port status reaches the GUI root's sensor list quietly; without that model it names the
+// missing model. The discrepancy is dropped without a line.
+TEST_F(EcsPluginTest, PortStatusReachesTheSensorListOrNamesTheMissingModel)
 {
     start();
-    ASSERT_NE(App::GetInstance()->GetGui(), nullptr);
+    velmora::ecs::gui::GuiBase* gui = App::GetInstance()->GetGui();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(gui->m_sensorsListModel, nullptr);
     logger->clear();
     velmora::ecs::EventProcessorEcs router;
     router.ProcessEvent(19, velmora::event_dispatch::EventIdentity::now("test"), std::any(std::string("port up")));
     router.ProcessEvent(17, velmora::event_dispatch::EventIdentity::now("test"),
                         std::any(velmora::sensors::SensorDataDifferenceEvent{}));
+    EXPECT_TRUE(routerLines(*logger).empty());
+
+    auto* const model = gui->m_sensorsListModel;
+    gui->m_sensorsListModel = nullptr;
+    router.ProcessEvent(19, velmora::event_dispatch::EventIdentity::now("test"), std::any(std::string("port up")));
+    gui->m_sensorsListModel = model;
     const auto lines = routerLines(*logger);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].severity, velmora::logger::ERROR);

@@ -592,13 +592,26 @@ TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)
 
 class RecordingTrace : public sd::ISensorTraceCallback {
 public:
-    void sortedTrace(const std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>&) override {}
+    void sortedTrace(
+        const std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>& latest) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> texts;
+        for (const auto& entry : latest) {
+            texts.push_back(entry.first + "=" + entry.second.second);
+        }
+        sorted.push_back(texts);
+    }
     void formatedTrace(const std::string& line) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
     }
-    void rawTrace(const std::vector<char>&) override {}
+    void rawTrace(const std::vector<char>& bytes) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        raw.emplace_back(bytes.begin(), bytes.end());
+    }
     std::vector<std::string> taken()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -606,6 +619,8 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<std::string> raw;
+    std::vector<std::vector<std::string>> sorted;
 };
 
 TEST_F(SensorManagerStandInTest, TraceGetsTheSensorsLinesUntilStopped)
@@ -619,6 +634,50 @@ TEST_F(SensorManagerStandInTest, TraceGetsTheSensorsLinesUntilStopped)
     sensors().feedText("$SDHDG,230.0,,,1.3,E*36\n");
     settle();
     EXPECT_EQ(trace->taken().size(), 1u);
+}
+
+TEST_F(SensorManagerStandInTest, TraceGivesTheRawBytesAndOnceASecondTheLatestLineOfEachKind)
+{
+    const std::string hdg1 = NmeaLineParser::frame('$', "SDHDG,229.8,,,1.3,E");
+    const std::string hdg2 = NmeaLineParser::frame('$', "SDHDG,230.0,,,1.3,E");
+    const std::string hdt1 = NmeaLineParser::frame('$', "HEHDT,231.0,T");
+    const std::string hdt2 = NmeaLineParser::frame('$', "HEHDT,232.0,T");
+    auto trace = std::make_shared<RecordingTrace>();
+    sensors().startTrace("GYRO1", trace);
+    sensors().feedText(hdg1 + "\n");
+    settle();
+    sensors().feedText(hdg2 + "\n" + hdt1 + "\n");
+    settle();
+    m_clockMs += 1000;
+    sensors().feedText(hdt2 + "\n");
+    settle();
+    std::lock_guard<std::mutex> lock(trace->mutex);
+    ASSERT_EQ(trace->raw.size(), 4u);
+    EXPECT_EQ(trace->raw[0], hdg1 + "\r\n");
+    ASSERT_EQ(trace->sorted.size(), 2u);
+    EXPECT_EQ(trace->sorted[0], (std::vector<std::string>{"SDHDG=" + hdg1}));
+    EXPECT_EQ(trace->sorted[1], (std::vector<std::string>{"HEHDT=" + hdt2, "SDHDG=" + hdg2}));
+}
+
+TEST_F(SensorManagerStandInTest, ScriptedRefusalsLeaveTheStoredList)
+{
+    sensors().refuseUpdates(1);
+    std::vector<sd::SensorConfig> before;
+    sensors().getSensorConfigs(before);
+    sd::SensorConfig changed = before.front();
+    changed.priority = 7;
+    EXPECT_FALSE(sensors().updateSensorConfig(changed));
+    EXPECT_TRUE(sensors().updateSensorConfig(changed));
+    sensors().refuseRemovals(-1);
+    EXPECT_FALSE(sensors().removeSensor(changed.id));
+    EXPECT_FALSE(sensors().removeSensor(changed.id));
+    sensors().refuseRemovals(0);
+    EXPECT_TRUE(sensors().removeSensor(changed.id));
+
+    sensors().setSerialDevices({"/dev/ttyS4"});
+    std::vector<std::string> devices;
+    sensors().getSerialDevices(devices);
+    EXPECT_EQ(devices, std::vector<std::string>{"/dev/ttyS4"});
 }
 
 // ---- publishing thread -----------------------------------------------------------------------

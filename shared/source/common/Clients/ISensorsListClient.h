@@ -7,10 +7,8 @@
 
 namespace velmora::ecs {
 
-// What the device watcher asks of the sensor list model: the sensors as the model last read
-// them from the sensor manager. Its owner connects the model's sensorsListChanged and
-// sensorSwithed to ExternalDevices::checkSensors, and sensorsListChanged to
-// ObservationModel::rereadAvaliableDevices.
+// What other components ask of the sensor list model: the sensors as the model last read them
+// from the sensor manager, and switching one of them on or off.
 class ISensorsListClient {
 public:
     virtual ~ISensorsListClient() = default;
@@ -26,6 +24,8 @@ public:
         }
         return specific;
     }
+    // Switches the sensor of that row on or off in the sensor manager; a refusal changes nothing.
+    virtual void setSensorActive(int index, bool active) = 0;
 };
 
 } // namespace velmora::ecs

@@ -18,6 +18,7 @@
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/SAR/SARModel.h"
+#include "GUI/Settings/SensorsListModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
@@ -205,6 +206,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "sensorsListModel is nullptr";
             return;
         }
+        gui->m_sensorsListModel->portConnectionStatusChanged(status);
         break;
     }
     case 20: {

@@ -61,11 +61,14 @@
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "GUI/Senc/treemodel.h"
 #include "GUI/Settings/PasswordController.h"
+#include "GUI/Settings/SensorsListModel.h"
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/StandardDisplay.h"
+#include "Devices/ExternalDevices.h"
 #include "Settings/CommonData.h"
+#include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsJournal.h"
 #include "Voyage/VoyageProcessor.h"
@@ -163,7 +166,19 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 15 MarkersModel, 16 TimeSettingModel,
     m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
-    // 19 SensorsListModel
+    m_sensorsListModel = createModel<SensorsListModel>("SensorsListModel", this);
+    if (m_sensorsListModel != nullptr) {
+        setSensorsListClient(m_sensorsListModel);
+        settings::Settings* settingsRoot = App::GetInstance() != nullptr ? App::GetInstance()->GetSettings() : nullptr;
+        if (settings::EchoSettings* echo = settingsRoot != nullptr ? settingsRoot->echoSettings() : nullptr) {
+            connect(m_sensorsListModel, &SensorsListModel::sensorsListChanged, echo,
+                    &settings::EchoSettings::rewriteSensors);
+        }
+        if (settings::SettingsJournal* journal = settingsRoot != nullptr ? settingsRoot->journal() : nullptr) {
+            connect(m_sensorsListModel, &SensorsListModel::sensorParametersChanged, journal,
+                    &settings::SettingsJournal::restartChangeTimer);
+        }
+    }
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
     // 22 SystemInfoModel, 23 LoggerModel
@@ -234,6 +249,10 @@ GuiBase::~GuiBase()
     setRadarSensorSettingsClient(nullptr);
     setRoutesEditClient(nullptr);
     setSarGeometryClient(nullptr);
+    // The components read the list through the root until here.
+    setSensorsListClient(nullptr);
+    delete m_sensorsListModel;
+    m_sensorsListModel = nullptr;
     delete m_logbookModel;
     m_logbookModel = nullptr;
     if (m_brightnessQuery != nullptr) {
@@ -370,7 +389,7 @@ void GuiBase::publishModels()
     publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
-    publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
+    publish(context, "SensorsSettings", m_sensorsListModel, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
     publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
@@ -424,6 +443,17 @@ void GuiBase::postInitialize()
     initializeModel("SencWidgetModel", m_sencWidgetModel);
     initializeModel("NavigationWidgetModel", m_navigationWidgetModel);
     initializeModel("AisModel", m_aisModel);
+    // The device watcher exists once the components are created, after the root.
+    App* const application = App::GetInstance();
+    if (devices::ExternalDevices* devices = application != nullptr ? application->GetExternalDevices() : nullptr) {
+        if (m_sensorsListModel != nullptr) {
+            connect(m_sensorsListModel, &SensorsListModel::sensorsListChanged, devices,
+                    &devices::ExternalDevices::checkSensors, Qt::UniqueConnection);
+            connect(m_sensorsListModel, &SensorsListModel::sensorSwithed, devices,
+                    &devices::ExternalDevices::checkSensors, Qt::UniqueConnection);
+        }
+    }
+    initializeModel("SensorsListModel", m_sensorsListModel);
     initializeModel("EchoSounderDiagramModel", m_echoSounderDiagramModel);
     initializeModel("SystemStatusModel", m_systemStatusModel);
     initializeModel("RadarListModel", m_radarListModel);

@@ -102,7 +102,7 @@ bool EchoSettings::skipsAbsentKey(int key) const
 
 void EchoSettings::initialize()
 {
-    // The sensor-list model of the GUI calls rewriteSensors when its list changes.
+    // The GUI root connects the sensor list model's sensorsListChanged to rewriteSensors.
     connect(this, &EchoSettings::settingChanged, this, &EchoSettings::sendSelectedEchoSentenceToLogbook);
     sendSelectedEchoSentenceToLogbook(CURRENT_ECHOSOUNDER, getSetting(CURRENT_ECHOSOUNDER));
 }

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "Clients/IRadarSensorSettingsClient.h"
+#include "Clients/ISensorsListClient.h"
 #include "Clients/IVoyageProcessorClient.h"
 #include "GUI/GuiBase.h"
 #include "Settings/ChartSettings.h"
@@ -271,9 +272,9 @@ void SettingsJournal::createConnectionsOnSettingsChange()
     if (EchoSettings* echo = m_settings.echoSettings()) {
         connect(echo, &EchoSettings::settingChanged, this, &SettingsJournal::onEchoSettingChanged);
     }
-    // The sensor list model's sensorParametersChanged (to restartChangeTimer) is connected here
-    // once that model exists in the GUI root. The radar settings model's settingSaved reaches
-    // onRadarSettingSaved through the GUI root, which owns the model.
+    // The sensor list model's sensorParametersChanged (to restartChangeTimer) and the radar
+    // settings model's settingSaved (to onRadarSettingSaved) are connected by the GUI root, which
+    // owns those models.
 }
 
 void SettingsJournal::onPlannedSettingsLogging()
@@ -407,7 +408,10 @@ void SettingsJournal::getCurrentSettings(LogRecordSettings* record)
         }
     }
 
-    // The sensors' antenna positions (fillSensorPositions) join here with the sensor list model.
+    gui::GuiBase* gui = app->GetGui();
+    if (const ISensorsListClient* sensorsList = gui != nullptr ? gui->sensorsListClient() : nullptr) {
+        fillSensorPositions(*record, sensorsList->getSensors());
+    }
 
     if (EchoSettings* echo = m_settings.echoSettings()) {
         const QString current = echo->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString();

@@ -75,8 +75,8 @@ ObservationModel::~ObservationModel() = default;
 
 bool ObservationModel::initialize()
 {
-    // A new current radar offers other devices. The sensor list model's owner connects its
-    // sensorsListChanged to rereadAvaliableDevices.
+    // A new current radar offers other devices; so does a new sensor list, which the root that
+    // owns this model connects.
     GuiBase* gui = App::GetInstance() != nullptr ? App::GetInstance()->GetGui() : nullptr;
     if (gui != nullptr && gui->m_radarSensorSettingsModel != nullptr) {
         connect(gui->m_radarSensorSettingsModel, &RadarSensorSettingsModel::currentRadarIndexChanged, this,

@@ -27,6 +27,12 @@ namespace {
 class ScriptedSensorsList : public velmora::ecs::ISensorsListClient {
 public:
     const std::vector<SensorConfig>& getSensors() const override { return sensors; }
+    void setSensorActive(int index, bool active) override
+    {
+        if (index >= 0 && index < static_cast<int>(sensors.size())) {
+            sensors[static_cast<size_t>(index)].enabled = active;
+        }
+    }
     std::vector<SensorConfig> sensors;
 };
 

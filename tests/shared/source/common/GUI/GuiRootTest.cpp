@@ -494,8 +494,8 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     GuiBase::setModelInitialisationObserver({});
     EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
-                                               "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
-                                               "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
+                                               "NavigationWidgetModel", "AisModel", "SensorsListModel",
+                                               "EchoSounderDiagramModel", "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
                                                "DeadReconingModel", "SettingsModel"}));
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <set>
 
+#include "GUI/Settings/SensorsListModel.h"
 #include "Devices/ExternalDevices.h"
 #include "GUI/Ais/AisModel.h"
 #include "GUI/GuiBase.h"
@@ -94,10 +95,14 @@ protected:
         ecs_test::QmlWarnings::install();
         road = new ecs_test::SensorRoad;
         road->app.start([] { return App::GetInstance()->GetUswRadioStationHandler() != nullptr; });
+        // The pages appear as the console finds their sensors switched on in the sensor list.
+        using ecs_test::FakeSensorManager;
+        road->sensorManager->setConfigs({FakeSensorManager::sensor(velmora::sensors::AIS, "AIS1", "AIS1", true),
+                                         FakeSensorManager::sensor(velmora::sensors::USW, "DSC1", "DSC1", true),
+                                         FakeSensorManager::sensor(velmora::sensors::ARPA, "ARPA1", "ARPA1", true)});
+        App::GetInstance()->GetGui()->m_sensorsListModel->readSensors();
         auto* devices = App::GetInstance()->GetExternalDevices();
-        devices->setIsAisAvailable(true);
-        devices->setIsUswStationAvailable(true);
-        devices->setIsArpaAvailable(true);
+        ASSERT_TRUE(devices->isAisAvailable() && devices->isUswStationAvailable() && devices->isArpaAvailable());
         road->ownShip()->SetPosition(52.9, 5.2, 0, 0, 0, 0);
         road->ownShip()->setHdg(20.0, 0.0);
     }

@@ -52,6 +52,12 @@ QTemporaryDir* g_logbookDir = nullptr;
 class RecordingSensorsList : public velmora::ecs::ISensorsListClient {
 public:
     const std::vector<velmora::sensors::SensorConfig>& getSensors() const override { return sensors; }
+    void setSensorActive(int index, bool active) override
+    {
+        if (index >= 0 && index < static_cast<int>(sensors.size())) {
+            sensors[static_cast<size_t>(index)].enabled = active;
+        }
+    }
     std::vector<velmora::sensors::SensorConfig> sensors;
 };
 

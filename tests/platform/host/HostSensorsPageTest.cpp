@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "DrivenHost.h"
+
+namespace {
+
+// The way a maintainer reaches the sensors: main menu, "Settings", "System", "Sensors", then the
+// password for the service privileges. Adds a sensor, switches AIS1 off, opens GPS1 while a
+// capture is replayed and cycles its monitor's views, and goes back to the list.
+const char* const kDriver = R"(
+import QtQuick 2.15
+Item {
+    id: driver
+    property int phase: 0
+    property double phaseAt: Date.now()
+    readonly property double startedAt: Date.now()
+    function check(name, value) { console.log("CHECK " + name + "=" + value) }
+    function next() { phase += 1; phaseAt = Date.now() }
+    function waited(ms) { return Date.now() - phaseAt > ms }
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        var children = item.contentItem !== undefined && item.children.length === 0 ? [item.contentItem] : item.children
+        for (var i = 0; i < children.length; ++i) {
+            var found = find(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function shown(name) { var i = Driver.item(name); return i !== null && i.visible }
+    function rowsOf(model) {
+        var out = []
+        for (var r = 0; r < model.rowCount(); ++r) {
+            var index = model.index(r, 0)
+            out.push(model.data(index, 262) + ":" + model.data(index, 261))
+        }
+        return out.join(" ")
+    }
+    // The newest line shown: the view keeps to its end.
+    function lastLine() {
+        var lines = Driver.item("monitorLines")
+        var item = lines && lines.count > 0 ? lines.itemAtIndex(lines.count - 1) : null
+        return item ? String(item.text) : "<missing>"
+    }
+    // Scrolls the list to a sensor's row, as the maintainer would, and gives its control.
+    function control(prefix, id) {
+        var model = SensorsSettings
+        for (var r = 0; r < model.rowCount(); ++r) {
+            if (model.data(model.index(r, 0), 262) === id)
+                Driver.item("devicesListView").positionViewAtIndex(r, ListView.Contain)
+        }
+        return Driver.item(prefix + id)
+    }
+    function monitorLines() {
+        var lines = Driver.item("monitorLines")
+        return lines ? lines.count : -1
+    }
+    Timer { interval: 250; repeat: true; running: true; onTriggered: driver.step() }
+    function step() {
+        if (phase < 40 && Date.now() - startedAt > 150000) {
+            check("gave.up", "in phase " + phase)
+            console.log("DONE")
+            phase = 40
+            return
+        }
+        if (phase === 0) {
+            if (!shown("buttonMenu"))
+                return
+            Driver.click(Driver.item("buttonMenu"))
+            next()
+        } else if (phase === 1) {
+            var menu = Driver.item("menuWidget")
+            if (!menu || menu.opacity < 1.0)
+                return
+            Driver.click(Driver.item("buttonSettings"))
+            next()
+        } else if (phase === 2) {
+            if (!shown("settingsTile_System") || !waited(500))
+                return
+            Driver.click(Driver.item("settingsTile_System"))
+            next()
+        } else if (phase === 3) {
+            if (!shown("settingsTile_Sensors") || !waited(500))
+                return
+            Driver.click(Driver.item("settingsTile_Sensors"))
+            next()
+        } else if (phase === 4) {
+            if (!shown("devicesList") || !shown("sensorRow_GPS1") || !waited(1000))
+                return
+            check("list.rows", rowsOf(SensorsSettings))
+            check("list.sectionPosition", Driver.item("sensorSection_0") ? Driver.item("sensorSection_0").text : "<missing>")
+            check("list.gpsPort", Driver.item("sensorPort_GPS1").text)
+            check("list.gyroPort", Driver.item("sensorPort_GYRO1").text)
+            check("list.switchLocked", Driver.item("sensorSwitch_AIS1").enabled)
+            check("list.menuBack", shown("settingsBackButton"))
+            check("shot.list", Driver.screenshot("%SHOTS%/sensors_list.png"))
+            Driver.click(Driver.item("servicePrivilegesButton"))
+            next()
+        } else if (phase === 5) {
+            if (!shown("adminPassDialog") || !waited(500))
+                return
+            var dialog = Driver.item("adminPassDialog")
+            find(dialog, "passwordField").text = "Tuvrek=5"
+            check("password.confirmed", dialog.confirmed)
+            check("password.apply", Driver.click(find(dialog, "applyButton")))
+            next()
+        } else if (phase === 6) {
+            if (!Gui.isAdminPrivilegesEnabled || shown("adminPassDialog") || !waited(500))
+                return
+            check("privileges.button", Driver.item("servicePrivilegesButton").text)
+            Driver.click(Driver.item("addSensorBox"))
+            next()
+        } else if (phase === 7) {
+            var box = Driver.item("addSensorBox")
+            if (!box.popup.opened || !waited(800))
+                return
+            check("add.offered", box.model.join(","))
+            check("shot.add", Driver.screenshot("%SHOTS%/sensors_add_list.png"))
+            var popupList = box.popup.contentItem
+            var at = box.model.indexOf("Echo")
+            popupList.positionViewAtIndex(at, ListView.Center)
+            var entry = popupList.itemAtIndex(at)
+            check("add.clicked", entry ? Driver.click(entry) : "<missing>")
+            next()
+        } else if (phase === 8) {
+            if (!shown("sensorRow_ECHO2") && !waited(5000))
+                return
+            check("add.rows", rowsOf(SensorsSettings))
+            next()
+        } else if (phase === 9) {
+            var aisSwitch = control("sensorSwitch_", "AIS1")
+            if (!waited(800))
+                return
+            check("shot.afterAdd", Driver.screenshot("%SHOTS%/sensors_list_added.png"))
+            Driver.click(aisSwitch)
+            next()
+        } else if (phase === 10) {
+            if (ExternalDevices.isAisAvailable && !waited(5000))
+                return
+            check("switch.rows", rowsOf(SensorsSettings))
+            check("switch.aisAvailable", ExternalDevices.isAisAvailable)
+            Driver.click(control("sensorSettings_", "GPS1"))
+            next()
+        } else if (phase === 11) {
+            if (!shown("sensorPage") || monitorLines() < 3)
+                return
+            check("edit.lists", SensorsSettings.getFormatedMonitor().length + " " + SensorsSettings.getSortMonitor().length + " " + SensorsSettings.getRawMonitor().length)
+            check("edit.menuBack", shown("settingsBackButton"))
+            check("edit.viewButton", Driver.item("monitorViewButton").text)
+            check("edit.formatted", lastLine().charAt(0))
+            check("shot.formatted", Driver.screenshot("%SHOTS%/sensor_monitor_as_is.png"))
+            Driver.click(Driver.item("monitorViewButton"))
+            next()
+        } else if (phase === 12) {
+            if (monitorLines() < 1 || !waited(2500))
+                return
+            check("edit.sortedButton", Driver.item("monitorViewButton").text)
+            check("edit.sortedTime", /^\d\d:\d\d:\d\d \$/.test(lastLine()))
+            check("shot.sorted", Driver.screenshot("%SHOTS%/sensor_monitor_sorted.png"))
+            Driver.click(Driver.item("monitorViewButton"))
+            next()
+        } else if (phase === 13) {
+            if (monitorLines() < 1 || !waited(1500))
+                return
+            check("edit.rawButton", Driver.item("monitorViewButton").text)
+            var raw = lastLine()
+            check("edit.rawEnd", raw.substr(raw.length - 8))
+            check("shot.raw", Driver.screenshot("%SHOTS%/sensor_monitor_raw.png"))
+            Driver.click(Driver.item("sensorBackButton"))
+            next()
+        } else if (phase === 14) {
+            if (!shown("devicesList") && !waited(5000))
+                return
+            check("back.list", shown("devicesList") + " " + shown("settingsBackButton") + " " + SensorsSettings.getFormatedMonitor().length)
+            console.log("DONE")
+            next()
+        }
+    }
+}
+)";
+
+class HostSensorsPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        host = new ecs_test::DrivenHost;
+        host->start(ECS_HOST_PROGRAM, kDriver,
+                    {"--replay", ECS_NMEA_DATA "/plotter-ijsselmeer.log", "--replay-speed", "1", "--quit-after", "200"});
+        finished = host->waitDone(180000);
+    }
+    static void TearDownTestSuite()
+    {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(finished) << host->tail();
+        EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
+    }
+
+    static inline ecs_test::DrivenHost* host = nullptr;
+    static inline bool finished = false;
+};
+
+TEST_F(HostSensorsPageTest, ListsTheManagersSensorsInTypeSectionsWithTheirPorts)
+{
+    EXPECT_EQ(host->check("list.rows"),
+              "GPS1:true GYRO1:true AIS1:true ECHO1:true ARPA1:true BAM1:false LOG1:true BNWAS1:false VDR1:false WIND1:true");
+    EXPECT_EQ(host->check("list.sectionPosition"), "Position");
+    EXPECT_EQ(host->check("list.gpsPort"),
+              "COM port | Mode: 422 | TTY-Port: /dev/ttyS0 | Speed: 4800 | Bits: 8 | Parity: None | Stop bits: 1");
+    EXPECT_EQ(host->check("list.gyroPort"), "61162-450 | IP: 239.192.0.4 | Port: 60004");
+    EXPECT_EQ(host->check("list.switchLocked"), "false");
+    EXPECT_EQ(host->check("list.menuBack"), "true");
+    EXPECT_EQ(host->check("shot.list"), "true");
+    EXPECT_TRUE(QFileInfo(host->shot("sensors_list")).size() > 0);
+}
+
+TEST_F(HostSensorsPageTest, PrivilegesUnlockAddingWithoutTheIns)
+{
+    EXPECT_EQ(host->check("privileges.button"), "Cancel privileges");
+    EXPECT_EQ(host->check("add.offered"), "Position,Heading,AIS,Echo,ARPA,BAM,Speed Log,BNWAS,Pelorus,VDR,Routes,"
+                                          "DSC Radio,NAVTEX,Weather,SFI Transmitter");
+    EXPECT_EQ(host->check("add.clicked"), "true");
+    EXPECT_NE(host->check("add.rows").find("ECHO2:false"), std::string::npos) << host->check("add.rows");
+}
+
+TEST_F(HostSensorsPageTest, ASwitchedOffAisTakesItsPageAway)
+{
+    EXPECT_NE(host->check("switch.rows").find("AIS1:false"), std::string::npos) << host->check("switch.rows");
+    EXPECT_EQ(host->check("switch.aisAvailable"), "false");
+}
+
+TEST_F(HostSensorsPageTest, TheSensorPageMonitorsTheReplayedLinesInThreeViews)
+{
+    EXPECT_EQ(host->check("edit.menuBack"), "false");
+    EXPECT_EQ(host->check("edit.viewButton"), "Sorted");
+    EXPECT_EQ(host->check("edit.formatted"), "$");
+    EXPECT_EQ(host->check("edit.sortedButton"), "Raw");
+    EXPECT_EQ(host->check("edit.sortedTime"), "true");
+    EXPECT_EQ(host->check("edit.rawButton"), "As is");
+    EXPECT_EQ(host->check("edit.rawEnd"), "\\x0D\\x0A");
+    EXPECT_EQ(host->check("back.list"), "true true 0");
+}
+
+} // namespace
