@@ -38,7 +38,7 @@ Timer {
             return
         case 1:
             var chart = Driver.rectOf(find("main"))
-            Driver.clickAt(chart[0] + chart[2] / 2, chart[1] + chart[3] / 3)
+            Driver.clickAt(chart.x + chart.width / 2, chart.y + chart.height / 3)
             phase = 2
             return
         case 2:
