@@ -38,7 +38,7 @@ public:
         file.write(QString(driverText).replace("%SHOTS%", m_shots).toUtf8());
         file.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ECS_SYSTEM_ROOT", m_root.path() + "/system");
+        environment.insert("ECS_SYSTEM_ROOT", systemRoot());
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead,
@@ -73,6 +73,8 @@ public:
         return report.match(m_output).captured(0).toStdString();
     }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
+    // The host's ECS_SYSTEM_ROOT; a test may put the console's programs there before start().
+    QString systemRoot() const { return m_root.path() + "/system"; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()
     {

@@ -37,6 +37,7 @@
 #include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
+#include "GUI/Settings/SystemInfoModel.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarListModel.h"
@@ -158,7 +159,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // 19 SensorsListModel
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
-    // 22 SystemInfoModel, 23 LoggerModel
+    m_systemInfoModel = createModel<SystemInfoModel>("SystemInfoModel", this);
+    // 23 LoggerModel
     m_logbookModel = createModel<LogbookModel>("LogbookModel", this);
     setLogbookPickClient(m_logbookModel);
     m_radarListModel = createModel<RadarListModel>("RadarListModel", this);
@@ -355,7 +357,7 @@ void GuiBase::publishModels()
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
-    publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
+    publish(context, "SystemInfoModel", m_systemInfoModel, "Failed create SystemInfoModel");
     publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
     publish(context, "RadarListModel", m_radarListModel, "Failed create RadarListModel");
     publish(context, "SARModel", nullptr, "Failed create SARModel");
@@ -403,6 +405,7 @@ void GuiBase::postInitialize()
     initializeModel("NavigationWidgetModel", m_navigationWidgetModel);
     initializeModel("AisModel", m_aisModel);
     initializeModel("EchoSounderDiagramModel", m_echoSounderDiagramModel);
+    initializeModel("SystemInfoModel", m_systemInfoModel);
     initializeModel("SystemStatusModel", m_systemStatusModel);
     initializeModel("RadarListModel", m_radarListModel);
     initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
