@@ -10,7 +10,8 @@ namespace {
 
 // Opens "Settings", "System", "System information"; reads the page; takes the service
 // privileges through the password dialog; changes the administrator password on the page;
-// then lowers the volume on the "Interface" page with the arrow keys.
+// then lowers the volume on the "Interface" page with the arrow keys, and watches the log on
+// the "System log" page.
 const char* const kDriver = R"(
 import QtQuick 2.15
 Item {
@@ -133,6 +134,37 @@ Item {
                 }
                 driver.check("volume.shown", Driver.item("volumeText").text)
                 driver.check("shot.interface", Driver.screenshot("%SHOTS%/interface_volume.png"))
+                SettingsModel.goBack()
+                driver.phase = 10
+            } else if (driver.phase === 10) {
+                var logTile = settledTile("settingsTile_System log")
+                if (logTile && Driver.click(logTile))
+                    driver.phase = 11
+            } else if (driver.phase === 11) {
+                var watch = shown("watchButton")
+                if (!watch)
+                    return
+                driver.check("watching.before", LoggerModel.isWatching)
+                Driver.click(watch)
+                driver.phase = 12
+            } else if (driver.phase === 12) {
+                if (LoggerModel.isWatching !== true)
+                    return
+                driver.check("watch.text", Driver.item("watchButton").text)
+                LoggerModel.log(3, "a line while the page watches")
+                driver.phase = 13
+            } else if (driver.phase === 13) {
+                var list = shown("logLines")
+                var found = ""
+                for (var i = 0; list && i < list.contentItem.children.length; ++i) {
+                    var line = list.contentItem.children[i]
+                    if (line.text !== undefined && line.text.indexOf("a line while the page watches") >= 0)
+                        found = line.text
+                }
+                if (found === "")
+                    return
+                driver.check("traced", found.replace(/^\d\d:\d\d:\d\d\.\d\d\d  /, "<time>  ").replace(/\[Ecs\].*\(\) /, "[Ecs] ... "))
+                driver.check("shot.log", Driver.screenshot("%SHOTS%/system_log.png"))
                 driver.finish()
             }
         }
@@ -203,6 +235,14 @@ TEST_F(HostSystemInformationTest, VolumeIsReadAndSetThroughTheProgram)
     QFile level(volumeProgram + ".level");
     ASSERT_TRUE(level.open(QIODevice::ReadOnly));
     EXPECT_EQ(level.readAll(), QByteArray("40\n"));
+}
+
+TEST_F(HostSystemInformationTest, SystemLogPageShowsLinesWhileWatching)
+{
+    EXPECT_EQ(host->check("watching.before"), "false");
+    EXPECT_EQ(host->check("watch.text"), "Stop");
+    EXPECT_EQ(host->check("traced"), "<time>  W: [Ecs] ... a line while the page watches");
+    EXPECT_EQ(host->check("shot.log"), "true");
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
+#include "GUI/Settings/LoggerModel/LoggerModel.h"
 #include "GUI/Settings/SystemInfoModel.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
@@ -160,7 +161,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
     m_systemInfoModel = createModel<SystemInfoModel>("SystemInfoModel", this);
-    // 23 LoggerModel
+    m_loggerModel = createModel<LoggerModel>("LoggerModel", this);
     m_logbookModel = createModel<LogbookModel>("LogbookModel", this);
     setLogbookPickClient(m_logbookModel);
     m_radarListModel = createModel<RadarListModel>("RadarListModel", this);
@@ -358,7 +359,7 @@ void GuiBase::publishModels()
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
     publish(context, "SystemInfoModel", m_systemInfoModel, "Failed create SystemInfoModel");
-    publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
+    publish(context, "LoggerModel", m_loggerModel, "Failed create LoggerModel");
     publish(context, "RadarListModel", m_radarListModel, "Failed create RadarListModel");
     publish(context, "SARModel", nullptr, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
