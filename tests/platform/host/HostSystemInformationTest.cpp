@@ -11,8 +11,8 @@ namespace {
 // Opens "Settings", "System", "System information"; reads the page; takes the service
 // privileges through the password dialog; changes the administrator password on the page;
 // then lowers the volume on the "Interface" page with the arrow keys, and watches the log on
-// the "System log" page.
-const char* const kDriver = R"(
+// the "System log" page, and opens the zone dialog on the "Units" page.
+const char* const kDriver = R"QML(
 import QtQuick 2.15
 Item {
     id: driver
@@ -165,12 +165,38 @@ Item {
                     return
                 driver.check("traced", found.replace(/^\d\d:\d\d:\d\d\.\d\d\d  /, "<time>  ").replace(/\[Ecs\].*\(\) /, "[Ecs] ... "))
                 driver.check("shot.log", Driver.screenshot("%SHOTS%/system_log.png"))
+                Driver.click(Driver.item("watchButton"))
+                SettingsModel.goBack()
+                driver.phase = 14
+            } else if (driver.phase === 14) {
+                var unitsTile = settledTile("settingsTile_Units")
+                if (unitsTile && Driver.click(unitsTile))
+                    driver.phase = 15
+            } else if (driver.phase === 15) {
+                var zone = shown("timeZoneText")
+                if (!zone || zone.text === "")
+                    return
+                driver.check("zone", zone.text === TimeSettingModel.getCurrentTimeZone() + " ("
+                             + TimeSettingModel.getCurrentTimeZoneDescription() + ")")
+                driver.check("gnss", Driver.item("gnssTimeText").text)
+                Driver.click(Driver.item("changeZoneButton"))
+                driver.phase = 16
+            } else if (driver.phase === 16) {
+                var zones = shown("zoneDialog")
+                if (!zones)
+                    return
+                var regions = find(zones, "regionBox")
+                driver.check("regions", regions.find("Europe") >= 0 && regions.find("America") >= 0)
+                regions.currentIndex = regions.find("Europe")
+                driver.check("berlin", find(zones, "cityBox").find("Berlin") >= 0)
+                driver.check("shot.zones", Driver.screenshot("%SHOTS%/time_zone_dialog.png"))
+                Driver.click(find(zones, "cancelButton"))
                 driver.finish()
             }
         }
     }
 }
-)";
+)QML";
 
 // One console for the suite, with the volume program of the tests in its system root.
 class HostSystemInformationTest : public ::testing::Test {
@@ -243,6 +269,16 @@ TEST_F(HostSystemInformationTest, SystemLogPageShowsLinesWhileWatching)
     EXPECT_EQ(host->check("watch.text"), "Stop");
     EXPECT_EQ(host->check("traced"), "<time>  W: [Ecs] ... a line while the page watches");
     EXPECT_EQ(host->check("shot.log"), "true");
+}
+
+TEST_F(HostSystemInformationTest, UnitsPageShowsZoneGnssTimeAndZonesByRegion)
+{
+    EXPECT_EQ(host->check("zone"), "true");
+    // No GNSS receiver in this run.
+    EXPECT_EQ(host->check("gnss"), "N/D");
+    EXPECT_EQ(host->check("regions"), "true");
+    EXPECT_EQ(host->check("berlin"), "true");
+    EXPECT_EQ(host->check("shot.zones"), "true");
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/LoggerModel/LoggerModel.h"
 #include "GUI/Settings/SystemInfoModel.h"
+#include "GUI/Settings/TimeSettingModel.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarListModel.h"
@@ -154,7 +155,11 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_voyageWidgetModel = createModel<VoyageWidgetModel>("VoyageWidgetModel", this);
     m_groundCheckWidgetModel = createModel<GroundCheckWidgetModel>("GroundCheckModel", this);
     m_sencWidgetModel = createModel<SencWidgetModel>("SencWidgetModel", this);
-    // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel, 16 TimeSettingModel,
+    // 13 ObjInfoTreeModel, 14 ObjInfoTableModel, 15 MarkersModel
+    m_timeSettingModel = createModel<TimeSettingModel>("TimeSettingModel", this);
+    if (m_timeSettingModel != nullptr) {
+        setTimeSettingClient(m_timeSettingModel);
+    }
     m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     // 19 SensorsListModel
@@ -219,6 +224,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
 GuiBase::~GuiBase()
 {
+    // Sensor data may still arrive on the dispatcher's thread while the models go.
+    setTimeSettingClient(nullptr);
     // The chart's pick must not reach the logbook pages while they go; their jobs are joined
     // while the root they read the chart scene through is still whole.
     setLogbookPickClient(nullptr);
@@ -352,7 +359,7 @@ void GuiBase::publishModels()
     // "ObjectTreeModel" with "ObjectTableModel", both or neither.
     publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
-    publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
+    publish(context, "TimeSettingModel", m_timeSettingModel, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", nullptr, "Failed create SensorsSettings");
@@ -411,6 +418,7 @@ void GuiBase::postInitialize()
     initializeModel("RadarListModel", m_radarListModel);
     initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
+    initializeModel("TimeSettingModel", m_timeSettingModel);
     initializeModel("SettingsModel", m_settingsModel);
 
     // The data server watches the window's input for the bridge watch alarm.

@@ -495,8 +495,9 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
-                                               "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
-                                               "DeadReconingModel", "SettingsModel"}));
+                                               "SystemInfoModel", "SystemStatusModel", "RadarListModel",
+                                               "RadarSensorSettingsModel", "DeadReconingModel", "TimeSettingModel",
+                                               "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither
