@@ -23,6 +23,10 @@ copy_licence "02Лицензия Qt" /usr/share/doc/libqt5core5a/copyright
 copy_licence "03Лицензия BOOST" /usr/share/doc/libboost-system1.74.0/copyright /usr/share/doc/libboost1.74-dev/copyright
 copy_licence "04Лицензия BSD-3-Clause" /usr/share/common-licenses/BSD
 copy_licence "07Лицензия шрифта Lato" /usr/share/doc/fonts-lato/copyright
+# The loudspeaker volume program of the console's system image, as the tests have it.
+sbin="$config_root/system/usr/local/sbin"
+mkdir -p "$sbin"
+[ -x "$sbin/paudio-volume" ] || cp "$(dirname "$0")/../platform/fakebin/paudio-volume" "$sbin/"
 # The web view of the help page cannot use its sandbox when run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # A route along the bundled scenario's track, so that the demonstration can sail a voyage.

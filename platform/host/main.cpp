@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     QtWebView::initialize();
     QApplication app(argc, argv);
     app.setApplicationName("ecs-host");
+    app.setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
     app.setApplicationDisplayName("Brisold");
     app.setProperty("supportedLanguages", QStringList{"ru-RU", "en-EN", "zh-CN"});
 

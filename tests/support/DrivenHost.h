@@ -42,7 +42,7 @@ public:
         QObject::disconnect(&m_process, &QProcess::readyRead, nullptr, nullptr);
         m_output.clear();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ECS_SYSTEM_ROOT", m_root.path() + "/system");
+        environment.insert("ECS_SYSTEM_ROOT", systemRoot());
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead,
@@ -79,6 +79,8 @@ public:
     // The folder given as --config-root.
     QString configRoot() const { return m_root.path() + "/config"; }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
+    // The host's ECS_SYSTEM_ROOT; a test may put the console's programs there before start().
+    QString systemRoot() const { return m_root.path() + "/system"; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()
     {

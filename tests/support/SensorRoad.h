@@ -97,6 +97,9 @@ class ScriptedMasterSlaveClient : public velmora::ecs::IMasterSlaveClient {
 public:
     explicit ScriptedMasterSlaveClient(bool master) : m_master(master) {}
     bool isMaster() const override { return m_master; }
+    void sendNodeInfoToBridgeModule() override { ++nodeInfoSent; }
+
+    int nodeInfoSent = 0;
 
 private:
     bool m_master;

@@ -37,6 +37,9 @@
 #include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
+#include "GUI/Settings/LoggerModel/LoggerModel.h"
+#include "GUI/Settings/SystemInfoModel.h"
+#include "GUI/Settings/TimeSettingModel.h"
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarListModel.h"
@@ -163,7 +166,11 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         setObjectInfoClient(m_objInfoTreeModel);
     }
     m_objInfoTableModel = createModel<ObjInfoTableModel>("ObjInfoTableModel", this);
-    // 15 MarkersModel, 16 TimeSettingModel,
+    // 15 MarkersModel
+    m_timeSettingModel = createModel<TimeSettingModel>("TimeSettingModel", this);
+    if (m_timeSettingModel != nullptr) {
+        setTimeSettingClient(m_timeSettingModel);
+    }
     m_aisModel = createModel<AisModel>("AisModel", this);
     m_echoSounderDiagramModel = createModel<EchoSounderDiagramModel>("EchoSounderDiagramModel", this);
     m_sensorsListModel = createModel<SensorsListModel>("SensorsListModel", this);
@@ -181,7 +188,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     }
     m_messagesModel = createModel<MessagesModel>("MessagesModel", this);
     m_navigationWidgetModel = createModel<NavigationWidgetModel>("NavigationWidgetModel", this);
-    // 22 SystemInfoModel, 23 LoggerModel
+    m_systemInfoModel = createModel<SystemInfoModel>("SystemInfoModel", this);
+    m_loggerModel = createModel<LoggerModel>("LoggerModel", this);
     m_logbookModel = createModel<LogbookModel>("LogbookModel", this);
     setLogbookPickClient(m_logbookModel);
     m_radarListModel = createModel<RadarListModel>("RadarListModel", this);
@@ -242,6 +250,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
 
 GuiBase::~GuiBase()
 {
+    // Sensor data may still arrive on the dispatcher's thread while the models go.
+    setTimeSettingClient(nullptr);
     // The chart's pick must not reach the logbook pages while they go; their jobs are joined
     // while the root they read the chart scene through is still whole.
     setLogbookPickClient(nullptr);
@@ -386,14 +396,14 @@ void GuiBase::publishModels()
         publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     }
     publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
-    publish(context, "TimeSettingModel", nullptr, "Failed create TimeSettingModel");
+    publish(context, "TimeSettingModel", m_timeSettingModel, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
     publish(context, "SensorsSettings", m_sensorsListModel, "Failed create SensorsSettings");
     publish(context, "NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
     publish(context, "MessagesModel", m_messagesModel, "Failed create MessagesModel");
-    publish(context, "SystemInfoModel", nullptr, "Failed create SystemInfoModel");
-    publish(context, "LoggerModel", nullptr, "Failed create LoggerModel");
+    publish(context, "SystemInfoModel", m_systemInfoModel, "Failed create SystemInfoModel");
+    publish(context, "LoggerModel", m_loggerModel, "Failed create LoggerModel");
     publish(context, "RadarListModel", m_radarListModel, "Failed create RadarListModel");
     publish(context, "SARModel", m_sarModel, "Failed create SARModel");
     publish(context, "RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
@@ -455,10 +465,12 @@ void GuiBase::postInitialize()
     }
     initializeModel("SensorsListModel", m_sensorsListModel);
     initializeModel("EchoSounderDiagramModel", m_echoSounderDiagramModel);
+    initializeModel("SystemInfoModel", m_systemInfoModel);
     initializeModel("SystemStatusModel", m_systemStatusModel);
     initializeModel("RadarListModel", m_radarListModel);
     initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
+    initializeModel("TimeSettingModel", m_timeSettingModel);
     initializeModel("SettingsModel", m_settingsModel);
 
     // The data server watches the window's input for the bridge watch alarm.

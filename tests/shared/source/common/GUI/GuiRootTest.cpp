@@ -495,8 +495,9 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
-                                               "EchoSounderDiagramModel", "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
-                                               "DeadReconingModel", "SettingsModel"}));
+                                               "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
+                                               "RadarListModel", "RadarSensorSettingsModel", "DeadReconingModel",
+                                               "TimeSettingModel", "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither

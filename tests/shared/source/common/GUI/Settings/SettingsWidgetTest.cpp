@@ -295,14 +295,14 @@ TEST_F(SettingsWidgetTest, ALeafNotBuiltYetShowsThePendingPageWithoutAWarning)
 {
     openSettingsThroughTheMenu();
     click("settingsTile_System");
-    click("settingsTile_Units");
-    EXPECT_EQ(currentName(), "Units");
+    click("settingsTile_Remote assistant");
+    EXPECT_EQ(currentName(), "Remote assistant");
     QObject* widget = item("settingsWidget");
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->property("pending").toBool());
     EXPECT_FALSE(model()->hasPage(model()->getCurrentNode()->source()));
-    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Units");
-    screenshot("settings-pending-units");
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Remote assistant");
+    screenshot("settings-pending-remote-assistant");
 
     // A page opened directly by its identifier, from elsewhere in the window.
     model()->changeNode(QStringLiteral("Dimensions"));
