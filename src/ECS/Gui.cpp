@@ -13,6 +13,8 @@
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
+#include "GUI/Shortcuts/ShortcutsManager.h"
+#include "ECS/Shortcuts/ShortcutLarkHandlersBuilder.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
 
@@ -33,6 +35,11 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
     // The sensor processing hands received RRT sentences to it through the root.
     setRouteTransferClient(m_routeTransferModel);
+    // The shortcut manager: installed on the main window once it is shown.
+    if (modelCreationAllowed("ShortcutsManager")) {
+        m_shortcutsManager = new (std::nothrow)
+            ShortcutsManager(this, QStringLiteral("shortcuts.json"), std::make_shared<ShortcutLarkHandlersBuilder>());
+    }
     m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
 
     // Service privileges count down a minute at a time; granting them starts the timer.
@@ -109,6 +116,12 @@ bool Gui::initializeWindow(QQmlApplicationEngine* engine)
         window->setGeometry(window->screen()->geometry());
     }
     // The shortcut manager installs itself on the window here, then starts dispatching.
+    if (m_shortcutsManager != nullptr) {
+        m_shortcutsManager->initialize(window);
+        m_shortcutsManager->m_dispatchEnabled.store(true);
+    } else {
+        ECS_LOG(ERROR) << "Failed create ShortcutsManager";
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@ class ISensorsListClient {
 public:
     virtual ~ISensorsListClient() = default;
     virtual const std::vector<sensors::SensorConfig>& getSensors() const = 0;
+    virtual void setSensorActive(int index, bool active) = 0;
     // Copies of the sensors of that type, in the list's order.
     virtual std::vector<sensors::SensorConfig> getSpecificSensors(sensors::SensorType type) const
     {

@@ -27,6 +27,7 @@ namespace {
 class ScriptedSensorsList : public velmora::ecs::ISensorsListClient {
 public:
     const std::vector<SensorConfig>& getSensors() const override { return sensors; }
+    void setSensorActive(int, bool) override {}
     std::vector<SensorConfig> sensors;
 };
 
