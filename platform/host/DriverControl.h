@@ -23,15 +23,16 @@ public:
     Q_INVOKABLE QObject* item(const QString& objectName) const;
     // A left click at the centre of a shown item; false when it is no item shown in the window.
     Q_INVOKABLE bool click(QObject* item) const;
-    // A left click at a point of the window, in its own coordinates.
-    Q_INVOKABLE void clickAt(qreal x, qreal y) const;
+    // A click at a point of the window, in its own coordinates; the left button unless another
+    // Qt.MouseButton value is given (a trackball's extra buttons).
+    Q_INVOKABLE void clickAt(qreal x, qreal y, int button = Qt::LeftButton) const;
     // The centre of an item in window coordinates, as [x, y]; empty when it is no item.
     Q_INVOKABLE QVariantList centreOf(QObject* item) const;
     // Where an item lies in window coordinates, as [x, y, width, height]; empty when it is no item.
     Q_INVOKABLE QVariantList rectOf(QObject* item) const;
     // A press and release of `key` (a Qt.Key_ value) sent to the window, which hands it to the
-    // item with the active focus.
-    Q_INVOKABLE void keyClick(int key) const;
+    // item with the active focus; `modifiers` are Qt.KeyboardModifier flags held with it.
+    Q_INVOKABLE void keyClick(int key, int modifiers = 0) const;
     // Whether a file exists: how a driver waits for a step taken outside the console (a stick
     // pulled out).
     Q_INVOKABLE bool fileExists(const QString& path) const;
@@ -39,7 +40,7 @@ public:
     Q_INVOKABLE bool screenshot(const QString& path) const;
 
 private:
-    void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const;
+    void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons buttons) const;
 
     QPointer<QQuickWindow> m_window;
 };
