@@ -34,14 +34,18 @@ bool ShortcutsModel::initialize(ShortcutsManager* manager)
     return true;
 }
 
-int ShortcutsModel::rowCount(const QModelIndex&) const
+// A table: cells have no children, or views would nest the rows under every cell.
+int ShortcutsModel::rowCount(const QModelIndex& parent) const
 {
+    if (parent.isValid()) {
+        return 0;
+    }
     return m_manager != nullptr ? static_cast<int>(m_manager->getCountHandlers()) : 0;
 }
 
-int ShortcutsModel::columnCount(const QModelIndex&) const
+int ShortcutsModel::columnCount(const QModelIndex& parent) const
 {
-    return 3;
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant ShortcutsModel::data(const QModelIndex& index, int role) const

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "GUI/Shortcuts/IShortcutsManagerCallback.h"
 #include "GUI/Shortcuts/ShortcutHandler.h"
 #include "GUI/Shortcuts/ShortcutsManager.h"
+#include "GUI/Shortcuts/ShortcutsModel.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
 #include "app/App.h"
@@ -365,6 +368,94 @@ TEST_F(ShortcutsManagerTest, SaveAsWritesWholeOrNothing)
     std::string error;
     EXPECT_TRUE(serialize::from_json(readAll(target).toStdString(), read, error)) << error;
     EXPECT_EQ(read.size(), 33u);
+}
+
+} // namespace
+
+namespace {
+
+class ShortcutsModelTest : public ShortcutsManagerTest {
+protected:
+    void SetUp() override
+    {
+        ShortcutsManagerTest::SetUp();
+        ASSERT_TRUE(model.initialize(manager.get()));
+    }
+    QString cell(int row, int role) const { return model.data(model.index(row, 0), role).toString(); }
+
+    ShortcutsModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(ShortcutsModelTest, RowsShowTheShownActionsAndTheirFallbackTexts)
+{
+    EXPECT_EQ(model.rowCount(), 30);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(cell(0, ShortcutsModel::DescriptionRole).toStdString(), "Help");
+    EXPECT_EQ(cell(0, ShortcutsModel::KeySequenceRole).toStdString(), "F1");
+    EXPECT_EQ(cell(0, ShortcutsModel::MouseButtonsRole).toStdString(), "unused");
+    EXPECT_EQ(model.roleNames().size(), 3);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(manager->setShortcut(0, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(cell(static_cast<int>(row(51)), ShortcutsModel::KeySequenceRole).toStdString(), "Disabled");
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model.index(0, 1));
+}
+
+TEST_F(ShortcutsModelTest, ACaptureIsAppliedWithTheRememberedValues)
+{
+    EXPECT_FALSE(model.applyCapture());
+    QSignalSpy result(&model, &ShortcutsModel::resultShortcutCaptureSignal);
+    model.capture(0);
+    press(Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_EQ(result.count(), 1);
+    EXPECT_EQ(result.at(0).at(0).toString().toStdString(), "Help");
+    EXPECT_EQ(result.at(0).at(1).toString().toStdString(), "Shift+F9");
+    EXPECT_TRUE(model.applyCapture());
+    EXPECT_TRUE(model.applyCapture());
+    EXPECT_EQ(cell(0, ShortcutsModel::KeySequenceRole).toStdString(), "Shift+F9");
+    EXPECT_TRUE(model.dissable(0));
+    EXPECT_EQ(cell(0, ShortcutsModel::KeySequenceRole).toStdString(), "Disabled");
+}
+
+TEST_F(ShortcutsModelTest, SetsAreExportedListedAndImported)
+{
+    const QString exportDir = g_app->systemRoot() + "/opt/velmora/zephra/share/shortcuts";
+    ASSERT_TRUE(QDir(exportDir).exists());
+    for (const QString& refused : {QString("../x"), QString("abcdefghijklmnop"), QString(""), QString("a/b")}) {
+        EXPECT_FALSE(model.exportShortcuts("", refused)) << refused.toStdString();
+    }
+    EXPECT_FALSE(model.exportShortcuts(g_app->systemRoot(), "bridge")) << "not a medium";
+    EXPECT_FALSE(QFile::exists(exportDir + "/../x.kbd"));
+    ASSERT_TRUE(model.exportShortcuts("", "bridge"));
+    ASSERT_TRUE(model.exportShortcuts("", QString::fromUtf8("Мостик_1")));
+    EXPECT_TRUE(QFile::exists(exportDir + "/bridge.kbd"));
+    QFile::copy(exportDir + "/bridge.kbd", exportDir + "/night.set.kbd");
+    writeFile(exportDir + "/.hidden.kbd", "{}");
+    const QVariantMap sets = model.getListShortcutsOnMedia();
+    EXPECT_EQ(sets.value(exportDir + "/night.set.kbd").toString().toStdString(), "night");
+    EXPECT_EQ(sets.value(exportDir + "/bridge.kbd").toString().toStdString(), "bridge");
+    EXPECT_FALSE(sets.contains(exportDir + "/.hidden.kbd"));
+
+    // An invalid set changes neither the rows nor the user's file.
+    writeFile(exportDir + "/broken.kbd", "{\"items\": [{\"key\": 1}]}");
+    const QByteArray before = readAll(path());
+    EXPECT_FALSE(model.importShortcuts(exportDir + "/broken.kbd"));
+    EXPECT_EQ(model.rowCount(), 30);
+    EXPECT_EQ(readAll(path()), before);
+
+    writeFile(exportDir + "/two.kbd",
+              R"({"items": [{"key": 16777264, "modifiers": 0, "handler_id": 1, "mouse_buttons": 4},
+                            {"key": 16777265, "modifiers": 0, "handler_id": 2, "mouse_buttons": 0}]})");
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    EXPECT_TRUE(model.importShortcuts(exportDir + "/two.kbd"));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(cell(0, ShortcutsModel::MouseButtonsRole).toStdString(), "Middle Button");
+    EXPECT_NE(readAll(path()), before);
+
+    EXPECT_TRUE(model.resetToDefaults());
+    EXPECT_EQ(model.rowCount(), 30);
 }
 
 } // namespace
