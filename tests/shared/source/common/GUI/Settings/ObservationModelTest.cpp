@@ -52,6 +52,7 @@ QTemporaryDir* g_logbookDir = nullptr;
 class RecordingSensorsList : public velmora::ecs::ISensorsListClient {
 public:
     const std::vector<velmora::sensors::SensorConfig>& getSensors() const override { return sensors; }
+    void setSensorActive(int, bool) override {}
     std::vector<velmora::sensors::SensorConfig> sensors;
 };
 
