@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -32,6 +34,26 @@ bool isCapturePassOver(int key)
 {
     return key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control ||
            key == Qt::Key_Alt;
+}
+
+// A character typed into a text field belongs to the field: "-" in a route name must not zoom
+// the chart out. Keys that type nothing (F1) and combinations with Ctrl, Alt or Meta still act.
+bool isTypedIntoATextField(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        return false;
+    }
+    QObject* focus = QGuiApplication::focusObject();
+    if (focus == nullptr) {
+        return false;
+    }
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
 }
 
 } // namespace
@@ -285,7 +307,7 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
             }
             return QObject::eventFilter(watched, event);
         }
-        if (m_dispatchEnabled.load() && key != 0) {
+        if (m_dispatchEnabled.load() && key != 0 && !isTypedIntoATextField(*keyEvent)) {
             for (const auto& handler : m_allHandlers) {
                 if (handler->modifiers() == modifiers && handler->key() == key) {
                     handler->doRequest();

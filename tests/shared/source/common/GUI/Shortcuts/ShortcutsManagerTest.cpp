@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QAbstractItemModelTester>
@@ -456,6 +458,33 @@ TEST_F(ShortcutsModelTest, SetsAreExportedListedAndImported)
 
     EXPECT_TRUE(model.resetToDefaults());
     EXPECT_EQ(model.rowCount(), 30);
+}
+
+} // namespace
+
+namespace {
+
+// A character typed into a focused text field stays the field's; keys that type nothing and
+// combinations with Ctrl still act.
+TEST_F(ShortcutsManagerTest, CharactersTypedIntoATextFieldStayThere)
+{
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(ecs_test::waitUntil([&field] { return QGuiApplication::focusObject() == &field; }, 10000));
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
+    EXPECT_FALSE(manager->eventFilter(&window, &minus));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(manager->eventFilter(&window, &f1));
+    EXPECT_EQ(g_ran, (std::vector<int>{1}));
+    field.clearFocus();
+    field.hide();
+    // Away from a field the same "+" zooms: the hidden recording of id 32.
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    ASSERT_TRUE(ecs_test::waitUntil([&field] { return QGuiApplication::focusObject() != &field; }, 10000));
+    EXPECT_TRUE(manager->eventFilter(&window, &plus));
+    EXPECT_EQ(g_ran, (std::vector<int>{1, 32}));
 }
 
 } // namespace
