@@ -91,20 +91,21 @@ bool DriverControl::click(QObject* object) const
     return true;
 }
 
-void DriverControl::clickAt(qreal x, qreal y) const
+void DriverControl::clickAt(qreal x, qreal y, int button) const
 {
     if (!m_window) {
         return;
     }
     const QPointF at(x, y);
-    sendMouse(QEvent::MouseMove, at, Qt::NoButton);
-    sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    const auto pressed = static_cast<Qt::MouseButton>(button);
+    sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    sendMouse(QEvent::MouseButtonPress, at, pressed, pressed);
+    sendMouse(QEvent::MouseButtonRelease, at, pressed, Qt::NoButton);
 }
 
-void DriverControl::sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const
+void DriverControl::sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) const
 {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, at, m_window->mapToGlobal(at.toPoint()), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &event);
 }

@@ -27,8 +27,9 @@ public:
     Q_INVOKABLE QObject* item(const QString& objectName) const;
     // A left click at the centre of a shown item; false when it is no item shown in the window.
     Q_INVOKABLE bool click(QObject* item) const;
-    // A left click at a point of the window, in its own coordinates.
-    Q_INVOKABLE void clickAt(qreal x, qreal y) const;
+    // A click at a point of the window, in its own coordinates; the left button unless another
+    // Qt.MouseButton value is given (a trackball's extra buttons).
+    Q_INVOKABLE void clickAt(qreal x, qreal y, int button = Qt::LeftButton) const;
     // The centre of an item in window coordinates; (0, 0) when it is no item of the window.
     Q_INVOKABLE QPointF centreOf(QObject* item) const;
     // Where an item lies in window coordinates; empty when it is no item of the window.
@@ -50,7 +51,7 @@ public:
     Q_INVOKABLE void quit() const;
 
 private:
-    void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) const;
+    void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons buttons) const;
 
     QPointer<QQuickWindow> m_window;
     CentreSource m_centre;

@@ -16,6 +16,8 @@
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "GUI/Settings/SensorsListModel.h"
+#include "GUI/Shortcuts/ShortcutsManager.h"
+#include "ECS/Shortcuts/ShortcutLarkHandlersBuilder.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "logger/Log.h"
 
@@ -44,6 +46,11 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     // The geometry-editing chart state hands the drawn points to its object editor.
     if (m_manualUpdates != nullptr) {
         setManualUpdateGeometryClient(m_manualUpdates->getManualUpdatesObjectEditorModel());
+    }
+    // The shortcut manager: installed on the main window once it is shown.
+    if (modelCreationAllowed("ShortcutsManager")) {
+        m_shortcutsManager = new (std::nothrow)
+            ShortcutsManager(this, QStringLiteral("shortcuts.json"), std::make_shared<ShortcutLarkHandlersBuilder>());
     }
     m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
 
@@ -129,6 +136,12 @@ bool Gui::initializeWindow(QQmlApplicationEngine* engine)
         window->setGeometry(window->screen()->geometry());
     }
     // The shortcut manager installs itself on the window here, then starts dispatching.
+    if (m_shortcutsManager != nullptr) {
+        m_shortcutsManager->initialize(window);
+        m_shortcutsManager->m_dispatchEnabled.store(true);
+    } else {
+        ECS_LOG(ERROR) << "Failed create ShortcutsManager";
+    }
     return true;
 }
 

@@ -68,6 +68,7 @@
 #include "GUI/Settings/SettingsModel.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TooltipController.h"
+#include "GUI/Shortcuts/ShortcutsModel.h"
 #include "GUI/StandardDisplay.h"
 #include "Devices/ExternalDevices.h"
 #include "Settings/CommonData.h"
@@ -218,7 +219,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
     m_radarRecordModel = createModel<RadarRecordModel>("RadarRecordModel", this);
-    // 39 VncModel, 40 ShortcutsModel
+    // 39 VncModel
+    m_shortcutsModel = createModel<ShortcutsModel>("ShortcutsModel", this);
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
     m_aisMessagesModel = createAisMessagesModel(this);
@@ -422,7 +424,7 @@ void GuiBase::publishModels()
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
-    publish(context, "ShortcutsModel", nullptr, "Failed create ShortcutsModel");
+    publish(context, "ShortcutsModel", m_shortcutsModel, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
     publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
     publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
@@ -471,6 +473,10 @@ void GuiBase::postInitialize()
     initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
     initializeModel("TimeSettingModel", m_timeSettingModel);
+    if (m_shortcutsModel != nullptr) {
+        noteModelInitialisation("ShortcutsModel");
+        m_shortcutsModel->initialize(m_shortcutsManager);
+    }
     initializeModel("SettingsModel", m_settingsModel);
 
     // The data server watches the window's input for the bridge watch alarm.

@@ -73,3 +73,9 @@ private:
 #define ECS_LOG(severity)                                                                                      \
     ::velmora::logger::LOG(::velmora::logger::LogSeverity::severity)                                           \
         << "[Ecs] " << __FILE__ << ":" << __LINE__ << " " << __func__ << "() "
+
+// The shortcut code logs under its own module tag, and always under the manager's source name.
+#define SHORTCUTS_LOG(severity)                                                                                \
+    ::velmora::logger::LOG(::velmora::logger::LogSeverity::severity)                                           \
+        << "[ShortcutsManager] ../shared/source/common/GUI/Shortcuts/ShortcutsManager:" << __LINE__ << " "     \
+        << __func__ << "() "

@@ -497,7 +497,7 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
                                                "RadarListModel", "RadarSensorSettingsModel", "DeadReconingModel",
-                                               "TimeSettingModel", "SettingsModel"}));
+                                               "TimeSettingModel", "ShortcutsModel", "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither
