@@ -113,6 +113,23 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
+// libarchive makes the folders an entry needs but the archive does not hold with 0777 less the
+// umask; under a umask of 0 they would be open to everyone.
+void narrowPermissions(const fs::path& root)
+{
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status own = it->symlink_status(error);
+        if (error) {
+            break;
+        }
+        const fs::perms allowed = fs::is_directory(own) ? fs::perms(0755) : fs::perms(0644);
+        if ((fs::is_directory(own) || fs::is_regular_file(own)) && (own.permissions() & ~allowed) != fs::perms::none) {
+            fs::permissions(it->path(), own.permissions() & allowed, fs::perm_options::replace, error);
+        }
+    }
+}
+
 } // namespace
 
 namespace Impl {
@@ -289,7 +306,7 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
             progress(at, of, bytes, size, name);
         }
     };
-    return readEntries(archivePath, [&](archive* reader, archive_entry* entry, int) {
+    const int extracted = readEntries(archivePath, [&](archive* reader, archive_entry* entry, int) {
         ++index;
         const wchar_t* wideName = archive_entry_pathname_w(entry);
         if (wideName == nullptr) {
@@ -379,6 +396,8 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
         report(index, total, entrySize, entrySize, outputName);
         return running;
     });
+    narrowPermissions(root);
+    return extracted;
 }
 
 int Archiver::archiveDirectory(const std::wstring& directory, const std::wstring& archivePath, bool gzip,

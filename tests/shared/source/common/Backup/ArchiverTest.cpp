@@ -316,16 +316,26 @@ TEST_F(ArchiverTest, OldWideOpenArchivesAreExtractedNoWiderThanOwnerWritable)
                                       "t=tarfile.open(sys.argv[1],'w',format=tarfile.GNU_FORMAT)\n"
                                       "d=tarfile.TarInfo('Configs');d.type=tarfile.DIRTYPE;d.mode=0o777;t.addfile(d)\n"
                                       "f=tarfile.TarInfo('Configs/x');f.size=2;f.mode=0o777;t.addfile(f,io.BytesIO(b'ok'))\n"
+                                      "f=tarfile.TarInfo('Implied/deeper/y');f.size=2;f.mode=0o777;t.addfile(f,io.BytesIO(b'ok'))\n"
                                       "t.close()\n", archive},
                     dir.path()));
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
-    ASSERT_EQ(Archiver().extractArchive(archive.toStdWString(), out.toStdWString(), {}), 0);
-    struct stat info {};
-    ASSERT_EQ(stat(QFile::encodeName(out + "/Configs").constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777 & ~0755, 0u);
-    ASSERT_EQ(stat(QFile::encodeName(out + "/Configs/x").constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777 & ~0644, 0u);
+    // No umask to narrow them: the folders the archive only implies are made by libarchive.
+    const mode_t umaskBefore = umask(0);
+    const int result = Archiver().extractArchive(archive.toStdWString(), out.toStdWString(), {});
+    umask(umaskBefore);
+    ASSERT_EQ(result, 0);
+    const struct {
+        const char* path;
+        unsigned allowed;
+    } rows[] = {{"Configs", 0755}, {"Configs/x", 0644}, {"Implied", 0755}, {"Implied/deeper", 0755},
+                {"Implied/deeper/y", 0644}};
+    for (const auto& row : rows) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(out + "/" + row.path).constData(), &info), 0) << row.path;
+        EXPECT_EQ(info.st_mode & 07777 & ~row.allowed, 0u) << row.path << " " << std::oct << (info.st_mode & 07777);
+    }
 }
 
 TEST_F(ArchiverTest, ReadsOneFileWithATrailingZeroAndRefusesWhatIsNotThere)
