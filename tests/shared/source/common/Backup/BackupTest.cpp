@@ -11,7 +11,13 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <QRandomGenerator>
+
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +26,7 @@
 #include "Backup/Backup.h"
 #include "ManualTimeSource.h"
 #include "PostgresServer.h"
+#include "TestUtils.h"
 
 using velmora::ecs::Backup;
 using velmora::ecs::RoutesDatabaseConnection;
@@ -267,6 +274,89 @@ TEST_F(BackupTest, FailingOrHangingDatabaseToolFailsTheMakeAndLeavesNoArchive)
             pid.close();
             pid.remove();
         }
+    }
+}
+
+// Releasing the engine while a make runs waits for the job, also when the job's signals are
+// delivered blocking-queued to the releasing thread, as the page model receives them.
+TEST_F(BackupTest, ReleasingTheEngineDuringAMakeJoinsTheJobWithoutDeadlock)
+{
+    const QString bin = dir.filePath("bin");
+    const QString pidFile = dir.filePath("tool.pid");
+    writeScript(bin + "/pg_dump", "echo $$ > " + QFile::encodeName(pidFile) + "\nexec sleep 600\n");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + PATH);
+    QObject receiver;
+    std::vector<int> statuses;
+    {
+        Backup backup;
+        RoutesDatabaseConnection connection;
+        connection.toolTimeoutMs = 1500;
+        backup.setDatabaseConnection(connection);
+        backup.setApplicationPaths(paths);
+        QObject::connect(&backup, &Backup::backupStatusChanged, &receiver,
+                         [&statuses](Backup::BackupStatus status) { statuses.push_back(status); },
+                         Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(backup.makeBackup({Backup::RoutesDatabase}));
+        EXPECT_FALSE(backup.makeBackup({Backup::Charts}));
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return QFile::exists(pidFile); }, 60000));
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{0, 2}));
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    EXPECT_NE(kill(pid.readAll().trimmed().toInt(), 0), 0) << "the tool still runs";
+    EXPECT_TRUE(archives().filter(".tar").isEmpty());
+}
+
+// A console switched off in the middle of a make: the job, in a child process, is killed at
+// random moments. Every archive in the folder is then whole, and the next make clears the rest.
+TEST_F(BackupTest, AMakeKilledAtAnyMomentLeavesOnlyWholeArchives)
+{
+    QByteArray cell(8 << 20, '\0');
+    QRandomGenerator random(48);
+    for (char& byte : cell) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    writeFile(chartRoot + "/enc_storage/GB/big.000", cell);
+    // A killed job leaves its staging copy in the temporary folder; keep those in the test's.
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    QDir().mkpath(dir.filePath("tmp"));
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
+    ecs_test::ManualTimeSource clock(QDateTime(QDate(2024, 3, 7), QTime(8, 30, 15), Qt::UTC));
+    for (int round = 0; round < 50; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Backup backup;
+            backup.setTimeSource(&clock);
+            backup.setApplicationPaths(paths);
+            backup.makeBackup({Backup::Charts, Backup::Configuration});
+            while (backup.isMakeInProgress()) {
+                std::this_thread::yield();
+            }
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(400)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (const QString& name : archives()) {
+            if (name.contains(".tar")) {
+                EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+                EXPECT_TRUE(run("gzip", {"-t", backupsDir + "/" + name})) << round << " " << name.toStdString();
+            }
+        }
+    }
+    Backup backup;
+    backup.setTimeSource(&clock);
+    backup.setApplicationPaths(paths);
+    Recorder recorder(backup);
+    ASSERT_TRUE(backup.makeBackup({Backup::Configuration}));
+    EXPECT_EQ(recorder.waitFor(&Recorder::m_make, 2), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(archives().filter(".partial").isEmpty()) << archives().join(" ").toStdString();
+    if (previousTmp.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", previousTmp);
     }
 }
 
