@@ -501,9 +501,7 @@ bool Backup::makeBackup(const std::vector<BackupData>& parts)
     if (!m_ready || m_inProgress.exchange(true)) {
         return false;
     }
-    if (m_makeThread.joinable()) {
-        m_makeThread.join(); // the previous job has ended: it cleared the flag last
-    }
+    joinMakeJob(); // the previous job cleared the flag as its last step
     QDateTime start;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -522,9 +520,10 @@ void Backup::asyncMakeBackup(std::vector<BackupData> parts, QDateTime startUtc)
 {
     prctl(PR_SET_NAME, "Backup make", 0, 0, 0);
     emit backupStatusChanged(Started);
+    // The flag is cleared last, so that no new make starts while this one still reports.
     auto fail = [this] {
-        m_inProgress.exchange(false);
         emit backupStatusChanged(Failed);
+        m_inProgress.exchange(false);
     };
 
     const QString backupsDir = QString::fromStdString(m_paths[kDataDirIndex]) + "/" +
@@ -593,9 +592,9 @@ void Backup::asyncMakeBackup(std::vector<BackupData> parts, QDateTime startUtc)
         fail();
         return;
     }
-    m_inProgress.exchange(false);
     emit backupStatusChanged(Finished);
     emit backupFound(QFileInfo(finalPath));
+    m_inProgress.exchange(false);
 }
 
 void Backup::restoreBackup(const QString& path)

@@ -198,6 +198,7 @@ TEST_F(BackupTest, EmptyOrUnknownPartsGiveAnEmptyArchiveNamedAfterTheUtcTimeAndN
     Recorder recorder(backup);
     ASSERT_TRUE(backup.makeBackup({}));
     EXPECT_EQ(recorder.waitFor(&Recorder::m_make, 2), (std::vector<int>{0, 1}));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !backup.isMakeInProgress(); }, 60000));
     ASSERT_TRUE(backup.makeBackup({static_cast<Backup::BackupData>(7)}));
     EXPECT_EQ(recorder.waitFor(&Recorder::m_make, 4), (std::vector<int>{0, 1, 0, 1}));
     EXPECT_EQ(archives(), (QStringList{"083015-07032024_1.tar", "083016-07032024_1.tar"}));

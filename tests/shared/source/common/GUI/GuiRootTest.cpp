@@ -496,7 +496,7 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "EchoSounderDiagramModel",
                                                "SystemStatusModel", "RadarListModel", "RadarSensorSettingsModel",
-                                               "DeadReconingModel", "SettingsModel"}));
+                                               "BackupModel", "DeadReconingModel", "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither
