@@ -299,6 +299,8 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
         total = 0;
     }
 
+    const fs::space_info space = fs::space(root, error);
+    uintmax_t freeSpace = error ? UINTMAX_MAX : space.available;
     unsigned long index = 0;
     auto report = [&progress](unsigned long at, unsigned long of, unsigned long bytes, unsigned long size,
                               const std::string& name) {
@@ -341,12 +343,11 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
         if (size < 0) {
             return refuse(name, "negative size");
         }
-        if (size > 0) {
-            const fs::space_info space = fs::space(root, error);
-            if (!error && static_cast<uintmax_t>(size) > space.available) {
-                return refuse(name, "larger than the free space");
-            }
+        // The entries together must fit what was free when the extraction began.
+        if (size > 0 && static_cast<uintmax_t>(size) > freeSpace) {
+            return refuse(name, "larger than the free space");
         }
+        freeSpace -= static_cast<uintmax_t>(size);
         if (type == AE_IFDIR) {
             archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | 0700);
         } else if (type == AE_IFREG) {
