@@ -35,6 +35,7 @@
 #include "GUI/Other/MessagesModel.h"
 #include "GUI/Other/commonmodel.h"
 #include "GUI/Ais/AisModel.h"
+#include "GUI/Settings/BackupModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/LoggerModel/LoggerModel.h"
@@ -214,7 +215,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     }
     m_radarTargetModel = createModel<RadarTargetModel>("RadarTargetModel", this);
     m_chartObjectsModel = createModel<ChartObjectsModel>("ChartObjectsModel", this);
-    // 33 BackupModel
+    m_backupModel = createModel<BackupModel>("BackupModel", this);
     m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
@@ -415,7 +416,7 @@ void GuiBase::publishModels()
     publish(context, "ToolsModel", m_toolsModel, "Failed create ToolsModel");
     publish(context, "ChartObjectsModel", m_chartObjectsModel, "Failed create ChartObjectsModel");
     publish(context, "SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
-    publish(context, "BackupModel", nullptr, "Failed create BackupModel");
+    publish(context, "BackupModel", m_backupModel, "Failed create BackupModel");
     // TargetsTableModel initialises itself with the root context before it is published.
     if (m_targetsTableModel != nullptr) {
         m_targetsTableModel->initialize(context);
@@ -471,6 +472,7 @@ void GuiBase::postInitialize()
     initializeModel("SystemStatusModel", m_systemStatusModel);
     initializeModel("RadarListModel", m_radarListModel);
     initializeModel("RadarSensorSettingsModel", m_radarSensorSettingsModel);
+    initializeModel("BackupModel", m_backupModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
     initializeModel("TimeSettingModel", m_timeSettingModel);
     if (m_shortcutsModel != nullptr) {

@@ -16,6 +16,7 @@
 #include "GUI/Charts/ChartAxis.h"
 #include "GUI/Charts/ChartDrawer.h"
 #include "GUI/Charts/ChartGrid.h"
+#include "Backup/Backup.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Mode/AppModeManager.h"
@@ -282,6 +283,11 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create Targets";
     }
+    if (auto* backup = createComponent<Backup>("Backup")) {
+        m_backup = backup;
+    } else {
+        ECS_LOG(ERROR) << "Failed create Backup";
+    }
     // The grounding check comes last: it reads the own ship and the UKC manager.
     if (auto* groundingCheck = createComponent<GroundingCheck>("GroundingCheck")) {
         m_groundingCheck = groundingCheck;
@@ -400,6 +406,9 @@ void App::startComponents()
         m_groundingCheck->initialize();
     } else {
         ECS_LOG(ERROR) << "grounding check is nullptr";
+    }
+    if (m_backup != nullptr && m_settings != nullptr) {
+        m_backup->setApplicationPaths(m_settings->getAppPaths());
     }
 }
 

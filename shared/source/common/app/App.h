@@ -23,7 +23,6 @@ class IRoutesDatabaseManager;
 class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
-class Backup;
 class MasterSlaveHandler;
 
 namespace velmora {
@@ -78,6 +77,7 @@ class CertificatesWatcher;
 class Routes;
 class GroundingCheckBase;
 class AppModeManager;
+class Backup;
 
 // The module's application object: owns the QML engine, the settings root, the GUI root and
 // the components, runs start-up and release, and is the service locator of the module.

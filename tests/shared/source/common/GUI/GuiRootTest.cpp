@@ -496,8 +496,9 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
                                                "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
-                                               "RadarListModel", "RadarSensorSettingsModel", "DeadReconingModel",
-                                               "TimeSettingModel", "ShortcutsModel", "SettingsModel"}));
+                                               "RadarListModel", "RadarSensorSettingsModel", "BackupModel",
+                                               "DeadReconingModel", "TimeSettingModel", "ShortcutsModel",
+                                               "SettingsModel"}));
 }
 
 // The check is the test's own code: it may set the next check from inside, which must neither

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <limits>
 
 #include "GUI/GuiBase.h"
+#include "GUI/Settings/BackupModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Settings/PasswordController.h"
 #include "GUI/Settings/SettingsModel.h"
@@ -741,6 +743,54 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
     engine.setClock({});
     engineOwnShip->setAttribute(sdk_codes::VesselSog, std::numeric_limits<double>::quiet_NaN());
     ais->setOwnShipTarget(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The Backup page lists what a search finds on a medium, newest first (a name in capitals is no
+// backup of this console's making), and asks before a restore.
+TEST_F(SettingsWidgetTest, TheBackupPageListsArchivesFoundOnAMediumAndAsksBeforeARestore)
+{
+    const QString media = g_app->systemRoot() + "/media/usb0";
+    for (const char* name : {"083015-07032024_1.tar", "backups/101500-09032024_1.tar", "old/070000-01022024_1.tar",
+                             "old/070000-01022024_1.TAR", "notes.txt"}) {
+        const QString path = media + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    openSettingsThroughTheMenu();
+    click("settingsTile_System");
+    click("settingsTile_Backup");
+    QObject* widget = item("settingsWidget");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(widget->property("pending").toBool());
+    QAbstractItemModel* backups = qobject_cast<QAbstractItemModel*>(gui()->m_backupModel);
+    ASSERT_NE(backups, nullptr);
+    QAbstractItemModelTester tester(backups, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    click("searchButton");
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !backups->property("searchInProgress").toBool() && backups->rowCount() == 3; },
+                                    60000))
+        << backups->rowCount();
+    QStringList files;
+    for (int row = 0; row < backups->rowCount(); ++row) {
+        files << QFileInfo(backups->data(backups->index(row, 0), 258).toString()).fileName();
+    }
+    EXPECT_EQ(files, (QStringList{"101500-09032024_1.tar", "083015-07032024_1.tar", "070000-01022024_1.tar"}));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return shown(item("restoreButton2")); }));
+    screenshot("backup-page-three-found");
+
+    click("restoreButton0");
+    QQuickItem* dialogApply = nullptr;
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(dialogApply = item("backupConfirmApply")); }));
+    EXPECT_EQ(dialogApply->property("text").toString(), "Restore");
+    screenshot("backup-restore-confirmation");
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !shown(item("backupConfirmApply")); }));
+    EXPECT_EQ(backups->rowCount(), 3);
 }
 
 } // namespace
