@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SAR/SARModel.h"
 #include "logger/Log.h"
 
 namespace velmora::ecs::gui {
@@ -19,6 +20,15 @@ void ActivateMobHandler::doRequest() const
     if (root == nullptr || root->m_sarModel == nullptr) {
         return;
     }
+    SARModel* sar = root->m_sarModel;
+    if (sar->isMOBActive()) {
+        return;
+    }
+    if (sar->isOwnShipPositionValid()) {
+        sar->activateMOB();
+        return;
+    }
+    emit root->showInfoDialog(QCoreApplication::translate("QObject", "Position of the vessel is required to activate POB"));
 }
 
 } // namespace velmora::ecs::gui

@@ -9,6 +9,7 @@
 
 #include "ECS/Shortcuts/ShortcutLarkHandlersBuilder.h"
 #include "GUI/GuiBase.h"
+#include "GUI/SAR/SARModel.h"
 #include "GUI/Shortcuts/Handlers/ActivateMobHandler.h"
 #include "GUI/Shortcuts/Handlers/AdminPrivelegesHandler.h"
 #include "GUI/Shortcuts/ShortcutHandler.h"
@@ -112,12 +113,21 @@ TEST_F(ShortcutActionsTest, TheBasePrivilegesHandlerTogglesThroughThePassword)
     EXPECT_EQ(opened.at(0).at(0).toString().toStdString(), "adminPassDialog");
 }
 
-TEST_F(ShortcutActionsTest, TheBasePobHandlerWithoutASarModelDoesNothing)
+// The base POB action at a known own-ship position switches person overboard on, once.
+TEST_F(ShortcutActionsTest, TheBasePobHandlerActivatesPersonOverboardOnce)
 {
-    ASSERT_EQ(gui()->m_sarModel, nullptr);
+    SARModel* sar = gui()->m_sarModel;
+    ASSERT_NE(sar, nullptr);
+    ASSERT_TRUE(sar->isOwnShipPositionValid());
+    ASSERT_FALSE(sar->isMOBActive());
     QSignalSpy info(gui(), &GuiBase::showInfoDialog);
+    QSignalSpy switched(sar, &SARModel::isMOBActiveChanged);
     ActivateMobHandler({}).doRequest();
+    EXPECT_TRUE(sar->isMOBActive());
+    ActivateMobHandler({}).doRequest();
+    EXPECT_EQ(switched.count(), 1);
     EXPECT_EQ(info.count(), 0);
+    sar->deactivateMOB();
 }
 
 TEST_F(ShortcutActionsTest, ResetGuiRemovesTheGraphicsFileAndStoresTheWidth)
