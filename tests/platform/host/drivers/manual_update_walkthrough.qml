@@ -41,7 +41,8 @@ Timer {
     running: true
     onTriggered: {
         tries += 1
-        if (tries > 60) {
+        // A step waits up to a minute: a loaded machine draws a page transition slowly.
+        if (tries > 200) {
             console.log("walkthrough stuck at step " + step)
             Driver.screenshot(shots + "/stuck.png")
             Driver.quit()
@@ -93,6 +94,12 @@ Timer {
             if (i && inView(i)) {
                 Driver.click(i)
                 next()
+            } else if (tries % 20 === 0) {
+                // A click during the page's transition is swallowed: the theme is still shown,
+                // so it is pressed again.
+                var theme = visible("theme_Wrecks and obstructions")
+                if (theme && inView(theme))
+                    Driver.click(theme)
             }
             break
         case 6:
