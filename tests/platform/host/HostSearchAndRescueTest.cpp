@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <QFileInfo>
 
 #include "DrivenHost.h"
@@ -131,7 +133,13 @@ protected:
 TEST_F(HostSearchAndRescueTest, ASquareFromTheOwnShipIsStoredAndShownUnderRoutes)
 {
     EXPECT_EQ(host->check("state.start"), "0");
-    EXPECT_EQ(host->check("commence"), host->check("ship"));
+    // The voyage sails on between taking the commence point and reading the ship: a few metres.
+    const QStringList commence = QString::fromStdString(host->check("commence")).split(',');
+    const QStringList ship = QString::fromStdString(host->check("ship")).split(',');
+    ASSERT_EQ(commence.size(), 2) << host->check("commence");
+    ASSERT_EQ(ship.size(), 2) << host->check("ship");
+    EXPECT_NEAR(commence[0].toDouble(), ship[0].toDouble(), 0.002) << host->check("commence") << " " << host->check("ship");
+    EXPECT_NEAR(commence[1].toDouble(), ship[1].toDouble(), 0.002) << host->check("commence") << " " << host->check("ship");
     EXPECT_NE(host->check("lat.edit"), "0.000000") << "the edit shows the commence point";
     const std::string created = host->check("created");
     EXPECT_EQ(created.rfind("Route SAR Square ", 0), 0u) << created;

@@ -170,6 +170,10 @@ Timer {
             if (i && !visible("manUpdEditPage")) {
                 Driver.click(i)
                 next()
+            } else if (tries % 20 === 0 && visible("manUpdEditPage") && visible("editPage.save")) {
+                // The edit page still stands seconds after "Save": that click fell into a
+                // transition and saved nothing, so it is pressed again.
+                Driver.click(visible("editPage.save"))
             }
             break
         case 15:
