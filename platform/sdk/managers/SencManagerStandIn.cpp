@@ -44,18 +44,7 @@ SencManagerStandIn::~SencManagerStandIn() = default;
 void SencManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 {
     m_attachments.attach(scenes);
-    const std::weak_ptr<const ScenePictureSource> self = weak_from_this();
-    std::vector<std::weak_ptr<SdkScene>> drawing;
-    for (ISDKScene* scene : scenes) {
-        auto* sdkScene = dynamic_cast<SdkScene*>(scene);
-        if (sdkScene == nullptr) {
-            continue;
-        }
-        drawing.push_back(sdkScene->weak_from_this());
-        if (!self.expired()) {
-            sdkScene->addPictureSource(self);
-        }
-    }
+    std::vector<std::weak_ptr<SdkScene>> drawing = ScenePictureSource::drawOn(scenes, weak_from_this());
     std::lock_guard<std::mutex> lock(m_updatesMutex);
     m_drawingScenes = std::move(drawing);
 }
