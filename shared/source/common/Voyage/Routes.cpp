@@ -202,16 +202,24 @@ void Routes::appendRoute(const RouteSP& route)
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_cache.push_back(route);
+        m_byUid.emplace(route->uid, route);
     }
     emit routeAdded(QString::fromStdWString(route->uid));
 }
 
 RouteSP Routes::findRoute(const std::wstring& uid) const
 {
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    const auto hint = m_byUid.find(uid);
+    if (hint != m_byUid.end()) {
+        RouteSP hinted = hint->second.lock();
+        if (hinted && hinted->uid == uid) {
+            return hinted;
+        }
+    }
     // The live uids are compared, since a caller may change one through its pointer. Each
     // route is a heap object of its own: the next ones are fetched while this one compares.
     constexpr size_t kAhead = 8;
-    std::lock_guard<std::mutex> lock(m_cacheMutex);
     const size_t count = m_cache.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
@@ -219,10 +227,28 @@ RouteSP Routes::findRoute(const std::wstring& uid) const
         }
         const Route* route = m_cache[i].get();
         if (route != nullptr && route->uid.size() == uid.size() && route->uid == uid) {
+            m_byUid[uid] = m_cache[i];
             return m_cache[i];
         }
     }
+    if (hint != m_byUid.end()) {
+        m_byUid.erase(hint);
+    }
     return nullptr;
+}
+
+void Routes::eraseCached(std::vector<RouteSP>::iterator at)
+{
+    const RouteSP route = *at;
+    m_cache.erase(at);
+    if (!route) {
+        return;
+    }
+    const auto hint = m_byUid.find(route->uid);
+    if (hint != m_byUid.end() && hint->second.lock() == route) {
+        // Another route of the same uid, if any, is found again by the next lookup's walk.
+        m_byUid.erase(hint);
+    }
 }
 
 std::vector<RouteSP> Routes::getRoutes() const
@@ -301,7 +327,7 @@ bool Routes::replaceRoute(RouteSP route)
             auto it = std::find_if(m_cache.begin(), m_cache.end(),
                                    [&route](const RouteSP& cached) { return cached && cached->uid == route->uid; });
             if (it != m_cache.end()) {
-                m_cache.erase(it);
+                eraseCached(it);
             }
         }
         emit routeDeleted(uid);
@@ -324,7 +350,7 @@ bool Routes::deleteRoute(const QString& uid)
             auto it = std::find_if(m_cache.begin(), m_cache.end(),
                                    [&key](const RouteSP& route) { return route && route->uid == key; });
             if (it != m_cache.end()) {
-                m_cache.erase(it);
+                eraseCached(it);
             }
         }
         emit routeDeleted(uid);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "routes/RouteRecords.h"
@@ -83,6 +84,8 @@ private:
     bool changesQueued() const;
     void appendRoute(const RouteSP& route);
     RouteSP findRoute(const std::wstring& uid) const;
+    // With the cache mutex held: takes `route` out of the cache and the uid index.
+    void eraseCached(std::vector<RouteSP>::iterator at);
     void onVesselSettingChanged(int key);
     // With the status order held: the change to run on return, on the GUI thread; or none,
     // when it has been queued to the GUI thread behind the changes queued before it.
@@ -90,6 +93,10 @@ private:
 
     mutable std::mutex m_cacheMutex;
     std::vector<RouteSP> m_cache;
+    // The first cached route of each uid as it was cached, so that a lookup need not walk the
+    // cache. A caller may change a uid through its pointer, so an entry is only a hint: it is
+    // taken when the route still has that uid, and a miss walks the cache and repairs it.
+    mutable std::unordered_map<std::wstring, std::weak_ptr<Route>> m_byUid;
     // Keeps the database writes of status changes and their re-posted cache changes in one
     // order, so that the cache and the database end on the same status.
     std::mutex m_statusOrderMutex;

@@ -233,6 +233,40 @@ TEST_F(RoutesTest, GetRouteFindsTheFirstOfDuplicatesAndLeavesTheOutputOnAMiss)
     EXPECT_TRUE(logger()->lines().empty());
 }
 
+// Lookups go through an index by uid, which must follow deletes, duplicates and a uid changed
+// through a route's pointer as the cache itself does.
+TEST_F(RoutesTest, GetRouteFollowsDeletesDuplicatesAndUidsChangedThroughThePointer)
+{
+    auto local = FakeRoutesDb::create();
+    local->seed(makeRoute(L"dup", L"first"));
+    local->seed(makeRoute(L"moved"));
+    local->seed(makeRoute(L"dup", L"second"));
+    App::GetInstance()->setRoutesDatabaseManager(local);
+    Routes loader;
+    loader.asyncLoadRoutes();
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return loader.getRoutes().size() == 3; }));
+
+    RouteSP found;
+    ASSERT_TRUE(loader.getRoute("moved", found));
+    found->uid = L"renamed";
+    RouteSP again;
+    EXPECT_FALSE(loader.getRoute("moved", again));
+    EXPECT_FALSE(again);
+    ASSERT_TRUE(loader.getRoute("renamed", again));
+    EXPECT_EQ(again, found);
+
+    // The first of the duplicates goes: the other one is found, then none.
+    const RouteSP second = loader.getRoutes()[2];
+    ASSERT_TRUE(loader.deleteRoute("dup"));
+    ASSERT_TRUE(loader.getRoute("dup", found));
+    EXPECT_EQ(found, second);
+    ASSERT_TRUE(loader.deleteRoute("dup"));
+    RouteSP none;
+    EXPECT_FALSE(loader.getRoute("dup", none));
+    ASSERT_EQ(loader.getRoutes().size(), 1u);
+    EXPECT_EQ(loader.getRoutes()[0]->uid, L"renamed");
+}
+
 // Callers iterate what they were given while the cache goes on changing.
 TEST_F(RoutesTest, GetRoutesHandsOutACopyOfTheCache)
 {
