@@ -1,5 +1,5 @@
 // The GUI services as the pages call them, in an application started once: a password check
-// per keystroke, a column-width write per drag notification, building the settings menu and
+// per keystroke, the column-width write at the end of a drag, building the settings menu and
 // one lookup by identifier.
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_PasswordCheckPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_PasswordCheckPerKeystroke)->Unit(benchmark::kMicrosecond);
 
-void BM_ColumnWidthsWritePerDragNotification(benchmark::State& state)
+void BM_ColumnWidthsWriteAtDragEnd(benchmark::State& state)
 {
     auto* manager = gui()->m_tableViewManager;
     QVector<int> widths{120, 80, 200, 90, 60, 140};
@@ -48,7 +48,7 @@ void BM_ColumnWidthsWritePerDragNotification(benchmark::State& state)
         manager->setColumnsWidth("RoutesTable", widths);
     }
 }
-BENCHMARK(BM_ColumnWidthsWritePerDragNotification)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColumnWidthsWriteAtDragEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsTreeBuild(benchmark::State& state)
 {

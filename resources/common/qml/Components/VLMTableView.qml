@@ -61,14 +61,22 @@ Item {
         }
         columnWidths = widths
     }
-    function setColumnWidth(index, width) {
+    // Shows the width; true when it changed. A drag shows each step and stores once at its end.
+    function resizeColumn(index, width) {
         var widths = columnWidths.slice()
         widths[index] = Math.max(minimumColumnWidth, Math.round(width))
         if (widths[index] === columnWidths[index])
-            return
+            return false
         columnWidths = widths
+        return true
+    }
+    function storeWidths() {
         if (manager)
-            manager.setColumnsWidth(objectName, widths)
+            manager.setColumnsWidth(objectName, columnWidths)
+    }
+    function setColumnWidth(index, width) {
+        if (resizeColumn(index, width))
+            storeWidths()
     }
     function positionViewAtRow(row) {
         rows.positionViewAtIndex(row, ListView.Contain)
@@ -134,14 +142,18 @@ Item {
                             anchors.rightMargin: -width / 2
                             cursorShape: Qt.SplitHCursor
                             preventStealing: true
+                            property bool resized: false
                             onPressed: function(mouse) {
                                 startX = mapToItem(table, mouse.x, 0).x
                                 startWidth = table.columnWidths[index]
+                                resized = false
                             }
                             onPositionChanged: function(mouse) {
-                                if (pressed)
-                                    table.setColumnWidth(index, startWidth + mapToItem(table, mouse.x, 0).x - startX)
+                                if (pressed && table.resizeColumn(index, startWidth + mapToItem(table, mouse.x, 0).x - startX))
+                                    resized = true
                             }
+                            onReleased: if (resized) table.storeWidths()
+                            onCanceled: if (resized) table.storeWidths()
                         }
                         Rectangle {
                             anchors.right: parent.right

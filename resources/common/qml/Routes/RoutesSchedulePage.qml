@@ -68,12 +68,15 @@ Item {
         }
         columnWidths = widths
     }
-    function storeWidth(index, width) {
+    // A drag shows each step and stores the widths once at its end.
+    function showWidth(index, width) {
         var widths = columnWidths.slice()
         widths[index] = Math.max(10, Math.round(width))
         columnWidths = widths
+    }
+    function storeWidths() {
         if (manager)
-            manager.setColumnsWidth("RouteScheduleTable", widths)
+            manager.setColumnsWidth("RouteScheduleTable", columnWidths)
     }
     function isSelected(row) {
         return selectedRows.indexOf(row) >= 0
@@ -190,8 +193,10 @@ Item {
                         onPressed: function(mouse) { startX = mapToItem(tableArea, mouse.x, 0).x; startWidth = page.columnWidths[index] }
                         onPositionChanged: function(mouse) {
                             if (pressed)
-                                page.storeWidth(index, startWidth + mapToItem(tableArea, mouse.x, 0).x - startX)
+                                page.showWidth(index, startWidth + mapToItem(tableArea, mouse.x, 0).x - startX)
                         }
+                        onReleased: page.storeWidths()
+                        onCanceled: page.storeWidths()
                     }
                 }
             }

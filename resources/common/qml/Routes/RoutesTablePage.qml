@@ -81,12 +81,15 @@ Item {
         }
         columnWidths = widths
     }
-    function storeWidth(index, width) {
+    // A drag shows each step and stores the widths once at its end.
+    function showWidth(index, width) {
         var widths = columnWidths.slice()
         widths[index] = Math.max(10, Math.round(width))
         columnWidths = widths
+    }
+    function storeWidths() {
         if (manager)
-            manager.setColumnsWidth("RoutesTable", widths)
+            manager.setColumnsWidth("RoutesTable", columnWidths)
     }
     function distanceText(nm) {
         var value = typeof helpMethods !== "undefined" ? helpMethods.checkDistanceRead(nm) : nm
@@ -244,8 +247,10 @@ Item {
                         onPressed: function(mouse) { startX = mapToItem(table, mouse.x, 0).x; startWidth = page.columnWidths[index] }
                         onPositionChanged: function(mouse) {
                             if (pressed)
-                                page.storeWidth(index, startWidth + mapToItem(table, mouse.x, 0).x - startX)
+                                page.showWidth(index, startWidth + mapToItem(table, mouse.x, 0).x - startX)
                         }
+                        onReleased: page.storeWidths()
+                        onCanceled: page.storeWidths()
                     }
                 }
             }

@@ -40,7 +40,13 @@ Item {
     function rpmText(value) {
         return value === undefined || Number(value) === -1 ? qsTr("N/D") : String(value)
     }
+    // A drag of a column border changes the width on every step: the widths are written once
+    // the drag has rested.
     function storeWidths() {
+        if (table.widthsRestored)
+            widthsWriter.restart()
+    }
+    function writeWidths() {
         if (typeof TableViewManager === "undefined" || !TableViewManager || !table.widthsRestored)
             return
         var widths = []
@@ -71,7 +77,19 @@ Item {
         logbook.isQueryObjectsShowed = pageModel ? pageModel.isObjectsVisible() : false
         restoreWidths()
     }
-    Component.onDestruction: logbook.offsetEnabled = true
+    Component.onDestruction: {
+        if (widthsWriter.running) {
+            widthsWriter.stop()
+            writeWidths()
+        }
+        logbook.offsetEnabled = true
+    }
+
+    Timer {
+        id: widthsWriter
+        interval: 300
+        onTriggered: page.writeWidths()
+    }
 
     Connections {
         target: page.pageModel

@@ -8,13 +8,17 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QJSValue>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Other/TableViewManager.h"
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
 #include "StartedApplication.h"
+#include "TestUtils.h"
 #include "app/App.h"
 
 using velmora::ecs::App;
@@ -267,6 +271,41 @@ TEST_F(VlmTableViewTest, EveryWidthChangeStoresAllWidthsInColumnOrder)
     // A new table of that name starts where the user left it.
     auto again = makeTable("RouteEventsTable");
     EXPECT_EQ(widthsOf(again.get()), (QVariantList{100, 150, 10}));
+}
+
+// A drag of a column border shows every step and writes the file once, when the border is let go.
+TEST_F(VlmTableViewTest, ADragOfAColumnBorderIsStoredOnceAtItsEnd)
+{
+    auto table = makeTable("DraggedTable");
+    ASSERT_NE(table, nullptr);
+    QQuickWindow window;
+    window.resize(500, 200);
+    auto* item = qobject_cast<QQuickItem*>(table.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(500, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString path = folder() + "DraggedTable.json";
+    QFile::remove(path);
+    // The border of the first column sits on its right edge, in the middle of the header.
+    const double headerHeight = item->property("headerHeight").toDouble();
+    QPoint at(100, static_cast<int>(headerHeight / 2));
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 0; step < 5; ++step) {
+        at.rx() += 6;
+        QTest::mouseMove(&window, at);
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return widthsOf(table.get()).value(0).toInt() > 110; }));
+    EXPECT_FALSE(QFile::exists(path));
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return QFile::exists(path); }));
+    const QVariantList shown = widthsOf(table.get());
+    EXPECT_EQ(manager()->getColumnsWidth("DraggedTable"),
+              (QVector<int>{shown.value(0).toInt(), shown.value(1).toInt(), shown.value(2).toInt()}));
+    EXPECT_EQ(shown.value(1).toInt(), 110);
+    item->setParentItem(nullptr);
 }
 
 } // namespace
