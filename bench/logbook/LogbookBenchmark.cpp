@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -121,6 +122,8 @@ void BM_TrackDistanceDay(benchmark::State& state)
         distance = -1;
         page.calculateTrackDistance();
         waitFor([&distance, &page] { return distance >= 0 && !page.isBusy(); });
+        // The task signals its sum just before it ends; a new one is refused while it runs.
+        QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["NM"] = distance;
 }

@@ -157,12 +157,16 @@ std::shared_ptr<IObservationManager> SdkManagerStandIn::getObservationManager()
 
 bool SdkManagerStandIn::consumeFailure(const char* operation) const
 {
+    if (m_failuresArmed.load(std::memory_order_acquire) == 0) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_failNext.find(operation);
     if (it == m_failNext.end()) {
         return false;
     }
     m_failNext.erase(it);
+    m_failuresArmed.fetch_sub(1, std::memory_order_release);
     return true;
 }
 
@@ -282,6 +286,7 @@ void SdkManagerStandIn::failNext(const std::string& operation)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_failNext.insert(operation);
+    m_failuresArmed.fetch_add(1, std::memory_order_release);
 }
 
 std::string SdkManagerStandIn::language() const

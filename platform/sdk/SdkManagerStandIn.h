@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,9 @@ private:
     mutable std::mutex m_mutex;
     std::set<std::string> m_absent;
     mutable std::multiset<std::string> m_failNext;
+    // How many failures are armed, read without the lock: the geodesic calls come by the
+    // thousand from several threads and must not queue on the mutex for nothing.
+    mutable std::atomic<int> m_failuresArmed{0};
     std::string m_language;
 };
 

@@ -1,5 +1,9 @@
 #include "GUI/Logbook/StandartPositionModel.h"
 
+#include <algorithm>
+#include <functional>
+
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -292,20 +296,36 @@ bool StandartPositionModel::calculateTrackDistance()
             return;
         }
         emit busyChanged(true);
-        double sum = 0.0;
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            const auto& a = points[i];
-            const auto& b = points[i + 1];
-            if (!a.first || !a.second || !b.first || !b.second) {
-                continue;
-            }
-            double distance = 0.0;
-            double azimuth = 0.0;
-            double reverse = 0.0;
-            if (sdk->inverseGeodesicA(*a.first, *a.second, *b.first, *b.second, distance, azimuth, reverse)) {
-                sum += distance;
-            }
+        // A day's track is 86 400 geodesics: the legs are summed in fixed runs on the pool's
+        // threads (this one among them), and the runs' sums added in order, so that the total
+        // does not depend on how many threads there were.
+        constexpr size_t kLegsPerRun = 4096;
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t from = 0; from + 1 < points.size(); from += kLegsPerRun) {
+            runs.emplace_back(from, std::min(from + kLegsPerRun, points.size() - 1));
         }
+        const std::function<double(const std::pair<size_t, size_t>&)> runSum =
+            [&points, &sdk](const std::pair<size_t, size_t>& run) {
+                double sum = 0.0;
+                for (size_t i = run.first; i < run.second; ++i) {
+                    const auto& a = points[i];
+                    const auto& b = points[i + 1];
+                    if (!a.first || !a.second || !b.first || !b.second) {
+                        continue;
+                    }
+                    double distance = 0.0;
+                    double azimuth = 0.0;
+                    double reverse = 0.0;
+                    if (sdk->inverseGeodesicA(*a.first, *a.second, *b.first, *b.second, distance, azimuth,
+                                              reverse)) {
+                        sum += distance;
+                    }
+                }
+                return sum;
+            };
+        const double sum = QtConcurrent::blockingMappedReduced<double>(
+            runs, runSum, [](double& total, double run) { total += run; },
+            QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
         emit busyChanged(false);
         emit trackDistanceCalculated(sum);
     });
