@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include "event_dispatch/EventIds.h"
+#include "sensors/SensorData.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -47,9 +50,12 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sent.size() >= kSentRecordBound) {
+            m_sent.erase(m_sent.begin(), m_sent.begin() + static_cast<std::ptrdiff_t>(kSentRecordBound / 2));
+        }
         m_sent.push_back({id, sender, payload});
         const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
-        m_queue.push_back({id, std::move(sender), std::move(payload), toSubscribers, true});
+        queueLocked({id, std::move(sender), std::move(payload), toSubscribers, true});
     }
     m_sentCondition.notify_all();
     m_wake.notify_all();
@@ -59,9 +65,55 @@ void DispatcherStandIn::inject(int id, std::any payload, EventIdentity sender)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back({id, std::move(sender), std::move(payload), true, false});
+        queueLocked({id, std::move(sender), std::move(payload), true, false});
     }
     m_wake.notify_all();
+}
+
+void DispatcherStandIn::queueLocked(Item item)
+{
+    const auto* datum = item.id == velmora::event_dispatch::SensorDatumEvent
+                            ? std::any_cast<velmora::sensors::SensorDataEvent>(&item.payload)
+                            : nullptr;
+    if (datum == nullptr) {
+        m_queue.push_back(std::move(item));
+        return;
+    }
+    std::pair<std::string, int> key{datum->sensorId, datum->dataType};
+    if (m_queue.size() >= kQueueBound) {
+        const auto waiting = m_waitingData.find(key);
+        if (waiting != m_waitingData.end() && waiting->second->toSubscribers == item.toSubscribers &&
+            waiting->second->toListeners == item.toListeners) {
+            // Keeps its place in the queue with the newest value.
+            waiting->second->sender = std::move(item.sender);
+            waiting->second->payload = std::move(item.payload);
+            ++m_coalesced;
+            ++m_coalescedUnreported;
+            return;
+        }
+    }
+    m_queue.push_back(std::move(item));
+    m_waitingData[std::move(key)] = &m_queue.back();
+}
+
+DispatcherStandIn::Item DispatcherStandIn::takeFrontLocked()
+{
+    Item item = std::move(m_queue.front());
+    const Item* front = &m_queue.front();
+    if (const auto* datum = std::any_cast<velmora::sensors::SensorDataEvent>(&item.payload)) {
+        const auto waiting = m_waitingData.find({datum->sensorId, datum->dataType});
+        if (waiting != m_waitingData.end() && waiting->second == front) {
+            m_waitingData.erase(waiting);
+        }
+    }
+    m_queue.pop_front();
+    return item;
+}
+
+uint64_t DispatcherStandIn::coalescedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_coalesced;
 }
 
 std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent() const
@@ -147,8 +199,7 @@ void DispatcherStandIn::run()
         if (m_stop) {
             break;
         }
-        Item item = std::move(m_queue.front());
-        m_queue.pop_front();
+        Item item = takeFrontLocked();
         m_delivering = true;
         lock.unlock();
         // Never under our own lock: handlers send events and call other modules from onEvent.
@@ -156,7 +207,17 @@ void DispatcherStandIn::run()
         lock.lock();
         m_delivering = false;
         if (m_queue.empty()) {
-            m_idle.notify_all();
+            if (m_coalescedUnreported > 0) {
+                const uint64_t coalesced = m_coalescedUnreported;
+                m_coalescedUnreported = 0;
+                lock.unlock();
+                logWarning("queue full: " + std::to_string(coalesced) +
+                           " sensor data replaced by newer data of the same sensor before delivery");
+                lock.lock();
+            }
+            if (m_queue.empty()) {
+                m_idle.notify_all();
+            }
         }
     }
     m_delivering = false;
@@ -224,6 +285,13 @@ void DispatcherStandIn::logError(const std::string& text)
 {
     if (auto logger = m_logger.lock()) {
         logger->log(velmora::logger::ERROR, "[Dispatcher] " + text);
+    }
+}
+
+void DispatcherStandIn::logWarning(const std::string& text)
+{
+    if (auto logger = m_logger.lock()) {
+        logger->log(velmora::logger::WARNING, "[Dispatcher] " + text);
     }
 }
 

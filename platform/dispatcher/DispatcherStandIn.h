@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "event_dispatch/IEventDispatcher.h"
@@ -18,6 +20,12 @@ namespace platform {
 
 // The console's event dispatcher on a small scale: one delivery thread ("Dispatcher") with a
 // FIFO queue, weak subscribers, listeners for the events the module sends, and a test API.
+//
+// The queue is bounded as a real dispatcher's is: past kQueueBound waiting events, a sensor
+// datum (event 14) replaces the waiting datum of the same sensor and data type instead of
+// queueing behind it, so that a flood of sensor lines delays nothing by more than the bound and
+// the newest value always arrives. Every other event (alerts, routes, settings) is always
+// queued. What was coalesced is counted in one WARNING when the queue has drained.
 class DispatcherStandIn : public velmora::event_dispatch::IEventDispatcher {
 public:
     using EventIdentity = velmora::event_dispatch::EventIdentity;
@@ -57,6 +65,13 @@ public:
     // How many times subscribers were handed an event of that id.
     int deliveredCount(int id) const;
     std::thread::id deliveryThreadId() const { return m_thread.get_id(); }
+    // Sensor data replaced by a newer datum while waiting, since the start.
+    uint64_t coalescedCount() const;
+
+    static constexpr size_t kQueueBound = 20000;
+    // The record of sent events keeps the newest ones only, so that a long voyage does not
+    // keep every event it ever sent.
+    static constexpr size_t kSentRecordBound = 100000;
 
 private:
     struct Item {
@@ -74,6 +89,11 @@ private:
     void run();
     void deliver(const Item& item);
     void logError(const std::string& text);
+    void logWarning(const std::string& text);
+    // With the lock held: queues the item, or folds a sensor datum into the waiting one.
+    void queueLocked(Item item);
+    // With the lock held: the item at the front goes out of the queue.
+    Item takeFrontLocked();
 
     std::weak_ptr<velmora::logger::ILogger> m_logger;
     mutable std::mutex m_mutex;
@@ -81,6 +101,11 @@ private:
     std::condition_variable m_idle;
     std::condition_variable m_sentCondition;
     std::deque<Item> m_queue;
+    // The waiting sensor datum of each sensor and data type. A deque keeps references to its
+    // elements valid while it grows at the back and shrinks at the front.
+    std::map<std::pair<std::string, int>, Item*> m_waitingData;
+    uint64_t m_coalesced = 0;
+    uint64_t m_coalescedUnreported = 0;
     bool m_delivering = false;
     bool m_stop = false;
     std::vector<Subscriber> m_subscribers;
