@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <pthread.h>
+
 #include <cmath>
 
 #include "logbook/LogbookStandIn.h"
@@ -30,7 +32,102 @@ int32_t standardOffsetMinutes(int64_t utcMs)
 
 } // namespace
 
-LogbookRecorder::LogbookRecorder(std::weak_ptr<LogbookStandIn> logbook) : m_logbook(std::move(logbook)) {}
+LogbookRecorder::LogbookRecorder(std::weak_ptr<LogbookStandIn> logbook) : m_logbook(std::move(logbook))
+{
+    m_writer = std::thread([this] { runWriter(); });
+}
+
+LogbookRecorder::~LogbookRecorder()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+}
+
+void LogbookRecorder::runWriter()
+{
+    pthread_setname_np(pthread_self(), "LogbookWriter");
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        if (m_writing) {
+            // A flush writes on its caller's thread: one batch at a time.
+            m_written.wait(lock, [this] { return !m_writing; });
+            continue;
+        }
+        const bool waiting = !m_waitingTracks.empty() || !m_waitingSentences.empty();
+        if (m_stop) {
+            if (waiting) {
+                writeBatch(lock);
+            }
+            return;
+        }
+        if (!waiting) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const size_t count = m_waitingTracks.size() + m_waitingSentences.size();
+        if (count < kBatchRecords && std::chrono::steady_clock::now() < m_firstWaiting + kBatchDelay) {
+            m_wake.wait_until(lock, m_firstWaiting + kBatchDelay);
+            continue;
+        }
+        writeBatch(lock);
+    }
+}
+
+void LogbookRecorder::writeBatch(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<LogRecordTrack> tracks;
+    std::vector<LogRecordRawSensorData> sentences;
+    tracks.swap(m_waitingTracks);
+    sentences.swap(m_waitingSentences);
+    m_writing = true;
+    lock.unlock();
+    uint64_t tracksWritten = 0;
+    uint64_t sentencesWritten = 0;
+    if (auto logbook = m_logbook.lock()) {
+        const auto seedAll = [&] {
+            // In time order as the records came: each kind is in order, and a second's track
+            // record comes before the sentences that followed it.
+            for (const LogRecordTrack& record : tracks) {
+                tracksWritten += logbook->seed(record) != 0 ? 1 : 0;
+            }
+            for (const LogRecordRawSensorData& record : sentences) {
+                sentencesWritten += logbook->seed(record) != 0 ? 1 : 0;
+            }
+        };
+        if (!logbook->seedInOneTransaction(seedAll) && tracksWritten + sentencesWritten == 0) {
+            // Without a transaction each record is still written alone.
+            seedAll();
+        }
+    }
+    lock.lock();
+    m_trackRecords += tracksWritten;
+    m_sentenceRecords += sentencesWritten;
+    m_writing = false;
+    m_written.notify_all();
+}
+
+void LogbookRecorder::flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_written.wait(lock, [this] { return !m_writing; });
+    if (!m_waitingTracks.empty() || !m_waitingSentences.empty()) {
+        writeBatch(lock);
+    }
+}
+
+int32_t LogbookRecorder::offsetMinutesLocked(int64_t utcMs)
+{
+    const int64_t hour = utcMs / 3600000;
+    if (!m_offsetHour || *m_offsetHour != hour) {
+        m_offsetHour = hour;
+        m_offsetMinutes = standardOffsetMinutes(utcMs);
+    }
+    return m_offsetMinutes;
+}
 
 void LogbookRecorder::applyLocked(const sd::SensorData& data)
 {
@@ -92,15 +189,15 @@ void LogbookRecorder::onSensorDatum(const sd::SensorDataEvent& event)
         return;
     }
     const int64_t nowMs = event.timestamp;
-    std::optional<LogRecordTrack> track;
     std::lock_guard<std::mutex> lock(m_mutex);
     applyLocked(*event.data);
+    const bool wasEmpty = m_waitingTracks.empty() && m_waitingSentences.empty();
     const int64_t second = nowMs / 1000;
     if (!m_lastTrackSecond || second > *m_lastTrackSecond) {
         m_lastTrackSecond = second;
         LogRecordTrack record;
         record.time = static_cast<uint64_t>(second * 1000);
-        record.timeZoneOffset = standardOffsetMinutes(nowMs);
+        record.timeZoneOffset = offsetMinutesLocked(nowMs);
         record.lat = m_ownShip.lat;
         record.lon = m_ownShip.lon;
         record.navMode = m_ownShip.navMode;
@@ -111,22 +208,25 @@ void LogbookRecorder::onSensorDatum(const sd::SensorDataEvent& event)
         record.hdg = m_ownShip.hdg;
         record.rot = m_ownShip.rot;
         record.depth = m_ownShip.depth;
-        if (logbook->seed(record) != 0) {
-            ++m_trackRecords;
-        }
+        m_waitingTracks.push_back(std::move(record));
     }
     if (!event.data->sentence.empty()) {
         LogRecordRawSensorData raw;
         raw.time = static_cast<uint64_t>(nowMs);
-        raw.timeZoneOffset = standardOffsetMinutes(nowMs);
+        raw.timeZoneOffset = offsetMinutesLocked(nowMs);
         raw.sensorId = event.sensorId;
         raw.sensorName = event.sensorId;
         raw.sensorActive = !event.fromMaster;
         raw.dataType = event.dataType;
         raw.content = event.data->sentence;
-        if (logbook->seed(raw) != 0) {
-            ++m_sentenceRecords;
-        }
+        m_waitingSentences.push_back(std::move(raw));
+    }
+    const size_t waiting = m_waitingTracks.size() + m_waitingSentences.size();
+    if (wasEmpty && waiting > 0) {
+        m_firstWaiting = std::chrono::steady_clock::now();
+        m_wake.notify_all();
+    } else if (waiting >= kBatchRecords) {
+        m_wake.notify_all();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "logbook/LogbookRecorder.h"
 #include "logbook/LogbookStandIn.h"
 #include "sensors/SensorRecords.h"
@@ -51,6 +54,7 @@ TEST_F(LogbookRecorderTest, TrackRecordOncePerSecondFromTheLatestDataAndEverySen
     recorder.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'A'), kRecordT0 + 300, "$GPGLL,5430.00,N,01015.00,E,,A,A*00"));
     recorder.onSensorDatum(sensorDatum(gnssPosition(54.6, 10.35, 'D'), kRecordT0 + 1200, "$GPGLL,5436.00,N,01021.00,E,,A,D*00"));
 
+    recorder.flush();
     const auto tracks = logbook->records(LogRecordType::Track);
     ASSERT_EQ(tracks.size(), 2u);
     const auto& first = static_cast<const LogRecordTrack&>(*tracks[0]);
@@ -81,6 +85,7 @@ TEST_F(LogbookRecorderTest, LostFixIsRecordedWithoutPosition)
 {
     recorder.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'A'), kRecordT0, "a"));
     recorder.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'V'), kRecordT0 + 1000, "b"));
+    recorder.flush();
     const auto tracks = logbook->records(LogRecordType::Track);
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_TRUE(static_cast<const LogRecordTrack&>(*tracks[0]).lat.has_value());
@@ -93,6 +98,32 @@ TEST_F(LogbookRecorderTest, RecordsNothingOnceTheLogbookIsGone)
     recorder.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'A'), kRecordT0, "a"));
     EXPECT_EQ(recorder.trackRecords(), 0u);
     EXPECT_EQ(recorder.sentenceRecords(), 0u);
+}
+
+// A flood of sentences is written in batches by the recorder's writer, and what still waits at
+// the end is written by the destructor: nothing is lost.
+TEST_F(LogbookRecorderTest, SentencesAreWrittenInBatchesWithoutAFlushAndNoneIsLostAtTheEnd)
+{
+    constexpr int kSentences = 1234;
+    for (int i = 0; i < kSentences; ++i) {
+        recorder.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'A'), kRecordT0 + i, "$GPGLL," + std::to_string(i)));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (recorder.sentenceRecords() < static_cast<uint64_t>(kSentences) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(recorder.sentenceRecords(), static_cast<uint64_t>(kSentences));
+    EXPECT_EQ(logbook->records(LogRecordType::RawSensorData).size(), static_cast<size_t>(kSentences));
+
+    {
+        LogbookRecorder last{logbook};
+        last.onSensorDatum(sensorDatum(gnssPosition(54.5, 10.25, 'A'), kRecordT0 + 5000, "$GPGLL,last"));
+    }
+    const auto sentences = logbook->records(LogRecordType::RawSensorData);
+    ASSERT_EQ(sentences.size(), static_cast<size_t>(kSentences + 1));
+    const auto* lastSentence = dynamic_cast<const LogRecordRawSensorData*>(sentences.back().get());
+    ASSERT_NE(lastSentence, nullptr);
+    EXPECT_EQ(lastSentence->content, "$GPGLL,last");
 }
 
 } // namespace
