@@ -19,6 +19,7 @@
 #include "item/SdkQmlTypes.h"
 #include "logbook/LogbookStandIn.h"
 #include "StartedBenchApplication.h"
+#include "EventLoopWait.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::shared_ptr<platform::LogbookStandIn> g_logbook;
 
 void waitFor(const std::function<bool()>& done)
 {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    bench_support::waitUntil(done, 600000);
 }
 
 void BM_EventPageRefresh10000Marks(benchmark::State& state)

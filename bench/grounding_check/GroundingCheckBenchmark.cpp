@@ -33,6 +33,7 @@
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
 #include "sdk/IGroundCheckManager.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using velmora::ecs::GroundingCheck;
@@ -44,12 +45,7 @@ const QGeoCoordinate kShip(59.85, 10.70);
 
 bool runUntil(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
+    return bench_support::waitUntil(done, ms);
 }
 
 // 1 000 rocks' worth of areas: circles of 200 vertices, 40 m across, in a 2 NM square ahead.

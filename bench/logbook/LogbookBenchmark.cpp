@@ -70,9 +70,7 @@ const QString kTo = QString::number(kDayStartMs / 1000 + kDaySeconds);
 
 void waitFor(const std::function<bool()>& done)
 {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    bench_support::waitUntil(done, 600000);
 }
 
 void refreshed(LogbookBaseModel& page)
@@ -152,6 +150,7 @@ BENCHMARK(BM_SettingsPageChange)->Unit(benchmark::kMicrosecond);
 
 #include <fstream>
 #include <string>
+#include "EventLoopWait.h"
 
 namespace {
 

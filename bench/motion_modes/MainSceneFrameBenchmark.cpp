@@ -21,6 +21,7 @@
 #include "managers/OwnShipManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "scene/SdkScene.h"
+#include "EventLoopWait.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ bool waitForFrame(QQuickWindow* window)
 {
     bool swapped = false;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!swapped && timer.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    bench_support::waitUntil([&swapped] { return swapped; }, 1000);
     QObject::disconnect(connection);
     return swapped;
 }
@@ -54,9 +51,7 @@ bool waitForFrame(QQuickWindow* window)
 // Lets the rest of a 50 ms heading period go by with the event loop running.
 void idleUntil(const QElapsedTimer& period, qint64 ms)
 {
-    while (period.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(ms - period.elapsed()));
-    }
+    bench_support::idleFor(ms - period.elapsed());
 }
 
 void BM_MainSceneFrameAt20Hz(benchmark::State& state)

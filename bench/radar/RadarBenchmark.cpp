@@ -26,6 +26,7 @@
 #include "managers/OwnShipObjectStandIn.h"
 #include "radar/RadarKeys.h"
 #include "sdk/Codes.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using Model = velmora::ecs::gui::RadarSensorSettingsModel;
@@ -96,9 +97,8 @@ void BM_InfoLatency(benchmark::State& state)
         });
         // Values of one key still waiting are merged into the newest: the run ends when every
         // event has been delivered and the model has worked off what waited.
-        while (!finished || !g_app->dispatcher->flush(0) || model->pendingReports() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        bench_support::waitUntil(
+            [&] { return finished && g_app->dispatcher->flush(0) && model->pendingReports() == 0; }, 600000);
         QCoreApplication::processEvents();
         sender.join();
     }

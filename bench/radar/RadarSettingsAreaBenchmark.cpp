@@ -23,6 +23,7 @@
 #include "event_dispatch/IEventHandler.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
 #include "radar/RadarRecords.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using Model = velmora::ecs::gui::RadarSensorSettingsModel;
@@ -184,9 +185,8 @@ void BM_OscillogramFlow(benchmark::State& state)
         });
         // An oscillogram overtaken while it waited for the GUI thread is merged into the newer
         // one: the run ends when every one has been delivered and what waited is worked off.
-        while (!finished || !g_app->dispatcher->flush(0) || model->pendingReports() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        bench_support::waitUntil(
+            [&] { return finished && g_app->dispatcher->flush(0) && model->pendingReports() == 0; }, 600000);
         QCoreApplication::processEvents();
         sender.join();
     }

@@ -19,6 +19,7 @@
 #include "managers/GroundCheckManagerStandIn.h"
 #include "managers/OwnShipManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using velmora::ecs::gui::RoutesEditModel;
@@ -68,7 +69,7 @@ RoutesEditModel* editor() { return App::GetInstance()->GetGui()->m_routesEditMod
 
 void waitIdle()
 {
-    StartedBenchApplication::spinUntil([] { return !editor()->isBusy(); }, 30000);
+    bench_support::waitUntil([] { return !editor()->isBusy(); }, 30000);
 }
 
 // What the cross-track job computes over its copy: per leg, 11 zone-of-confidence lookups

@@ -15,6 +15,7 @@
 #include "components/UKC/UKCManager.h"
 #include "dispatcher/DispatcherStandIn.h"
 #include "item/SdkQmlTypes.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using velmora::ecs::Routes;
@@ -42,16 +43,8 @@ struct Started {
             path = root.path().toStdString();
         }
         app->Initialize(App::Tarne_Plover, paths);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            Routes* routes = app->GetRoutes();
-            if (routes != nullptr && routes->mainScene() != nullptr) {
-                ready = true;
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        ready = bench_support::waitUntil(
+            [app] { return app->GetRoutes() != nullptr && app->GetRoutes()->mainScene() != nullptr; }, 60000);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "FakeRoutesDb.h"
 #include "Voyage/Routes.h"
 #include "app/App.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 using velmora::ecs::Routes;
@@ -65,9 +66,7 @@ void BM_Load1000RoutesOf100Waypoints(benchmark::State& state)
         int added = 0;
         QObject::connect(&store, &Routes::routeAdded, [&added] { ++added; });
         store.asyncLoadRoutes();
-        while (added < 1000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        bench_support::waitUntil([&added] { return added >= 1000; }, 600000);
     }
     App::GetInstance()->setRoutesDatabaseManager({});
 }

@@ -17,6 +17,7 @@
 #include "item/SdkQmlTypes.h"
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
+#include "EventLoopWait.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ public:
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && Clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 void BM_StartupWindow(benchmark::State& state)
@@ -80,7 +73,7 @@ void BM_StartupWindow(benchmark::State& state)
         // Connected after App's own connection, so it runs once startComponents has returned.
         QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady,
                          [&componentsStarted] { componentsStarted = Clock::now(); });
-        spinUntil([&] { return componentsStarted.has_value(); }, 60000);
+        bench_support::waitUntil([&] { return componentsStarted.has_value(); }, 60000);
         if (!componentsStarted || !logger->scenesReadyAt) {
             state.SkipWithError("the chart scenes never became ready");
             break;
@@ -91,7 +84,7 @@ void BM_StartupWindow(benchmark::State& state)
         state.SetIterationTime(millisecondsBetween(start, *componentsStarted) / 1000.0);
 
         App::Release();
-        spinUntil([] { return false; }, 100);
+        bench_support::idleFor(100);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         velmora::logger::LOG::setLogger({});
     }

@@ -8,6 +8,7 @@
 #include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "EventLoopWait.h"
 
 using velmora::ecs::App;
 
@@ -32,7 +33,7 @@ bool StartedBenchApplication::start()
     if (app->GetGui() != nullptr) {
         connection = QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
     }
-    spinUntil([this] { return ready; }, 60000);
+    bench_support::waitUntil([this] { return ready; }, 60000);
     QObject::disconnect(connection);
     return ready;
 }
@@ -40,15 +41,7 @@ bool StartedBenchApplication::start()
 void StartedBenchApplication::release()
 {
     App::Release();
-    spinUntil([] { return false; }, 100);
+    bench_support::idleFor(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     velmora::logger::LOG::setLogger({});
-}
-
-void StartedBenchApplication::spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }

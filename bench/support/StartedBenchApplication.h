@@ -21,8 +21,6 @@ public:
     bool start();
     // Releases App and lets its deferred deletions run, before the stand-ins go.
     static void release();
-    // Runs the event loop until done() or the time-out.
-    static void spinUntil(const std::function<bool()>& done, int timeoutMs);
 
     QTemporaryDir root;
     std::shared_ptr<platform::DispatcherStandIn> dispatcher = std::make_shared<platform::DispatcherStandIn>();

@@ -29,20 +29,13 @@
 #include "managers/AisManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "sdk/Codes.h"
+#include "EventLoopWait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using velmora::ecs::App;
 namespace codes = ::sdk_codes;
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && Clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // The application started once for all benchmarks.
 struct Started {
@@ -62,7 +55,7 @@ struct Started {
         bool ready = false;
         if (app->GetGui() != nullptr) {
             QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [&ready] { ready = true; });
-            spinUntil([&ready] { return ready; }, 60000);
+            bench_support::waitUntil([&ready] { return ready; }, 60000);
         }
         ok = ready && app->GetTargets() != nullptr;
     }
@@ -201,7 +194,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     App::Release();
-    spinUntil([] { return false; }, 100);
+    bench_support::idleFor(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete g_started;
     velmora::logger::LOG::setLogger({});

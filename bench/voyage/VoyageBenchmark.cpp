@@ -31,6 +31,7 @@
 #include "logger/LoggerStandIn.h"
 #include "managers/OwnShipManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
+#include "EventLoopWait.h"
 
 namespace {
 
@@ -76,14 +77,14 @@ struct Application : StartedBenchApplication {
         app->setAlertManager(alerts);
         app->setRoutesDatabaseManager(db);
         start();
-        StartedBenchApplication::spinUntil([app] { return app->GetRoutes() != nullptr && app->GetRoutes()->getRoutes().size() == 1000; }, 60000);
+        bench_support::waitUntil([app] { return app->GetRoutes() != nullptr && app->GetRoutes()->getRoutes().size() == 1000; }, 60000);
         // Under way at the start of the long route, activated as the route table activates it.
         auto ownShip = sdk->sdkManager()->ownShipManager()->object(0);
         ownShip->setPosition(QGeoCoordinate(59.8705, 10.7003));
         app->GetOwnShip()->setSog(10.0);
         app->GetOwnShip()->setCog(20.0);
         app->GetVoyageProcessor()->activateVoyage(std::make_shared<Route>(zigzag(L"long", 1000)), 0);
-        StartedBenchApplication::spinUntil([app] { return app->GetVoyageProcessor()->isVoyageActivated(); }, 10000);
+        bench_support::waitUntil([app] { return app->GetVoyageProcessor()->isVoyageActivated(); }, 10000);
     }
     std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
     std::shared_ptr<ecs_test::FakeRoutesDb> db = ecs_test::FakeRoutesDb::create();
@@ -136,7 +137,7 @@ void BM_VoyageTickAndFrame(benchmark::State& state)
         const int before = frames;
         processor->trackVoyage();
         window->update();
-        StartedBenchApplication::spinUntil([&] { return frames > before; }, 5000);
+        bench_support::waitUntil([&] { return frames > before; }, 5000);
     }
     QObject::disconnect(connection);
     if (strip != nullptr) {

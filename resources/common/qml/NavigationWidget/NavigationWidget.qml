@@ -252,13 +252,24 @@ Rectangle {
         function onPositionChanged(lat, lon) {
             panel.lat = lat
             panel.lon = lon
-            panel.refreshValues()
+            valuesRefresh.mark()
         }
-        function onCogChanged() { panel.refreshValues() }
-        function onHdgChanged() { panel.refreshValues() }
-        function onSogChanged() { panel.refreshValues() }
-        function onStwChanged() { panel.refreshValues() }
-        function onRotChanged() { panel.refreshValues() }
+        function onCogChanged() { valuesRefresh.mark() }
+        function onHdgChanged() { valuesRefresh.mark() }
+        function onSogChanged() { valuesRefresh.mark() }
+        function onStwChanged() { valuesRefresh.mark() }
+        function onRotChanged() { valuesRefresh.mark() }
+    }
+    // The sensors may deliver far more often than anyone can read: the values are laid out at
+    // most every 100 ms, always from the newest data.
+    Timer {
+        id: valuesRefresh
+        interval: 100
+        function mark() {
+            if (!running)
+                start()
+        }
+        onTriggered: panel.refreshValues()
     }
     Connections {
         target: panel.echo
