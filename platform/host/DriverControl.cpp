@@ -1,5 +1,7 @@
 #include "DriverControl.h"
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -94,6 +96,10 @@ bool DriverControl::click(QObject* object) const
 void DriverControl::clickAt(qreal x, qreal y, int button) const
 {
     if (!m_window) {
+        return;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        qWarning("driver: click at a point that is not a number (%f, %f) refused", x, y);
         return;
     }
     const QPointF at(x, y);

@@ -102,7 +102,7 @@ Item {
                     return
                 driver.scaleBefore = scene.sceneScale()
                 var at = Driver.centreOf(scene)
-                Driver.clickAt(at[0], at[1], Qt.MiddleButton)
+                Driver.clickAt(at.x, at.y, Qt.MiddleButton)
                 driver.next()
             } else if (driver.phase === 11) {
                 if (!(scene.sceneScale() < driver.scaleBefore) && Date.now() - driver.phaseAt < 5000)

@@ -74,9 +74,10 @@ TEST_F(PlotterReplayTest, FillsThePanel)
     }
     ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("navRow1", "info") == "MAG"; }))
         << textOf("navRow1", "info").toStdString();
+    // The panel lays its values out on its next refresh, from the newest data.
     for (const char* row : {"navRow0", "navRow1", "navRow2", "navRow3", "navRow5"}) {
         SCOPED_TRACE(row);
-        EXPECT_NE(textOf(row, "value"), "N/D");
+        EXPECT_TRUE(ecs_test::waitUntil([row] { return textOf(row, "value") != "N/D"; }));
         EXPECT_FALSE(textOf(row, "sensorLabel").isEmpty());
     }
     EXPECT_TRUE(textOf("navRow5", "value").contains("52°5")) << textOf("navRow5", "value").toStdString();
