@@ -56,6 +56,23 @@ Polygon toPolygon(const std::vector<std::vector<QGeoCoordinate>>& rings, double 
     return polygon;
 }
 
+// Whether the object's lon/lat box may meet the search area's box, so that the exact test is
+// worth its cost. The object's box is moved next to the reference longitude as the area is; a
+// box wider than half the earth is always tested exactly.
+bool mayMeet(const QRectF& bounds, const bg::model::box<Point>& areaBox, double reference)
+{
+    const QRectF box = bounds.normalized();
+    if (box.width() > 180.0) {
+        return true;
+    }
+    const double west = unwrap(box.left(), reference);
+    const double east = west + box.width();
+    const double south = box.top();
+    const double north = box.bottom();
+    return !(east < areaBox.min_corner().x() || west > areaBox.max_corner().x() || north < areaBox.min_corner().y() ||
+             south > areaBox.max_corner().y());
+}
+
 bool attributeDouble(const ChartObjectStandIn& feature, int code, double& out)
 {
     QVariant value;
@@ -145,8 +162,13 @@ bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingC
     }
     const double reference = params->polygon.front().longitude();
     const Polygon area = toPolygon({params->polygon}, reference);
+    bg::model::box<Point> areaBox;
+    bg::envelope(area, areaBox);
     std::vector<GroundingCheckResultsStandIn::Entry> found;
     for (const auto& feature : chart->features()) {
+        if (!mayMeet(feature->bounds(), areaBox, reference)) {
+            continue;
+        }
         GroundCheckFilters kind = NAVIGATIONAL_HAZARDS;
         if (!hazardKind(*feature, *params, kind)) {
             continue;
