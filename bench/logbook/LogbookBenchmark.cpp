@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "EventLoopWait.h"
 #include "GUI/Logbook/LogbookSettingsModel.h"
 #include "GUI/Logbook/StandartPositionModel.h"
 #include "SdkWrapperStandIn.h"
@@ -150,7 +151,6 @@ BENCHMARK(BM_SettingsPageChange)->Unit(benchmark::kMicrosecond);
 
 #include <fstream>
 #include <string>
-#include "EventLoopWait.h"
 
 namespace {
 
