@@ -13,7 +13,7 @@ Rectangle {
     readonly property var model: typeof NavtexModel !== "undefined" ? NavtexModel : null
 
     function open() {
-        if (text.text.length === 0)
+        if (messageText.text.length === 0)
             window.takeMessage()
         visible = true
     }
@@ -22,7 +22,7 @@ Rectangle {
     }
     function takeMessage() {
         var message = model ? model.getReadMessage() : null
-        text.text = message ? message.messageBody : ""
+        messageText.text = message ? message.messageBody : ""
     }
 
     visible: false
@@ -87,13 +87,13 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             TextArea {
-                id: text
+                id: messageText
                 objectName: "navtexEditText"
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
                 font.family: "monospace"
                 font.pixelSize: 13 * window.sf
-                onTextChanged: if (window.model) window.model.setEditedText(text)
+                onTextChanged: if (window.model) window.model.setEditedText(messageText.text)
             }
         }
 
