@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -59,6 +61,19 @@ public:
     std::shared_ptr<NavtexStandIn> real;
     std::optional<std::vector<velmora::NavtexMessageHeader>> headers;
 };
+
+// The names of this process's threads, as the system's process lists show them.
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly)) {
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+        }
+    }
+    return names;
+}
 
 velmora::NavtexMessageHeader header(uint32_t id, const std::string& code, int frequency = 2, int64_t time = 0)
 {
@@ -460,6 +475,8 @@ TEST_F(NavtexHandOverTest, ASecondPressWhileParsingStartsNoParse)
     ASSERT_TRUE(model()->parseCoordsToUO());
     EXPECT_FALSE(model()->parseCoordsToUO());
     ASSERT_TRUE(ecs_test::waitUntil([this] { return real->parseCalls() == 1; }));
+    // The job runs on a pool thread named for it (the system keeps 15 characters).
+    EXPECT_TRUE(threadNames().contains(QString(NavtexModel::kParseThreadName).left(15)));
     real->holdParses(false);
     ASSERT_TRUE(ecs_test::waitUntil([] { return !model()->parsingActive(); }));
     EXPECT_EQ(real->parseCalls(), 1);
@@ -470,8 +487,14 @@ TEST_F(NavtexHandOverTest, NoPositionsSayNoneWereRecognisedAndTheButtonComesBack
 {
     ASSERT_TRUE(model()->loadMessage(rowOfCode("L12")));
     QSignalSpy info(model(), &NavtexModel::showInfo);
+    std::vector<QThread*> deliveredOn;
+    auto connection = QObject::connect(model(), &NavtexModel::parsingActiveChanged,
+                                       [&deliveredOn] { deliveredOn.push_back(QThread::currentThread()); });
     ASSERT_TRUE(model()->parseCoordsToUO());
     ASSERT_TRUE(ecs_test::waitUntil([] { return !model()->parsingActive(); }));
+    QObject::disconnect(connection);
+    ASSERT_EQ(deliveredOn.size(), 2u);
+    EXPECT_EQ(deliveredOn.back(), model()->thread());
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.first().first().toString(), "There are no recognized coordinates");
     EXPECT_TRUE(points().empty());
