@@ -48,6 +48,18 @@ Item {
                 return true
         return false
     }
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
     function inView(item) {
         var flick = Driver.item("dictionaryPage.themes")
         if (!flick)
@@ -115,13 +127,72 @@ Item {
                 }
                 break
             case 4:
+                // A press on the time's title sorts the oldest first, a second the newest first.
+                i = driver.findNamed(driver.visible("NavtexMessagesTable"), "columnTitle1")
+                if (i) {
+                    Driver.click(i)
+                    driver.next()
+                }
+                break
+            case 5:
+                if (driver.rows()[0] === "L07") {
+                    driver.check("sorted.ascending", driver.rows().join(","))
+                    Driver.click(driver.findNamed(driver.visible("NavtexMessagesTable"), "columnTitle1"))
+                    driver.next()
+                }
+                break
+            case 6:
+                i = driver.visible("navtexSubjectFilter")
+                if (driver.rows()[0] === "L22" && i) {
+                    Driver.click(i)
+                    driver.next()
+                }
+                break
+            case 7:
+                // The fifth subject, "Meteorological forecasts", chosen from the opened list.
+                i = driver.visible("navtexSubjectFilter")
+                if (i.popup.visible) {
+                    for (var k = 0; k < 5; ++k)
+                        Driver.keyClick(Qt.Key_Down)
+                    Driver.keyClick(Qt.Key_Return)
+                    driver.next()
+                } else if (driver.tries % 10 === 0) {
+                    Driver.click(i)
+                }
+                break
+            case 8:
+                i = driver.visible("navtexSubjectFilter")
+                if (driver.rows().join(",") === "L12" && !i.popup.visible) {
+                    driver.check("filtered", i.currentText + ":" + driver.rows().join(","))
+                    Driver.click(i)
+                    driver.next()
+                }
+                break
+            case 9:
+                i = driver.visible("navtexSubjectFilter")
+                if (i.popup.visible) {
+                    for (var u = 0; u < 5; ++u)
+                        Driver.keyClick(Qt.Key_Up)
+                    Driver.keyClick(Qt.Key_Return)
+                    driver.next()
+                } else if (driver.tries % 10 === 0) {
+                    Driver.click(i)
+                }
+                break
+            case 10:
+                if (driver.proxy().rowCount() === 6 && !driver.visible("navtexSubjectFilter").popup.visible) {
+                    driver.check("unfiltered", driver.visible("navtexSubjectFilter").currentText)
+                    driver.next()
+                }
+                break
+            case 11:
                 i = driver.rows().indexOf("L21")
                 if (i >= 0) {
                     driver.clickRow(i)
                     driver.next()
                 }
                 break
-            case 5:
+            case 12:
                 i = driver.visible("navtexMessageBody")
                 if (i) {
                     driver.check("body.has.area", i.text.indexOf("59-53.8N 010-40.0E") >= 0)
@@ -129,7 +200,7 @@ Item {
                     driver.next()
                 }
                 break
-            case 6:
+            case 13:
                 i = driver.visible("theme_Mariners Objects")
                 if (i && driver.visible("navtexWindow") && driver.inView(i)) {
                     driver.check("window.text", driver.visible("navtexEditText").text.indexOf("HYDROGRAPHIC SURVEY") >= 0)
@@ -137,7 +208,7 @@ Item {
                     driver.next()
                 }
                 break
-            case 7:
+            case 14:
                 i = driver.visible("class_Mariners Objects_Area")
                 if (i && driver.inView(i)) {
                     Driver.click(i)
@@ -148,14 +219,14 @@ Item {
                         Driver.click(theme)
                 }
                 break
-            case 8:
+            case 15:
                 i = driver.visible("manUpdEditPage")
                 if (i && driver.visible("editPage.save") && driver.visible("navtexCoordsToUO")) {
                     Driver.click(driver.visible("navtexCoordsToUO"))
                     driver.next()
                 }
                 break
-            case 9:
+            case 16:
                 i = driver.visible("manUpdEditPage")
                 if (i && i.points.length === 4) {
                     driver.check("points", i.points.length)
@@ -167,14 +238,14 @@ Item {
                     Driver.click(driver.visible("navtexCoordsToUO"))
                 }
                 break
-            case 10:
+            case 17:
                 if (ManualUpdatesObjectAttributesModel.availableAttributes.indexOf("Information") < 0) {
                     driver.check("information.added", true)
                     Driver.click(driver.visible("navtexInfoToUO"))
                     driver.next()
                 }
                 break
-            case 11:
+            case 18:
                 i = driver.visible("navtexWindowInfo")
                 if (i && driver.findText(i, "The user object has no information attribute")) {
                     driver.check("second.info", "The user object has no information attribute")
@@ -182,7 +253,7 @@ Item {
                     driver.next()
                 }
                 break
-            case 12:
+            case 19:
                 if (!driver.visible("manUpdEditPage")) {
                     Driver.click(driver.visible("navtexWindowClose"))
                     Driver.click(driver.visible("buttonSettings") || driver.visible("buttonMenu"))
@@ -191,7 +262,7 @@ Item {
                     Driver.click(driver.visible("editPage.save"))
                 }
                 break
-            case 13:
+            case 20:
                 i = driver.visible("settingsTile_NAVTEX")
                 if (i) {
                     Driver.click(i)
@@ -201,7 +272,7 @@ Item {
                     Driver.click(settings ? settings : driver.visible("buttonMenu"))
                 }
                 break
-            case 14:
+            case 21:
                 i = driver.visible("navtexFilterPage")
                 if (i && driver.visible("navtexSubject_I")) {
                     driver.check("filter.stations", driver.visible("navtexStation_X") !== null)
@@ -242,6 +313,13 @@ TEST_F(HostNavtexTest, ThePanelListsTheReceiversMessagesNewestFirst)
     EXPECT_EQ(host->check("list"), "L12,L21,L05,L03,L07");
     EXPECT_EQ(host->check("list.shot"), "true");
     EXPECT_TRUE(QFileInfo::exists(host->shot("navtex_list")));
+}
+
+TEST_F(HostNavtexTest, TitlesSortAndTheFilterBarFilters)
+{
+    EXPECT_EQ(host->check("sorted.ascending"), "L07,L03,L05,L21,L12,L22");
+    EXPECT_EQ(host->check("filtered"), "Meteorological forecasts:L12");
+    EXPECT_EQ(host->check("unfiltered"), "All");
 }
 
 TEST_F(HostNavtexTest, TheWarningReceivedAfterTheStartBringsItsNoticeAndRow)
