@@ -57,6 +57,12 @@
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
 #endif
+#if defined(ECS_HOST_HAS_NAVTEX) && __has_include("navtex/NavtexStandIn.h")
+#include <QDateTime>
+
+#include "navtex/NavtexStandIn.h"
+#define ECS_HOST_WITH_NAVTEX 1
+#endif
 #if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
 #include "radar/RadarStandIn.h"
 #define ECS_HOST_WITH_RADAR 1
@@ -369,6 +375,19 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kLogbook, logbook);
     }
 #endif
+#ifdef ECS_HOST_WITH_NAVTEX
+    if (isWanted("navtex")) {
+        auto navtex = std::make_shared<NavtexStandIn>(m_dispatcher, m_logger);
+        // The receiver's store lives under the configuration root; a new one starts with the
+        // project's sample messages.
+        const QString store = m_configRoot + "/navtex";
+        const bool fresh = !QFileInfo::exists(store);
+        if (navtex->open(store) && fresh) {
+            navtex->seedSamples();
+        }
+        m_interfaceManager->registerInterface(interface_ids::kNavtex, navtex);
+    }
+#endif
 #ifdef ECS_HOST_WITH_RADAR
     if (isWanted("radar")) {
         auto radar = std::make_shared<RadarStandIn>(m_dispatcher);
@@ -493,6 +512,23 @@ bool ModuleHost::start()
     if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
         radar->publishAll();
         radar->startTicking(std::chrono::microseconds(static_cast<int64_t>(m_options.radarReportMs * 1000)));
+    }
+#endif
+#ifdef ECS_HOST_WITH_NAVTEX
+    // A warning comes in a while after the start, as the receiver would deliver it; a store
+    // that received it on an earlier run drops the repeat.
+    if (std::dynamic_pointer_cast<NavtexStandIn>(module(interface_ids::kNavtex))) {
+        m_navtexTimer = std::make_unique<QTimer>();
+        m_navtexTimer->setSingleShot(true);
+        m_navtexTimer->setInterval(kNavtexArrivalMs);
+        QObject::connect(m_navtexTimer.get(), &QTimer::timeout, [this] {
+            if (auto navtex = std::dynamic_pointer_cast<NavtexStandIn>(module(interface_ids::kNavtex))) {
+                velmora::NavtexMessage message = NavtexStandIn::arrivalSample();
+                message.time = QDateTime::currentSecsSinceEpoch();
+                navtex->addMessage(std::move(message));
+            }
+        });
+        m_navtexTimer->start();
     }
 #endif
     startSensorSourcesWhenReady();
@@ -651,6 +687,9 @@ void ModuleHost::startSensorSources()
 
 void ModuleHost::stop()
 {
+    if (m_navtexTimer) {
+        m_navtexTimer->stop();
+    }
     if (m_sourcesTimer) {
         m_sourcesTimer->stop();
         QObject::disconnect(m_framesConnection);

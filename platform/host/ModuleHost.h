@@ -101,6 +101,9 @@ private:
     std::vector<std::shared_ptr<void>> m_keepAlive;
     std::unique_ptr<QTimer> m_sourcesTimer;
     std::unique_ptr<QTimer> m_driverTimer;
+    // Delivers the NAVTEX receiver's sample arrival this long after the start.
+    static constexpr int kNavtexArrivalMs = 30000;
+    std::unique_ptr<QTimer> m_navtexTimer;
     QMetaObject::Connection m_framesConnection;
     std::atomic<int> m_framesDrawn{0};
     mutable std::mutex m_exitMutex;

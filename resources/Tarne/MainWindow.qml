@@ -114,6 +114,14 @@ VLMWindow {
     function showBasementWidget(name, forceOpen) {
         basementArea.showBasementWidget(name, forceOpen === true)
     }
+    // The NAVTEX message beside the user chart's dictionary, the editor cleared for a new object.
+    function openUserChartFromNavtex() {
+        navtexWindow.open()
+        basementArea.showBasementWidget("ManualUpdateRoot", true)
+        var root = basementArea.pageItem("ManualUpdateRoot")
+        if (root)
+            root.openUserChartDictionary()
+    }
     function openComponentAsModal(component) {
         return modalLayer.open(component)
     }
@@ -576,7 +584,9 @@ VLMWindow {
         id: navtexWindow
         objectName: "navtexWindow"
         z: 950
-        anchors.centerIn: parent
+        // Beside the chart's centre, where the object being drawn lies.
+        x: parent.width - width - 20 * sdkView.sf
+        y: 60 * sdkView.sf
     }
     RadarOscWindow {
         id: radarOscWindow

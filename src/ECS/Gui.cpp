@@ -12,6 +12,7 @@
 
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
+#include "GUI/Navtex/NavtexModel.h"
 #include "GUI/Routes/RoutePrintModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
@@ -42,6 +43,7 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
     // The sensor processing hands received RRT sentences to it through the root.
     setRouteTransferClient(m_routeTransferModel);
+    m_navtexModel = createModel<NavtexModel>("NavtexModel", this);
     m_manualUpdates = createModel<ManualUpdates>("ManualUpdates", this);
     // The geometry-editing chart state hands the drawn points to its object editor.
     if (m_manualUpdates != nullptr) {
@@ -73,6 +75,9 @@ Gui::~Gui()
     m_manualUpdates = nullptr;
     delete m_routeTransferModel;
     m_routeTransferModel = nullptr;
+    // Its parse job is waited for while the root is still whole.
+    delete m_navtexModel;
+    m_navtexModel = nullptr;
     delete m_observationModel;
     m_observationModel = nullptr;
     // Its print jobs are waited for while the root is still whole.
@@ -98,7 +103,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     } else {
         ECS_LOG(ERROR) << "Failed create RoutesTransferModel";
     }
-    ECS_LOG(ERROR) << "Failed create NavtexModel";
+    if (m_navtexModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("NavtexModel"), m_navtexModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create NavtexModel";
+    }
     if (m_manualUpdates != nullptr) {
         m_manualUpdates->setQmlContext(engine->rootContext());
     } else {
@@ -155,6 +164,7 @@ void Gui::postInitialize()
     if (m_routeTransferModel != nullptr) {
         m_routeTransferModel->initialize();
     }
+    initializeModel("NavtexModel", m_navtexModel);
     if (m_manualUpdates != nullptr) {
         m_manualUpdates->initialize();
     }

@@ -82,6 +82,11 @@ Item {
             loader.visible = true
         }
     }
+    // The page shown under the name; null before it was first shown.
+    function pageItem(name) {
+        var loader = pageLoader(name)
+        return loader ? loader.item : null
+    }
     function hideBasement() {
         if (currentName.length > 0)
             leavePage(currentName)

@@ -84,7 +84,7 @@ Rectangle {
                 { name: "buttonObservation", icon: "Observation.png", tip: "OBSERVATION", page: "ObservationWidget" },
                 { name: "buttonHelp", icon: "Help.png", tip: "M_HELP", page: "Help" },
                 { name: "buttonTargets", icon: "Target.png", tip: "TARGETS_TABLE", page: "TargetsTableWidget" },
-                { name: "", icon: "", tip: "M_NAVTEX", page: "navtexWidget" },
+                { name: "buttonNavtex", icon: "", tip: "M_NAVTEX", page: "navtexWidget" },
                 { name: "buttonSettings", icon: "Settings.png", tip: "M_SETT", page: "Settings" }
             ]
 

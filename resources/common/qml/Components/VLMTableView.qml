@@ -41,6 +41,8 @@ Item {
     readonly property color selectedColor: styles ? styles.buttonPressed : "#9cc3e6"
 
     signal rowClicked(int row)
+    // A press on a column's title (not on its border).
+    signal headerClicked(int column)
 
     function defaultWidths() {
         var widths = []
@@ -129,6 +131,11 @@ Item {
                             color: table.textColor
                             font.pixelSize: 14 * table.sf
                             font.bold: true
+                        }
+                        MouseArea {
+                            objectName: "columnTitle" + index
+                            anchors.fill: parent
+                            onClicked: table.headerClicked(index)
                         }
                         // The column's right border, dragged to change its width.
                         MouseArea {

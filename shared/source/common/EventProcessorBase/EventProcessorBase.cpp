@@ -14,6 +14,7 @@
 #include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
+#include "GUI/Navtex/NavtexModel.h"
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
@@ -432,7 +433,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
     case 70:
         if (app != nullptr && app->GetGui() != nullptr) {
             app->GetGui()->addMessage(QObject::tr("NAVTEX message received"), 15);
-            // The NAVTEX model refreshes its headers here once it exists.
+            // A reset of a model that QML reads: on the GUI thread.
+            if (gui::NavtexModel* const navtex = app->GetGui()->m_navtexModel) {
+                utils::QueuedCall::post(navtex, [navtex] { navtex->refreshHeaders(); });
+            }
         }
         break;
     case 73: {
