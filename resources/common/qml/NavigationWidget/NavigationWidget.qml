@@ -480,7 +480,7 @@ Rectangle {
                     x: 2 * panel.sf
                     width: parent.width - 4 * panel.sf
                     elide: Text.ElideRight
-                    text: qsTr("WATER LEVEL")
+                    text: qsTr("WLPOST")
                     color: styles.textColor
                     font.pixelSize: 11 * panel.sf
                     font.bold: true
