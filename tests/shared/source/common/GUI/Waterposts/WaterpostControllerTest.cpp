@@ -81,27 +81,37 @@ protected:
 
     bool showPanel()
     {
-        QQuickWindow* main = window();
-        if (main == nullptr) {
-            return false;
-        }
-        QQmlComponent component(velmora::ecs::App::GetInstance()->getEngine(),
-                                QUrl("qrc:/common/qml/Waterposts/WaterpostsWidget.qml"));
-        // In the window's own context, where its pages find the style.
-        QObject* object = component.create(qmlContext(main));
-        panel = qobject_cast<QQuickItem*>(object);
-        if (panel == nullptr) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            delete object;
-            return false;
-        }
-        panel->setParent(main->contentItem());
-        panel->setParentItem(main->contentItem());
-        panel->setZ(1000);
-        panel->setSize(QSizeF(1000, 420));
-        ecs_test::settleItem(panel);
+        panel = showPage("qrc:/common/qml/Waterposts/WaterpostsWidget.qml");
         chart = qobject_cast<ChartDrawer*>(ecs_test::findQuickItem(panel, "waterpostChart"));
         return chart != nullptr;
+    }
+    static QQuickItem* showPage(const char* url)
+    {
+        QQuickWindow* main = window();
+        if (main == nullptr) {
+            return nullptr;
+        }
+        QQmlComponent component(velmora::ecs::App::GetInstance()->getEngine(), QUrl(url));
+        // In the window's own context, where its pages find the style.
+        QObject* object = component.create(qmlContext(main));
+        auto* page = qobject_cast<QQuickItem*>(object);
+        if (page == nullptr) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            delete object;
+            return nullptr;
+        }
+        page->setParent(main->contentItem());
+        page->setParentItem(main->contentItem());
+        page->setZ(1000);
+        page->setSize(QSizeF(1000, 420));
+        ecs_test::settleItem(page);
+        return page;
+    }
+    static void click(QQuickItem* item)
+    {
+        ecs_test::settleItem(item);
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     QString text(const char* name) const
     {
@@ -294,6 +304,60 @@ TEST_F(WaterpostControllerTest, ThePanelShowsThePostsTideAndTheRulerFollowsThePr
         }
     }
     EXPECT_GT(area, image.width() * image.height() / 40);
+
+    // A double click activates the second post, which the list marks.
+    QQuickItem* second = ecs_test::findQuickItem(panel, "waterpostRow1");
+    ASSERT_NE(second, nullptr);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, second->mapToScene(QPointF(20, second->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([] { return model()->activatedIndex() == 1; }));
+    EXPECT_TRUE(waitUntil([second] {
+        QQuickItem* name = ecs_test::findQuickItem(second, "waterpostName");
+        return name != nullptr && name->property("text").toString() == QString::fromUtf8("• Kvernes light");
+    }));
+    // Its first click selected it too.
+    EXPECT_EQ(model()->selectedPostName(), "Kvernes light");
+}
+
+TEST_F(WaterpostControllerTest, TheConnectionPageMasksThePasswordAndFollowsTheConnection)
+{
+    std::unique_ptr<QQuickItem> page(showPage("qrc:/common/qml/Settings/ZephraSettingsPages/Waterposts.qml"));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* password = ecs_test::findQuickItem(page.get(), "waterpostsPassword");
+    QQuickItem* eye = ecs_test::findQuickItem(page.get(), "waterpostsPasswordEye");
+    QQuickItem* button = ecs_test::findQuickItem(page.get(), "waterpostsConnectButton");
+    QQuickItem* login = ecs_test::findQuickItem(page.get(), "waterpostsLogin");
+    ASSERT_TRUE(password != nullptr && eye != nullptr && button != nullptr && login != nullptr);
+
+    EXPECT_EQ(password->property("echoMode").toInt(), 2); // TextInput.Password
+    click(eye);
+    EXPECT_TRUE(waitUntil([password] { return password->property("echoMode").toInt() == 0; }));
+    click(eye);
+    EXPECT_TRUE(waitUntil([password] { return password->property("echoMode").toInt() == 2; }));
+
+    // Nothing tells the model that the network is there: the button waits for it.
+    EXPECT_EQ(button->property("text").toString(), "Connect");
+    EXPECT_FALSE(button->property("enabled").toBool());
+    model()->setIsNetworkAvailable(true);
+    model()->setAddress(WaterpostsConsole::kAddress);
+    model()->setLogin(WaterpostsConsole::kLogin);
+    model()->setPassword(WaterpostsConsole::kPassword);
+    ASSERT_TRUE(waitUntil([button] { return button->property("enabled").toBool(); }));
+    EXPECT_TRUE(login->property("enabled").toBool());
+    click(button);
+    ASSERT_TRUE(waitUntil([] { return model()->waterpostsConnect(); }));
+    EXPECT_TRUE(waitUntil([button] { return button->property("text").toString() == "Disconnect"; }));
+    EXPECT_FALSE(login->property("enabled").toBool());
+    EXPECT_FALSE(password->property("enabled").toBool());
+    EXPECT_TRUE(waitUntil([&page] {
+        QQuickItem* info = ecs_test::findQuickItem(page.get(), "waterpostsInfo");
+        return info != nullptr && info->property("text").toString() == "Waterposts:connection established";
+    }));
+
+    click(button);
+    ASSERT_TRUE(waitUntil([] { return !model()->waterpostsConnect() && !model()->isWaterPostConnectionRunning(); }));
+    EXPECT_TRUE(waitUntil([button] { return button->property("text").toString() == "Connect"; }));
+    EXPECT_TRUE(login->property("enabled").toBool());
+    model()->setIsNetworkAvailable(false);
 }
 
 } // namespace
