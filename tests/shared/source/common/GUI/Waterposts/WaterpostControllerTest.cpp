@@ -157,6 +157,15 @@ TEST_F(WaterpostControllerTest, WithoutReadingsTheChartShowsTheLastDayHourByHour
     EXPECT_TRUE(waitUntil([this] { return text("waterpostCurrentValue") == "Current value: N/D"; }));
 }
 
+TEST_F(WaterpostControllerTest, BeforeItsFirstRebuildTheCurrentValueReadsZero)
+{
+    WaterpostController fresh(model());
+    EXPECT_EQ(fresh.dataUpdate(), "0.0");
+    EXPECT_EQ(fresh.rulerMoved(10), "N/D");
+    model()->setMarks({});
+    EXPECT_EQ(fresh.dataUpdate(), "N/D");
+}
+
 TEST_F(WaterpostControllerTest, LevelsAllBelowZeroTopTheScaleWithTheHighestOfThem)
 {
     model()->setMarks(readings(localSeconds(10, 8), 600, {-3.0, -2.4, -1.5, -2.0}));

@@ -3,11 +3,13 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Devices/ExternalDevices.h"
 #include "QmlWarnings.h"
 #include "QuickPageHelpers.h"
 #include "WaterpostsFixture.h"
@@ -261,6 +263,66 @@ TEST_F(WaterpostsModelTest, TheActivatedLevelIsAsReceivedAndTheChartsLevelsAreLe
         EXPECT_DOUBLE_EQ(chart[i].level, received[i].level - 2.05);
     }
     EXPECT_EQ(model()->currentDateTime(), QDateTime::fromSecsSinceEpoch(WaterpostsConsole::kSourceNow));
+}
+
+// The router hands the source's answers to the model on the GUI thread: the networking becomes
+// one of the console's external connections there.
+TEST_F(WaterpostsModelTest, TheSourcesAnswersReachTheModelOnTheGuiThread)
+{
+    auto* devices = velmora::ecs::App::GetInstance()->GetExternalDevices();
+    ASSERT_NE(devices, nullptr);
+    QStringList seen;
+    QObject listening;
+    QObject::connect(devices, &velmora::ecs::devices::ExternalDevices::externalNetworkConnectionOpened, &listening,
+                     [&seen](const QString& source) {
+                         seen << QString("opened %1 %2").arg(source).arg(QThread::currentThread() == qApp->thread());
+                     });
+    QObject::connect(devices, &velmora::ecs::devices::ExternalDevices::externalNetworkConnectionClosed, &listening,
+                     [&seen](const QString& source) {
+                         seen << QString("closed %1 %2").arg(source).arg(QThread::currentThread() == qApp->thread());
+                     });
+    QObject::connect(model(), &WaterpostsModel::loginChanged, &listening, [&seen](const QString&) {
+        seen << QString("login %1").arg(QThread::currentThread() == qApp->thread());
+    });
+    console->source.setNetworking(true);
+    console->source.setNetworking(false);
+    ASSERT_TRUE(console->settle());
+    EXPECT_EQ(seen, QStringList({"opened WaterpostsDevice 1", "closed WaterpostsDevice 1", "login 1"}));
+}
+
+// A double setter signals only for a change beyond the last bits of its magnitude; an index
+// outside the list changes nothing.
+TEST_F(WaterpostsModelTest, SettersSignalOnlyRealChangesAndOtherRowsChangeNothing)
+{
+    struct Case {
+        double from, to;
+        bool signalled;
+    };
+    const Case cases[] = {
+        {2.05, 2.05 * (1 + 1e-13), false}, {2.05, 2.05 * (1 + 1e-11), true},
+        {0.0, 0.0, false},                 {0.0, 1e-300, true},
+        {std::nan(""), std::nan(""), false}, {std::nan(""), 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        model()->setActivatedPostMarkLevel(c.from);
+        QSignalSpy changed(model(), &WaterpostsModel::activatedPostMarkLevelChanged);
+        model()->setActivatedPostMarkLevel(c.to);
+        EXPECT_EQ(changed.count(), c.signalled ? 1 : 0);
+    }
+    ASSERT_TRUE(console->connect());
+    model()->postSelected(1);
+    QSignalSpy selected(model(), &WaterpostsModel::selectedPostNameChanged);
+    QSignalSpy activated(model(), &WaterpostsModel::activatedIndexChanged);
+    for (int index : {-2, 3, 100}) {
+        model()->postSelected(index);
+        model()->postActivated(index);
+    }
+    model()->postActivated(-1);
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_EQ(model()->selectedPostName(), "Kvernes light");
+    EXPECT_TRUE(model()->isRefreshTimerActive());
 }
 
 TEST_F(WaterpostsModelTest, ARefreshWithAnEmptyIdSendsNothing)
