@@ -381,6 +381,7 @@ TEST_F(WaterpostsModelTest, TheNavigationPanelShowsNoDataThenTheActivatedPost)
     const QString expected = QString::number(1.25, 'f', 2) + "/" + QString::number(1.25 + level, 'f', 1) + "\nTarnvik pier";
     EXPECT_TRUE(waitUntil([line, &expected] { return line->property("shownText").toString() == expected; }))
         << line->property("shownText").toString().toStdString() << " != " << expected.toStdString();
+    ecs_test::saveScreenshot(window, "waterpost_navigation_line");
 
     // A post of unknown altitude shows no data.
     model()->setActivatedPostAlt(std::nan(""));
