@@ -82,6 +82,8 @@ public:
     // The host's ECS_SYSTEM_ROOT; a test may put the console's programs there before start().
     QString systemRoot() const { return m_root.path() + "/system"; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
+    // Everything the host wrote so far, its warnings included.
+    QString output() const { return m_output; }
     void stop()
     {
         if (m_process.state() != QProcess::NotRunning) {

@@ -18,6 +18,8 @@ Rectangle {
     readonly property var ownShip: sdkView.ownShip
     // The echo sounder's depth in the reference chosen here or on the echogram.
     readonly property var echo: typeof EchoSounderDiagramModel !== "undefined" ? EchoSounderDiagramModel : null
+    // The activated water-level post, where a water-level model is published.
+    readonly property var waterposts: typeof WaterpostsModel !== "undefined" ? WaterpostsModel : null
     readonly property var depthReferences: [qsTr("Waterline"), qsTr("Transducer"), qsTr("Keel")]
     readonly property real sf: sdkView.sf
     // The page's rows (0 COG ... 9 DISTANCE) and the model's row of each; -1: none.
@@ -438,6 +440,110 @@ Rectangle {
                         color: styles.textColor
                         font.pixelSize: 10 * panel.sf
                     }
+                }
+            }
+        }
+        // The activated water-level post: its altitude (the decimals smaller), "/", the level it
+        // measures above the altitude's datum, and its name below; "N/D" without one.
+        Item {
+            id: waterLevel
+            objectName: "navWaterLevel"
+            width: column.width
+            height: 40 * panel.sf
+            property bool noData: true
+            property string altitudeWhole: ""
+            property string altitudeDecimals: ""
+            property string levelText: ""
+            property string postName: ""
+            readonly property string shownText: noData ? qsTr("N/D")
+                                                       : altitudeWhole + altitudeDecimals + "/" + levelText + "\n" + postName
+            function refresh() {
+                var model = panel.waterposts
+                var name = model ? String(model.activatedPostName) : ""
+                var altitude = model ? Number(model.activatedPostAlt) : NaN
+                noData = name.length === 0 || isNaN(altitude)
+                if (noData)
+                    return
+                var fixed = altitude.toFixed(2)
+                altitudeWhole = fixed.slice(0, fixed.length - 3)
+                altitudeDecimals = fixed.slice(fixed.length - 3)
+                var level = Number(model.activatedPostMarkLevel)
+                levelText = isNaN(level) ? " - " : (altitude + level).toFixed(1)
+                postName = name
+            }
+            Component.onCompleted: refresh()
+            onVisibleChanged: if (visible) refresh()
+            Connections {
+                target: panel.waterposts
+                ignoreUnknownSignals: true
+                function onActivatedPostNameChanged() { waterLevel.refresh() }
+                function onActivatedPostAltChanged() { waterLevel.refresh() }
+                function onActivatedPostMarkLevelChanged() { waterLevel.refresh() }
+            }
+            Rectangle {
+                id: waterLevelLabel
+                x: panel.reverseData ? parent.width - width : 0
+                width: Math.round(parent.width * 0.36)
+                height: parent.height - 2 * panel.sf
+                color: "transparent"
+                Text {
+                    y: 2 * panel.sf
+                    x: 2 * panel.sf
+                    width: parent.width - 4 * panel.sf
+                    elide: Text.ElideRight
+                    text: qsTr("WLPOST")
+                    color: styles.textColor
+                    font.pixelSize: 11 * panel.sf
+                    font.bold: true
+                }
+            }
+            Item {
+                anchors.left: panel.reverseData ? parent.left : waterLevelLabel.right
+                anchors.right: panel.reverseData ? waterLevelLabel.left : parent.right
+                height: waterLevelLabel.height
+                Text {
+                    objectName: "waterLevelNoData"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 4 * panel.sf
+                    visible: waterLevel.noData
+                    text: qsTr("N/D")
+                    color: styles.textColor
+                    font.pixelSize: 16 * panel.sf
+                }
+                Row {
+                    id: waterLevelValues
+                    objectName: "waterLevelValues"
+                    x: 4 * panel.sf
+                    y: 2 * panel.sf
+                    visible: !waterLevel.noData
+                    Text {
+                        text: waterLevel.altitudeWhole
+                        color: styles.textColor
+                        font.pixelSize: 16 * panel.sf
+                    }
+                    Text {
+                        anchors.baseline: parent.children[0].baseline
+                        text: waterLevel.altitudeDecimals
+                        color: styles.textColor
+                        font.pixelSize: 11 * panel.sf
+                    }
+                    Text {
+                        anchors.baseline: parent.children[0].baseline
+                        text: "/" + waterLevel.levelText
+                        color: styles.textColor
+                        font.pixelSize: 16 * panel.sf
+                    }
+                }
+                Text {
+                    objectName: "waterLevelPostName"
+                    anchors.top: waterLevelValues.bottom
+                    x: 4 * panel.sf
+                    width: parent.width - 8 * panel.sf
+                    elide: Text.ElideRight
+                    visible: !waterLevel.noData
+                    text: waterLevel.postName
+                    color: styles.textColor
+                    font.pixelSize: 10 * panel.sf
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include <filesystem>
+#include <functional>
 #include <typeinfo>
 
 #include "AisMessagesModel.h"
@@ -21,6 +22,7 @@
 #include "GUI/SAR/SARModel.h"
 #include "GUI/Settings/SensorsListModel.h"
 #include "GUI/Status/SystemStatusModel.h"
+#include "GUI/Waterposts/waterpostsmodel.h"
 #include "NavData/CertificatesWatcher.h"
 #include "Sensors/Sensors.h"
 #include "Voyage/Routes.h"
@@ -59,6 +61,19 @@ bool strictUnpack(const std::any& payload, T& out)
     }
 }
 
+// The water-level model, when a root made one, takes the source's answers on its own (GUI)
+// thread, each with its own copy of the payload.
+void postToWaterposts(App* app, std::function<void(gui::WaterpostsModel*)> call)
+{
+    gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+    gui::WaterpostsModel* const model = gui != nullptr ? gui->m_waterpostsModel : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    // Dropped, should the model be gone before its turn.
+    utils::QueuedCall::post(model, [model, call = std::move(call)] { call(model); });
+}
+
 } // namespace
 
 void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentity& sender, const std::any& payload)
@@ -70,6 +85,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, credentials)) {
             return;
         }
+        postToWaterposts(app, [credentials](gui::WaterpostsModel* model) { model->setCredentials(credentials); });
         break;
     }
     case 7: {
@@ -77,6 +93,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, posts)) {
             return;
         }
+        postToWaterposts(app, [posts](gui::WaterpostsModel* model) { model->setPosts(posts); });
         break;
     }
     case 8: {
@@ -84,6 +101,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         if (!can_any_cast(payload, marks)) {
             return;
         }
+        postToWaterposts(app, [marks](gui::WaterpostsModel* model) { model->setWaterMarks(marks); });
         break;
     }
     case 9: {
@@ -92,6 +110,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
+        postToWaterposts(app, [status](gui::WaterpostsModel* model) { model->connectionStatusChanged(status); });
         break;
     }
     case 10: {
@@ -100,6 +119,7 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error, eventId: " << id;
             return;
         }
+        postToWaterposts(app, [networking](gui::WaterpostsModel* model) { model->networkingStatusChanged(networking); });
         break;
     }
     case 11: {

@@ -71,6 +71,8 @@
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/Shortcuts/ShortcutsModel.h"
 #include "GUI/StandardDisplay.h"
+#include "GUI/Waterposts/WaterpostController.h"
+#include "GUI/Waterposts/waterpostsmodel.h"
 #include "Devices/ExternalDevices.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -431,6 +433,43 @@ void GuiBase::publishModels()
     publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", m_docsModel, "Failed create documentation model");
     publish(context, "AisMessagesModel", m_aisMessagesModel, "Failed create AisMessagesModel");
+    publishWaterpostsModels();
+}
+
+bool GuiBase::createWaterpostsModels(utils::TimeSource* time)
+{
+    if (m_waterpostsModel == nullptr) {
+        m_waterpostsModel = createModel<WaterpostsModel>("WaterpostsModel", this, time);
+    }
+    if (m_waterpostsModel == nullptr) {
+        ECS_LOG(ERROR) << "Failed create WaterpostsModel";
+        return false;
+    }
+    if (m_waterpostController == nullptr) {
+        m_waterpostController = createModel<WaterpostController>("WaterpostController", m_waterpostsModel, this, time);
+    }
+    if (m_waterpostController == nullptr) {
+        ECS_LOG(ERROR) << "Failed create WaterpostController";
+        return false;
+    }
+    if (m_engine != nullptr) {
+        publishWaterpostsModels();
+    }
+    return true;
+}
+
+void GuiBase::publishWaterpostsModels()
+{
+    // Only a root that made them publishes them; the pages bind to the names when present.
+    if (m_engine == nullptr || m_engine->rootContext() == nullptr) {
+        return;
+    }
+    if (m_waterpostsModel != nullptr) {
+        m_engine->rootContext()->setContextProperty(QStringLiteral("WaterpostsModel"), m_waterpostsModel);
+    }
+    if (m_waterpostController != nullptr) {
+        m_engine->rootContext()->setContextProperty(QStringLiteral("WaterpostsController"), m_waterpostController);
+    }
 }
 
 void GuiBase::postInitialize()
@@ -450,6 +489,7 @@ void GuiBase::postInitialize()
     if (m_objInfoTreeModel != nullptr) {
         m_objInfoTreeModel->initialize(m_objInfoTableModel);
     }
+    initializeModel("WaterpostsModel", m_waterpostsModel);
     initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
     initializeModel("CommonModel", m_commonModel);
     initializeModel("AlertModel", m_alertModel);

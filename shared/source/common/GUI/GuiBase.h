@@ -26,6 +26,10 @@ class ISDKScene;
 class AisMessagesModel;
 class IPointsOfInterestsModel;
 
+namespace velmora::ecs::utils {
+class TimeSource;
+} // namespace velmora::ecs::utils
+
 namespace velmora::ecs {
 class ITimeSettingClient;
 class IRouteTransferClient;
@@ -95,6 +99,7 @@ class ShortcutsManager;
 class ManualUpdates;
 class RoutePrintModel;
 class WaterpostsModel;
+class WaterpostController;
 class SyncModel;
 class DeviceNodesSettings;
 
@@ -127,6 +132,12 @@ public:
     virtual bool deactivateSTDDisplay();
     virtual bool initializeWindow(QQmlApplicationEngine* engine) = 0;
     virtual void shutdown();
+    // The water-level posts model and its chart controller, which the console does not make:
+    // created as children of the root, published once there is an engine (before the main
+    // window loads when called before initialize) and initialised in postInitialize. `time`
+    // (the system's when null) drives their refresh and clock and must outlive them. Called
+    // before the dispatcher's events 6 to 10 may arrive. False when a creation failed.
+    bool createWaterpostsModels(utils::TimeSource* time = nullptr);
 
     // Main window and chart scenes; null when the engine, the window or the item is missing.
     QQuickWindow* getQuickWindow(unsigned index) const;
@@ -232,6 +243,8 @@ public:
     RoutePrintModel* m_routePrintModel = nullptr;
     // Read by other components; no code of this module fills them.
     WaterpostsModel* m_waterpostsModel = nullptr;
+    // Made only by createWaterpostsModels(), with the model.
+    WaterpostController* m_waterpostController = nullptr;
     SyncModel* m_syncModel = nullptr;
     IPointsOfInterestsModel* m_pointsOfInterestsModel = nullptr;
     DeviceNodesSettings* m_deviceNodesSettings = nullptr;
@@ -340,6 +353,7 @@ private:
     void onBrightnessQueryFinished();
     double currentPaletteBrightness(bool* ok) const;
     void publishModels();
+    void publishWaterpostsModels();
     // Runs `call` on this object's thread: at once when already there, else queued.
     void runOnGuiThread(std::function<void()> call);
 

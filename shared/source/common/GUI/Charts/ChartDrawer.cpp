@@ -242,7 +242,8 @@ void ChartDrawer::paint(QPainter* painter)
         axisLineY = m_axisX->width() / 2;
         break;
     case ChartAxis::CUSTOM:
-        axisLineY = py(m_horizontalAxisY);
+        // An empty vertical interval has no scale to place the axis by: it lies on the bottom edge.
+        axisLineY = m_maxY > m_minY ? py(m_horizontalAxisY) : (h - 1) - m_axisX->width() / 2;
         break;
     }
     double axisLineX = 0.0;
@@ -257,7 +258,8 @@ void ChartDrawer::paint(QPainter* painter)
         axisLineX = w - m_axisY->width() / 2;
         break;
     case ChartAxis::CUSTOM:
-        axisLineX = px(m_verticalAxisX);
+        // Likewise on the left edge for an empty horizontal interval.
+        axisLineX = m_maxX > m_minX ? px(m_verticalAxisX) : m_axisY->width() / 2;
         break;
     }
 

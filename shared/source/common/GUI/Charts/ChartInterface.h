@@ -28,6 +28,14 @@ public:
     double maxX() const { return m_maxX; }
     double minY() const { return m_minY; }
     double maxY() const { return m_maxY; }
+    double stepX() const { return m_stepX; }
+    double stepY() const { return m_stepY; }
+    double originX() const { return m_originX; }
+    double originY() const { return m_originY; }
+    bool normalStartX() const { return m_normalStartX; }
+    bool normalStartY() const { return m_normalStartY; }
+    double verticalAxisX() const { return m_verticalAxisX; }
+    double horizontalAxisY() const { return m_horizontalAxisY; }
     const ChartSeriesList& pointLists() const { return m_pointLists; }
     const QStringList& labelsX() const { return m_labelsX; }
     const QStringList& labelsY() const { return m_labelsY; }

@@ -230,6 +230,28 @@ TEST_F(ChartDrawerTest, GridLinesFollowTheVisibleAxesTicks)
     EXPECT_EQ(image.pixelColor(5, 39), QColor(Qt::darkGray));
 }
 
+// An interval whose maximum equals its minimum gives no scale to place a custom axis by: the
+// horizontal axis then lies on the bottom edge, the vertical one on the left edge.
+TEST_F(ChartDrawerTest, CustomAxesOfAnEmptyIntervalLieOnTheEdges)
+{
+    drawer.setIntervalY(3, 3);
+    QImage image = render();
+    EXPECT_EQ(image.pixelColor(5, 99), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(150, 99), QColor(Qt::green));
+    // Only its ticks rise above it.
+    EXPECT_EQ(count(image, QRect(0, 0, 170, 96), Qt::green), 0);
+    EXPECT_EQ(image.pixelColor(180, 5), QColor(Qt::magenta));
+    // Nothing of the series without a vertical scale.
+    EXPECT_EQ(count(image, image.rect(), Qt::red), 0);
+
+    drawer.setIntervalX(4, 4);
+    image = render();
+    EXPECT_EQ(image.pixelColor(0, 5), QColor(Qt::magenta));
+    EXPECT_EQ(image.pixelColor(0, 60), QColor(Qt::magenta));
+    EXPECT_EQ(count(image, QRect(2, 0, 198, 98), Qt::magenta), 0);
+    EXPECT_EQ(image.pixelColor(150, 99), QColor(Qt::green));
+}
+
 TEST_F(ChartDrawerTest, FirstTickFromTheGradationOrigin)
 {
     struct Case {
