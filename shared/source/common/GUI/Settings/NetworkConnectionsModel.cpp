@@ -587,6 +587,9 @@ void NetworkConnectionsModel::updateIp4Settings(const ConnectionSettings::Ptr& s
     }
     ipv4->setMethod(m_editConnectionIp4MethodIndex == 0 ? NetworkManager::Ipv4Setting::Automatic
                                                         : NetworkManager::Ipv4Setting::Manual);
+    // Also with DHCP: a new profile is stored with its IPv4 method only when the setting counts
+    // as initialised; a stored one keeps its addresses, gateway and servers.
+    ipv4->setInitialized(true);
     if (m_editConnectionIp4MethodIndex != 1) {
         return;
     }
