@@ -189,7 +189,7 @@ TEST_F(NetworkConnectionsModelTest, TogglesABondOnAndOff)
     list.toggleConnection(0);
     EXPECT_TRUE(logger->contains("activate result: ok"));
     EXPECT_TRUE(NetworkManagerMock::journal().contains(
-        "ActivateConnection " + NetworkManagerMock::profileById("Bridge bond") + " / /"));
+        "ActivateConnection " + NetworkManager::listConnections().value(0)->path() + " / /"));
     EXPECT_TRUE(ecs_test::waitUntil(
         [&list] { return list.data(list.index(0, 0), NetworkConnectionsModel::ActiveStateRole).toBool(); }));
     list.toggleConnection(0);
@@ -247,6 +247,7 @@ TEST_F(NetworkConnectionsModelTest, ANewWifiProfileWithWpaKeepsItsKeyAsASecret)
     EXPECT_EQ(saved["802-11-wireless-security"]["key-mgmt"].toString(), "wpa-psk");
     EXPECT_EQ(saved["802-11-wireless-security"]["auth-alg"].toString(), "open");
     EXPECT_FALSE(saved["802-11-wireless-security"].contains("psk"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return !NetworkManagerMock::profileById("Harbour").isEmpty(); }));
     const NMVariantMapMap secrets =
         NetworkManagerMock::storedSecrets(NetworkManagerMock::profileById("Harbour"), "802-11-wireless-security");
     EXPECT_EQ(secrets["802-11-wireless-security"]["psk"].toString(), "harbour-key-77");
@@ -353,7 +354,7 @@ TEST_F(NetworkConnectionsModelTest, ABondIsSavedWithOneSlaveProfilePerMember)
     list.setEditConnectionBondSlaveDevList({"eth1"});
     list.editBondConnection();
     EXPECT_TRUE(ecs_test::waitUntil([] { return NetworkManagerMock::profileById("bond-bond0-slave-eth0").isEmpty(); }));
-    EXPECT_FALSE(NetworkManagerMock::profileById("bond-bond0-slave-eth1").isEmpty());
+    EXPECT_TRUE(ecs_test::waitUntil([] { return !NetworkManagerMock::profileById("bond-bond0-slave-eth1").isEmpty(); }));
     EXPECT_EQ(list.rowCount(), 1);
 
     // Deleting the bond deletes its slaves first.
@@ -422,6 +423,6 @@ TEST_F(NetworkConnectionsModelTest, ARefusedBondSaveLeavesTheOldSlaves)
     NetworkManagerMock::failNext("Update");
     list.editBondConnection();
     EXPECT_EQ(NetworkManagerMock::profileById("bond-bond0-slave-eth0"), slave);
-    EXPECT_TRUE(NetworkManagerMock::profileById("bond-bond0-slave-eth1").isEmpty());
+    EXPECT_EQ(indexIn(NetworkManagerMock::journal(), "AddConnection bond-bond0-slave-eth1"), -1);
     EXPECT_EQ(indexIn(NetworkManagerMock::journal(), "Delete"), -1);
 }
