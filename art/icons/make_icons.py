@@ -269,6 +269,36 @@ def svg_text(body):
             % body)
 
 
+# Wi-Fi strength images of the access-point list, per palette and for a normal and a
+# highlighted entry: one to three arcs by strength, with a padlock for a protected network.
+WIFI_PALETTES = {
+    'DAY': {'Normal': ('#1C2631', '#B8C0C8'), 'Highlight': ('#FFFFFF', '#7FA7D0')},
+    'DUSK': {'Normal': ('#CFD6DE', '#56606B'), 'Highlight': ('#FFFFFF', '#8FB3D6')},
+    'NIGHT': {'Normal': ('#8A6F52', '#3A3026'), 'Highlight': ('#D8B890', '#6B5236')},
+}
+
+
+def wifi_image(bars, locked, ink, faint):
+    arcs = ['M26 44 A8 8 0 0 1 38 44', 'M18 36 A19 19 0 0 1 46 36', 'M10 28 A30 30 0 0 1 54 28']
+    body = '<circle cx="32" cy="50" r="4" fill="%s"/>' % ink
+    for i, arc in enumerate(arcs):
+        colour = ink if i < bars else faint
+        body += ('<path d="%s" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>' % (arc, colour))
+    if locked:
+        body += ('<rect x="44" y="44" width="16" height="14" rx="2" fill="%s"/>'
+                 '<path d="M47 44 L47 40 A5 5 0 0 1 57 40 L57 44" fill="none" stroke="%s" stroke-width="2.5"/>'
+                 % (ink, ink))
+    return body
+
+
+def wifi_images(ink, faint):
+    images = {}
+    for name, bars in (('wifi_full', 3), ('wifi_middle', 2), ('wifi_low', 1)):
+        images[name] = wifi_image(bars, False, ink, faint)
+        images['lock_' + name] = wifi_image(bars, True, ink, faint)
+    return images
+
+
 def svg(name):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
             % GLYPHS[name])
@@ -316,6 +346,16 @@ def main():
             with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
                 out.write(svg_text(body))
             jobs.append((os.path.join('CursorIcons', palette, name), os.path.join(png_dir, name + '.png')))
+    for palette, looks in WIFI_PALETTES.items():
+        for look, (ink, faint) in looks.items():
+            svg_dir = os.path.join(SVG_DIR, 'wifi', palette, look)
+            png_dir = os.path.join(ROOT, 'resources/common/images/Settings/wifi', palette, look)
+            os.makedirs(svg_dir, exist_ok=True)
+            os.makedirs(png_dir, exist_ok=True)
+            for name, body in sorted(wifi_images(ink, faint).items()):
+                with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
+                    out.write(svg_text(body))
+                jobs.append((os.path.join('wifi', palette, look, name), os.path.join(png_dir, name + '.png')))
     for name, target in jobs:
         subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
     icons_dir = os.path.join(ROOT, 'resources/common/icons')

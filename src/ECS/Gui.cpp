@@ -14,6 +14,7 @@
 #include "GUI/ManualUpdates/ManualUpdates.h"
 #include "GUI/Navtex/NavtexModel.h"
 #include "GUI/Routes/RoutePrintModel.h"
+#include "GUI/Settings/AccessPointModel.h"
 #include "GUI/Routes/RouteTransferModel.h"
 #include "GUI/Settings/ObservationModel.h"
 #include "GUI/Settings/SensorsListModel.h"
@@ -33,6 +34,7 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     // The edition's objects, in this order: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ShortcutsManager ("shortcuts.json" with the edition's
     // handler builder), ManualUpdates, RoutePrintModel. Each joins here with its subsystem.
+    m_accessPointModel = createModel<AccessPointModel>("AccessPointModel", this);
     m_observationModel = new (std::nothrow) ObservationModel(this);
     // The line-of-position chart state hands its clicks to it through the root.
     setObservationClient(m_observationModel);
@@ -92,7 +94,11 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
         return false;
     }
     // The edition's models, in publication order; each is null until its subsystem exists.
-    ECS_LOG(ERROR) << "Failed create network AccessPointModel";
+    if (m_accessPointModel != nullptr) {
+        engine->rootContext()->setContextProperty(QStringLiteral("AccessPointModel"), m_accessPointModel);
+    } else {
+        ECS_LOG(ERROR) << "Failed create network AccessPointModel";
+    }
     if (m_observationModel != nullptr) {
         engine->rootContext()->setContextProperty(QStringLiteral("ObservationModel"), m_observationModel);
     } else {
@@ -158,6 +164,7 @@ void Gui::postInitialize()
 {
     // The edition's models initialise first: AccessPointModel, ObservationModel,
     // RouteTransferModel, NavtexModel, ManualUpdates, RoutePrintModel.
+    initializeModel("AccessPointModel", m_accessPointModel);
     if (m_observationModel != nullptr) {
         m_observationModel->initialize();
     }

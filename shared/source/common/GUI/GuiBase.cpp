@@ -38,6 +38,9 @@
 #include "GUI/Settings/BackupModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
 #include "GUI/Settings/Licenses.h"
+#include "GUI/Settings/NetworkConnectionsModel.h"
+#include "GUI/Settings/NetworkDevicesModel.h"
+#include "GUI/Settings/VncModel.h"
 #include "GUI/Settings/LoggerModel/LoggerModel.h"
 #include "GUI/Settings/SystemInfoModel.h"
 #include "GUI/Settings/TimeSettingModel.h"
@@ -154,7 +157,9 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // place as a comment and their pointer null.
     m_settingsModel = createModel<SettingsModel>("SettingsModel", this);
     m_alertModel = createModel<AlertModel>("AlertModel", this);
-    // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
+    // 3 VirtualKeyboardModel
+    m_networkDevicesModel = createModel<NetworkDevicesModel>("NetworkDevicesModel", this);
+    m_networkConnectionsModel = createModel<NetworkConnectionsModel>("NetworkConnectionsModel", this);
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
     m_routesEditModel = createModel<RoutesEditModel>("RoutesEditModel", this);
@@ -222,7 +227,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
     // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
     m_radarRecordModel = createModel<RadarRecordModel>("RadarRecordModel", this);
-    // 39 VncModel
+    m_vncModel = createModel<VncModel>("VncModel", this);
     m_shortcutsModel = createModel<ShortcutsModel>("ShortcutsModel", this);
     m_tableViewManager = createModel<TableViewManager>("TableViewManager", this);
     m_docsModel = createModel<DocsModel>("DocsModel", this);
@@ -363,8 +368,8 @@ void GuiBase::publishModels()
     }
     publish(context, "AlertModel", m_alertModel, "Failed create AlertModel");
     publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
-    publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");
-    publish(context, "NetworkConnModel", nullptr, "Failed create network NetworkConnModel");
+    publish(context, "NetworkDevicesModel", m_networkDevicesModel, "Failed create network NetworkDevicesModel");
+    publish(context, "NetworkConnModel", m_networkConnectionsModel, "Failed create network NetworkConnModel");
     publish(context, "LicensesModel", m_licenses, "Failed create LicensesModel");
     publish(context, "CommonModel", m_commonModel, "Failed create CommonModel");
     // RoutesEditModel, then its "RoutesEventModel" and "RoutesHazardsModel".
@@ -426,7 +431,7 @@ void GuiBase::publishModels()
     publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
     publish(context, "windModel", nullptr, "Failed create wind Qml Model");
-    publish(context, "VncModel", nullptr, "Failed create VncModel");
+    publish(context, "VncModel", m_vncModel, "Failed create VncModel");
     publish(context, "ShortcutsModel", m_shortcutsModel, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
     publish(context, "TableViewManager", m_tableViewManager, "Failed create TableViewManager");
@@ -491,6 +496,8 @@ void GuiBase::postInitialize()
     }
     initializeModel("WaterpostsModel", m_waterpostsModel);
     initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
+    initializeModel("NetworkDevicesModel", m_networkDevicesModel);
+    initializeModel("NetworkConnectionsModel", m_networkConnectionsModel);
     initializeModel("CommonModel", m_commonModel);
     initializeModel("AlertModel", m_alertModel);
     initializeModel("SencWidgetModel", m_sencWidgetModel);
