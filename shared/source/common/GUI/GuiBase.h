@@ -232,8 +232,9 @@ public:
     RoutePrintModel* m_routePrintModel = nullptr;
     // Read by other components; no code of this module fills them.
     WaterpostsModel* m_waterpostsModel = nullptr;
-    SyncModel* m_syncModel = nullptr;
     IPointsOfInterestsModel* m_pointsOfInterestsModel = nullptr;
+    // The workstation list and the synchronisation, read by the role handler and the router.
+    SyncModel* m_syncModel = nullptr;
     DeviceNodesSettings* m_deviceNodesSettings = nullptr;
     // The AIS text-message model of another module, reached through the GUI root.
     AisMessagesModel* m_aisMessagesModel = nullptr;
