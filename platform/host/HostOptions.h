@@ -10,7 +10,7 @@ namespace platform {
 
 struct HostOptions {
     // Module names to leave unregistered: logger, dispatcher, chart-engine, app-settings,
-    // alert-manager, markers, routes, sensors, sync, logbook, navtex, radar.
+    // alert-manager, markers, routes, sensors, sync, logbook, navtex, radar, bridge.
     std::set<std::string> without;
     QString configRoot;       // empty: a temporary directory
     QString scenario;         // simulated voyage fed through the sensor manager
@@ -28,6 +28,8 @@ struct HostOptions {
     QStringList linkPeers;    // "<SFI>=<socket>": stations in other processes, reached over their sockets
     QString driver;           // a QML file created in the main window's context once it is shown
     double radarReportMs = 1000; // the radar module's monitoring rounds; 0 as fast as it can
+    int bridgePeers = 1;                   // other consoles on the bridge: "WS2", "WS3", ...
+    double bridgeMasterAfterSeconds = 3.0; // this console becomes master then; negative: never
 };
 
 } // namespace platform

@@ -67,6 +67,15 @@
 #include "radar/RadarStandIn.h"
 #define ECS_HOST_WITH_RADAR 1
 #endif
+#if defined(ECS_HOST_HAS_BRIDGE) && __has_include("bridge/BridgeStandIn.h")
+#include "bridge/BridgeControl.h"
+#include "bridge/BridgeStandIn.h"
+#define ECS_HOST_WITH_BRIDGE 1
+#endif
+#if defined(ECS_HOST_HAS_SYNC) && __has_include("sync/SyncStandIn.h")
+#include "sync/SyncStandIn.h"
+#define ECS_HOST_WITH_SYNC 1
+#endif
 
 namespace platform {
 
@@ -107,7 +116,8 @@ const std::set<std::string>& ModuleHost::moduleNames()
 {
     static const std::set<std::string> names{"logger",  "dispatcher", "chart-engine", "app-settings",
                                              "alert-manager", "markers", "routes", "sensors",
-                                             "sync",    "logbook",    "navtex",       "radar"};
+                                             "sync",    "logbook",    "navtex",       "radar",
+                                             "bridge"};
     return names;
 }
 
@@ -186,6 +196,18 @@ HostOptions ModuleHost::parseArguments(const QStringList& arguments, QString* er
             options.radarReportMs = value().toDouble(&ok);
             if (!ok || !(options.radarReportMs >= 0)) {
                 fail("--radar-reports-every needs milliseconds, 0 or more");
+            }
+        } else if (arg == "--bridge-peers") {
+            bool ok = false;
+            options.bridgePeers = value().toInt(&ok);
+            if (!ok || options.bridgePeers < 0 || options.bridgePeers > 15) {
+                fail("--bridge-peers needs a number of other consoles, 0 to 15");
+            }
+        } else if (arg == "--bridge-master-after") {
+            bool ok = false;
+            options.bridgeMasterAfterSeconds = value().toDouble(&ok);
+            if (!ok) {
+                fail("--bridge-master-after needs seconds (negative: never)");
             }
         } else if (arg == "--publish-plugin-ready") {
             options.publishPluginReady = true;
@@ -432,6 +454,20 @@ void ModuleHost::createStandIns()
         m_interfaceManager->registerInterface(interface_ids::kRadar, radar);
     }
 #endif
+#ifdef ECS_HOST_WITH_BRIDGE
+    if (isWanted("bridge")) {
+        auto bridge = std::make_shared<BridgeStandIn>(m_dispatcher);
+        bridge->listen();
+        m_interfaceManager->registerInterface(interface_ids::kBridge, bridge);
+    }
+#endif
+#ifdef ECS_HOST_WITH_SYNC
+    if (isWanted("sync")) {
+        auto sync = std::make_shared<SyncStandIn>(m_dispatcher);
+        sync->listen();
+        m_interfaceManager->registerInterface(interface_ids::kSynchronization, sync);
+    }
+#endif
 }
 
 void ModuleHost::installStockPresets()
@@ -531,6 +567,31 @@ bool ModuleHost::start()
         m_navtexTimer->start();
     }
 #endif
+#ifdef ECS_HOST_WITH_BRIDGE
+    // The bridge of a console: the other consoles beat every two seconds, and this console is
+    // made master a while after it has started unless the options say otherwise.
+    if (auto bridge = std::dynamic_pointer_cast<BridgeStandIn>(module(interface_ids::kBridge))) {
+        for (int peer = 0; peer < m_options.bridgePeers; ++peer) {
+            NodeInfo node;
+            node.id = "ws" + std::to_string(peer + 2);
+            node.sfi = "EC000" + std::to_string(peer + 2);
+            node.name = L"WS" + std::to_wstring(peer + 2);
+            node.location = peer == 0 ? L"Bridge, starboard" : L"Bridge, port";
+            node.ips = {"192.168.10." + std::to_string(peer + 2)};
+            node.syncAvailability = 3;
+            bridge->addNode(node);
+        }
+        bridge->startHeartbeats(std::chrono::milliseconds(2000));
+        if (m_options.bridgeMasterAfterSeconds >= 0) {
+            std::weak_ptr<BridgeStandIn> weak = bridge;
+            QTimer::singleShot(static_cast<int>(m_options.bridgeMasterAfterSeconds * 1000), [weak] {
+                if (auto target = weak.lock()) {
+                    target->setMaster(BridgeStandIn::kOwnId);
+                }
+            });
+        }
+    }
+#endif
     startSensorSourcesWhenReady();
     startDriverWhenShown();
     return true;
@@ -604,6 +665,11 @@ void ModuleHost::startDriverWhenShown()
             });
 #endif
             context->setContextProperty(QStringLiteral("Driver"), control);
+#ifdef ECS_HOST_WITH_BRIDGE
+            context->setContextProperty(
+                QStringLiteral("Bridge"),
+                new BridgeControl(std::dynamic_pointer_cast<BridgeStandIn>(module(interface_ids::kBridge)), context));
+#endif
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
             QObject* driver = component->create(context);
             if (driver == nullptr) {
@@ -704,6 +770,11 @@ void ModuleHost::stop()
 #ifdef ECS_HOST_WITH_RADAR
     if (auto radar = std::dynamic_pointer_cast<RadarStandIn>(module(interface_ids::kRadar))) {
         radar->stopTicking();
+    }
+#endif
+#ifdef ECS_HOST_WITH_BRIDGE
+    if (auto bridge = std::dynamic_pointer_cast<BridgeStandIn>(module(interface_ids::kBridge))) {
+        bridge->startHeartbeats(std::chrono::milliseconds(0));
     }
 #endif
     m_plugin.reset();

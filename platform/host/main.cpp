@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                      "                [--screenshot <png>] [--quit-after <seconds>] [--module <lib>] [--quiet]\n"
                      "                [--routes-db postgresql://[user@]host[:port]/dbname] [--seed-route <file.rtz>]\n"
                      "                [--own-sfi <SFI>] [--peer-socket <path>] [--link-peer <SFI>=<path>]... [--drive <qml>]\n"
-                     "                [--radar-reports-every <ms>]\n");
+                     "                [--radar-reports-every <ms>] [--bridge-peers <n>] [--bridge-master-after <seconds>]\n");
         return 2;
     }
     // A voyage or a log that cannot be used ends the start before the module is loaded.

@@ -636,6 +636,32 @@ VLMWindow {
                 Gui.setIsAdminPrivilegesEnabled(true)
         }
     }
+    // Another workstation asks this master for its role; withdrawn when the request times out.
+    SimpleDialog {
+        id: masterRequestDialog
+        objectName: "masterRequestDialog"
+        sf: sdkView.sf
+        styles: styles
+        title: qsTr("Request for the «Master» role")
+        applyText: qsTr("Hand over")
+        cancelText: qsTr("Refuse")
+        onApplied: {
+            close()
+            MasterSlaveHandler.replyMasterRequest(true)
+        }
+        onCancelled: MasterSlaveHandler.replyMasterRequest(false)
+        Connections {
+            target: typeof MasterSlaveHandler !== "undefined" ? MasterSlaveHandler : null
+            function onMasterRequestReceived(name, sfi) {
+                if (name === "" && sfi === "") {
+                    masterRequestDialog.close()
+                    return
+                }
+                masterRequestDialog.text = qsTr("Workstation %1 (SFI %2) asks for the «Master» role.").arg(name).arg(sfi)
+                masterRequestDialog.open()
+            }
+        }
+    }
     OffDialog {
         id: offDialog
         objectName: "offDialog"

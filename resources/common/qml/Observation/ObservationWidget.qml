@@ -12,7 +12,7 @@ Rectangle {
     readonly property var model: typeof ObservationModel !== "undefined" ? ObservationModel : null
     readonly property var masterSlave: typeof MasterSlaveHandler !== "undefined" ? MasterSlaveHandler : null
     // Without the master/slave handler this console is taken as the master.
-    readonly property bool isMaster: masterSlave ? masterSlave.isMaster() === true : true
+    readonly property bool isMaster: masterSlave ? masterSlave.isMaster === true : true
     readonly property bool km: sdkView.ecsSettings
                                && Number(sdkView.ecsSettings.getSetting(EcsSettings.UNITS_DISTANCE)) !== 0
     readonly property string distanceUnit: km ? qsTr("km") : qsTr("NM")

@@ -30,6 +30,8 @@
 #include "app/App.h"
 #include "bam/AlertEventInfo.h"
 #include "bridge/IBridgeModule.h"
+#include "Bridge/MasterSlaveHandler.h"
+#include "GUI/Settings/SyncModel.h"
 #include "event_dispatch/AnyCast.h"
 #include "event_dispatch/payloads/MobEvent.h"
 #include "event_dispatch/payloads/RadarSettingMsg.h"
@@ -389,6 +391,10 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui != nullptr && gui->m_syncModel != nullptr) {
+            gui->m_syncModel->onSyncStatusChanged(status);
+        }
         break;
     }
     case 60: {
@@ -410,6 +416,9 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
         }
         if (sender.name == "master_slave_handler") {
             return;
+        }
+        if (MasterSlaveHandler* const handler = app != nullptr ? app->GetMasterSlaveHandler() : nullptr) {
+            handler->handleBridgeEvent(event);
         }
         break;
     }

@@ -37,11 +37,13 @@
 #include "GUI/Ais/AisModel.h"
 #include "GUI/Settings/BackupModel.h"
 #include "GUI/Settings/DeadReconingModel.h"
+#include "GUI/Settings/DeviceNodesSettings.h"
 #include "GUI/Settings/Licenses.h"
 #include "GUI/Settings/NetworkConnectionsModel.h"
 #include "GUI/Settings/NetworkDevicesModel.h"
 #include "GUI/Settings/VncModel.h"
 #include "GUI/Settings/LoggerModel/LoggerModel.h"
+#include "GUI/Settings/SyncModel.h"
 #include "GUI/Settings/SystemInfoModel.h"
 #include "GUI/Settings/TimeSettingModel.h"
 #include "GUI/Settings/ToolsModel.h"
@@ -251,6 +253,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     if (m_sarModel != nullptr) {
         setSarGeometryClient(m_sarModel);
     }
+    // The workstation list and the synchronisation with the master; the role handler fills the
+    // list once App has created it.
+    m_deviceNodesSettings = createModel<DeviceNodesSettings>("DeviceNodesSettings", this);
+    m_syncModel = createModel<SyncModel>("SyncModel", this);
     // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
 
     // Connected before App connects the same signal to its start of the components, so the
@@ -438,6 +444,12 @@ void GuiBase::publishModels()
     publish(context, "SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish(context, "DocsModel", m_docsModel, "Failed create documentation model");
     publish(context, "AisMessagesModel", m_aisMessagesModel, "Failed create AisMessagesModel");
+    if (m_deviceNodesSettings != nullptr) {
+        context->setContextProperty(QStringLiteral("DeviceNodeSettingsModel"), m_deviceNodesSettings);
+    }
+    if (m_syncModel != nullptr) {
+        context->setContextProperty(QStringLiteral("SyncModel"), m_syncModel);
+    }
     publishWaterpostsModels();
 }
 

@@ -245,8 +245,9 @@ public:
     WaterpostsModel* m_waterpostsModel = nullptr;
     // Made only by createWaterpostsModels(), with the model.
     WaterpostController* m_waterpostController = nullptr;
-    SyncModel* m_syncModel = nullptr;
     IPointsOfInterestsModel* m_pointsOfInterestsModel = nullptr;
+    // The workstation list and the synchronisation, read by the role handler and the router.
+    SyncModel* m_syncModel = nullptr;
     DeviceNodesSettings* m_deviceNodesSettings = nullptr;
     // The AIS text-message model of another module, reached through the GUI root.
     AisMessagesModel* m_aisMessagesModel = nullptr;

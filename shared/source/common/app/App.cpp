@@ -12,11 +12,14 @@
 #include <new>
 
 #include "ECS/Gui.h"
+#include "GUI/Settings/DeviceNodesSettings.h"
 #include "GUI/Settings/TooltipController.h"
+#include "GUI/Status/SystemStatusModel.h"
 #include "GUI/Charts/ChartAxis.h"
 #include "GUI/Charts/ChartDrawer.h"
 #include "GUI/Charts/ChartGrid.h"
 #include "Backup/Backup.h"
+#include "Bridge/MasterSlaveHandler.h"
 #include "DataServer/DataServer.h"
 #include "Devices/ExternalDevices.h"
 #include "Mode/AppModeManager.h"
@@ -105,6 +108,8 @@ App::~App()
     delete m_uswRadioStationHandler.exchange(nullptr);
     // The processor goes with the application's children; its callers must not find it then.
     m_voyageProcessorClient.store(nullptr);
+    // So does the role handler, which the sensor path asks on the dispatcher's thread.
+    m_masterSlaveClient.store(nullptr);
 }
 
 settings::EcsSettings* App::ecsSettings() const
@@ -272,6 +277,26 @@ void App::createComponents()
     } else {
         ECS_LOG(ERROR) << "Failed create UswRadioStationHandler";
     }
+    if (auto* masterSlave = createComponent<MasterSlaveHandler>("MasterSlaveHandler")) {
+        m_masterSlaveHandler = masterSlave;
+        setMasterSlaveClient(masterSlave);
+        // The followers of the role: the data taken from the master, the status line and the
+        // sensors counted as available.
+        if (sensorsProc::Sensors* sensors = m_sensors.load()) {
+            connect(masterSlave, &MasterSlaveHandler::isMasterChanged, sensors, &sensorsProc::Sensors::setIsMaster);
+        }
+        gui::GuiBase* gui = m_gui.load();
+        if (gui != nullptr && gui->m_systemStatusModel != nullptr) {
+            connect(masterSlave, &MasterSlaveHandler::isMasterChanged, gui->m_systemStatusModel,
+                    &gui::SystemStatusModel::setIsMaster);
+        }
+        if (devices::ExternalDevices* devices = m_externalDevices.load()) {
+            connect(masterSlave, &MasterSlaveHandler::isMasterChanged, devices,
+                    &devices::ExternalDevices::checkSensors);
+        }
+    } else {
+        ECS_LOG(ERROR) << "Failed create MasterSlaveHandler";
+    }
     if (auto* appModeManager = createComponent<AppModeManager>("AppModeManager")) {
         m_appModeManager = appModeManager;
     } else {
@@ -339,7 +364,7 @@ bool App::setContextes()
     context->setContextProperty(QStringLiteral("Settings"), m_settings);
     context->setContextProperty(QStringLiteral("UswStationModel"),
                                 static_cast<QObject*>(m_uswRadioStationHandler.load()));
-    context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(nullptr));
+    context->setContextProperty(QStringLiteral("MasterSlaveHandler"), static_cast<QObject*>(m_masterSlaveHandler.load()));
     context->setContextProperty(QStringLiteral("Targets"), static_cast<QObject*>(m_targets));
     context->setContextProperty(QStringLiteral("UKCManager"), static_cast<QObject*>(m_ukcManager));
     context->setContextProperty(QStringLiteral("VoyageProcessor"), static_cast<QObject*>(m_voyageProcessor.load()));
@@ -401,6 +426,15 @@ void App::startComponents()
     // feeds the handler has started.
     if (UswRadioStationHandler* usw = m_uswRadioStationHandler.load()) {
         usw->initialize();
+    }
+    if (MasterSlaveHandler* masterSlave = m_masterSlaveHandler.load()) {
+        masterSlave->initialize();
+        // Right after the role handler, so that the own row exists and follows the name, the
+        // location, the SFI and the role.
+        gui::GuiBase* gui = m_gui.load();
+        if (gui != nullptr && gui->m_deviceNodesSettings != nullptr) {
+            gui->m_deviceNodesSettings->initialize();
+        }
     }
     if (m_groundingCheck != nullptr) {
         m_groundingCheck->initialize();

@@ -23,7 +23,6 @@ class IRoutesDatabaseManager;
 class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
-class MasterSlaveHandler;
 
 namespace velmora {
 namespace event_dispatch {
@@ -61,6 +60,7 @@ namespace sensorsProc {
 class Sensors;
 }
 class IMasterSlaveClient;
+class MasterSlaveHandler;
 class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
@@ -121,7 +121,7 @@ public:
     DataServer* GetDataServer() const { return m_dataServer.load(); }
     Backup* GetBackup() const { return m_backup; }
     UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswRadioStationHandler.load(); }
-    MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
+    MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler.load(); }
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher.load(); }
     UKCManager* ukcManager() const { return m_ukcManager; }
@@ -210,7 +210,8 @@ private:
     Backup* m_backup = nullptr;
     // The sensor path hands it the radio's reports on the dispatcher thread.
     std::atomic<UswRadioStationHandler*> m_uswRadioStationHandler{nullptr};
-    MasterSlaveHandler* m_masterSlaveHandler = nullptr;
+    // The router hands it the bridge events on the dispatcher thread (event 61).
+    std::atomic<MasterSlaveHandler*> m_masterSlaveHandler{nullptr};
     AppModeManager* m_appModeManager = nullptr;
     // Read by the event router on the dispatcher's thread.
     std::atomic<CertificatesWatcher*> m_certificatesWatcher{nullptr};

@@ -16,7 +16,7 @@ Item {
     readonly property var dr: typeof DeadReconingModel !== "undefined" ? DeadReconingModel : null
     readonly property var masterSlave: typeof MasterSlaveHandler !== "undefined" ? MasterSlaveHandler : null
     // Without the master/slave handler this console is taken as the master.
-    readonly property bool isMaster: masterSlave ? masterSlave.isMaster() === true : true
+    readonly property bool isMaster: masterSlave ? masterSlave.isMaster === true : true
     property bool loading: false
     readonly property int edition: (typeof Gui !== "undefined" && Gui) ? Gui.getApplicationType() : ApplicationType.Tarne_Plover
 

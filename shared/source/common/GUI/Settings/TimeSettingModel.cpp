@@ -185,7 +185,12 @@ void TimeSettingModel::setGnssTime(std::shared_ptr<sensors::GnssDatetime> time)
     if (time == nullptr || !m_syncOption.load()) {
         return;
     }
-    const int64_t difference = time->utcMs - now().toMSecsSinceEpoch();
+    // Per datum on the sensor path: the system clock's milliseconds without a local date and
+    // time made and taken apart again.
+    utils::TimeSource* clock = m_clock.load();
+    const int64_t nowMs =
+        clock != nullptr ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    const int64_t difference = time->utcMs - nowMs;
     if (std::llabs(difference) > 5000) {
         synchronizeGNSSTime();
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "Bridge/MasterSlaveHandler.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Senc/DatasetUpdateRecordsModel.h"
 #include "GUI/Senc/SACertsModel.h"
@@ -105,6 +106,8 @@ public:
             QFile::copy(QString(SDK_PRESETS_DIR) + "/" + name + ".json", presets + name + ".json");
         }
         g_app->start();
+        // The bridge would have given this console the master role; the pages under test need it.
+        velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
     }
     static void TearDownTestSuite()
     {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "Bridge/MasterSlaveHandler.h"
 #include "Clients/ISensorsListClient.h"
 #include "ECS/Gui.h"
 #include "FakeSensorManager.h"
@@ -114,6 +115,8 @@ protected:
         g_app = new ecs_test::StartedApplication;
         App::GetInstance()->setLogBook(g_logbook);
         g_app->start();
+        // The bridge would have given this console the master role; the pages under test need it.
+        velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
     }
     static void TearDownTestSuite()
     {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 
+#include "Bridge/MasterSlaveHandler.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/BackupModel.h"
 #include "GUI/Other/TableViewManager.h"
@@ -172,6 +173,8 @@ public:
         ecs_test::QmlWarnings::install();
         g_app = new ecs_test::StartedApplication;
         g_app->start();
+        // The bridge would have given this console the master role; the pages under test need it.
+        velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
         // Keys go to the focused field of the active window, as on the console.
         QQuickWindow* main = window();
         if (main != nullptr) {
@@ -463,7 +466,7 @@ TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesAreBuilt)
     model()->changeNode(QStringLiteral("DR"));
     ASSERT_TRUE(ecs_test::waitUntil([] { return item("deadReckoningPage") != nullptr; }));
     EXPECT_FALSE(widget->property("pending").toBool());
-    // Without a master/slave handler the page does not block.
+    // On the master the page does not block.
     EXPECT_FALSE(item("drNotMaster")->isVisible());
     screenshot("settings-dead-reckoning");
 }
