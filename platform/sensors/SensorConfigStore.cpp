@@ -111,8 +111,8 @@ using velmora::sensors::SensorType;
 std::vector<std::string> SensorConfigStore::defaultSentences(SensorType type)
 {
     switch (type) {
-    case velmora::sensors::Position: return {"GGA", "GLL", "RMC", "VTG", "GSA", "GST", "ZDA", "DTM"};
-    case velmora::sensors::Heading: return {"HDT", "THS", "HDG", "HDM", "ROT"};
+    case velmora::sensors::Position: return {"GGA", "GLL", "RMC", "VTG", "GSA", "GST", "ZDA", "DTM", "NSR"};
+    case velmora::sensors::Heading: return {"HDT", "THS", "HDG", "HDM", "ROT", "NSR"};
     case velmora::sensors::Echo: return {"DPT", "DBT", "MTW"};
     case velmora::sensors::SpeedLog: return {"VHW", "VBW"};
     case velmora::sensors::AIS: return {"VDM", "VDO"};
@@ -136,6 +136,7 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         {velmora::sensors::AIS, "AIS1", "AIS1", true},       {velmora::sensors::ARPA, "ARPA1", "ARPA1", true},
         {velmora::sensors::Weather, "WIND1", "WIND1", true}, {velmora::sensors::VDR, "VDR1", "VDR1", false},
         {velmora::sensors::BNWAS, "BNWAS1", "BNWAS1", false}, {velmora::sensors::BAM, "BAM1", "BAM1", false},
+        {velmora::sensors::Position, "GPS2", "GPS2", true},
     };
     std::vector<SensorConfig> configs;
     for (const Entry& e : entries) {
@@ -153,10 +154,15 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         }
         // A few kinds of port, as a commissioned bridge has them; the stand-in reads no port.
         if (e.type == velmora::sensors::Position) {
+            // Two receivers on two ports; on the one stream of the stand-in their talkers tell
+            // their lines apart.
+            const bool second = std::string(e.id) == "GPS2";
             config.portType = 1;
-            config.address = "/dev/ttyS0";
+            config.address = second ? "/dev/ttyS1" : "/dev/ttyS0";
             config.baudRate = 4800;
             config.mode = 1;
+            config.priority = second ? 2 : 1;
+            config.talkers = {second ? "GN" : "GP"};
         } else if (e.type == velmora::sensors::Heading) {
             config.portType = 2;
             config.address = "239.192.0.4"; // NAVD
@@ -166,7 +172,10 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
             config.port = 10110;
         }
         for (const auto& name : defaultSentences(e.type)) {
-            config.sentences.push_back({name, true});
+            // No INS feeds the demonstration bridge.
+            if (name != "NSR") {
+                config.sentences.push_back({name, true});
+            }
         }
         configs.push_back(config);
     }
