@@ -111,8 +111,8 @@ using velmora::sensors::SensorType;
 std::vector<std::string> SensorConfigStore::defaultSentences(SensorType type)
 {
     switch (type) {
-    case velmora::sensors::Position: return {"GGA", "GLL", "RMC", "VTG", "GSA", "GST", "ZDA", "DTM", "NSR"};
-    case velmora::sensors::Heading: return {"HDT", "THS", "HDG", "HDM", "ROT", "NSR"};
+    case velmora::sensors::Position: return {"GGA", "GLL", "RMC", "VTG", "GSA", "GST", "ZDA", "DTM"};
+    case velmora::sensors::Heading: return {"HDT", "THS", "HDG", "HDM", "ROT"};
     case velmora::sensors::Echo: return {"DPT", "DBT", "MTW"};
     case velmora::sensors::SpeedLog: return {"VHW", "VBW"};
     case velmora::sensors::AIS: return {"VDM", "VDO"};
@@ -120,6 +120,19 @@ std::vector<std::string> SensorConfigStore::defaultSentences(SensorType type)
     case velmora::sensors::Weather: return {"MWV"};
     default: return {};
     }
+}
+
+std::vector<std::string> SensorConfigStore::offeredSentences(SensorType type)
+{
+    std::vector<std::string> names = defaultSentences(type);
+    // The INS's navigation status report, and the heading a gyro may also send in these.
+    if (type == velmora::sensors::Position || type == velmora::sensors::Heading) {
+        names.push_back("NSR");
+    }
+    if (type == velmora::sensors::Heading) {
+        names.insert(names.end(), {"HCR", "VDO", "VHW"});
+    }
+    return names;
 }
 
 std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
@@ -172,10 +185,7 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
             config.port = 10110;
         }
         for (const auto& name : defaultSentences(e.type)) {
-            // No INS feeds the demonstration bridge.
-            if (name != "NSR") {
-                config.sentences.push_back({name, true});
-            }
+            config.sentences.push_back({name, true});
         }
         configs.push_back(config);
     }

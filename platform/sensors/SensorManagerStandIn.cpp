@@ -167,7 +167,7 @@ bool SensorManagerStandIn::refusedLocked(int& refusals, const char* operation)
 std::map<std::string, int> SensorManagerStandIn::getSentences(sd::SensorType type)
 {
     std::map<std::string, int> result;
-    for (const auto& name : SensorConfigStore::defaultSentences(type)) {
+    for (const auto& name : SensorConfigStore::offeredSentences(type)) {
         result.emplace(name, 0);
     }
     return result;

@@ -567,11 +567,12 @@ QString SensorsListModel::groupNameOf(const sensors::SensorConfig& sensor,
                                       const std::shared_ptr<sensors::ISensorManager>& manager) const
 {
     if (manager) {
+        const auto groups = manager->getTransmissionGroupAddresses();
         const sensors::NetAddress standard = manager->getStandardIp(sensor.type);
         if (standard.address == sensor.address && standard.port == sensor.port) {
             return trList("Defaults");
         }
-        for (const auto& [group, address] : manager->getTransmissionGroupAddresses()) {
+        for (const auto& [group, address] : groups) {
             if (address.address != sensor.address || address.port != sensor.port) {
                 continue;
             }

@@ -434,15 +434,47 @@ TEST_F(SensorsListModelTest, CallbackOutlivingItsModelDoesNothing)
     callback->sortedTrace({});
 }
 
+// The model goes while its sensor's lines stream in on the stand-in's thread.
+TEST_F(SensorsListModelTest, ModelDestroyedWhileTracesStream)
+{
+    std::atomic<bool> stop{false};
+    std::thread feeder([&stop] {
+        while (!stop) {
+            manager->feedText("$GPGGA,120000,5230.000,N,00500.000,E,1,08,1.0,0.0,M,0.0,M,,*66\r\n");
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        auto streamed = std::make_unique<SensorsListModel>();
+        streamed->readSensors();
+        streamed->editDevice(rowOf(*streamed, "GPS1"));
+        ecs_test::waitUntil([&] { return !streamed->getFormatedMonitor().isEmpty(); }, 2000);
+        streamed.reset();
+    }
+    stop = true;
+    feeder.join();
+    ASSERT_TRUE(manager->waitIdle());
+}
+
 // Lines stream in on the stand-in's thread while the page is opened and closed and the monitors
-// read; once back on the list, nothing more arrives.
+// read, and differences reach the published model through the dispatcher at 1 kHz; once back
+// on the list, nothing more arrives.
 TEST_F(SensorsListModelTest, EditorOpenedAndClosedWhileTracesStream)
 {
     std::atomic<bool> stop{false};
     std::thread feeder([&stop] {
         while (!stop) {
             manager->feedText("$GPGGA,120000,5230.000,N,00500.000,E,1,08,1.0,0.0,M,0.0,M,,*66\r\n");
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    std::thread differences([&stop] {
+        while (!stop) {
+            auto difference = std::make_shared<sd::PositionDifference>();
+            difference->lat1 = 52.5;
+            difference->lat3 = 52.5001;
+            manager->emitDiscrepancy({0, difference, "GPS9"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const int gps = rowOf(*model, "GPS1");
@@ -461,6 +493,7 @@ TEST_F(SensorsListModelTest, EditorOpenedAndClosedWhileTracesStream)
     EXPECT_TRUE(model->getRawMonitor().isEmpty());
     stop = true;
     feeder.join();
+    differences.join();
     ASSERT_TRUE(manager->waitIdle());
     EXPECT_TRUE(model->getFormatedMonitor().isEmpty());
 }
