@@ -69,6 +69,18 @@ int rowOf(const SensorsListModel& model, const std::string& id)
     return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
 }
 
+// The router as the plug-in subscribes it, for the sensor pages' two events only: the sensor data
+// of the fed lines would reach the rest of the module too.
+class SensorPagesRouter : public ecs_test::RouterSubscriber {
+public:
+    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
+    {
+        if (id == 17 || id == 19) {
+            RouterSubscriber::onEvent(id, sender, payload);
+        }
+    }
+};
+
 class SensorsListModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -106,7 +118,7 @@ protected:
 
     static inline ecs_test::StartedApplication* app = nullptr;
     static inline std::shared_ptr<platform::SensorManagerStandIn> manager;
-    static inline std::shared_ptr<ecs_test::RouterSubscriber> router = std::make_shared<ecs_test::RouterSubscriber>();
+    static inline std::shared_ptr<SensorPagesRouter> router = std::make_shared<SensorPagesRouter>();
     std::unique_ptr<SensorsListModel> model;
     std::vector<std::string> notices;
 };
