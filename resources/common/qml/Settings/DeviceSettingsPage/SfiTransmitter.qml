@@ -100,7 +100,8 @@ Item {
         Row {
             spacing: 8 * sdkView.sf
             FieldLabel { text: qsTr("Name") }
-            TextField { id: nameField; width: 200 * sdkView.sf }
+            // The transmitter keeps the name it was added with.
+            TextField { id: nameField; width: 200 * sdkView.sf; readOnly: true }
         }
         SensorGroupFields {
             id: groupFields
