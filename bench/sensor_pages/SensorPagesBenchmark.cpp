@@ -1,6 +1,10 @@
 // The trace monitor as the sensor manager and the page use it: one received line through the
-// callback into the formatted monitor (kept at its cap), and the page's copy of 128 lines.
+// callback into the formatted monitor (kept at its cap), and the page's copy of 128 lines. And
+// one position difference as the router hands it over on the GUI thread: stored, measured with
+// the chart engine's geodesic and announced.
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -8,6 +12,9 @@
 
 #include "GUI/Settings/SensorCallback.h"
 #include "GUI/Settings/SensorsListModel.h"
+#include "SdkWrapperStandIn.h"
+#include "app/App.h"
+#include "sensors/SensorManagerStandIn.h"
 
 namespace {
 
@@ -54,5 +61,33 @@ void BM_FetchFullFormattedMonitor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FetchFullFormattedMonitor)->Unit(benchmark::kMicrosecond);
+
+void BM_PositionDiscrepancyHandled(benchmark::State& state)
+{
+    QTemporaryDir root;
+    auto sensors = std::make_shared<platform::SensorManagerStandIn>(
+        std::weak_ptr<velmora::event_dispatch::IEventDispatcher>{}, std::weak_ptr<velmora::logger::ILogger>{},
+        root.path().toStdString());
+    sensors->switchSource(velmora::sensors::Position, 0, "GPS1");
+    auto sdk = std::make_shared<platform::SdkWrapperStandIn>();
+    velmora::ecs::App* app = velmora::ecs::App::GetInstance();
+    app->setSensorManager(sensors);
+    app->setSdkManager(sdk->getSdkManager());
+    SensorsListModel model;
+    auto difference = std::make_shared<velmora::sensors::PositionDifference>();
+    difference->lat1 = 52.5;
+    difference->lon1 = 5.0;
+    difference->lat2 = 52.5001;
+    difference->lon2 = 5.0002;
+    difference->lat3 = 52.5002;
+    difference->lon3 = 5.0003;
+    const velmora::sensors::SensorDataDifferenceEvent event{0, difference, "GPS2"};
+    for (auto _ : state) {
+        model.setDiscrepansy(event);
+    }
+    app->setSensorManager({});
+    app->setSdkManager({});
+}
+BENCHMARK(BM_PositionDiscrepancyHandled)->Unit(benchmark::kMicrosecond);
 
 } // namespace

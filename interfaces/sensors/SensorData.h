@@ -114,6 +114,22 @@ struct SensorDataDifference {
     virtual int kind() const = 0; // 0 position, 1 heading, 6 speed through water
 };
 
+// Latitude before longitude, in degrees: the pairs as the sensor manager gives them.
+struct PositionDifference : SensorDataDifference {
+    int kind() const override { return 0; }
+    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, lat3 = 0, lon3 = 0;
+};
+
+struct HeadingDifference : SensorDataDifference {
+    int kind() const override { return 1; }
+    double degrees = 0;
+};
+
+struct SpeedTroughWaterDifference : SensorDataDifference {
+    int kind() const override { return 6; }
+    double knots = 0;
+};
+
 struct SensorDataDifferenceEvent {
     int code = 0;
     std::shared_ptr<SensorDataDifference> difference;

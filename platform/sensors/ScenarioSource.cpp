@@ -17,6 +17,8 @@ namespace {
 constexpr int64_t kGnssTicks = 10;          // 1 Hz
 constexpr int64_t kAisPositionTicks = 100;  // 10 s
 constexpr int64_t kAisStaticTicks = 3600;   // 6 min
+constexpr double kSecondReceiverOffsetM = 30.0;
+constexpr double kSecondReceiverBearing = 45.0;
 
 // "ddmm.mmmmm,N" / "dddmm.mmmmm,E".
 std::string angle(double value, bool latitude)
@@ -170,6 +172,12 @@ void ScenarioSource::ownShipSentences(int64_t tick, int64_t utcMs, std::vector<s
     std::snprintf(zda, sizeof zda, ",%02d,%02d,%04d,00,00", t.day, t.month, t.year);
 
     out.push_back(NmeaLineParser::frame('$', "GPGGA," + time + "," + position + ",1,10,0.8,12.0,M,18.0,M,,"));
+    // A second receiver, a little off the first, as two receivers on one bridge disagree.
+    double secondLat = lat;
+    double secondLon = lon;
+    ScenarioTrack::direct(lat, lon, kSecondReceiverBearing, kSecondReceiverOffsetM, secondLat, secondLon);
+    out.push_back(NmeaLineParser::frame('$', "GNGGA," + time + "," + angle(secondLat, true) + "," +
+                                                 angle(secondLon, false) + ",1,08,1.1,12.0,M,18.0,M,,"));
     out.push_back(NmeaLineParser::frame('$', "GPRMC," + time + ",A," + position + "," + sog + "," + cog + "," + date +
                                                  ",,,A"));
     out.push_back(NmeaLineParser::frame('$', "GPVTG," + cog + ",T,,M," + sog + ",N," +

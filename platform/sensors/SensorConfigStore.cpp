@@ -122,6 +122,19 @@ std::vector<std::string> SensorConfigStore::defaultSentences(SensorType type)
     }
 }
 
+std::vector<std::string> SensorConfigStore::offeredSentences(SensorType type)
+{
+    std::vector<std::string> names = defaultSentences(type);
+    // The INS's navigation status report, and the heading a gyro may also send in these.
+    if (type == velmora::sensors::Position || type == velmora::sensors::Heading) {
+        names.push_back("NSR");
+    }
+    if (type == velmora::sensors::Heading) {
+        names.insert(names.end(), {"HCR", "VDO", "VHW"});
+    }
+    return names;
+}
+
 std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
 {
     struct Entry {
@@ -136,6 +149,7 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         {velmora::sensors::AIS, "AIS1", "AIS1", true},       {velmora::sensors::ARPA, "ARPA1", "ARPA1", true},
         {velmora::sensors::Weather, "WIND1", "WIND1", true}, {velmora::sensors::VDR, "VDR1", "VDR1", false},
         {velmora::sensors::BNWAS, "BNWAS1", "BNWAS1", false}, {velmora::sensors::BAM, "BAM1", "BAM1", false},
+        {velmora::sensors::Position, "GPS2", "GPS2", true},
     };
     std::vector<SensorConfig> configs;
     for (const Entry& e : entries) {
@@ -153,10 +167,15 @@ std::vector<SensorConfig> SensorConfigStore::demonstrationSet()
         }
         // A few kinds of port, as a commissioned bridge has them; the stand-in reads no port.
         if (e.type == velmora::sensors::Position) {
+            // Two receivers on two ports; on the one stream of the stand-in their talkers tell
+            // their lines apart.
+            const bool second = std::string(e.id) == "GPS2";
             config.portType = 1;
-            config.address = "/dev/ttyS0";
+            config.address = second ? "/dev/ttyS1" : "/dev/ttyS0";
             config.baudRate = 4800;
             config.mode = 1;
+            config.priority = second ? 2 : 1;
+            config.talkers = {second ? "GN" : "GP"};
         } else if (e.type == velmora::sensors::Heading) {
             config.portType = 2;
             config.address = "239.192.0.4"; // NAVD

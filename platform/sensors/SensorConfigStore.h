@@ -26,6 +26,8 @@ public:
     static std::vector<velmora::sensors::SensorConfig> demonstrationSet();
     // The formatters a sensor of the type takes by default.
     static std::vector<std::string> defaultSentences(velmora::sensors::SensorType type);
+    // What the sensor pages offer for the type: the defaults and a few more.
+    static std::vector<std::string> offeredSentences(velmora::sensors::SensorType type);
 
 private:
     std::string m_path;

@@ -22,6 +22,8 @@
 #include "sensors/ReplaySource.h"
 #include "sensors/SensorConfigStore.h"
 #include "sensors/SentenceConverter.h"
+#include "sensors/ScenarioTrack.h"
+#include "sensors/TransmissionGroups.h"
 #include "utils/WholeFile.h"
 
 namespace platform {
@@ -165,7 +167,7 @@ bool SensorManagerStandIn::refusedLocked(int& refusals, const char* operation)
 std::map<std::string, int> SensorManagerStandIn::getSentences(sd::SensorType type)
 {
     std::map<std::string, int> result;
-    for (const auto& name : SensorConfigStore::defaultSentences(type)) {
+    for (const auto& name : SensorConfigStore::offeredSentences(type)) {
         result.emplace(name, 0);
     }
     return result;
@@ -280,9 +282,15 @@ void SensorManagerStandIn::stopTrace(const std::string& sensorId, std::shared_pt
     m_traceCount = m_traces.size();
 }
 
-std::map<int, int> SensorManagerStandIn::getSfiCollisionDetection(sd::SensorType)
+std::map<int, int> SensorManagerStandIn::getSfiCollisionDetection(sd::SensorType type)
 {
-    return {{0, 0}, {2, 0}, {4, 0}};
+    // The binary-file devices speak IEC 61162-450 only; the others any port a console has.
+    switch (type) {
+    case sd::VDR:
+    case sd::Route:
+    case sd::SfiTransmitter: return {{2, 0}};
+    default: return {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    }
 }
 
 std::map<sd::TransmissionGroup, sd::NetAddress> SensorManagerStandIn::getTransmissionGroupAddresses()
@@ -297,7 +305,19 @@ std::map<sd::TransmissionGroup, sd::NetAddress> SensorManagerStandIn::getTransmi
 
 sd::NetAddress SensorManagerStandIn::getStandardIp(sd::SensorType type)
 {
-    return {"239.192.0." + std::to_string(static_cast<int>(type) + 1), static_cast<uint16_t>(60001 + type)};
+    // The group the standard gives the kind of data: NAVD, TGTD, VDRD, else MISC.
+    sd::TransmissionGroup group = sd::transmissionGroupOf("MISC");
+    switch (type) {
+    case sd::Position:
+    case sd::Heading:
+    case sd::SpeedLog:
+    case sd::Echo: group = sd::transmissionGroupOf("NAVD"); break;
+    case sd::AIS:
+    case sd::ARPA: group = sd::transmissionGroupOf("TGTD"); break;
+    case sd::VDR: group = sd::transmissionGroupOf("VDRD"); break;
+    default: break;
+    }
+    return getTransmissionGroupAddresses()[group];
 }
 
 std::vector<std::string> SensorManagerStandIn::getRegularTalkers()
@@ -689,6 +709,122 @@ void SensorManagerStandIn::setWriteOutcome(WriteOutcome outcome, int delayMs)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writeOutcome = outcome;
     m_writeDelayMs = std::max(0, delayMs);
+}
+
+void SensorManagerStandIn::emitDiscrepancy(const sd::SensorDataDifferenceEvent& event)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    enqueue(ev::SensorDiscrepancyEvent, event);
+}
+
+void SensorManagerStandIn::emitPortStatus(const std::string& notice)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    enqueue(ev::PortConnectionStatus, notice);
+}
+
+void SensorManagerStandIn::noteLatestLocked(int dataType, const sd::SensorData& record, const std::string& sensorId,
+                                            int64_t nowMs)
+{
+    if (dataType == 0) {
+        if (const auto* position = dynamic_cast<const sd::GnssLatLon*>(&record)) {
+            Measured& measured = m_measured[sensorId];
+            measured.lat = position->lat;
+            measured.lon = position->lon;
+            measured.positionMs = nowMs;
+        }
+    } else if (dataType == 7) {
+        const auto* heading = dynamic_cast<const sd::CompassHeading*>(&record);
+        if (heading != nullptr && heading->isValid() && heading->heading >= 0.0 && heading->heading <= 360.0) {
+            Measured& measured = m_measured[sensorId];
+            measured.heading = heading->heading;
+            measured.headingMs = nowMs;
+        }
+    } else if (dataType == 20) {
+        const auto* speed = dynamic_cast<const sd::SpeedTroughWater*>(&record);
+        if (speed != nullptr && speed->valid) {
+            Measured& measured = m_measured[sensorId];
+            measured.speed = speed->speed;
+            measured.speedMs = nowMs;
+        }
+    }
+}
+
+void SensorManagerStandIn::discrepanciesLocked(int64_t nowMs, std::vector<Outgoing>& out)
+{
+    if (m_measured.empty() || nowMs < m_nextDiscrepancyMs) {
+        return;
+    }
+    m_nextDiscrepancyMs = nowMs + 1000;
+    // The antenna's position moved back to the ship's reference point, along the heading in use;
+    // without a heading the antenna's own position stands for it.
+    const auto atReference = [this](const sd::SensorConfig& sensor, double lat, double lon, double& refLat,
+                                    double& refLon) {
+        refLat = lat;
+        refLon = lon;
+        const double heading = headingInUseLocked();
+        const double forward = sensor.posX;
+        const double starboard = sensor.posY;
+        if (std::isnan(heading) || (forward == 0.0 && starboard == 0.0)) {
+            return;
+        }
+        const double bearing = heading + std::atan2(starboard, forward) * 180.0 / M_PI + 180.0;
+        ScenarioTrack::direct(lat, lon, std::fmod(bearing, 360.0), std::hypot(forward, starboard), refLat, refLon);
+    };
+    for (const auto& sensor : m_sensors) {
+        if (!sensor.enabled ||
+            (sensor.type != sd::Position && sensor.type != sd::Heading && sensor.type != sd::SpeedLog)) {
+            continue;
+        }
+        const int dataType = sensor.type == sd::Position ? 0 : (sensor.type == sd::Heading ? 7 : 20);
+        const auto choice = m_choices.find({static_cast<int>(sensor.type), dataType});
+        if (choice == m_choices.end() || choice->second.sourceId.empty() || choice->second.sourceId == sensor.id) {
+            continue;
+        }
+        const auto mine = m_measured.find(sensor.id);
+        const auto theirs = m_measured.find(choice->second.sourceId);
+        const sd::SensorConfig* source = sensorLocked(choice->second.sourceId);
+        if (mine == m_measured.end() || theirs == m_measured.end() || source == nullptr) {
+            continue;
+        }
+        const auto fresh = [&](int64_t ms, const sd::SensorConfig& of) {
+            return nowMs - ms <= static_cast<int64_t>(of.timeout);
+        };
+        sd::SensorDataDifferenceEvent event;
+        event.sensorId = sensor.id;
+        if (sensor.type == sd::Position) {
+            if (!fresh(mine->second.positionMs, sensor) || !fresh(theirs->second.positionMs, *source)) {
+                continue;
+            }
+            auto difference = std::make_shared<sd::PositionDifference>();
+            atReference(*source, theirs->second.lat, theirs->second.lon, difference->lat1, difference->lon1);
+            difference->lat2 = mine->second.lat;
+            difference->lon2 = mine->second.lon;
+            atReference(sensor, mine->second.lat, mine->second.lon, difference->lat3, difference->lon3);
+            event.difference = difference;
+        } else if (sensor.type == sd::Heading) {
+            if (!fresh(mine->second.headingMs, sensor) || !fresh(theirs->second.headingMs, *source)) {
+                continue;
+            }
+            auto difference = std::make_shared<sd::HeadingDifference>();
+            double degrees = std::fmod(mine->second.heading - theirs->second.heading, 360.0);
+            if (degrees > 180.0) {
+                degrees -= 360.0;
+            } else if (degrees <= -180.0) {
+                degrees += 360.0;
+            }
+            difference->degrees = degrees;
+            event.difference = difference;
+        } else {
+            if (!fresh(mine->second.speedMs, sensor) || !fresh(theirs->second.speedMs, *source)) {
+                continue;
+            }
+            auto difference = std::make_shared<sd::SpeedTroughWaterDifference>();
+            difference->knots = mine->second.speed - theirs->second.speed;
+            event.difference = difference;
+        }
+        out.push_back({ev::SensorDiscrepancyEvent, std::move(event)});
+    }
 }
 
 void SensorManagerStandIn::emitBamSentence(const std::string& text)
@@ -1139,18 +1275,24 @@ const sd::SensorConfig* SensorManagerStandIn::sensorLocked(const std::string& id
     return nullptr;
 }
 
-const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, const std::string& formatter) const
+const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, const std::string& talker,
+                                                             const std::string& formatter) const
 {
-    // The enabled sensor that lists the formatter (or lists none: it takes all of its type),
-    // best priority first, then the manager's order.
+    // The enabled sensor that lists the formatter (or lists none: it takes all of its type) and
+    // whose talker filter lets the talker through ("*", or no filter, lets every one through),
+    // best priority first, then the manager's order. On a console each sensor has a port of its
+    // own; here one stream of lines is shared out by these filters.
     const sd::SensorConfig* best = nullptr;
     for (const auto& sensor : m_sensors) {
         if (!sensor.enabled || sensor.type != sensorType) {
             continue;
         }
-        const bool takes = sensor.sentences.empty() ||
-                           std::any_of(sensor.sentences.begin(), sensor.sentences.end(),
-                                       [&](const sd::SensorSentence& s) { return s.name == formatter; });
+        const bool talks = sensor.talkers.empty() ||
+                           std::any_of(sensor.talkers.begin(), sensor.talkers.end(),
+                                       [&](const std::string& t) { return t == "*" || t == talker; });
+        const bool takes = talks && (sensor.sentences.empty() ||
+                                     std::any_of(sensor.sentences.begin(), sensor.sentences.end(),
+                                                 [&](const sd::SensorSentence& s) { return s.name == formatter; }));
         if (takes && (best == nullptr || sensor.priority < best->priority)) {
             best = &sensor;
         }
@@ -1161,6 +1303,7 @@ const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, con
 void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorData> record,
                                        const sd::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out)
 {
+    noteLatestLocked(dataType, *record, sensor.id, nowMs);
     Choice& choice = m_choices[{static_cast<int>(sensor.type), dataType}];
     if (choice.sourceId == kManualSource) {
         return; // the navigator's manual value stands in for every sensor
@@ -1283,7 +1426,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
             ++m_crcFailed;
             m_diagnostics.count(source, InputDiagnostics::Reason::Checksum);
         }
-        const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.formatter);
+        const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.talker, line.formatter);
         if (sensor == nullptr) {
             countLocked(LineFault::NoSensor, source);
             return;
@@ -1398,6 +1541,7 @@ void SensorManagerStandIn::run()
 
         lock.lock();
         expireLocked(now(), out, notes);
+        discrepanciesLocked(now(), out);
         m_diagnostics.takeDue(now(), notes);
         const int64_t statusTime = now();
         while (!m_dueStatuses.empty() && m_dueStatuses.begin()->first <= statusTime) {
@@ -1418,6 +1562,9 @@ void SensorManagerStandIn::run()
         m_idle.notify_all();
 
         int64_t deadline = std::min(nextExpiryLocked(), m_diagnostics.nextDueMs());
+        if (!m_measured.empty()) {
+            deadline = std::min(deadline, m_nextDiscrepancyMs);
+        }
         if (!m_dueStatuses.empty()) {
             deadline = std::min(deadline, m_dueStatuses.begin()->first);
         }

@@ -188,6 +188,10 @@ public:
     void linkPeer(const std::string& sfi, const std::string& socketPath);
     bool listenForPeers(const std::string& socketPath);
 
+    // Event 17, a difference to the chosen source as the comparison reports it.
+    void emitDiscrepancy(const velmora::sensors::SensorDataDifferenceEvent& event);
+    // Event 19, the notice of a port's link state.
+    void emitPortStatus(const std::string& notice);
     // Event 12, a ready alert sentence for the alert management.
     void emitBamSentence(const std::string& text);
     // Input lines refused or dropped, by reason (lineFaultName), plus "checksum failed" for the
@@ -224,7 +228,13 @@ private:
     void publish(std::vector<Outgoing>& events);
     // Under m_mutex.
     const velmora::sensors::SensorConfig* sensorLocked(const std::string& id) const;
-    const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& formatter) const;
+    const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& talker,
+                                                         const std::string& formatter) const;
+    // Once a second: event 17 for every enabled position, heading and speed sensor that delivers
+    // and is not the source of its data.
+    void discrepanciesLocked(int64_t nowMs, std::vector<Outgoing>& out);
+    void noteLatestLocked(int dataType, const velmora::sensors::SensorData& record, const std::string& sensorId,
+                          int64_t nowMs);
     void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
                      const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
     // Appends the time-out events, and the lines to log once the lock is released.
@@ -310,6 +320,17 @@ private:
     double m_headingCorrection = 0.0;
     double m_speedCorrection = 0.0;
     std::string m_ownSfi = "EC0001";
+    // What each sensor measured last, source or not, for the comparison with the source.
+    struct Measured {
+        double lat = 0.0, lon = 0.0;
+        int64_t positionMs = std::numeric_limits<int64_t>::min() / 2;
+        double heading = 0.0;
+        int64_t headingMs = std::numeric_limits<int64_t>::min() / 2;
+        double speed = 0.0;
+        int64_t speedMs = std::numeric_limits<int64_t>::min() / 2;
+    };
+    std::map<std::string, Measured> m_measured;
+    int64_t m_nextDiscrepancyMs = 0;
     std::vector<std::string> m_serialDevices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
     int m_updateRefusals = 0;
     int m_removalRefusals = 0;

@@ -24,15 +24,28 @@ void OwnShipManagerStandIn::attachScenes(const std::vector<ISDKScene*>& scenes)
 void OwnShipManagerStandIn::pictureForScene(const ISDKScene* scene, GeoPicture& out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_mob.isValid()) {
-        return;
-    }
     const bool attached = std::any_of(m_drawingScenes.begin(), m_drawingScenes.end(),
                                       [scene](const std::weak_ptr<SdkScene>& weak) {
                                           const auto drawing = weak.lock();
                                           return drawing && drawing.get() == scene;
                                       });
     if (!attached) {
+        return;
+    }
+    // The second object marks another sensor's position while the scene shows the discrepancy.
+    QVariant discrepancyShown;
+    QGeoCoordinate second;
+    if (scene->getParameter(1011, discrepancyShown) && discrepancyShown.toBool() &&
+        m_objects[1]->getPosition(second)) {
+        GeoPicture::Mark mark;
+        mark.position = second;
+        mark.shape = GeoPicture::Shape::Diamond;
+        mark.role = GeoPicture::Role::Observation;
+        mark.size = 16.0;
+        mark.text = QStringLiteral("DR");
+        out.marks.push_back(mark);
+    }
+    if (!m_mob.isValid()) {
         return;
     }
     GeoPicture::Mark mark;

@@ -8,7 +8,8 @@ namespace {
 
 // The way a maintainer reaches the sensors: main menu, "Settings", "System", "Sensors", then the
 // password for the service privileges. Adds a sensor, switches AIS1 off, opens GPS1 while a
-// capture is replayed and cycles its monitor's views, and goes back to the list.
+// capture is replayed and cycles its monitor's views, and goes back to the list. Then the
+// gyro's sentences (the heading rules and the INS), and GPS1 renamed and saved.
 const char* const kDriver = R"(
 import QtQuick 2.15
 Item {
@@ -55,6 +56,22 @@ Item {
                 Driver.item("devicesListView").positionViewAtIndex(r, ListView.Contain)
         }
         return Driver.item(prefix + id)
+    }
+    function sentences() { return SensorsSettings.editSensorSentences.join(" ") }
+    // Scrolls the sentence list to the box, as the maintainer would, and gives it.
+    function sentenceBox(name) {
+        var box = Driver.item(name)
+        var view = Driver.item("sentencesView")
+        if (box && view)
+            view.contentY = Math.max(0, Math.min(box.mapToItem(view.contentItem, 0, 0).y - 4,
+                                                 view.contentHeight - view.height))
+        return box
+    }
+    function namesOf(model) {
+        var out = []
+        for (var r = 0; r < model.rowCount(); ++r)
+            out.push(model.data(model.index(r, 0), 258))
+        return out.join(",")
     }
     function monitorLines() {
         var lines = Driver.item("monitorLines")
@@ -177,6 +194,62 @@ Item {
             if (!shown("devicesList") && !waited(5000))
                 return
             check("back.list", shown("devicesList") + " " + shown("settingsBackButton") + " " + SensorsSettings.getFormatedMonitor().length)
+            Driver.click(control("sensorSettings_", "GYRO1"))
+            next()
+        } else if (phase === 15) {
+            if (!shown("sensorPage") || !Driver.item("sentenceOn_HDG") || !waited(1000))
+                return
+            check("gyro.before", sentences())
+            // HDG is on: off, then on again.
+            Driver.click(sentenceBox("sentenceOn_HDG"))
+            next()
+        } else if (phase === 16) {
+            if (!waited(600))
+                return
+            Driver.click(sentenceBox("sentenceOn_HDG"))
+            next()
+        } else if (phase === 17) {
+            if (!waited(600))
+                return
+            check("gyro.afterHdg", sentences())
+            Driver.click(sentenceBox("sentenceOn_NSR*"))
+            next()
+        } else if (phase === 18) {
+            if (!waited(800))
+                return
+            check("gyro.insName", Driver.item("sensorNameField").text)
+            check("gyro.insNotice", shown("insNotice"))
+            check("gyro.afterIns", sentences())
+            check("shot.gyro", Driver.screenshot("%SHOTS%/sensor_gyro_ins.png"))
+            Driver.click(sentenceBox("sentenceOn_NSR*"))
+            next()
+        } else if (phase === 19) {
+            if (!waited(800))
+                return
+            check("gyro.nameBack", Driver.item("sensorNameField").text)
+            check("gyro.afterInsOff", sentences())
+            Driver.click(Driver.item("sensorBackButton"))
+            next()
+        } else if (phase === 20) {
+            if (!shown("devicesList") || !waited(800))
+                return
+            Driver.click(control("sensorSettings_", "GPS1"))
+            next()
+        } else if (phase === 21) {
+            if (!shown("sensorPage") || !Driver.item("sensorNameField") || !waited(1000))
+                return
+            check("gps.port", Driver.item("sensorPortBox").currentText + " " + Driver.item("serialPathBox").currentText)
+            check("gps.talkers", Driver.item("sensorTalkersField").text)
+            Driver.item("sensorNameField").text = "Bridge GPS"
+            check("shot.gpsEdit", Driver.screenshot("%SHOTS%/sensor_gps_edit.png"))
+            Driver.click(Driver.item("sensorSaveButton"))
+            next()
+        } else if (phase === 22) {
+            if (namesOf(SensorsSettings).indexOf("Bridge GPS") < 0 && !waited(5000))
+                return
+            check("gps.saved", namesOf(SensorsSettings))
+            check("gps.stillEditing", shown("sensorPage"))
+            Driver.click(Driver.item("sensorBackButton"))
             console.log("DONE")
             next()
         }
@@ -210,8 +283,8 @@ protected:
 
 TEST_F(HostSensorsPageTest, ListsTheManagersSensorsInTypeSectionsWithTheirPorts)
 {
-    EXPECT_EQ(host->check("list.rows"),
-              "GPS1:true GYRO1:true AIS1:true ECHO1:true ARPA1:true BAM1:false LOG1:true BNWAS1:false VDR1:false WIND1:true");
+    EXPECT_EQ(host->check("list.rows"), "GPS1:true GPS2:true GYRO1:true AIS1:true ECHO1:true ARPA1:true BAM1:false "
+                                        "LOG1:true BNWAS1:false VDR1:false WIND1:true");
     EXPECT_EQ(host->check("list.sectionPosition"), "Position");
     EXPECT_EQ(host->check("list.gpsPort"),
               "COM port | Mode: 422 | TTY-Port: /dev/ttyS0 | Speed: 4800 | Bits: 8 | Parity: None | Stop bits: 1");
@@ -247,6 +320,143 @@ TEST_F(HostSensorsPageTest, TheSensorPageMonitorsTheReplayedLinesInThreeViews)
     EXPECT_EQ(host->check("edit.rawButton"), "As is");
     EXPECT_EQ(host->check("edit.rawEnd"), "\\x0D\\x0A");
     EXPECT_EQ(host->check("back.list"), "true true 0");
+}
+
+TEST_F(HostSensorsPageTest, HeadingSentenceRulesAndTheIns)
+{
+    EXPECT_EQ(host->check("gyro.before"), "HCR;f;f HDG;t;t HDM;t;t HDT;t;t NSR*;f;f ROT;t;t THS;t;t VDO;f;f VHW;f;f");
+    // Switched off and on again, HDG comes back without its checksum check.
+    EXPECT_EQ(host->check("gyro.afterHdg"), "HCR;f;f HDG;t;f HDM;t;t HDT;f;f NSR*;f;f ROT;t;t THS;f;f VDO;f;f VHW;f;f");
+    EXPECT_EQ(host->check("gyro.insName"), "INS");
+    EXPECT_EQ(host->check("gyro.insNotice"), "true");
+    EXPECT_EQ(host->check("gyro.afterIns"), "HCR;f;f HDG;f;f HDM;f;f HDT;f;f NSR*;t;f ROT;f;f THS;f;f VDO;f;f VHW;f;f");
+    EXPECT_EQ(host->check("gyro.nameBack"), "GYRO1");
+    EXPECT_EQ(host->check("gyro.afterInsOff"), host->check("gyro.afterHdg"));
+}
+
+TEST_F(HostSensorsPageTest, ARenamedSensorIsSavedAndItsPageStays)
+{
+    EXPECT_EQ(host->check("gps.port"), "Serial /dev/ttyS0");
+    EXPECT_EQ(host->check("gps.talkers"), "GP");
+    EXPECT_NE(host->check("gps.saved").find("Bridge GPS,GPS2"), std::string::npos) << host->check("gps.saved");
+    EXPECT_EQ(host->check("gps.stillEditing"), "true");
+}
+
+// The bundled voyage, as `make run` starts it: the second receiver's difference to the first in
+// its row, and its position marked on the chart.
+const char* const kDiscrepancyDriver = R"(
+import QtQuick 2.15
+Item {
+    id: driver
+    property int phase: 0
+    property double phaseAt: Date.now()
+    readonly property double startedAt: Date.now()
+    function check(name, value) { console.log("CHECK " + name + "=" + value) }
+    function next() { phase += 1; phaseAt = Date.now() }
+    function waited(ms) { return Date.now() - phaseAt > ms }
+    function shown(name) { var i = Driver.item(name); return i !== null && i.visible }
+    function control(prefix, id) {
+        var model = SensorsSettings
+        for (var r = 0; r < model.rowCount(); ++r) {
+            if (model.data(model.index(r, 0), 262) === id)
+                Driver.item("devicesListView").positionViewAtIndex(r, ListView.Contain)
+        }
+        return Driver.item(prefix + id)
+    }
+    Timer { interval: 250; repeat: true; running: true; onTriggered: driver.step() }
+    function step() {
+        if (phase < 40 && Date.now() - startedAt > 150000) {
+            check("gave.up", "in phase " + phase)
+            console.log("DONE")
+            phase = 40
+            return
+        }
+        if (phase === 0) {
+            if (!shown("buttonMenu"))
+                return
+            Driver.click(Driver.item("buttonMenu"))
+            next()
+        } else if (phase === 1) {
+            var menu = Driver.item("menuWidget")
+            if (!menu || menu.opacity < 1.0)
+                return
+            Driver.click(Driver.item("buttonSettings"))
+            next()
+        } else if (phase === 2) {
+            if (!shown("settingsTile_System") || !waited(500))
+                return
+            Driver.click(Driver.item("settingsTile_System"))
+            next()
+        } else if (phase === 3) {
+            if (!shown("settingsTile_Sensors") || !waited(500))
+                return
+            Driver.click(Driver.item("settingsTile_Sensors"))
+            next()
+        } else if (phase === 4) {
+            if (!shown("devicesList") || !control("sensorRow_", "GPS2"))
+                return
+            var text = Driver.item("sensorDiscrepancyText_GPS2")
+            if (!shown("sensorDiscrepancy_GPS2") || text.text.indexOf("°") < 0 || !waited(1500))
+                return
+            check("gps2.block", text.text)
+            check("gps1.block", shown("sensorDiscrepancy_GPS1"))
+            Driver.click(control("drMisclosureButton_", "GPS2"))
+            next()
+        } else if (phase === 5) {
+            if (SensorsSettings.showDiscrepancySensorId !== "GPS2" && !waited(5000))
+                return
+            check("gps2.chosen", SensorsSettings.showDiscrepancySensorId)
+            check("gps2.pressed", Driver.item("drMisclosureButton_GPS2").checked)
+            check("shot.discrepancy", Driver.screenshot("%SHOTS%/sensors_discrepancy.png"))
+            next()
+        } else if (phase === 6) {
+            // The chart above the page, centred on the mark once the next difference has come.
+            if (!waited(2500))
+                return
+            check("shot.chart", Driver.screenshot("%SHOTS%/sensors_discrepancy_chart.png"))
+            console.log("DONE")
+            next()
+        }
+    }
+}
+)";
+
+class HostSensorDiscrepancyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        host = new ecs_test::DrivenHost;
+        host->start(ECS_HOST_PROGRAM, kDiscrepancyDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "200"});
+        finished = host->waitDone(180000);
+    }
+    static void TearDownTestSuite()
+    {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(finished) << host->tail();
+        EXPECT_EQ(host->check("gave.up"), "<none>") << host->tail();
+    }
+
+    static inline ecs_test::DrivenHost* host = nullptr;
+    static inline bool finished = false;
+};
+
+TEST_F(HostSensorDiscrepancyTest, SecondReceiverShowsItsDifferenceAndItsMark)
+{
+    const std::string block = host->check("gps2.block");
+    EXPECT_NE(block.find("LAT:"), std::string::npos) << block;
+    EXPECT_NE(block.find("Bearing"), std::string::npos) << block;
+    // 30 m, 0.16 cables.
+    EXPECT_TRUE(block.find("Distance 0.16 cbl") != std::string::npos || block.find("Distance 30 m") != std::string::npos)
+        << block;
+    EXPECT_EQ(host->check("gps1.block"), "false");
+    EXPECT_EQ(host->check("gps2.chosen"), "GPS2");
+    EXPECT_EQ(host->check("gps2.pressed"), "true");
+    EXPECT_EQ(host->check("shot.discrepancy"), "true");
+    EXPECT_EQ(host->check("shot.chart"), "true");
 }
 
 } // namespace

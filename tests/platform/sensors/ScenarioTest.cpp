@@ -181,15 +181,42 @@ TEST(ScenarioSource, SentencesAtTheirUsualRates)
         ++byFormatter[line.formatter];
     }
     EXPECT_EQ(byFormatter["HDT"], 100);
-    for (const char* once : {"GGA", "RMC", "VTG", "ZDA", "ROT", "VHW", "DPT"}) {
+    for (const char* once : {"RMC", "VTG", "ZDA", "ROT", "VHW", "DPT"}) {
         EXPECT_EQ(byFormatter[once], 10) << once;
     }
+    // Once a second from each of the two receivers.
+    EXPECT_EQ(byFormatter["GGA"], 20);
     if (ScenarioSource::canEncodeAis()) {
         // Per vessel one position report and the two sentences of its static data; the AtoN's
         // report and the SART's position, one sentence each; the tracked target's TTM.
         EXPECT_EQ(byFormatter["VDM"], 2 * 3 + 1 + 1);
         EXPECT_EQ(byFormatter["TTM"], 1);
     }
+}
+
+TEST(ScenarioSource, SecondReceiverIsThirtyMetresOff)
+{
+    Scenario scenario;
+    scenario.lat = 59.8;
+    scenario.lon = 10.7;
+    scenario.startUtcMs = 1780308000000LL;
+    scenario.legs = {{90.0, 0.0, 100.0, 0.0}};
+    ScenarioSource source(scenario, 0);
+    NmeaLine line;
+    std::map<std::string, std::pair<double, double>> fixes;
+    for (const auto& text : linesUntil(source, 100)) {
+        ASSERT_EQ(NmeaLineParser::parse(text, line), platform::LineFault::None);
+        platform::SentenceConverter::Records records;
+        platform::SentenceConverter::convert(line, 0, records);
+        if (line.formatter == "GGA") {
+            const auto& fix = dynamic_cast<const sd::GnssLatLon&>(*records.at(0));
+            fixes[line.talker] = {fix.lat, fix.lon};
+        }
+    }
+    ASSERT_EQ(fixes.count("GP"), 1u);
+    ASSERT_EQ(fixes.count("GN"), 1u);
+    // The positions are written to 1e-5 minutes, about 2 cm.
+    EXPECT_NEAR(distance(fixes["GP"].first, fixes["GP"].second, fixes["GN"].first, fixes["GN"].second), 30.0, 0.05);
 }
 
 TEST(ScenarioSource, ReceiverReportsTheAntenna)
@@ -207,7 +234,7 @@ TEST(ScenarioSource, ReceiverReportsTheAntenna)
         ASSERT_EQ(NmeaLineParser::parse(text, line), platform::LineFault::None);
         platform::SentenceConverter::Records records;
         platform::SentenceConverter::convert(line, 0, records);
-        if (line.formatter == "GGA") {
+        if (line.formatter == "GGA" && line.talker == "GP") {
             const auto& fix = dynamic_cast<const sd::GnssLatLon&>(*records.at(0));
             // Heading east, the antenna 12 m forward lies 12 m east of the reference point.
             EXPECT_NEAR(distance(59.8, 10.7, fix.lat, fix.lon), 12.0, 0.05);

@@ -12,6 +12,7 @@
 #include "sensors/NmeaLineParser.h"
 #include "sensors/ReplaySource.h"
 #include "sensors/SensorRecords.h"
+#include "sensors/TransmissionGroups.h"
 
 namespace sd = velmora::sensors;
 using platform::NmeaLineParser;
@@ -39,8 +40,8 @@ TEST_F(SensorManagerStandInTest, DemonstrationSetIsCreatedAndStored)
         }
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"GPS1", "GYRO1", "ECHO1", "LOG1", "AIS1", "ARPA1", "WIND1", "VDR1",
-                                             "BNWAS1", "BAM1"}));
-    EXPECT_EQ(enabled, (std::set<std::string>{"GPS1", "GYRO1", "ECHO1", "LOG1", "AIS1", "ARPA1", "WIND1"}));
+                                             "BNWAS1", "BAM1", "GPS2"}));
+    EXPECT_EQ(enabled, (std::set<std::string>{"GPS1", "GYRO1", "ECHO1", "LOG1", "AIS1", "ARPA1", "WIND1", "GPS2"}));
     EXPECT_EQ(configs[7].type, sd::VDR);
     EXPECT_EQ(configs[8].type, sd::BNWAS);
     EXPECT_EQ(configs[9].type, sd::BAM);
@@ -53,9 +54,9 @@ TEST_F(SensorManagerStandInTest, ChangesAreStoredAndReadBackByTheNextStart)
     ASSERT_TRUE(sensors().addSensor(sd::Position, "Second GPS"));
     std::vector<sd::SensorConfig> configs;
     sensors().getSensorConfigs(configs);
-    ASSERT_EQ(configs.size(), 11u);
+    ASSERT_EQ(configs.size(), 12u);
     sd::SensorConfig added = configs.back();
-    EXPECT_EQ(added.id, "GPS2");
+    EXPECT_EQ(added.id, "GPS3");
     EXPECT_EQ(added.name, "Second GPS");
     added.enabled = true;
     added.priority = 7;
@@ -73,12 +74,12 @@ TEST_F(SensorManagerStandInTest, ChangesAreStoredAndReadBackByTheNextStart)
 
     m_sensors.reset();
     sensors().getSensorConfigs(configs);
-    ASSERT_EQ(configs.size(), 10u);
-    EXPECT_EQ(configs.back().id, "GPS2");
+    ASSERT_EQ(configs.size(), 11u);
+    EXPECT_EQ(configs.back().id, "GPS3");
     EXPECT_TRUE(configs.back().enabled);
     EXPECT_EQ(configs.back().priority, 7u);
     EXPECT_FLOAT_EQ(configs.back().posX, 1.5f);
-    EXPECT_EQ(sensors().getSensorName("GPS2"), "Second GPS");
+    EXPECT_EQ(sensors().getSensorName("GPS3"), "Second GPS");
     EXPECT_EQ(sensors().getSensorName("ARPA1"), "");
 }
 
@@ -91,7 +92,7 @@ TEST_F(SensorManagerStandInTest, UnreadableConfigurationIsKeptAsBad)
 
     std::vector<sd::SensorConfig> configs;
     sensors().getSensorConfigs(configs);
-    EXPECT_EQ(configs.size(), 10u);
+    EXPECT_EQ(configs.size(), 11u);
     EXPECT_EQ(readFile(path + ".bad"), corrupt);
     EXPECT_NE(readFile(path).find("\"BNWAS1\""), std::string::npos);
     bool logged = false;
@@ -109,7 +110,7 @@ TEST_F(SensorManagerStandInTest, WrongTypesInTheConfigurationAreUnreadableToo)
     std::ofstream(path) << R"({"sensors": [{"id": "GPS1", "type": "gps"}]})";
     std::vector<sd::SensorConfig> configs;
     sensors().getSensorConfigs(configs);
-    EXPECT_EQ(configs.size(), 10u);
+    EXPECT_EQ(configs.size(), 11u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".bad")));
 }
 
@@ -708,12 +709,176 @@ TEST(SensorManagerPublishing, EventsLeaveFromTheStandInsOwnThread)
     sensors.setMasterAvailability(3, false);
     sensors.inject(7, std::make_shared<sd::CompassHeading>(), "GYRO1");
     sensors.feedText("$SDHDG,229.8,,,1.3,E*36\n");
+    sensors.emitDiscrepancy({0, std::make_shared<sd::HeadingDifference>(), "GYRO2"});
+    sensors.emitPortStatus("GYRO1 established");
     ASSERT_TRUE(sensors.waitIdle());
     std::lock_guard<std::mutex> lock(dispatcher->mutex);
-    ASSERT_GE(dispatcher->threads.size(), 4u);
+    ASSERT_GE(dispatcher->threads.size(), 6u);
+    std::set<int> ids;
+    for (const auto& sent : dispatcher->threads) {
+        ids.insert(sent.first);
+    }
+    EXPECT_EQ(ids.count(17), 1u);
+    EXPECT_EQ(ids.count(19), 1u);
     for (const auto& [id, thread] : dispatcher->threads) {
         EXPECT_NE(thread, std::this_thread::get_id()) << "event " << id;
         EXPECT_EQ(thread, dispatcher->threads.front().second) << "event " << id;
+    }
+}
+
+// ---- the sensor pages' tables, talkers and comparisons -----------------------------------
+
+TEST_F(SensorManagerStandInTest, StandardAddressesAreTheGroupsOfTheirData)
+{
+    struct Case {
+        sd::SensorType type;
+        const char* group;
+    };
+    const Case cases[] = {{sd::Position, "NAVD"}, {sd::Heading, "NAVD"}, {sd::SpeedLog, "NAVD"},
+                          {sd::Echo, "NAVD"},     {sd::AIS, "TGTD"},     {sd::ARPA, "TGTD"},
+                          {sd::VDR, "VDRD"},      {sd::BAM, "MISC"},     {sd::SfiTransmitter, "MISC"}};
+    const auto groups = sensors().getTransmissionGroupAddresses();
+    ASSERT_EQ(groups.size(), 39u);
+    EXPECT_EQ(groups.at(38).address, "239.192.0.39");
+    EXPECT_EQ(groups.at(38).port, 60039);
+    for (const Case& c : cases) {
+        const sd::NetAddress standard = sensors().getStandardIp(c.type);
+        const sd::NetAddress& expected = groups.at(sd::transmissionGroupOf(c.group));
+        EXPECT_EQ(standard.address, expected.address) << c.type;
+        EXPECT_EQ(standard.port, expected.port) << c.type;
+    }
+    EXPECT_EQ(sensors().getStandardIp(sd::Position).address, "239.192.0.4");
+}
+
+TEST_F(SensorManagerStandInTest, PortsAndSentencesByType)
+{
+    const auto keys = [this](sd::SensorType type) {
+        std::vector<int> ports;
+        for (const auto& entry : sensors().getSfiCollisionDetection(type)) {
+            ports.push_back(entry.first);
+        }
+        return ports;
+    };
+    EXPECT_EQ(keys(sd::VDR), (std::vector<int>{2}));
+    EXPECT_EQ(keys(sd::Route), (std::vector<int>{2}));
+    EXPECT_EQ(keys(sd::Position), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(sensors().getSentences(sd::Position).count("NSR"), 1u);
+    EXPECT_EQ(sensors().getSentences(sd::Heading).count("NSR"), 1u);
+    EXPECT_EQ(sensors().getSentences(sd::Echo).count("NSR"), 0u);
+    // The demonstration receivers: the INS sentence is offered, not taken.
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    for (const auto& config : configs) {
+        for (const auto& sentence : config.sentences) {
+            EXPECT_NE(sentence.name, "NSR") << config.id;
+        }
+    }
+}
+
+class ComparisonTest : public SensorStandInFixture {
+protected:
+    static sd::SensorConfig sensor(sd::SensorType type, const std::string& id, uint64_t priority,
+                                   std::vector<std::string> talkers = {"*"})
+    {
+        sd::SensorConfig c;
+        c.type = type;
+        c.id = id;
+        c.name = id;
+        c.priority = priority;
+        c.timeout = 3000;
+        c.enabled = true;
+        c.talkers = std::move(talkers);
+        return c;
+    }
+    std::vector<sd::SensorDataDifferenceEvent> differences() const
+    {
+        std::vector<sd::SensorDataDifferenceEvent> events;
+        for (const auto& sent : m_dispatcher->sent(17)) {
+            events.push_back(std::any_cast<sd::SensorDataDifferenceEvent>(sent.payload));
+        }
+        return events;
+    }
+    void position(const std::string& id, double lat, double lon)
+    {
+        auto record = std::make_shared<sd::GnssLatLon>();
+        record->lat = lat;
+        record->lon = lon;
+        record->modeIndicator = 'A';
+        sensors().inject(0, record, id);
+    }
+};
+
+TEST_F(ComparisonTest, TalkerFiltersShareTheLinesOut)
+{
+    sensors().setSensors({sensor(sd::Position, "GPS1", 1, {"GP"}), sensor(sd::Position, "GPS2", 2, {"GN"})});
+    const auto positionsFrom = [this] {
+        std::vector<std::string> ids;
+        for (const auto& event : dataEvents()) {
+            if (event.dataType == 0) {
+                ids.push_back(event.sensorId);
+            }
+        }
+        return ids;
+    };
+    sensors().feedText(NmeaLineParser::frame('$', "GNGGA,100000,5230.000,N,00500.000,E,1,08,1.1,1.0,M,0.0,M,,") +
+                       "\n");
+    settle();
+    EXPECT_EQ(positionsFrom(), (std::vector<std::string>{"GPS2"}));
+    sensors().feedText(NmeaLineParser::frame('$', "GPGGA,100001,5230.000,N,00500.000,E,1,08,1.1,1.0,M,0.0,M,,") +
+                       "\n");
+    settle();
+    EXPECT_EQ(positionsFrom(), (std::vector<std::string>{"GPS2", "GPS1"}));
+}
+
+TEST_F(ComparisonTest, OnceASecondForTheSensorsThatAreNotTheSource)
+{
+    sensors().setSensors({sensor(sd::Position, "GPS1", 1), sensor(sd::Position, "GPS2", 2),
+                          sensor(sd::Heading, "GYRO1", 1), sensor(sd::Heading, "GYRO2", 2),
+                          sensor(sd::SpeedLog, "LOG1", 1), sensor(sd::SpeedLog, "LOG2", 2)});
+    position("GPS1", 52.5, 5.0);
+    position("GPS2", 52.5003, 5.0002);
+    for (const auto& [id, value] : {std::make_pair("GYRO1", 350.0), std::make_pair("GYRO2", 10.0)}) {
+        auto heading = std::make_shared<sd::CompassHeading>();
+        heading->heading = value;
+        sensors().inject(7, heading, id);
+    }
+    for (const auto& [id, value] : {std::make_pair("LOG1", 6.5), std::make_pair("LOG2", 6.0)}) {
+        auto speed = std::make_shared<sd::SpeedTroughWater>();
+        speed->speed = value;
+        speed->valid = true;
+        sensors().inject(20, speed, id);
+    }
+    settle();
+    m_clockMs += 1000;
+    settle();
+    std::map<std::string, sd::SensorDataDifferenceEvent> byId;
+    for (const auto& event : differences()) {
+        byId[event.sensorId] = event;
+    }
+    ASSERT_EQ(byId.size(), 3u) << "the sources report nothing about themselves";
+    const auto* pairs = dynamic_cast<const sd::PositionDifference*>(byId["GPS2"].difference.get());
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_DOUBLE_EQ(pairs->lat1, 52.5);
+    EXPECT_DOUBLE_EQ(pairs->lon1, 5.0);
+    EXPECT_DOUBLE_EQ(pairs->lat2, 52.5003);
+    EXPECT_DOUBLE_EQ(pairs->lat3, 52.5003); // no antenna offset
+    const auto* heading = dynamic_cast<const sd::HeadingDifference*>(byId["GYRO2"].difference.get());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_DOUBLE_EQ(heading->degrees, 20.0);
+    const auto* speed = dynamic_cast<const sd::SpeedTroughWaterDifference*>(byId["LOG2"].difference.get());
+    ASSERT_NE(speed, nullptr);
+    EXPECT_DOUBLE_EQ(speed->knots, -0.5);
+
+    // Within the second nothing more; a sensor that stopped delivering is left out.
+    const size_t sent = differences().size();
+    m_clockMs += 500;
+    settle();
+    EXPECT_EQ(differences().size(), sent);
+    m_clockMs += 3000;
+    position("GPS1", 52.5, 5.0);
+    settle();
+    for (size_t i = sent; i < differences().size(); ++i) {
+        EXPECT_NE(differences()[i].sensorId, "GPS2");
     }
 }
 

@@ -196,6 +196,16 @@ void EventProcessorBase::ProcessEvent(int id, const event_dispatch::EventIdentit
             ECS_LOG(ERROR) << "cast error";
             return;
         }
+        gui::GuiBase* const gui = app != nullptr ? app->GetGui() : nullptr;
+        if (gui == nullptr) {
+            ECS_LOG(ERROR) << "gui is nullptr";
+            return;
+        }
+        if (gui->m_sensorsListModel == nullptr) {
+            ECS_LOG(ERROR) << "sensorsListModel is nullptr";
+            return;
+        }
+        gui->m_sensorsListModel->setDiscrepansy(difference);
         break;
     }
     case 18: {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import vlm.settings 1.3
 
 // One sensor of the list: its name, priority and port, the switch, its page and delete.
 Rectangle {
@@ -14,8 +15,43 @@ Rectangle {
             model.editDevice(index)
     }
 
+    // The last difference to the chosen source, shown once one came; a list of another length
+    // than the block's leaves what it showed.
+    property bool discrepancyShown: false
+    property var discrepancy: []
+    readonly property int expectedValues: typeRole === 0 ? 4 : (typeRole === 1 || typeRole === 6 ? 1 : -1)
+    readonly property bool cables: !sdkView.ecsSettings
+                                   || Number(sdkView.ecsSettings.getSetting(EcsSettings.UNITS_SMALL_DISTANCE)) === 0
+    readonly property bool knots: !sdkView.ecsSettings
+                                  || Number(sdkView.ecsSettings.getSetting(EcsSettings.UNITS_VESSEL_SPEED)) === 1
+
+    function latText(value) {
+        return typeof helpMethods !== "undefined" ? helpMethods.latToString(value) : value.toFixed(5)
+    }
+    function lonText(value) {
+        return typeof helpMethods !== "undefined" ? helpMethods.lonToString(value) : value.toFixed(5)
+    }
+    function distanceText(metres) {
+        return cables ? (metres / 185.2).toFixed(2) + " " + qsTr("cbl") : metres.toFixed(0) + " " + qsTr("m")
+    }
+    function speedText(knotsValue) {
+        return knots ? knotsValue.toFixed(2) + " " + qsTr("kn") : (knotsValue * 1.852).toFixed(1) + " " + qsTr("km/h")
+    }
+
+    Connections {
+        target: row.model
+        ignoreUnknownSignals: true
+        function onSensorDiscrepancyChanged(id, value) {
+            if (id !== idRole || row.expectedValues < 0)
+                return
+            row.discrepancyShown = true
+            if (value.length === row.expectedValues)
+                row.discrepancy = value
+        }
+    }
+
     objectName: "sensorRow_" + idRole
-    height: 56 * sdkView.sf
+    height: (discrepancyShown ? 84 : 56) * sdkView.sf
     radius: 4 * sdkView.sf
     color: styles.buttonBackground
     border.color: styles.buttonBorder
@@ -45,6 +81,40 @@ Rectangle {
             text: infoRole
             color: styles.textColor
             font.pixelSize: 12 * sdkView.sf
+        }
+        Row {
+            objectName: "sensorDiscrepancy_" + idRole
+            visible: row.discrepancyShown
+            spacing: 12 * sdkView.sf
+            Text {
+                objectName: "sensorDiscrepancyText_" + idRole
+                anchors.verticalCenter: parent.verticalCenter
+                color: styles.textColor
+                font.pixelSize: 13 * sdkView.sf
+                text: {
+                    var d = row.discrepancy
+                    if (typeRole === 0)
+                        return qsTr("LAT:") + " " + (d.length === 4 ? row.latText(d[0]) : "") + "  "
+                               + qsTr("LON:") + " " + (d.length === 4 ? row.lonText(d[1]) : "") + "  "
+                               + qsTr("Bearing") + " " + (d.length === 4 ? d[2].toFixed(1) + "°" : "") + "  "
+                               + qsTr("Distance") + " " + (d.length === 4 ? row.distanceText(d[3]) : "")
+                    if (typeRole === 1)
+                        return qsTr("Misclosure") + " " + (d.length === 1 ? d[0].toFixed(1) + "°" : "")
+                    return qsTr("Misclosure") + " " + (d.length === 1 ? row.speedText(d[0]) : "")
+                }
+            }
+            Button {
+                objectName: "drMisclosureButton_" + idRole
+                visible: typeRole === 0
+                checkable: true
+                checked: row.model !== null && row.model.showDiscrepancySensorId === idRole
+                text: qsTr("DR misclosure")
+                onClicked: {
+                    if (row.model)
+                        row.model.setShowDiscrepancySensorId(row.model.showDiscrepancySensorId === idRole ? "" : idRole)
+                    checked = Qt.binding(function() { return row.model !== null && row.model.showDiscrepancySensorId === idRole })
+                }
+            }
         }
     }
 

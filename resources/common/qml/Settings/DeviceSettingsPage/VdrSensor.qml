@@ -1,31 +1,152 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// The page of one sensor: what it sends, and the way back to the list.
+// The page of the voyage data recorder: how the console's screenshots reach it over the
+// IEC 61162-450 network, and what it sends.
 Item {
     id: page
 
     objectName: "vdrSensorPage"
 
     readonly property var model: typeof SensorsSettings !== "undefined" ? SensorsSettings : null
+    readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
+    property var params: ({})
 
-    Button {
-        id: backButton
-        objectName: "sensorBackButton"
+    function btnSaveClicked() {
+        if (!model)
+            return
+        var saved = model.setEditableSensorParameters({
+            "PortType": 2,
+            "UdpSenderIP": groupFields.address,
+            "UdpSenderPort": groupFields.port,
+            "ListenAddress": params.ListenAddress !== undefined ? params.ListenAddress : "0.0.0.0",
+            "BinaryMode": 1,
+            "MEIVersion": versionBox.currentIndex,
+            "Device": deviceSpin.value,
+            "Chanel": channelSpin.value,
+            "VDR_SFI": sfiField.text,
+            "VDR_ACTIVE_INTERVAL": intervalSpin.value,
+            "VDR_START_SHIFT": shiftSpin.value,
+            "VDR_IMAGE_FORMAT": 1
+        })
+        if (menu)
+            menu.showInfo(saved ? qsTr("Settings saved") : qsTr("Settings were not saved"))
+    }
+
+    Component.onCompleted: {
+        if (!model)
+            return
+        params = model.getEditableSensorParameters()
+        versionBox.currentIndex = params.MEIVersion === 1 ? 1 : 0
+        deviceSpin.value = Math.max(1, params.Device)
+        channelSpin.value = Math.max(1, params.Chanel)
+        sfiField.text = params.VDR_SFI !== undefined ? params.VDR_SFI : ""
+        intervalSpin.value = params.VDR_ACTIVE_INTERVAL !== undefined ? params.VDR_ACTIVE_INTERVAL : 15
+        shiftSpin.value = params.VDR_START_SHIFT !== undefined ? params.VDR_START_SHIFT : 10
+    }
+
+    component FieldLabel: Text {
+        width: 220 * sdkView.sf
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        color: styles.textColor
+        font.pixelSize: 14 * sdkView.sf
+        wrapMode: Text.WordWrap
+    }
+
+    Column {
+        id: buttons
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 10 * sdkView.sf
-        text: qsTr("Back")
-        onClicked: if (page.model) page.model.editDevice(-1)
+        spacing: 8 * sdkView.sf
+        Button { objectName: "sensorSaveButton"; text: qsTr("Save"); enabled: groupFields.acceptable; onClicked: page.btnSaveClicked() }
+        Button {
+            objectName: "sensorBackButton"
+            text: qsTr("Back")
+            onClicked: if (page.model) page.model.editDevice(-1)
+        }
+    }
+
+    Flickable {
+        id: fieldsView
+        objectName: "sensorFields"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 10 * sdkView.sf
+        width: 470 * sdkView.sf
+        contentHeight: fieldsColumn.height
+        clip: true
+
+    Column {
+        id: fieldsColumn
+        width: parent.width
+        spacing: 6 * sdkView.sf
+
+        Text {
+            text: page.params.Type !== undefined ? page.params.Type : ""
+            color: styles.textColor
+            font.pixelSize: 17 * sdkView.sf
+            font.bold: true
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Protocol") }
+            ComboBox { width: 120 * sdkView.sf; model: ["RRUDP"] }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Version") }
+            ComboBox { id: versionBox; width: 120 * sdkView.sf; model: ["v2", "v1"] }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Device") }
+            SpinBox { id: deviceSpin; from: 1; to: 255; editable: true }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Channel") }
+            SpinBox { id: channelSpin; from: 1; to: 255; editable: true }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("VDR SFI") }
+            TextField { id: sfiField; width: 120 * sdkView.sf; validator: RegularExpressionValidator { regularExpression: /^[A-Z]{2}[0-9]{4}$/ } }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Interval of packages to be sent, sec.") }
+            SpinBox { id: intervalSpin; from: 1; to: 15; editable: true }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Shift from a 0 second, sec.") }
+            SpinBox { id: shiftSpin; from: 0; to: 14; editable: true }
+        }
+        Row {
+            spacing: 8 * sdkView.sf
+            FieldLabel { text: qsTr("Image format") }
+            ComboBox { width: 120 * sdkView.sf; model: ["PNG"] }
+        }
+        SensorGroupFields {
+            id: groupFields
+            groups: page.params.TransmissionGroups !== undefined ? page.params.TransmissionGroups : []
+            groupName: page.params.TrGroupName !== undefined ? page.params.TrGroupName : ""
+            address: page.params.UdpSenderIP !== undefined ? page.params.UdpSenderIP : ""
+            port: page.params.UdpSenderPort !== undefined ? page.params.UdpSenderPort : 0
+        }
+    }
+
     }
 
     SensorMonitor {
-        anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.left: fieldsView.right
+        anchors.right: buttons.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.rightMargin: backButton.width + 20 * sdkView.sf
         anchors.margins: 10 * sdkView.sf
-        formattedOnly: true; title: qsTr("Monitor")
+        formattedOnly: true
+        title: qsTr("Monitor")
     }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
@@ -14,7 +15,12 @@
 
 #include "Clients/ISensorsListClient.h"
 #include "sensors/SensorConfig.h"
+#include "sensors/SensorData.h"
 #include "sensors/SensorType.h"
+
+namespace velmora::sensors {
+class ISensorManager;
+}
 
 namespace velmora::ecs::gui {
 
@@ -28,7 +34,8 @@ class SensorsListModel : public QAbstractListModel, public ISensorsListClient {
     Q_PROPERTY(QString settingsPage READ settingsPage WRITE setSettingsPage NOTIFY settingsPageChanged)
     Q_PROPERTY(QStringList editSensorSentences READ editSensorSentences NOTIFY editSensorSentencesChanged)
     Q_PROPERTY(QStringList editSensorTalkers READ editSensorTalkers NOTIFY editSensorTalkersChanged)
-    Q_PROPERTY(QString showDiscrepancySensorId READ showDiscrepancySensorId NOTIFY showDiscrepancySensorIdChanged)
+    Q_PROPERTY(QString showDiscrepancySensorId READ showDiscrepancySensorId WRITE setShowDiscrepancySensorId NOTIFY
+                   showDiscrepancySensorIdChanged)
 
 public:
     enum Roles {
@@ -88,8 +95,25 @@ public slots:
     QStringList getRegularTalkers();
     void portConnectionStatusChanged(const std::string& notice);
 
+    // Editing the open sensor.
+    QVariantMap getEditableSensorParameters();
+    bool setEditableSensorParameters(const QVariantMap& parameters);
+    QStringList getTransmissionGroups() const;
+    QVariantMap getSpecifiedIpAndPort(const QString& groupName);
+    void readEditSensorSentences();
     void setEditSensorSentences(const QStringList& sentences);
+    void setSentenceEnabled(const QString& sentence, bool enabled, bool crc, bool notify);
+    void setInsEnabled(bool on);
     void setEditSensorTalkers(const QStringList& talkers);
+    void setTalkerEnabled(const QString& talker, bool enabled);
+    int changeTalkerPriority(int index, bool increase);
+    void addTalker(const QString& talker);
+    bool deleteTalker(int index);
+
+    // The differences to the chosen source. setDiscrepansy may come from any thread.
+    void setDiscrepansy(const velmora::sensors::SensorDataDifferenceEvent& event);
+    void setShowDiscrepancySensorId(const QString& id);
+    void processShowDiscrepancy();
 
     // Called from the sensor manager's threads through the trace callback.
     void appendToFormatedMonitor(const QString& line);
@@ -117,6 +141,12 @@ private:
     // manager holds.
     bool applyEnabled(int index, bool enabled);
     void clearMonitors();
+    void handleDiscrepancy(const velmora::sensors::SensorDataDifferenceEvent& event);
+    // The edited sensor, or null on the list page.
+    const sensors::SensorConfig* editedSensor() const;
+    // "Defaults", a group's name or "Manual" for the sensor's address and port.
+    QString groupNameOf(const sensors::SensorConfig& sensor,
+                        const std::shared_ptr<sensors::ISensorManager>& manager) const;
     void leaveEditing(const std::string& tracedId);
 
     mutable std::mutex m_monitorMutex;
@@ -125,6 +155,8 @@ private:
     std::vector<sensors::SensorType> m_offeredTypes;
     QString m_settingsPage;
     QStringList m_editSensorSentences;
+    // The sentences as they were before the INS took them over.
+    QStringList m_savedSensorSentences;
     bool m_editInsEnabled = false;
     QStringList m_rawMonitor;
     QStringList m_formatedMonitor;
@@ -132,6 +164,9 @@ private:
     std::shared_ptr<SensorCallback> m_callback;
     QStringList m_editSensorTalkers;
     QString m_showDiscrepancySensorId;
+    // The last position difference of each sensor, by id; filled as they come, never emptied.
+    mutable std::mutex m_discrepancyMutex;
+    std::map<std::string, sensors::SensorDataDifferenceEvent> m_discrepancies;
     std::map<int, QString> m_typeTitles;
     // The id of the sensor being edited, which the edit index follows when the list is re-read.
     std::string m_editedId;

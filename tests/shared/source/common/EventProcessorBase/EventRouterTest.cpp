@@ -157,7 +157,6 @@ TEST_F(EventRouterTest, MissingReceivers)
         {12, std::string("$ECALF")},
         {14, velmora::sensors::SensorDataEvent{}},
         {16, velmora::sensors::SensorBinaryDataEvent{}},
-        {17, velmora::sensors::SensorDataDifferenceEvent{}},
         {18, velmora::sensors::SensorWriteStatus{}},
         {20, velmora::sensors::SensorConfig{}},
         {22, velmora::sensors::SensorInfo{}},
@@ -188,6 +187,10 @@ TEST_F(EventRouterTest, MissingReceivers)
 
     logger->clear();
     route(19, std::string("port up"));
+    EXPECT_NE(onlyLine().find("gui is nullptr"), std::string::npos) << onlyLine();
+
+    logger->clear();
+    route(17, velmora::sensors::SensorDataDifferenceEvent{});
     EXPECT_NE(onlyLine().find("gui is nullptr"), std::string::npos) << onlyLine();
 }
 
