@@ -57,6 +57,10 @@
 #include "logbook/LogbookStandIn.h"
 #define ECS_HOST_WITH_LOGBOOK 1
 #endif
+#if defined(ECS_HOST_HAS_MARKERS) && __has_include("markers/MarkersStandIn.h")
+#include "markers/MarkersStandIn.h"
+#define ECS_HOST_WITH_MARKERS 1
+#endif
 #if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
 #include "radar/RadarStandIn.h"
 #define ECS_HOST_WITH_RADAR 1
@@ -345,6 +349,14 @@ void ModuleHost::createStandIns()
             }
             m_interfaceManager->registerInterface(interface_ids::kRoutes, routes);
         }
+    }
+#endif
+#ifdef ECS_HOST_WITH_MARKERS
+    if (isWanted("markers")) {
+        // The markers database keeps its file in the console's data directory.
+        m_interfaceManager->registerInterface(
+            interface_ids::kMarkers,
+            std::make_shared<MarkersStandIn>(QString::fromStdString(m_appSettings->getApplicationPaths()[6]) + "/markers"));
     }
 #endif
 #ifdef ECS_HOST_WITH_LOGBOOK

@@ -52,6 +52,7 @@
 #include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SAR/SARModel.h"
+#include "GUI/Markers/MarkersModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
@@ -168,7 +169,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         setObjectInfoClient(m_objInfoTreeModel);
     }
     m_objInfoTableModel = createModel<ObjInfoTableModel>("ObjInfoTableModel", this);
-    // 15 MarkersModel
+    m_markersModel = createModel<MarkersModel>("MarkersModel", this);
+    if (m_markersModel != nullptr) {
+        setMarkersClient(m_markersModel);
+    }
     m_timeSettingModel = createModel<TimeSettingModel>("TimeSettingModel", this);
     if (m_timeSettingModel != nullptr) {
         setTimeSettingClient(m_timeSettingModel);
@@ -262,6 +266,7 @@ GuiBase::~GuiBase()
     setRadarSensorSettingsClient(nullptr);
     setRoutesEditClient(nullptr);
     setSarGeometryClient(nullptr);
+    setMarkersClient(nullptr);
     // The components read the list through the root until here.
     setSensorsListClient(nullptr);
     delete m_sensorsListModel;
@@ -398,7 +403,7 @@ void GuiBase::publishModels()
     } else {
         publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     }
-    publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
+    publish(context, "MarkersModel", m_markersModel, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", m_timeSettingModel, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
@@ -451,6 +456,7 @@ void GuiBase::postInitialize()
         m_objInfoTreeModel->initialize(m_objInfoTableModel);
     }
     initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
+    initializeModel("MarkersModel", m_markersModel);
     initializeModel("CommonModel", m_commonModel);
     initializeModel("AlertModel", m_alertModel);
     initializeModel("SencWidgetModel", m_sencWidgetModel);

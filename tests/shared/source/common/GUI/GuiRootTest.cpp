@@ -493,7 +493,7 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     root.postInitialize();
     GuiBase::setModelInitialisationObserver({});
     EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
-                                               "GroundCheckWidgetModel", "CommonModel", "AlertModel", "SencWidgetModel",
+                                               "GroundCheckWidgetModel", "MarkersModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
                                                "RadarListModel", "RadarSensorSettingsModel", "BackupModel",
