@@ -53,6 +53,9 @@
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SAR/SARModel.h"
 #include "GUI/Markers/MarkersModel.h"
+#include "GUI/Wind/WindModelController.h"
+#include "GUI/Wind/WindPaintedItem.h"
+#include "GUI/Wind/WindQmlModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
@@ -222,7 +225,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_backupModel = createModel<BackupModel>("BackupModel", this);
     m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
-    // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
+    m_windQmlModel = createModel<WindQmlModel>("WindQmlModel", this);
+    if (m_windQmlModel != nullptr) {
+        m_windModelController = createModel<WindModelController>("WindModelController", m_windQmlModel, this);
+    }
     m_radarRecordModel = createModel<RadarRecordModel>("RadarRecordModel", this);
     // 39 VncModel
     m_shortcutsModel = createModel<ShortcutsModel>("ShortcutsModel", this);
@@ -248,7 +254,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     if (m_sarModel != nullptr) {
         setSarGeometryClient(m_sarModel);
     }
-    // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
+    WindPaintedItem::registerQml();
+    WindQmlModel::registerQml();
 
     // Connected before App connects the same signal to its start of the components, so the
     // models are initialised first; the subclass's override runs.
@@ -428,7 +435,7 @@ void GuiBase::publishModels()
     }
     publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
-    publish(context, "windModel", nullptr, "Failed create wind Qml Model");
+    publish(context, "windModel", m_windQmlModel, "Failed create wind Qml Model");
     publish(context, "VncModel", nullptr, "Failed create VncModel");
     publish(context, "ShortcutsModel", m_shortcutsModel, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
@@ -481,6 +488,10 @@ void GuiBase::postInitialize()
     initializeModel("BackupModel", m_backupModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
     initializeModel("TimeSettingModel", m_timeSettingModel);
+    if (m_windModelController != nullptr) {
+        noteModelInitialisation("WindModelController");
+        m_windModelController->initialize();
+    }
     if (m_shortcutsModel != nullptr) {
         noteModelInitialisation("ShortcutsModel");
         m_shortcutsModel->initialize(m_shortcutsManager);

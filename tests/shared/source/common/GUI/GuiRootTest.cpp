@@ -497,7 +497,7 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
                                                "RadarListModel", "RadarSensorSettingsModel", "BackupModel",
-                                               "DeadReconingModel", "TimeSettingModel", "ShortcutsModel",
+                                               "DeadReconingModel", "TimeSettingModel", "WindModelController", "ShortcutsModel",
                                                "SettingsModel"}));
 }
 
