@@ -226,7 +226,7 @@ TEST_F(SensorManagerStandInTest, PlotterCaptureGivesFixesHeadingsAndTheRest)
     EXPECT_EQ(byType[7], 1457);
     EXPECT_EQ(byType[10], 149 + 148);
     EXPECT_EQ(byType[20], 150);
-    EXPECT_EQ(byType[30], 300);
+    EXPECT_EQ(byType[30], 300 + 150); // MWV relative and theoretical, MWD true
     EXPECT_GT(byType[4], 138);
     EXPECT_EQ(sensorsByType[0], std::set<std::string>{"GPS1"});
     EXPECT_EQ(sensorsByType[7], std::set<std::string>{"GYRO1"});

@@ -41,6 +41,8 @@ Rectangle {
     property real totalDistance: -1
     readonly property var units: typeof helpMethods !== "undefined" ? helpMethods : null
     property string dateText: ""
+    readonly property var wind: typeof windModel !== "undefined" ? windModel : null
+    readonly property var windTypeTexts: [qsTr("True"), qsTr("True mag."), qsTr("Appar."), qsTr("Calc.")]
 
     implicitHeight: column.implicitHeight + 8 * sf
     color: styles.panelBackground
@@ -119,6 +121,20 @@ Rectangle {
         var area = model.areaName()
         setRow(7, "value", (mark.length ? mark : qsTr("N/D")) + "\n" + (area.length ? area : qsTr("N/D")))
     }
+    // The shown wind: its direction, the speed in the wind unit and which wind it is.
+    function refreshWind() {
+        var info = wind ? wind.windInfo() : []
+        if (info.length !== 5) {
+            setRow(8, "value", qsTr("N/D"))
+            return
+        }
+        var speed = units ? units.checkWindSpeedRead(info[0]) : Number(info[0])
+        var type = Number(info[4])
+        setRow(8, "value", Number(info[1]).toFixed(1) + "°" + " - <b>" + speed.toFixed(1) + "</b> "
+                           + (units ? units.unitWindSpeedLabel : qsTr("kn")) + " "
+                           + (type >= 0 && type < windTypeTexts.length ? windTypeTexts[type] : ""))
+    }
+    onVisibleChanged: if (visible) refreshWind()
     // In the user's distance unit, as the odometer page shows them.
     function showDistances(trip, total) {
         tripDistance = trip
@@ -214,6 +230,7 @@ Rectangle {
         }
         refreshValues()
         refreshArea()
+        refreshWind()
         if (model) {
             showDistances(model.getTripDistance(), model.getTotalDistance())
             for (var i = 0; i < 10; ++i)
@@ -261,6 +278,11 @@ Rectangle {
         function onRotChanged() { panel.refreshValues() }
     }
     Connections {
+        target: panel.wind
+        ignoreUnknownSignals: true
+        function onWindInfoChanged() { panel.refreshWind() }
+    }
+    Connections {
         target: panel.echo
         ignoreUnknownSignals: true
         function onCurrentDepthChanged() { panel.refreshDepth() }
@@ -269,6 +291,7 @@ Rectangle {
         target: panel.units
         ignoreUnknownSignals: true
         function onUnitDepthChanged() { panel.refreshDepth() }
+        function onUnitWindSpeedChanged() { panel.refreshWind() }
         function onUnitDistanceChanged() { panel.showDistances(panel.tripDistance, panel.totalDistance) }
     }
     Timer {
