@@ -409,7 +409,7 @@ Rectangle {
                         x: 4 * panel.sf
                         text: model.value
                         color: styles.textColor
-                        font.pixelSize: (row === 5 || row === 7 || row === 9 ? 12 : 16) * panel.sf
+                        font.pixelSize: (row === 5 || row === 7 || row === 8 || row === 9 ? 12 : 16) * panel.sf
                     }
                     // The depth row's reference: a click steps waterline, transducer, keel.
                     Text {

@@ -90,7 +90,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 4 * page.sf
-        width: 130 * page.sf
+        width: Math.min(130 * page.sf, page.width / 2)
         visible: page.windAvailable
         textRole: "text"
         valueRole: "value"
