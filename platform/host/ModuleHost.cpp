@@ -285,6 +285,14 @@ void ModuleHost::createStandIns()
     m_interfaceManager = std::make_shared<InterfaceManagerStandIn>();
     m_logger = std::make_shared<LoggerStandIn>(m_options.logToStderr);
     m_dispatcher = std::make_shared<DispatcherStandIn>(m_logger);
+    // Consoles linked for route exchange are linked for their events too, on sockets beside
+    // those of their sensor managers.
+    if (!m_options.peerSocket.isEmpty() && !m_dispatcher->listenForPeers(m_options.peerSocket.toStdString() + ".events")) {
+        hostLog(m_logger.get(), velmora::logger::ERROR, "cannot listen for peer events on " + m_options.peerSocket);
+    }
+    for (const QString& peer : m_options.linkPeers) {
+        m_dispatcher->connectPeer(peer.mid(peer.indexOf('=') + 1).toStdString() + ".events");
+    }
     m_appSettings = std::make_shared<AppSettingsStandIn>(m_configRoot.toStdString());
     m_dispatcher->addListener(velmora::event_dispatch::ExitRequest,
                               [this](int, const velmora::event_dispatch::EventIdentity&, const std::any& payload) {
@@ -579,6 +587,16 @@ void ModuleHost::startDriverWhenShown()
                 return {centre.latitude(), centre.longitude()};
             });
 #endif
+            std::weak_ptr<DispatcherStandIn> weakDispatcher = m_dispatcher;
+            control->setEventCounters(
+                [weakDispatcher](int id) {
+                    auto dispatcher = weakDispatcher.lock();
+                    return dispatcher ? static_cast<int>(dispatcher->sent(id).size()) : -1;
+                },
+                [weakDispatcher](int id) {
+                    auto dispatcher = weakDispatcher.lock();
+                    return dispatcher ? dispatcher->receivedFromPeers(id) : -1;
+                });
             context->setContextProperty(QStringLiteral("Driver"), control);
             auto* component = new QQmlComponent(engine, QUrl::fromLocalFile(m_options.driver), quick);
             QObject* driver = component->create(context);
