@@ -572,6 +572,16 @@ TEST_F(SourceChoiceTest, ManualSourceHoldsBackSensorData)
     EXPECT_EQ(sensors().getSensorData(sd::Heading, 7), "MAN");
 }
 
+TEST_F(SourceChoiceTest, TheWindSwitchedToNoSourceIsPublished)
+{
+    sensors().switchSource(sd::Weather, 30, "");
+    settle();
+    ASSERT_EQ(switches().size(), 1u);
+    EXPECT_EQ(switches()[0].sensorType, sd::Weather);
+    EXPECT_EQ(switches()[0].dataType, 30);
+    EXPECT_EQ(switches()[0].sourceId, "");
+}
+
 TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)
 {
     fix("GPS2", 1);

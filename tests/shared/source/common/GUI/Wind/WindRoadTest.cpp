@@ -58,4 +58,21 @@ TEST_F(WindRoadTest, AnemometerDataFromTheDispatcherThreadReachTheWindModel)
     EXPECT_EQ(context->contextProperty("windModel").value<QObject*>(), model);
 }
 
+TEST_F(WindRoadTest, TheWindSourceSwitchedToNoneHidesTheWind)
+{
+    auto* model = App::GetInstance()->GetGui()->m_windQmlModel;
+    auto datum = std::make_shared<sd::AnemometerData>();
+    datum->windType = 0;
+    datum->speed = 5.0f;
+    sd::SensorDataEvent event;
+    event.dataType = sd::datatype::Anemometer;
+    event.data = datum;
+    event.sensorId = "WIND1";
+    road->app.dispatcher->inject(14, event);
+    ASSERT_TRUE(ecs_test::waitUntil([model] { return model->windAvailable(); }));
+    road->app.dispatcher->inject(13, sd::SwitchSensor{sd::Weather, sd::datatype::Anemometer, {}, ""});
+    ASSERT_TRUE(road->app.dispatcher->flush());
+    EXPECT_TRUE(ecs_test::waitUntil([model] { return !model->windAvailable(); }));
+}
+
 } // namespace
