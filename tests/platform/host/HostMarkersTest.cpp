@@ -52,10 +52,14 @@ Item {
                 }
             } else if (driver.phase === 1) {
                 var chart = Driver.rectOf(Driver.item("main"))
-                var spots = [[0.3, 0.3], [0.7, 0.35], [0.45, 0.7]]
-                if (driver.placed < 3 && MarkersModel.rowCount() === driver.placed) {
+                var spots = [[0.3, 0.3], [0.7, 0.35]]
+                if (driver.placed < 2 && MarkersModel.rowCount() === driver.placed) {
                     var at = spots[driver.placed]
                     Driver.clickAt(chart.x + chart.width * at[0], chart.y + chart.height * at[1])
+                    driver.placed += 1
+                } else if (driver.placed === 2 && MarkersModel.rowCount() === 2) {
+                    // The third at the chart's centre.
+                    Driver.click(Driver.item("markersSet"))
                     driver.placed += 1
                 } else if (MarkersModel.rowCount() === 3) {
                     var indexes = []
@@ -63,6 +67,9 @@ Item {
                         indexes.push(driver.cell(r, 257))
                     driver.check("indexes", indexes.join(","))
                     driver.check("set.enabled", Driver.item("markersSet").enabled)
+                    var centre = Driver.mainSceneCentre()
+                    driver.check("third.lat", driver.cell(2, 258))
+                    driver.check("centre", centre[0].toFixed(4) + "," + centre[1].toFixed(4))
                     driver.firstDistance = driver.cell(0, 260)
                     driver.check("bearing", driver.cell(0, 261))
                     driver.check("lat", driver.cell(0, 258))
@@ -84,6 +91,9 @@ Item {
                 ecs.setSetting(EcsSettings.UNITS_SMALL_DISTANCE, 1, false)
                 driver.check("text.metres", page.distanceText(0.5))
                 driver.check("text.kilometres", page.distanceText(1))
+                // The hemisphere label turns the latitude to the south and commits it.
+                Driver.click(Driver.item("markerLatHemisphere0"))
+                driver.check("south", driver.cell(0, 258))
                 page.selectedRow = 0
                 page.forceActiveFocus()
                 Driver.keyClick(Qt.Key_Delete)
@@ -133,6 +143,15 @@ TEST_F(HostMarkersTest, ThreeMarkersFromTheChartFollowTheShipAndTheDeleteKeyRemo
     EXPECT_NE(host->check("bearing").find("\u00B0"), std::string::npos) << host->check("bearing");
     EXPECT_NE(host->check("lat"), "N/D");
     EXPECT_EQ(host->check("after.delete"), "2,3");
+    // "Set" puts the third at the chart's centre.
+    const QString third = QString::fromStdString(host->check("third.lat"));
+    const QStringList centre = QString::fromStdString(host->check("centre")).split(',');
+    ASSERT_EQ(centre.size(), 2) << host->check("centre");
+    const int degree = third.indexOf(QChar(0x00B0));
+    ASSERT_GT(degree, 0) << third.toStdString();
+    const double latitude = third.left(degree).toDouble() + third.mid(degree + 1, 6).toDouble() / 60.0;
+    EXPECT_NEAR(latitude, centre[0].toDouble(), 1e-3) << third.toStdString();
+    EXPECT_TRUE(QString::fromStdString(host->check("south")).endsWith("'S")) << host->check("south");
     EXPECT_EQ(host->check("shot"), "true");
     EXPECT_GT(QFileInfo(host->shot("markers_page")).size(), 0);
 }
