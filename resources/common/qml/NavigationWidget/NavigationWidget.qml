@@ -130,7 +130,8 @@ Rectangle {
         }
         var speed = units ? units.checkWindSpeedRead(info[0]) : Number(info[0])
         var type = Number(info[4])
-        setRow(8, "value", Number(info[1]).toFixed(1) + "°" + " - <b>" + speed.toFixed(1) + "</b> "
+        // Two lines, as the position's: the column is narrow.
+        setRow(8, "value", Number(info[1]).toFixed(1) + "°" + " -<br><b>" + speed.toFixed(1) + "</b> "
                            + (units ? units.unitWindSpeedLabel : qsTr("kn")) + " "
                            + (type >= 0 && type < windTypeTexts.length ? windTypeTexts[type] : ""))
     }

@@ -90,7 +90,9 @@ Rectangle {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 4 * page.sf
-        width: Math.min(130 * page.sf, page.width / 2)
+        // The side panel is narrow: the box takes its width, the force goes beneath it.
+        anchors.right: parent.right
+        font.pixelSize: 12 * page.sf
         visible: page.windAvailable
         textRole: "text"
         valueRole: "value"
@@ -100,19 +102,20 @@ Rectangle {
                                    page.model.displayWindTypeChanged(model[currentIndex].value)
     }
     Text {
+        id: beaufort
         objectName: "windBeaufort"
         anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 8 * page.sf
+        anchors.top: types.bottom
+        anchors.margins: 4 * page.sf
         visible: page.windAvailable
         text: page.beaufortScale === -1 ? qsTr("N/D") : qsTr("Beaufort") + ":" + page.beaufortScale
         color: styles.textColor
-        font.pixelSize: 15 * page.sf
+        font.pixelSize: 12 * page.sf
     }
     Item {
         id: roseArea
-        anchors.top: types.bottom
-        anchors.topMargin: 4 * page.sf
+        anchors.top: beaufort.bottom
+        anchors.topMargin: 2 * page.sf
         anchors.horizontalCenter: parent.horizontalCenter
         width: rose.width
         height: rose.height
