@@ -264,6 +264,48 @@ ACTION_ICONS = {
 }
 
 
+# The user markers' table images, one set per palette: a numbered disc, ringed while its row is
+# selected.
+MARKER_PALETTES = {
+    'Day': ('#C0392B', '#FFFFFF', '#F1C40F'),
+    'Dusk': ('#E06050', '#FFFFFF', '#F1C40F'),
+    'Night': ('#A05A2C', '#140800', '#C08040'),
+}
+
+
+def marker_images(fill, ink, ring):
+    images = {}
+    for number in range(1, 5):
+        disc = ('<circle cx="32" cy="32" r="20" fill="%s" stroke="%s" stroke-width="3"/>'
+                '<text x="32" y="41" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
+                'font-size="24" fill="%s">%d</text>' % (fill, ink, ink, number))
+        images['Mark_%d' % number] = disc
+        images['Mark_hilight_%d' % number] = ('<circle cx="32" cy="32" r="28" fill="none" stroke="%s" '
+                                              'stroke-width="5"/>' % ring) + disc
+    return images
+
+
+# The wind panel: the north mark drawn on the rose, and the wind arrows by force (white; the page
+# tints them). Arrow 0 is calm; from 1 on the arrow points down its shaft to the rose's centre
+# with half a feather per step.
+def wind_images():
+    images = {'nord': '<path d="M32 4 L42 24 L22 24 Z" fill="#404850"/>'
+                      '<path d="M22 60 L22 30 L42 60 L42 30" fill="none" stroke="#404850" stroke-width="5" '
+                      'stroke-linejoin="round"/>'}
+    white = 'stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" fill="none"'
+    images['arrow0'] = '<circle cx="32" cy="32" r="12" %s/>' % white
+    for step in range(1, 15):
+        body = '<path d="M32 6 L32 58" %s/><path d="M22 46 L32 60 L42 46 Z" fill="#FFFFFF"/>' % white
+        for feather in range(step // 2):
+            y = 6 + feather * 6
+            body += '<path d="M32 %d L50 %d" %s/>' % (y, y - 6, white)
+        if step % 2:
+            y = 6 + (step // 2) * 6
+            body += '<path d="M32 %d L41 %d" %s/>' % (y, y - 3, white)
+        images['arrow%d' % step] = body
+    return images
+
+
 def svg_text(body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">%s</svg>\n'
             % body)
@@ -356,6 +398,23 @@ def main():
                 with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
                     out.write(svg_text(body))
                 jobs.append((os.path.join('wifi', palette, look, name), os.path.join(png_dir, name + '.png')))
+    for palette, colours in MARKER_PALETTES.items():
+        svg_dir = os.path.join(SVG_DIR, 'Markers', palette)
+        png_dir = os.path.join(ROOT, 'resources/common/images/Markers', palette)
+        os.makedirs(svg_dir, exist_ok=True)
+        os.makedirs(png_dir, exist_ok=True)
+        for name, body in sorted(marker_images(*colours).items()):
+            with open(os.path.join(svg_dir, name + '.svg'), 'w') as out:
+                out.write(svg_text(body))
+            jobs.append((os.path.join('Markers', palette, name), os.path.join(png_dir, name + '.png')))
+    weather_svg = os.path.join(SVG_DIR, 'Weather')
+    weather_png = os.path.join(ROOT, 'resources/common/icons/Weather')
+    os.makedirs(weather_svg, exist_ok=True)
+    os.makedirs(weather_png, exist_ok=True)
+    for name, body in sorted(wind_images().items()):
+        with open(os.path.join(weather_svg, name + '.svg'), 'w') as out:
+            out.write(svg_text(body))
+        jobs.append((os.path.join('Weather', name), os.path.join(weather_png, name + '.png')))
     for name, target in jobs:
         subprocess.check_call([renderer, os.path.join(SVG_DIR, name + '.svg'), target, '64'])
     icons_dir = os.path.join(ROOT, 'resources/common/icons')

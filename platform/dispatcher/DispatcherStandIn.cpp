@@ -2,12 +2,19 @@
 
 #include <pthread.h>
 
+#include "common/PeerLink.h"
 #include "event_dispatch/EventIds.h"
+#include "event_dispatch/payloads/MobEvent.h"
 #include "sensors/SensorData.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <sstream>
 
 namespace platform {
 
@@ -23,6 +30,8 @@ DispatcherStandIn::DispatcherStandIn(std::weak_ptr<velmora::logger::ILogger> log
 
 DispatcherStandIn::~DispatcherStandIn()
 {
+    // The link injects from its own thread: it stops before anything it reaches goes.
+    m_link.reset();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -55,7 +64,8 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
         }
         m_sent.push_back({id, sender, payload});
         const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
-        queueLocked({id, std::move(sender), std::move(payload), toSubscribers, true});
+        const bool toPeers = !m_peers.empty() && m_peerIds.count(id) != 0;
+        queueLocked({id, std::move(sender), std::move(payload), toSubscribers, true, toPeers});
     }
     m_sentCondition.notify_all();
     m_wake.notify_all();
@@ -83,7 +93,7 @@ void DispatcherStandIn::queueLocked(Item item)
     if (m_queue.size() >= kQueueBound) {
         const auto waiting = m_waitingData.find(key);
         if (waiting != m_waitingData.end() && waiting->second->toSubscribers == item.toSubscribers &&
-            waiting->second->toListeners == item.toListeners) {
+            waiting->second->toListeners == item.toListeners && waiting->second->toPeers == item.toPeers) {
             // Keeps its place in the queue with the newest value.
             waiting->second->sender = std::move(item.sender);
             waiting->second->payload = std::move(item.payload);
@@ -190,6 +200,119 @@ size_t DispatcherStandIn::subscriberCount() const
                                              [](const Subscriber& s) { return !s.handler.expired(); }));
 }
 
+bool DispatcherStandIn::listenForPeers(const std::string& socketPath)
+{
+    auto link = std::make_unique<PeerLink>();
+    std::string error;
+    const bool listening = link->listen(
+        socketPath,
+        [this](const std::string& text) {
+            int id = 0;
+            std::any payload;
+            if (!decodeFromPeer(text, id, payload)) {
+                logError("peer link: an event that cannot be read: " + text.substr(0, 80));
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_fromPeers[id];
+            }
+            inject(id, std::move(payload), EventIdentity::now(kPeerSenderName));
+        },
+        error);
+    if (!listening) {
+        logError("peer link: " + error);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_link = std::move(link);
+    return true;
+}
+
+void DispatcherStandIn::connectPeer(const std::string& address)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_peers.push_back(address);
+}
+
+int DispatcherStandIn::receivedFromPeers(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_fromPeers.find(id);
+    return it != m_fromPeers.end() ? it->second : 0;
+}
+
+void DispatcherStandIn::setPeerIds(std::set<int> ids)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_peerIds = std::move(ids);
+}
+
+// "<id> <fields...>", numbers with every digit a double has, so nothing changes on the way.
+bool DispatcherStandIn::encodeForPeer(int id, const std::any& payload, std::string& text)
+{
+    if (const auto* mob = std::any_cast<MobEvent>(&payload)) {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "%d %.17g %.17g %d", id, mob->latitude, mob->longitude,
+                      mob->active ? 1 : 0);
+        text = buffer;
+        return true;
+    }
+    return false;
+}
+
+bool DispatcherStandIn::decodeFromPeer(const std::string& text, int& id, std::any& payload)
+{
+    std::istringstream in(text);
+    std::string idText, latText, lonText, activeText, rest;
+    if (!(in >> idText >> latText >> lonText >> activeText) || (in >> rest)) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long parsedId = std::strtol(idText.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || parsedId != 65) {
+        return false;
+    }
+    MobEvent mob;
+    // A coordinate that is no number stays one: the receiver decides what to make of it.
+    mob.latitude = std::strtod(latText.c_str(), &end);
+    if (*end != '\0') {
+        return false;
+    }
+    mob.longitude = std::strtod(lonText.c_str(), &end);
+    if (*end != '\0') {
+        return false;
+    }
+    if (activeText != "0" && activeText != "1") {
+        return false;
+    }
+    mob.active = activeText == "1";
+    id = static_cast<int>(parsedId);
+    payload = mob;
+    return true;
+}
+
+void DispatcherStandIn::forwardToPeers(const Item& item)
+{
+    std::vector<std::string> peers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        peers = m_peers;
+    }
+    std::string text;
+    if (!encodeForPeer(item.id, item.payload, text)) {
+        logError("peer link: event " + std::to_string(item.id) + " has no form for the link");
+        return;
+    }
+    for (const std::string& peer : peers) {
+        std::string error;
+        if (!PeerLink::send(peer, text, error)) {
+            logError("peer link: " + error);
+        }
+    }
+}
+
 void DispatcherStandIn::run()
 {
     pthread_setname_np(pthread_self(), "Dispatcher");
@@ -226,6 +349,9 @@ void DispatcherStandIn::run()
 
 void DispatcherStandIn::deliver(const Item& item)
 {
+    if (item.toPeers) {
+        forwardToPeers(item);
+    }
     std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
     std::vector<Listener> listeners;
     bool filter = false;

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class PeerLink;
+
 // The console's event dispatcher on a small scale: one delivery thread ("Dispatcher") with a
 // FIFO queue, weak subscribers, listeners for the events the module sends, and a test API.
 //
@@ -73,6 +75,18 @@ public:
     // keep every event it ever sent.
     static constexpr size_t kSentRecordBound = 100000;
 
+    // The link to the dispatchers of other consoles in other processes. The ids of the peer
+    // set that the module sends go to every connected peer as well, whose own queue delivers
+    // them to its module with the sender name "peer console".
+    static constexpr const char* kPeerSenderName = "peer console";
+    bool listenForPeers(const std::string& socketPath);
+    void connectPeer(const std::string& address);
+    void setPeerIds(std::set<int> ids);
+    int receivedFromPeers(int id) const;
+    // The text an event travels as, and back; false for an id or payload the link cannot carry.
+    static bool encodeForPeer(int id, const std::any& payload, std::string& text);
+    static bool decodeFromPeer(const std::string& text, int& id, std::any& payload);
+
 private:
     struct Item {
         int id;
@@ -80,6 +94,7 @@ private:
         std::any payload;
         bool toSubscribers;
         bool toListeners;
+        bool toPeers = false;
     };
     struct Subscriber {
         std::weak_ptr<velmora::event_dispatch::IEventHandler> handler;
@@ -94,6 +109,7 @@ private:
     void queueLocked(Item item);
     // With the lock held: the item at the front goes out of the queue.
     Item takeFrontLocked();
+    void forwardToPeers(const Item& item);
 
     std::weak_ptr<velmora::logger::ILogger> m_logger;
     mutable std::mutex m_mutex;
@@ -114,6 +130,10 @@ private:
     std::map<int, int> m_deliveredCounts;
     std::set<int> m_echoIds{61};
     bool m_filterByAcceptable = false;
+    std::set<int> m_peerIds{61, 65};
+    std::vector<std::string> m_peers;
+    std::map<int, int> m_fromPeers;
+    std::unique_ptr<PeerLink> m_link;
     std::thread m_thread;
 };
 

@@ -49,12 +49,23 @@ public:
     Q_INVOKABLE bool screenshot(const QString& path) const;
     // Ends the console as its own quit does.
     Q_INVOKABLE void quit() const;
+    // How many events of an id the module sent, and how many came from linked consoles.
+    Q_INVOKABLE int sentEvents(int id) const { return m_sentEvents ? m_sentEvents(id) : -1; }
+    Q_INVOKABLE int peerEvents(int id) const { return m_peerEvents ? m_peerEvents(id) : -1; }
+    using EventCounter = std::function<int(int)>;
+    void setEventCounters(EventCounter sent, EventCounter fromPeers)
+    {
+        m_sentEvents = std::move(sent);
+        m_peerEvents = std::move(fromPeers);
+    }
 
 private:
     void sendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons buttons) const;
 
     QPointer<QQuickWindow> m_window;
     CentreSource m_centre;
+    EventCounter m_sentEvents;
+    EventCounter m_peerEvents;
 };
 
 } // namespace platform

@@ -63,6 +63,10 @@
 #include "navtex/NavtexStandIn.h"
 #define ECS_HOST_WITH_NAVTEX 1
 #endif
+#if defined(ECS_HOST_HAS_MARKERS) && __has_include("markers/MarkersStandIn.h")
+#include "markers/MarkersStandIn.h"
+#define ECS_HOST_WITH_MARKERS 1
+#endif
 #if defined(ECS_HOST_HAS_RADAR) && __has_include("radar/RadarStandIn.h")
 #include "radar/RadarStandIn.h"
 #define ECS_HOST_WITH_RADAR 1
@@ -309,6 +313,14 @@ void ModuleHost::createStandIns()
     m_interfaceManager = std::make_shared<InterfaceManagerStandIn>();
     m_logger = std::make_shared<LoggerStandIn>(m_options.logToStderr);
     m_dispatcher = std::make_shared<DispatcherStandIn>(m_logger);
+    // Consoles linked for route exchange are linked for their events too, on sockets beside
+    // those of their sensor managers.
+    if (!m_options.peerSocket.isEmpty() && !m_dispatcher->listenForPeers(m_options.peerSocket.toStdString() + ".events")) {
+        hostLog(m_logger.get(), velmora::logger::ERROR, "cannot listen for peer events on " + m_options.peerSocket);
+    }
+    for (const QString& peer : m_options.linkPeers) {
+        m_dispatcher->connectPeer(peer.mid(peer.indexOf('=') + 1).toStdString() + ".events");
+    }
     m_appSettings = std::make_shared<AppSettingsStandIn>(m_configRoot.toStdString());
     m_dispatcher->addListener(velmora::event_dispatch::ExitRequest,
                               [this](int, const velmora::event_dispatch::EventIdentity&, const std::any& payload) {
@@ -373,6 +385,14 @@ void ModuleHost::createStandIns()
             }
             m_interfaceManager->registerInterface(interface_ids::kRoutes, routes);
         }
+    }
+#endif
+#ifdef ECS_HOST_WITH_MARKERS
+    if (isWanted("markers")) {
+        // The markers database keeps its file in the console's data directory.
+        m_interfaceManager->registerInterface(
+            interface_ids::kMarkers,
+            std::make_shared<MarkersStandIn>(QString::fromStdString(m_appSettings->getApplicationPaths()[6]) + "/markers"));
     }
 #endif
 #ifdef ECS_HOST_WITH_LOGBOOK
@@ -664,6 +684,16 @@ void ModuleHost::startDriverWhenShown()
                 return {centre.latitude(), centre.longitude()};
             });
 #endif
+            std::weak_ptr<DispatcherStandIn> weakDispatcher = m_dispatcher;
+            control->setEventCounters(
+                [weakDispatcher](int id) {
+                    auto dispatcher = weakDispatcher.lock();
+                    return dispatcher ? static_cast<int>(dispatcher->sent(id).size()) : -1;
+                },
+                [weakDispatcher](int id) {
+                    auto dispatcher = weakDispatcher.lock();
+                    return dispatcher ? dispatcher->receivedFromPeers(id) : -1;
+                });
             context->setContextProperty(QStringLiteral("Driver"), control);
 #ifdef ECS_HOST_WITH_BRIDGE
             context->setContextProperty(

@@ -51,6 +51,9 @@ struct Scenario {
     std::vector<ScenarioLeg> legs;
     std::vector<ScenarioDepth> depth;
     std::vector<ScenarioTarget> targets;
+    // The true wind over the ground, the direction it comes from; NaN: no anemometer.
+    double windFromDeg = std::numeric_limits<double>::quiet_NaN();
+    double windSpeedKn = 0.0;
 };
 
 } // namespace platform

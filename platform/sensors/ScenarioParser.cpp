@@ -171,6 +171,11 @@ void read(const json& root, Scenario& out)
             s.depth.push_back(d);
         }
     }
+    if (root.contains("wind")) {
+        const json& wind = objectAt(root, "", "wind");
+        s.windFromDeg = number(wind, "wind.", "direction", 0.0, 360.0, true);
+        s.windSpeedKn = number(wind, "wind.", "speed", 0.0, 200.0, true);
+    }
     if (root.contains("targets")) {
         const json& list = root.at("targets");
         if (!list.is_array()) {

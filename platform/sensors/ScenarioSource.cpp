@@ -186,6 +186,20 @@ void ScenarioSource::ownShipSentences(int64_t tick, int64_t utcMs, std::vector<s
     out.push_back(NmeaLineParser::frame('$', "HEROT," + fixed(m_own.rateOfTurn(), 1) + ",A"));
     out.push_back(NmeaLineParser::frame('$', "VWVHW," + cog + ",T,,M," + sog + ",N," +
                                                  fixed(m_own.speedKn() * 1.852, 1) + ",K"));
+    if (!std::isnan(m_scenario.windFromDeg)) {
+        // The anemometer aboard feels the true wind and the wind of the ship's own way: the
+        // wind's vector from the bow, with the way's added head-on.
+        constexpr double kRad = 3.14159265358979323846 / 180.0;
+        const double offBow = (m_scenario.windFromDeg - heading) * kRad;
+        const double ahead = m_scenario.windSpeedKn * std::cos(offBow) + m_own.speedKn();
+        const double abeam = m_scenario.windSpeedKn * std::sin(offBow);
+        double relative = std::atan2(abeam, ahead) / kRad;
+        if (relative < 0.0) {
+            relative += 360.0;
+        }
+        out.push_back(NmeaLineParser::frame('$', "WIMWV," + fixed(relative, 1) + ",R," +
+                                                     fixed(std::hypot(ahead, abeam), 1) + ",N,A"));
+    }
     if (!m_scenario.depth.empty()) {
         out.push_back(NmeaLineParser::frame('$', "SDDPT," + fixed(depthAt(tick * kTickMs / 1000.0), 1) + ",0.0,"));
     }

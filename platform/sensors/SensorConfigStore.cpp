@@ -117,7 +117,7 @@ std::vector<std::string> SensorConfigStore::defaultSentences(SensorType type)
     case velmora::sensors::SpeedLog: return {"VHW", "VBW"};
     case velmora::sensors::AIS: return {"VDM", "VDO"};
     case velmora::sensors::ARPA: return {"TTM", "TTD", "TLB", "TLL"};
-    case velmora::sensors::Weather: return {"MWV"};
+    case velmora::sensors::Weather: return {"MWV", "MWD"};
     default: return {};
     }
 }

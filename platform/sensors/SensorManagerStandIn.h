@@ -26,7 +26,7 @@
 #include "sensors/LineSource.h"
 #include "sensors/InputDiagnostics.h"
 #include "sensors/NmeaLine.h"
-#include "sensors/PeerLink.h"
+#include "common/PeerLink.h"
 #include "sensors/SensorRecords.h"
 
 namespace platform {

@@ -207,7 +207,7 @@ int SentenceConverter::sensorTypeOf(const NmeaLine& line)
         return line.start == '!' ? sd::AIS : -1;
     case code("TTM"): case code("TTD"): case code("TLB"): case code("TLL"):
         return sd::ARPA;
-    case code("MWV"):
+    case code("MWV"): case code("MWD"):
         return sd::Weather;
     default:
         return -1;
@@ -575,8 +575,33 @@ LineFault SentenceConverter::convert(const NmeaLine& line, int64_t receivedMs, R
         auto record = make<sd::AnemometerData>(line, receivedMs);
         record->angle = static_cast<float>(*windAngle);
         record->speed = static_cast<float>(*speed);
-        record->windType = reference == 'R' ? 2 : 0;
+        // R is the wind felt aboard; T the theoretical wind, the true wind off the bow.
+        record->windType = reference == 'R' ? 2 : 3;
         record->speedUnit = unit == 'M' ? 0 : unit == 'K' ? 1 : 2;
+        out.push_back(record);
+        return LineFault::None;
+    }
+    case code("MWD"): {
+        // Direction the wind comes from, true (and magnetic), then its speed in knots (and m/s).
+        if (auto m = missing(line, 6); m != LineFault::None) {
+            return m;
+        }
+        const auto direction = number(f(0), bad);
+        const auto knots = number(f(4), bad);
+        if (!f(1).empty() && letter(f(1)) != 'T') {
+            bad = true;
+        }
+        if (!f(5).empty() && letter(f(5)) != 'N') {
+            bad = true;
+        }
+        if (const LineFault fault = result(direction && knots); fault != LineFault::None) {
+            return fault;
+        }
+        auto record = make<sd::AnemometerData>(line, receivedMs);
+        record->angle = static_cast<float>(*direction);
+        record->speed = static_cast<float>(*knots);
+        record->windType = 0;
+        record->speedUnit = 2;
         out.push_back(record);
         return LineFault::None;
     }

@@ -37,6 +37,8 @@ QtObject {
     readonly property color warningBlinkColor: isDay ? "#FFD500" : (palette === 1 ? "#EAC718" : "#B39000")
     readonly property color alarmBlinkColor: isDay ? "#FF4000" : (palette === 1 ? "#CC0000" : "#B40000")
     readonly property color dimColor: "black"
+    // The wind rose's ring, ship and arrow.
+    readonly property color windVesselColor: isDay ? "#5d8fc4" : (palette === 1 ? "#4f7aa6" : "#5a4630")
     readonly property real dimOpacity: 0.69
 
     // Pixel sizes before the scale factor.

@@ -181,7 +181,7 @@ TEST(ScenarioSource, SentencesAtTheirUsualRates)
         ++byFormatter[line.formatter];
     }
     EXPECT_EQ(byFormatter["HDT"], 100);
-    for (const char* once : {"RMC", "VTG", "ZDA", "ROT", "VHW", "DPT"}) {
+    for (const char* once : {"RMC", "VTG", "ZDA", "ROT", "VHW", "DPT", "MWV"}) {
         EXPECT_EQ(byFormatter[once], 10) << once;
     }
     // Once a second from each of the two receivers.
@@ -246,6 +246,46 @@ TEST(ScenarioSource, ReceiverReportsTheAntenna)
         }
     }
     EXPECT_TRUE(sawFix);
+}
+
+TEST(ScenarioSource, TheAnemometerFeelsTheTrueWindAndTheShipsWay)
+{
+    struct Case {
+        double course, speed, windFrom, windSpeed;
+    };
+    const Case cases[] = {{0, 12, 220, 14}, {90, 0, 30, 20}, {45, 10, 45, 0}, {300, 6, 120, 6}};
+    for (const Case& c : cases) {
+        Scenario scenario;
+        scenario.lat = 59.8;
+        scenario.lon = 10.7;
+        scenario.legs = {{c.course, c.speed, 100.0, 0.0}};
+        scenario.windFromDeg = c.windFrom;
+        scenario.windSpeedKn = c.windSpeed;
+        ScenarioSource source(scenario, 1780308000000LL);
+        NmeaLine line;
+        bool sawWind = false;
+        for (const auto& text : linesUntil(source, 1000)) {
+            ASSERT_EQ(NmeaLineParser::parse(text, line), platform::LineFault::None);
+            if (line.formatter != "MWV") {
+                continue;
+            }
+            platform::SentenceConverter::Records records;
+            ASSERT_EQ(platform::SentenceConverter::convert(line, 0, records), platform::LineFault::None);
+            const auto& wind = dynamic_cast<const sd::AnemometerData&>(*records.at(0));
+            EXPECT_EQ(wind.windType, 2);
+            // Back to the true wind: the felt wind less the ship's way, turned by the heading.
+            const double rad = M_PI / 180.0;
+            const double ahead = wind.speed * std::cos(wind.angle * rad) - c.speed;
+            const double abeam = wind.speed * std::sin(wind.angle * rad);
+            EXPECT_NEAR(std::hypot(ahead, abeam), c.windSpeed, 0.1) << c.course;
+            if (c.windSpeed > 0) {
+                const double from = std::fmod(c.course + std::atan2(abeam, ahead) / rad + 720.0, 360.0);
+                EXPECT_NEAR(std::remainder(from - c.windFrom, 360.0), 0.0, 0.5) << c.course;
+            }
+            sawWind = true;
+        }
+        EXPECT_TRUE(sawWind);
+    }
 }
 
 class ScenarioThroughStandInTest : public SensorStandInFixture {};

@@ -227,7 +227,7 @@ TEST_F(SensorManagerStandInTest, PlotterCaptureGivesFixesHeadingsAndTheRest)
     EXPECT_EQ(byType[7], 1457);
     EXPECT_EQ(byType[10], 149 + 148);
     EXPECT_EQ(byType[20], 150);
-    EXPECT_EQ(byType[30], 300);
+    EXPECT_EQ(byType[30], 300 + 150); // MWV relative and theoretical, MWD true
     EXPECT_GT(byType[4], 138);
     EXPECT_EQ(sensorsByType[0], std::set<std::string>{"GPS1"});
     EXPECT_EQ(sensorsByType[7], std::set<std::string>{"GYRO1"});
@@ -571,6 +571,16 @@ TEST_F(SourceChoiceTest, ManualSourceHoldsBackSensorData)
     EXPECT_EQ(switches()[0].sourceId, "MAN");
     EXPECT_TRUE(dataEvents().empty());
     EXPECT_EQ(sensors().getSensorData(sd::Heading, 7), "MAN");
+}
+
+TEST_F(SourceChoiceTest, TheWindSwitchedToNoSourceIsPublished)
+{
+    sensors().switchSource(sd::Weather, 30, "");
+    settle();
+    ASSERT_EQ(switches().size(), 1u);
+    EXPECT_EQ(switches()[0].sensorType, sd::Weather);
+    EXPECT_EQ(switches()[0].dataType, 30);
+    EXPECT_EQ(switches()[0].sourceId, "");
 }
 
 TEST_F(SourceChoiceTest, MasterDataAndUnknownSensorsArePublishedAsGiven)

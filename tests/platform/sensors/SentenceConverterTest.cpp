@@ -199,6 +199,38 @@ TEST(SentenceConverter, DepthSpeedTurnAndWind)
     EXPECT_EQ(as<sd::AnemometerData>(mwv, 0).speedUnit, 2);
 }
 
+TEST(SentenceConverter, WindKindsFromTheirSentences)
+{
+    struct Case {
+        const char* body;
+        int windType;
+        int speedUnit;
+        float angle;
+        float speed;
+    };
+    // MWV T is the theoretical wind, off the bow; MWD the true wind over the ground, in knots.
+    const Case cases[] = {{"WIMWV,57.5,R,13.0,N,A", 2, 2, 57.5f, 13.0f},
+                          {"WIMWV,96.6,T,11.2,N,A", 3, 2, 96.6f, 11.2f},
+                          {"WIMWV,96.6,T,6.1,M,A", 3, 0, 96.6f, 6.1f},
+                          {"WIMWV,96.6,R,20.5,K,A", 2, 1, 96.6f, 20.5f},
+                          {"WIMWD,214.5,T,212.3,M,11.4,N,5.9,M", 0, 2, 214.5f, 11.4f}};
+    for (const Case& c : cases) {
+        const auto records = convert(NmeaLineParser::frame('$', c.body));
+        ASSERT_EQ(records.size(), 1u) << c.body;
+        const auto& wind = as<sd::AnemometerData>(records, 0);
+        EXPECT_EQ(wind.windType, c.windType) << c.body;
+        EXPECT_EQ(wind.speedUnit, c.speedUnit) << c.body;
+        EXPECT_FLOAT_EQ(wind.angle, c.angle) << c.body;
+        EXPECT_FLOAT_EQ(wind.speed, c.speed) << c.body;
+        EXPECT_EQ(wind.type(), sd::Weather);
+    }
+    for (const char* refused : {"WIMWD,214.5,T,212.3,M,,N,5.9,M", "WIMWD,214.5,T,212.3", "WIMWD,2x4,T,212.3,M,11.4,N,5.9,M"}) {
+        LineFault fault = LineFault::None;
+        EXPECT_TRUE(convert(NmeaLineParser::frame('$', refused), &fault).empty()) << refused;
+        EXPECT_NE(fault, LineFault::None) << refused;
+    }
+}
+
 TEST(SentenceConverter, FailedChecksumIsStillConvertedAndMarked)
 {
     const auto records = convert("$SDHDG,229.8,,,1.3,E*00");

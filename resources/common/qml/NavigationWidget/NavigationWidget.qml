@@ -43,6 +43,8 @@ Rectangle {
     property real totalDistance: -1
     readonly property var units: typeof helpMethods !== "undefined" ? helpMethods : null
     property string dateText: ""
+    readonly property var wind: typeof windModel !== "undefined" ? windModel : null
+    readonly property var windTypeTexts: [qsTr("True"), qsTr("True mag."), qsTr("Appar."), qsTr("Calc.")]
 
     implicitHeight: column.implicitHeight + 8 * sf
     color: styles.panelBackground
@@ -121,6 +123,21 @@ Rectangle {
         var area = model.areaName()
         setRow(7, "value", (mark.length ? mark : qsTr("N/D")) + "\n" + (area.length ? area : qsTr("N/D")))
     }
+    // The shown wind: its direction, the speed in the wind unit and which wind it is.
+    function refreshWind() {
+        var info = wind ? wind.windInfo() : []
+        if (info.length !== 5) {
+            setRow(8, "value", qsTr("N/D"))
+            return
+        }
+        var speed = units ? units.checkWindSpeedRead(info[0]) : Number(info[0])
+        var type = Number(info[4])
+        // Two lines, as the position's: the column is narrow.
+        setRow(8, "value", Number(info[1]).toFixed(1) + "°" + " -<br><b>" + speed.toFixed(1) + "</b> "
+                           + (units ? units.unitWindSpeedLabel : qsTr("kn")) + " "
+                           + (type >= 0 && type < windTypeTexts.length ? windTypeTexts[type] : ""))
+    }
+    onVisibleChanged: if (visible) refreshWind()
     // In the user's distance unit, as the odometer page shows them.
     function showDistances(trip, total) {
         tripDistance = trip
@@ -216,6 +233,7 @@ Rectangle {
         }
         refreshValues()
         refreshArea()
+        refreshWind()
         if (model) {
             showDistances(model.getTripDistance(), model.getTotalDistance())
             for (var i = 0; i < 10; ++i)
@@ -274,6 +292,11 @@ Rectangle {
         onTriggered: panel.refreshValues()
     }
     Connections {
+        target: panel.wind
+        ignoreUnknownSignals: true
+        function onWindInfoChanged() { panel.refreshWind() }
+    }
+    Connections {
         target: panel.echo
         ignoreUnknownSignals: true
         function onCurrentDepthChanged() { panel.refreshDepth() }
@@ -282,6 +305,7 @@ Rectangle {
         target: panel.units
         ignoreUnknownSignals: true
         function onUnitDepthChanged() { panel.refreshDepth() }
+        function onUnitWindSpeedChanged() { panel.refreshWind() }
         function onUnitDistanceChanged() { panel.showDistances(panel.tripDistance, panel.totalDistance) }
     }
     Timer {
@@ -399,7 +423,7 @@ Rectangle {
                         x: 4 * panel.sf
                         text: model.value
                         color: styles.textColor
-                        font.pixelSize: (row === 5 || row === 7 || row === 9 ? 12 : 16) * panel.sf
+                        font.pixelSize: (row === 5 || row === 7 || row === 8 || row === 9 ? 12 : 16) * panel.sf
                     }
                     // The depth row's reference: a click steps waterline, transducer, keel.
                     Text {

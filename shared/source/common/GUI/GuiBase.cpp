@@ -57,6 +57,10 @@
 #include "GUI/Routes/RoutesEventModel.h"
 #include "GUI/Routes/RoutesListModel.h"
 #include "GUI/SAR/SARModel.h"
+#include "GUI/Markers/MarkersModel.h"
+#include "GUI/Wind/WindModelController.h"
+#include "GUI/Wind/WindPaintedItem.h"
+#include "GUI/Wind/WindQmlModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
 #include "GUI/Voyage/VoyageWidgetModel.h"
 #include "GUI/SceneControls/VLMWindow.h"
@@ -177,7 +181,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
         setObjectInfoClient(m_objInfoTreeModel);
     }
     m_objInfoTableModel = createModel<ObjInfoTableModel>("ObjInfoTableModel", this);
-    // 15 MarkersModel
+    m_markersModel = createModel<MarkersModel>("MarkersModel", this);
+    if (m_markersModel != nullptr) {
+        setMarkersClient(m_markersModel);
+    }
     m_timeSettingModel = createModel<TimeSettingModel>("TimeSettingModel", this);
     if (m_timeSettingModel != nullptr) {
         setTimeSettingClient(m_timeSettingModel);
@@ -227,7 +234,10 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_backupModel = createModel<BackupModel>("BackupModel", this);
     m_targetsTableModel = createModel<TargetsTableModel>("TargetsTableModel", this);
     m_deadReconingModel = createModel<DeadReconingModel>("DeadReconingModel", this);
-    // 36 WindQmlModel, 37 WindModelController (given the WindQmlModel)
+    m_windQmlModel = createModel<WindQmlModel>("WindQmlModel", this);
+    if (m_windQmlModel != nullptr) {
+        m_windModelController = createModel<WindModelController>("WindModelController", m_windQmlModel, this);
+    }
     m_radarRecordModel = createModel<RadarRecordModel>("RadarRecordModel", this);
     m_vncModel = createModel<VncModel>("VncModel", this);
     m_shortcutsModel = createModel<ShortcutsModel>("ShortcutsModel", this);
@@ -257,7 +267,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // list once App has created it.
     m_deviceNodesSettings = createModel<DeviceNodesSettings>("DeviceNodesSettings", this);
     m_syncModel = createModel<SyncModel>("SyncModel", this);
-    // WindPaintedItem and WindQmlModel register their QML types here with the wind panel.
+    WindPaintedItem::registerQml();
+    WindQmlModel::registerQml();
 
     // Connected before App connects the same signal to its start of the components, so the
     // models are initialised first; the subclass's override runs.
@@ -275,6 +286,7 @@ GuiBase::~GuiBase()
     setRadarSensorSettingsClient(nullptr);
     setRoutesEditClient(nullptr);
     setSarGeometryClient(nullptr);
+    setMarkersClient(nullptr);
     // The components read the list through the root until here.
     setSensorsListClient(nullptr);
     delete m_sensorsListModel;
@@ -411,7 +423,7 @@ void GuiBase::publishModels()
     } else {
         publish(context, "ObjectTreeModel", nullptr, "Failed create models for object inspector");
     }
-    publish(context, "MarkersModel", nullptr, "Failed create MarkersModel");
+    publish(context, "MarkersModel", m_markersModel, "Failed create MarkersModel");
     publish(context, "TimeSettingModel", m_timeSettingModel, "Failed create TimeSettingModel");
     publish(context, "AisModel", m_aisModel, "Failed create AisModel");
     publish(context, "EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
@@ -436,7 +448,7 @@ void GuiBase::publishModels()
     }
     publish(context, "TargetsTableModel", m_targetsTableModel, "Failed create TargetsTableModel");
     publish(context, "DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
-    publish(context, "windModel", nullptr, "Failed create wind Qml Model");
+    publish(context, "windModel", m_windQmlModel, "Failed create wind Qml Model");
     publish(context, "VncModel", m_vncModel, "Failed create VncModel");
     publish(context, "ShortcutsModel", m_shortcutsModel, "Failed create ShortcutsModel");
     publish(context, "RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
@@ -510,6 +522,7 @@ void GuiBase::postInitialize()
     initializeModel("GroundCheckWidgetModel", m_groundCheckWidgetModel);
     initializeModel("NetworkDevicesModel", m_networkDevicesModel);
     initializeModel("NetworkConnectionsModel", m_networkConnectionsModel);
+    initializeModel("MarkersModel", m_markersModel);
     initializeModel("CommonModel", m_commonModel);
     initializeModel("AlertModel", m_alertModel);
     initializeModel("SencWidgetModel", m_sencWidgetModel);
@@ -534,6 +547,10 @@ void GuiBase::postInitialize()
     initializeModel("BackupModel", m_backupModel);
     initializeModel("DeadReconingModel", m_deadReconingModel);
     initializeModel("TimeSettingModel", m_timeSettingModel);
+    if (m_windModelController != nullptr) {
+        noteModelInitialisation("WindModelController");
+        m_windModelController->initialize();
+    }
     if (m_shortcutsModel != nullptr) {
         noteModelInitialisation("ShortcutsModel");
         m_shortcutsModel->initialize(m_shortcutsManager);

@@ -494,11 +494,11 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     GuiBase::setModelInitialisationObserver({});
     EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
                                                "GroundCheckWidgetModel", "NetworkDevicesModel",
-                                               "NetworkConnectionsModel", "CommonModel", "AlertModel", "SencWidgetModel",
+                                               "NetworkConnectionsModel", "MarkersModel", "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
                                                "RadarListModel", "RadarSensorSettingsModel", "BackupModel",
-                                               "DeadReconingModel", "TimeSettingModel", "ShortcutsModel",
+                                               "DeadReconingModel", "TimeSettingModel", "WindModelController", "ShortcutsModel",
                                                "SettingsModel"}));
 }
 

@@ -7,10 +7,10 @@
 
 namespace platform {
 
-// The network between two sensor-manager stand-ins in two processes of one machine: each
-// listens on a local (UNIX) socket of its own and connects to the other's to hand over one
-// message, a length-prefixed text, per connection. Messages are handled on the listening
-// thread.
+// The network between two stand-ins of one kind (sensor managers, dispatchers) in two processes
+// of one machine: each listens on a local (UNIX) socket of its own and connects to the other's
+// to hand over one message, a length-prefixed text, per connection. Messages are handled on the
+// listening thread.
 class PeerLink {
 public:
     using Handler = std::function<void(const std::string& message)>;

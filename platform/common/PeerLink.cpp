@@ -1,4 +1,4 @@
-#include "sensors/PeerLink.h"
+#include "common/PeerLink.h"
 
 #include <fcntl.h>
 #include <poll.h>
