@@ -17,6 +17,7 @@
 #include "GUI/ManualUpdates/Editor/ManualUpdatesAttributesModel.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesSlavesEditorModel.h"
+#include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
 #include "GUI/ManualUpdates/UserChartImportSearcher.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -49,6 +50,9 @@ ManualUpdates::ManualUpdates(QObject* parent, utils::TimeSource* timeSource)
     }
     if (GuiBase::modelCreationAllowed("ManualUpdatesObjectEditorModel")) {
         m_objectEditor = new (std::nothrow) ManualUpdatesObjectEditorModel(this);
+    }
+    if (GuiBase::modelCreationAllowed("ManualUpdatesHistoryTreeModel")) {
+        m_history = new (std::nothrow) ManualUpdatesHistoryTreeModel(this);
     }
     // Straight to the running walk, not through the search thread's busy queue.
     connect(this, &ManualUpdates::stopImportSearch, this, [this] {
@@ -126,8 +130,9 @@ void ManualUpdates::setQmlContext(QQmlContext* context)
     } else {
         ECS_LOG(ERROR) << "Failed create ManualUpdatesObjectEditorModel";
     }
-    // The history model joins here with its own page.
-    if (m_history == nullptr) {
+    if (m_history != nullptr) {
+        context->setContextProperty(QStringLiteral("ManualUpdatesHistoryModel"), m_history);
+    } else {
         ECS_LOG(ERROR) << "Failed create ManualUpdatesHistoryModel";
     }
 }

@@ -107,11 +107,25 @@ TEST_F(ManualUpdatesTest, PublishesItsModelsUnderTheirNames)
     c->setQmlContext(engine.rootContext());
     for (const char* name : {"ManualUpdates", "ManualUpdatesDatasetTableModel", "ManualUpdatesObjectEditorModel",
                              "ManualUpdatesDictionaryModel", "ManualUpdatesObjectAttributesModel",
-                             "ManualUpdatesSlavesEditorModel", "ManualUpdatesSlaveAttributesModel"}) {
+                             "ManualUpdatesSlavesEditorModel", "ManualUpdatesSlaveAttributesModel",
+                             "ManualUpdatesHistoryModel"}) {
         EXPECT_NE(engine.rootContext()->contextProperty(name).value<QObject*>(), nullptr) << name;
     }
-    EXPECT_EQ(logger->count("Failed create "), 1);
+    EXPECT_EQ(logger->count("Failed create "), 0);
+}
+
+TEST_F(ManualUpdatesTest, WithoutItsHistoryTheOtherModelsArePublished)
+{
+    GuiBase::setModelCreationCheck([](const char* name) { return std::string(name) != "ManualUpdatesHistoryTreeModel"; });
+    QQmlEngine engine;
+    auto c = controller();
+    EXPECT_EQ(c->getManualUpdatesHistoryTreeModel(), nullptr);
+    c->setQmlContext(engine.rootContext());
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesObjectEditorModel").value<QObject*>(), nullptr);
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesSlaveAttributesModel").value<QObject*>(), nullptr);
+    EXPECT_FALSE(engine.rootContext()->contextProperty("ManualUpdatesHistoryModel").isValid());
     EXPECT_EQ(logger->count("setQmlContext() Failed create ManualUpdatesHistoryModel"), 1);
+    EXPECT_EQ(logger->count("Failed create "), 1);
 }
 
 TEST_F(ManualUpdatesTest, WithoutItsObjectEditorNoneOfTheEditorsModelsIsPublished)
@@ -127,9 +141,9 @@ TEST_F(ManualUpdatesTest, WithoutItsObjectEditorNoneOfTheEditorsModelsIsPublishe
                              "ManualUpdatesSlaveAttributesModel"}) {
         EXPECT_FALSE(engine.rootContext()->contextProperty(name).isValid()) << name;
     }
-    EXPECT_EQ(logger->count("Failed create ManualUpdatesObjectEditorModel"), 1);
-    EXPECT_EQ(logger->count("Failed create ManualUpdatesHistoryModel"), 1);
-    EXPECT_EQ(logger->count("Failed create "), 2);
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesHistoryModel").value<QObject*>(), nullptr);
+    EXPECT_EQ(logger->count("setQmlContext() Failed create ManualUpdatesObjectEditorModel"), 1);
+    EXPECT_EQ(logger->count("Failed create "), 1);
 }
 
 TEST_F(ManualUpdatesTest, ANullContextPublishesAndLogsNothing)
