@@ -43,7 +43,6 @@ std::shared_ptr<ISdkManager> exchangeChartEngine()
 ManualUpdates::ManualUpdates(QObject* parent, utils::TimeSource* timeSource)
     : QObject(parent)
     , m_timeSource(timeSource != nullptr ? *timeSource : utils::TimeSource::system())
-    , m_mediaSource([] { return ecsUtils::getAvaliableFlashes(); })
 {
     if (GuiBase::modelCreationAllowed("ManualUpdatesDatasetTableModel")) {
         m_datasetTable = new (std::nothrow) ManualUpdatesDatasetTableModel(this);
@@ -229,28 +228,14 @@ int ManualUpdates::purge(int64_t startMs)
     }
 }
 
-void ManualUpdates::setMediaSource(std::function<QStringList()> source)
+void ManualUpdates::setMountedVolumesSource(std::function<QStringList()> source)
 {
-    m_mediaSource = std::move(source);
+    m_mountedVolumes = std::move(source);
 }
 
 QStringList ManualUpdates::getExportMedia() const
 {
-    return m_mediaSource ? m_mediaSource() : QStringList{};
-}
-
-bool ManualUpdates::isMountedMedium(const QString& media) const
-{
-    if (media.isEmpty()) {
-        return false;
-    }
-    const QString wanted = QDir::cleanPath(media);
-    for (const QString& medium : getExportMedia()) {
-        if (QDir::cleanPath(medium) == wanted) {
-            return true;
-        }
-    }
-    return false;
+    return m_mountedVolumes ? ecsUtils::getAvaliableFlashes(m_mountedVolumes()) : ecsUtils::getAvaliableFlashes();
 }
 
 bool ManualUpdates::exportUserChart(const QString& media)
@@ -267,7 +252,9 @@ bool ManualUpdates::exportUserChart(const QString& media)
         return false;
     }
     // A stick pulled since the list was shown leaves its bare mount point on the system disk.
-    if (!isMountedMedium(media)) {
+    const bool mounted = m_mountedVolumes ? ecsUtils::isAvailableFlash(media, m_mountedVolumes())
+                                          : ecsUtils::isAvailableFlash(media);
+    if (!mounted) {
         ECS_LOG(ERROR) << "not a mounted medium: " << media.toStdString();
         emit showInfo(tr("An error occurred while exporting."));
         return false;

@@ -16,6 +16,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
 #include "ManualTimeSource.h"
+#include "TestMedia.h"
 #include "TestUtils.h"
 #include "chart/ChartCellStandIn.h"
 #include "logger/Log.h"
@@ -75,7 +76,7 @@ protected:
     {
         auto c = std::make_unique<ManualUpdates>(nullptr, &clock);
         c->setPurgePauseMs(0);
-        c->setMediaSource([this] { return velmora::ecs::ecsUtils::getAvaliableFlashes(mounted); });
+        c->setMountedVolumesSource([this] { return mounted; });
         return c;
     }
     int64_t nowMs() const { return clock.now().toMSecsSinceEpoch(); }
@@ -263,6 +264,31 @@ TEST_F(ManualUpdatesTest, ExportRefusesAMediumThatIsNoLongerMounted)
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), "An error occurred while exporting.");
     EXPECT_TRUE(QDir(usb()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// Over the real mount table of the media script: the stick is offered, then pulled out
+// before "Export"; its bare mount point on the system disk is not written to.
+TEST_F(ManualUpdatesTest, MediaExportAfterTheStickIsPulledShowsTheFailureAndWritesNothing)
+{
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "runs under tests/support/with-test-media.sh";
+    }
+    ecs_test::TestMediaSystemRoot mediaRoot;
+    manager()->seedObjects({object(L"Note", uint64_t(nowMs()), userCell)});
+    auto c = std::make_unique<ManualUpdates>(nullptr, &clock);
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    ASSERT_TRUE(c->getExportMedia().contains(stick.path())) << c->getExportMedia().join(",").toStdString();
+
+    QSignalSpy info(c.get(), &ManualUpdates::showInfo);
+    ASSERT_TRUE(c->exportUserChart(stick.path()));
+    ASSERT_TRUE(stick.pull());
+    EXPECT_FALSE(c->getExportMedia().contains(stick.path()));
+    EXPECT_FALSE(c->exportUserChart(stick.path()));
+    ASSERT_EQ(info.count(), 2);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Export completed successfully.");
+    EXPECT_EQ(info.at(1).at(0).toString(), "An error occurred while exporting.");
+    EXPECT_TRUE(stick.leftBehind().isEmpty()) << stick.leftBehind().join(",").toStdString();
 }
 
 TEST_F(ManualUpdatesTest, AFailedExportIsShownAsAFailure)
