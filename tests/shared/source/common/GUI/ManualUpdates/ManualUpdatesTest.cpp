@@ -223,6 +223,31 @@ TEST_F(ManualUpdatesTest, ThePurgeEndsWithTheControllerInsteadOfOutlivingIt)
     EXPECT_EQ(logger->count("failed to delete mu object"), 1) << "no pass after the controller went";
 }
 
+// The purge on the pool while the navigator keeps saving manual updates: only the old ones go.
+TEST_F(ManualUpdatesTest, APurgeBesideSavesRemovesOnlyTheOldOnes)
+{
+    std::vector<MU::MasterObject> old;
+    for (int i = 0; i < 200; ++i) {
+        old.push_back(object(L"OBSTRN", uint64_t(nowMs() - ManualUpdates::kPurgeAgeMs - 1 - i), encCell));
+    }
+    manager()->seedObjects(old);
+    const uint64_t savedAt = uint64_t(nowMs() + ManualUpdates::kPurgeIntervalMs);
+    manager()->setClock([savedAt] { return savedAt; });
+    auto c = controller();
+    c->initialize();
+    clock.advance(ManualUpdates::kPurgeIntervalMs);
+    for (int i = 0; i < 100; ++i) {
+        MU::MasterObject saved = object(L"OBSTRN", 0, encCell);
+        saved.code = 86;
+        saved.themeName = L"Wrecks and obstructions";
+        ASSERT_TRUE(manager()->createManualUpdate(saved));
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([this] { return storedManualUpdates().size() == 100; }));
+    c.reset();
+    EXPECT_EQ(storedManualUpdates().size(), 100u);
+    EXPECT_EQ(logger->count("failed to delete mu object"), 0);
+}
+
 TEST_F(ManualUpdatesTest, TheFoundListAndTheSearchFlagAnnounceOnlyChanges)
 {
     auto c = controller();
