@@ -11,6 +11,7 @@
 #include <new>
 
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
+#include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
 #include "GUI/Navtex/NavtexModel.h"
 #include "GUI/Routes/RoutePrintModel.h"
@@ -50,6 +51,8 @@ Gui::Gui(QObject* parent) : GuiBase(parent)
     // The geometry-editing chart state hands the drawn points to its object editor.
     if (m_manualUpdates != nullptr) {
         setManualUpdateGeometryClient(m_manualUpdates->getManualUpdatesObjectEditorModel());
+        // The chart's manual-update pick hands the picked objects to its history.
+        setManualUpdatePickClient(m_manualUpdates->getManualUpdatesHistoryTreeModel());
     }
     // The shortcut manager: installed on the main window once it is shown.
     if (modelCreationAllowed("ShortcutsManager")) {
@@ -72,6 +75,7 @@ Gui::~Gui()
     setObservationClient(nullptr);
     setRouteTransferClient(nullptr);
     setManualUpdateGeometryClient(nullptr);
+    setManualUpdatePickClient(nullptr);
     // Its purge and its search are waited for while the root is still whole.
     delete m_manualUpdates;
     m_manualUpdates = nullptr;

@@ -342,6 +342,11 @@ std::shared_ptr<const ChartFixture> ChartFixture::fromJson(const QByteArray& jso
         }
         data.cell = cell->second;
         data.sortValue = json.value("sort").toInt(0);
+        data.master = static_cast<uint64_t>(json.value("slaveOf").toDouble(0));
+        if (data.master != 0 && ids.count(data.master) == 0) {
+            error = what + ": a slave names a master listed before it";
+            return nullptr;
+        }
         if (json.contains("point")) {
             data.geometry = ChartObjectStandIn::Point;
             QGeoCoordinate c;

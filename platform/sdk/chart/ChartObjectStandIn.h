@@ -32,6 +32,7 @@ public:
         std::vector<std::vector<QGeoCoordinate>> rings;
         std::map<int, QVariant> attributes;
         int sortValue = 0;
+        uint64_t master = 0;         // the identity of the feature it is a slave of; 0: none
         std::shared_ptr<IChartCell> cell;
         std::shared_ptr<ITarget> target;
     };

@@ -30,6 +30,7 @@ const QHash<QString, int>& attributeTable()
         {"SECTR1", 136}, {"SECTR2", 137}, {"SIGGRP", 141}, {"SIGPER", 142}, {"VALDCO", 174}, {"VALNMR", 178},
         {"VALSOU", 179}, {"VERCLR", 181}, {"WATLEV", 187}, {"NINFOM", 300},
         {"CATREA", 56},  {"RESTRN", 131},
+        {"PICREP", 120}, {"TXTDSC", 158}, {"TS_TSP", 159}, {"NTXTDS", 304},
     };
     return table;
 }

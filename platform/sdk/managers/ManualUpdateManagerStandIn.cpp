@@ -137,7 +137,7 @@ ManualUpdateManagerStandIn::ManualUpdateManagerStandIn(std::shared_ptr<SdkCallLo
 ManualUpdateManagerStandIn::~ManualUpdateManagerStandIn()
 {
     if (m_db != nullptr) {
-        sqlite3_close_v2(m_db);
+        UserChartFile::closeDatabase(m_db);
     }
 }
 
@@ -299,7 +299,7 @@ bool ManualUpdateManagerStandIn::openStoreLocked(const QString& path, std::strin
     const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
+        UserChartFile::closeDatabase(db);
         return false;
     }
     UserChartFile::harden(db);
@@ -307,15 +307,15 @@ bool ManualUpdateManagerStandIn::openStoreLocked(const QString& path, std::strin
     std::vector<StoredManualUpdate> objects;
     if (existed) {
         if (!UserChartFile::verify(db, error) || !UserChartFile::readObjects(db, objects, error)) {
-            sqlite3_close_v2(db);
+            UserChartFile::closeDatabase(db);
             return false;
         }
     } else if (!UserChartFile::createSchema(db, error)) {
-        sqlite3_close_v2(db);
+        UserChartFile::closeDatabase(db);
         return false;
     }
     if (m_db != nullptr) {
-        sqlite3_close_v2(m_db);
+        UserChartFile::closeDatabase(m_db);
     }
     m_db = db;
     m_storePath = path;
@@ -383,7 +383,7 @@ bool ManualUpdateManagerStandIn::persistLocked(const std::vector<const Entry*>& 
         error = "no store";
         return false;
     }
-    if (!SqliteStatement::exec(m_db, "BEGIN IMMEDIATE", &error)) {
+    if (!UserChartFile::runKept(m_db, "BEGIN IMMEDIATE", error)) {
         return false;
     }
     bool ok = true;
@@ -393,7 +393,7 @@ bool ManualUpdateManagerStandIn::persistLocked(const std::vector<const Entry*>& 
     for (const Entry* entry : written) {
         ok = ok && UserChartFile::writeObject(m_db, entry->stored, error);
     }
-    if (ok && SqliteStatement::exec(m_db, "COMMIT", &error)) {
+    if (ok && UserChartFile::runKept(m_db, "COMMIT", error)) {
         return true;
     }
     SqliteStatement::exec(m_db, "ROLLBACK");

@@ -5,6 +5,7 @@
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
+#include "../chart/ChartObjectStandIn.h"
 #include "../chart/ExchangeSet.h"
 #include "../chart/S57Codes.h"
 #include "ArchiveExtractor.h"
@@ -1258,33 +1259,79 @@ bool SencManagerStandIn::getObjectInfo(ISDKScene* scene, const QGeoCoordinate& c
     }
     for (const auto& feature : fixture->features()) {
         const ChartObjectStandIn::Data& data = feature->data();
-        if (data.classCode < 0 || !feature->intersects(area)) {
+        // A slave is listed under its master, found with it.
+        if (data.classCode < 0 || data.master != 0 || !feature->intersects(area)) {
             continue;
         }
-        ObjectInspectorFeature picked;
-        picked.object = feature;
-        picked.name = data.acronym.toStdWString();
-        const auto objectName = data.attributes.find(S57Codes::attributeCode("OBJNAM"));
-        picked.alias = (objectName != data.attributes.end() ? objectName->second.toString() : data.acronym)
-                           .toStdWString();
-        for (const auto& [code, value] : data.attributes) {
-            ObjectInspectorFeatureAttribute attribute;
-            const QString acronym = S57Codes::attributeAcronym(code);
-            attribute.name = (acronym.isEmpty() ? QString::number(code) : acronym).toStdWString();
-            attribute.value = value.toString().toStdWString();
-            // Heights and depths in the fixture are in metres (unit code 19).
-            if (acronym == "HEIGHT" || acronym == "VERCLR") {
-                attribute.measureKind = 2;
-                attribute.unitCode = 19;
-            } else if (acronym == "DRVAL1" || acronym == "DRVAL2" || acronym == "VALSOU") {
-                attribute.measureKind = 3;
-                attribute.unitCode = 19;
+        ObjectInspectorFeature picked = inspectedFeature(feature);
+        std::vector<std::shared_ptr<ChartObjectStandIn>> slaves;
+        for (const auto& candidate : fixture->features()) {
+            if (candidate->data().master == data.identity) {
+                slaves.push_back(candidate);
             }
-            picked.attributes.push_back(attribute);
+        }
+        std::stable_sort(slaves.begin(), slaves.end(),
+                         [](const auto& a, const auto& b) { return a->data().sortValue < b->data().sortValue; });
+        for (const auto& slave : slaves) {
+            picked.slaves[slave->data().acronym.toStdWString()].push_back(inspectedFeature(slave));
         }
         out.features.push_back(std::move(picked));
     }
     return true;
+}
+
+ObjectInspectorFeature SencManagerStandIn::inspectedFeature(const std::shared_ptr<ChartObjectStandIn>& feature)
+{
+    const ChartObjectStandIn::Data& data = feature->data();
+    ObjectInspectorFeature picked;
+    picked.object = feature;
+    picked.name = data.acronym.toStdWString();
+    const auto objectName = data.attributes.find(S57Codes::attributeCode("OBJNAM"));
+    picked.alias = (objectName != data.attributes.end() ? objectName->second.toString() : data.acronym)
+                       .toStdWString();
+    for (const auto& [code, value] : data.attributes) {
+        ObjectInspectorFeatureAttribute attribute;
+        const QString acronym = S57Codes::attributeAcronym(code);
+        attribute.name = (acronym.isEmpty() ? QString::number(code) : acronym).toStdWString();
+        attribute.value = value.toString().toStdWString();
+        // Heights and depths in the fixture are in metres (unit code 19).
+        if (acronym == "HEIGHT" || acronym == "VERCLR") {
+            attribute.measureKind = 2;
+            attribute.unitCode = 19;
+        } else if (acronym == "DRVAL1" || acronym == "DRVAL2" || acronym == "VALSOU") {
+            attribute.measureKind = 3;
+            attribute.unitCode = 19;
+        } else if (acronym == "TXTDSC" || acronym == "NTXTDS" || acronym == "PICREP") {
+            // Files the chart data names lie beside it, as in the chart store of an engine.
+            attribute.presentationKind = acronym == "PICREP" ? 2 : 1;
+            attribute.filePath = fixtureFile(value.toString()).toStdWString();
+        } else if (acronym == "TS_TSP") {
+            attribute.presentationKind = 6;
+        }
+        picked.attributes.push_back(attribute);
+    }
+    return picked;
+}
+
+QString SencManagerStandIn::fixtureFile(const QString& name)
+{
+    // Names from the chart data stay inside the directory.
+    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith('.')) {
+        return QString();
+    }
+    const QString directory = storeDirectory();
+    if (directory.isEmpty()) {
+        return QString();
+    }
+    const QString path = directory + QStringLiteral("/fixture-files/") + name;
+    std::lock_guard<std::mutex> lock(m_infoMutex);
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::copy(QStringLiteral(":/platform/sdk/files/") + name, path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+    }
+    return path;
 }
 
 void SencManagerStandIn::setObjectInfoAnswer(bool answer, const ObjectInspectorInfo& info)

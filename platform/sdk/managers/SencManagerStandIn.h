@@ -26,6 +26,7 @@ class QTemporaryDir;
 namespace platform {
 
 class SdkEngine;
+class ChartObjectStandIn;
 
 // The chart-data service on a small scale: the fixture's datasets and the ones installed from
 // exchange sets into a chart store, with the permits and SA certificates installed from media.
@@ -135,6 +136,10 @@ private:
     void publish(int id);
     // Opens the private temporary store on first use.
     bool ensureStoreLocked(std::string& error);
+    // A fixture feature as the inspector gets it, its files named by absolute path.
+    ObjectInspectorFeature inspectedFeature(const std::shared_ptr<ChartObjectStandIn>& feature);
+    // The file a fixture attribute names, put beside the chart store on first use.
+    QString fixtureFile(const QString& name);
     // Takes a fixture dataset into the store before it is changed.
     void adoptLocked(ChartStore::State& state, const QString& name);
     // The cell's permit end from the installed permits; 0 without one.

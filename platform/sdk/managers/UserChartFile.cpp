@@ -54,7 +54,7 @@ const char* const ucKSchema[] = {
 constexpr int ucKMaxValueDepth = 8;
 
 struct ucDbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const { UserChartFile::closeDatabase(db); }
 };
 using UcDb = std::unique_ptr<sqlite3, ucDbCloser>;
 
@@ -366,14 +366,74 @@ bool UserChartFile::createSchema(sqlite3* db, std::string& error)
     return true;
 }
 
+namespace {
+
+// A statement prepared once per connection and kept on it: every write and removal of an
+// object runs the same four deletions, whose parsing would otherwise cost more than the work.
+sqlite3_stmt* ucKeptStatement(sqlite3* db, const char* sql)
+{
+    for (sqlite3_stmt* kept = sqlite3_next_stmt(db, nullptr); kept != nullptr; kept = sqlite3_next_stmt(db, kept)) {
+        if (sqlite3_sql(kept) != nullptr && std::strcmp(sqlite3_sql(kept), sql) == 0 && !sqlite3_stmt_busy(kept)) {
+            sqlite3_reset(kept);
+            sqlite3_clear_bindings(kept);
+            return kept;
+        }
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    return prepared;
+}
+
+} // namespace
+
+bool UserChartFile::runKept(sqlite3* db, const char* sql, std::string& error)
+{
+    sqlite3_stmt* s = ucKeptStatement(db, sql);
+    const bool done = s != nullptr && sqlite3_step(s) == SQLITE_DONE;
+    if (s != nullptr) {
+        sqlite3_reset(s);
+    }
+    if (!done) {
+        error = ucText(sql, sqlite3_errmsg(db));
+    }
+    return done;
+}
+
+void UserChartFile::releaseStatements(sqlite3* db)
+{
+    if (db == nullptr) {
+        return;
+    }
+    while (sqlite3_stmt* kept = sqlite3_next_stmt(db, nullptr)) {
+        sqlite3_finalize(kept);
+    }
+}
+
+void UserChartFile::closeDatabase(sqlite3* db)
+{
+    releaseStatements(db);
+    sqlite3_close_v2(db);
+}
+
 bool UserChartFile::eraseObject(sqlite3* db, const QString& uid, std::string& error)
 {
     const char* const statements[] = {"DELETE FROM objects WHERE uid=?1", "DELETE FROM points WHERE object_uid=?1",
                                       "DELETE FROM slaves WHERE object_uid=?1",
                                       "DELETE FROM attributes WHERE object_uid=?1"};
+    const QByteArray key = uid.toUtf8();
     for (const char* sql : statements) {
-        SqliteStatement s(db, sql);
-        if (!s.bindText(1, uid.toUtf8()) || !s.run()) {
+        sqlite3_stmt* s = ucKeptStatement(db, sql);
+        const bool done = s != nullptr &&
+                          sqlite3_bind_text(s, 1, key.constData(), key.size(), SQLITE_STATIC) == SQLITE_OK &&
+                          sqlite3_step(s) == SQLITE_DONE;
+        if (s != nullptr) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        if (!done) {
             error = ucText("delete failed", sqlite3_errmsg(db));
             return false;
         }
@@ -743,6 +803,7 @@ bool UserChartFile::exportFile(const QString& target, const std::vector<StoredMa
         if (!SqliteStatement::exec(db.get(), "COMMIT", &failure)) {
             return discard(failure);
         }
+        UserChartFile::releaseStatements(db.get());
         if (sqlite3_close(db.release()) != SQLITE_OK) {
             return discard("the temporary file did not close");
         }

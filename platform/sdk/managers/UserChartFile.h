@@ -53,6 +53,11 @@ public:
     // Replaces the rows of the object (by uid); the caller holds the transaction.
     static bool writeObject(sqlite3* db, const StoredManualUpdate& stored, std::string& error);
     static bool eraseObject(sqlite3* db, const QString& uid, std::string& error);
+    // Runs a statement without parameters kept on the connection (a transaction's begin and end).
+    static bool runKept(sqlite3* db, const char* sql, std::string& error);
+    // The statements kept on a connection for the writes above are finalized before it closes.
+    static void releaseStatements(sqlite3* db);
+    static void closeDatabase(sqlite3* db);
     // Integrity, application id, version and schema, in this order.
     static bool verify(sqlite3* db, std::string& error);
     // Every object, each value checked against its type and the bounds.

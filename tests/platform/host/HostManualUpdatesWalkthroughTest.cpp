@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,7 +18,7 @@ QString sqlite3Answer(const QString& file, const QString& sql)
 
 // A new user in the running console: "Manual update", a cell under the window, an obstruction
 // drawn as an area and saved; then "User chart", a note, and the user chart exported to the
-// stick of the test media.
+// stick of the test media; both in "History", and the area picked on the chart in "From ENC".
 TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
 {
     const QString media = qEnvironmentVariable("ECS_TEST_MEDIA");
@@ -47,9 +48,20 @@ TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
         QFile::copy(shots + "/stuck.png", keep + "/manual_update_walkthrough_stuck.png");
         QFile::copy(shots + "/manual_update_area_drawn.png", keep + "/manual_update_area_drawn.png");
         QFile::copy(shots + "/manual_update_export_done.png", keep + "/manual_update_export_done.png");
+        QFile::copy(shots + "/manual_update_history.png", keep + "/manual_update_history.png");
+        QFile::copy(shots + "/manual_update_from_enc.png", keep + "/manual_update_from_enc.png");
     }
     EXPECT_TRUE(QFile::exists(shots + "/manual_update_area_drawn.png"));
     EXPECT_TRUE(QFile::exists(shots + "/manual_update_export_done.png"));
+    EXPECT_TRUE(QFile::exists(shots + "/manual_update_history.png"));
+    EXPECT_TRUE(QFile::exists(shots + "/manual_update_from_enc.png"));
+    // "History" lists the user chart first, then the cell of the manual update; a click on the
+    // area's edge in "From ENC" shows that one alone.
+    const QRegularExpression history("history shows User objects: Note \\| (\\S+): OBSTRN");
+    const QRegularExpressionMatch shown = history.match(log);
+    ASSERT_TRUE(shown.hasMatch()) << log.toStdString();
+    EXPECT_TRUE(log.contains("from ENC shows " + shown.captured(1) + ": OBSTRN")) << log.toStdString();
+    EXPECT_FALSE(log.contains("from ENC shows " + shown.captured(1) + ": OBSTRN,")) << log.toStdString();
 
     const QString store = root + "/chart-engine/manual-updates.db3";
     EXPECT_EQ(sqlite3Answer(store, "SELECT class_name || ' ' || geometry_type || ' ' || (dataset_name <> 'mariner_objects') "

@@ -519,3 +519,58 @@ TEST_F(SdkSceneTest, ConcurrentUseFromSeveralThreads)
 }
 
 } // namespace
+
+namespace {
+
+// What the inspector is told about the fixture's north buoy: its slaves under it in their
+// sort order, its description files in their encodings, its picture and its tidal panel.
+TEST_F(SdkSceneTest, TheInspectorPickGivesSlavesFilesAndThePanelOfTheNorthBuoy)
+{
+    QTemporaryDir store;
+    ASSERT_TRUE(wrapper.sdkManager()->sencManager()->setStoreDirectory(store.path()));
+    ObjectInspectorInfo info;
+    ASSERT_TRUE(wrapper.sdkManager()->sencManager()->getObjectInfo(main.get(), QGeoCoordinate(59.9795, 10.6990),
+                                                                   QGeoCoordinate(59.9805, 10.7010), info));
+    std::vector<const ObjectInspectorFeature*> buoys;
+    for (const auto& feature : info.features) {
+        EXPECT_NE(feature.name, L"LIGHTS") << "slaves are not listed beside their master";
+        EXPECT_NE(feature.name, L"TOPMAR");
+        if (feature.alias == L"Tarnvik North") {
+            buoys.push_back(&feature);
+        }
+    }
+    ASSERT_EQ(buoys.size(), 1u);
+    const ObjectInspectorFeature& buoy = *buoys.front();
+    ASSERT_EQ(buoy.slaves.size(), 2u);
+    ASSERT_EQ(buoy.slaves.at(L"LIGHTS").size(), 2u);
+    EXPECT_EQ(buoy.slaves.at(L"LIGHTS")[0].object->getSortValue(), 2);
+    EXPECT_EQ(buoy.slaves.at(L"LIGHTS")[1].object->getSortValue(), 3);
+    EXPECT_EQ(buoy.slaves.at(L"TOPMAR").size(), 1u);
+
+    std::map<std::wstring, const ObjectInspectorFeatureAttribute*> attributes;
+    for (const auto& attribute : buoy.attributes) {
+        attributes[attribute.name] = &attribute;
+    }
+    ASSERT_EQ(attributes.count(L"TXTDSC") + attributes.count(L"NTXTDS") + attributes.count(L"PICREP") +
+                  attributes.count(L"TS_TSP"),
+              4u);
+    EXPECT_EQ(attributes[L"TXTDSC"]->presentationKind, 1);
+    EXPECT_EQ(attributes[L"NTXTDS"]->presentationKind, 1);
+    EXPECT_EQ(attributes[L"PICREP"]->presentationKind, 2);
+    EXPECT_EQ(attributes[L"TS_TSP"]->presentationKind, 6);
+    EXPECT_EQ(QString::fromStdWString(attributes[L"TS_TSP"]->value).split(',').size(), 29);
+
+    QFile cyrillic(QString::fromStdWString(attributes[L"TXTDSC"]->filePath));
+    ASSERT_TRUE(cyrillic.open(QIODevice::ReadOnly)) << cyrillic.fileName().toStdString();
+    EXPECT_TRUE(cyrillic.fileName().startsWith(store.path()));
+    // "Буй" in Windows-1251.
+    EXPECT_TRUE(cyrillic.readAll().startsWith(QByteArray("\xC1\xF3\xE9")));
+    QFile utf16(QString::fromStdWString(attributes[L"NTXTDS"]->filePath));
+    ASSERT_TRUE(utf16.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(utf16.readAll().startsWith(QByteArray("\xFF\xFE", 2)));
+    QFile picture(QString::fromStdWString(attributes[L"PICREP"]->filePath));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.readAll().startsWith(QByteArray("\x89PNG")));
+}
+
+} // namespace

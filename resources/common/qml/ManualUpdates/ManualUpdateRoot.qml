@@ -17,12 +17,12 @@ Rectangle {
     readonly property var dictionaryModel: typeof ManualUpdatesDictionaryModel !== "undefined" ? ManualUpdatesDictionaryModel : null
     readonly property var sections: [qsTr("History"), qsTr("User chart"), qsTr("Manual update")]
     readonly property var sectionPages: [
-        "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdHistoryPage.qml",
+        "qrc:/common/qml/ManualUpdates/ManualUpdates/History/HistoryTable.qml",
         "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdDictionaryPage.qml",
         "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdDatasetsPage.qml"
     ]
     readonly property var namedPages: ({
-        "FromMap": "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdFromMapPage.qml",
+        "FromMap": "qrc:/common/qml/ManualUpdates/ManualUpdates/FromMap/FromMapTable.qml",
         "Dictionary": "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdDictionaryPage.qml",
         "Edit": "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdEditPage.qml",
         "Slaves": "qrc:/common/qml/ManualUpdates/ManualUpdates/ManUpdSlavesPage.qml",
@@ -126,6 +126,7 @@ Rectangle {
         ignoreUnknownSignals: true
         function onNavigateRequested(name) { root.navigate(name) }
         function onClassChosen(theme, className) { root.navigate("Edit") }
+        function onInfoRequested(text) { infoLine.show(text) }
     }
 
     ShowInfoTarne {

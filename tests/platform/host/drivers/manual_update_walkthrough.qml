@@ -10,6 +10,7 @@ Timer {
     property int tries: 0
     property real lastX: -1
     property var chart: null
+    property var history: null
 
     function visible(name) {
         var i = Driver.item(name)
@@ -187,6 +188,88 @@ Timer {
             i = visible("infoLineText")
             if (i && i.text === "Export completed successfully.") {
                 Driver.screenshot(shots + "/manual_update_export_done.png")
+                next()
+            }
+            break
+        case 17:
+            // "History" on the selector, as the navigator chooses it.
+            i = visible("manualUpdatesSelector")
+            if (i) {
+                i.currentIndex = 0
+                i.activated(0)
+                next()
+            }
+            break
+        case 18:
+            i = visible("manUpdHistoryPage")
+            history = ManualUpdatesHistoryModel
+            if (i && i.enabled && history.rowCount() === 2) {
+                var tree = Driver.item("historyTree")
+                var shown = []
+                for (var c = 0; c < history.rowCount(); ++c) {
+                    var cell = history.index(c, 0)
+                    // The panel is a few rows high: the cell of the manual update is opened.
+                    if (c > 0)
+                        tree.expand(cell)
+                    var names = []
+                    for (var o = 0; o < history.rowCount(cell); ++o)
+                        names.push(history.data(history.index(o, 0, cell), 257))
+                    shown.push(history.data(cell, 257) + ": " + names.join(","))
+                }
+                console.log("history shows " + shown.join(" | "))
+                next()
+            }
+            break
+        case 19:
+            // Once the export's strip has gone, with the opened cell scrolled into the panel.
+            if (tries > 14) {
+                var flick = Driver.item("historyTree").flickableItem
+                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+                Driver.screenshot(shots + "/manual_update_history.png")
+                i = visible("manualUpdatesSelector")
+                i.currentIndex = 2
+                i.activated(2)
+                next()
+            }
+            break
+        case 20:
+            i = visible("datasetsPage.fromEnc")
+            if (i && (tries === 1 || tries % 20 === 0)) {
+                // Pressed again when the first click fell into the page's transition.
+                Driver.click(i)
+            }
+            if (visible("manUpdFromMapPage"))
+                next()
+            break
+        case 21:
+            i = visible("fromMapPage.pick")
+            if (i && (tries === 1 || tries % 20 === 0))
+                Driver.click(i)
+            if (visible("manUpdFromMapPage").picking)
+                next()
+            break
+        case 22:
+            // On the east edge of the drawn area, away from the note.
+            chartPoint(0.60, 0.25)
+            next()
+            break
+        case 23:
+            if (history.rowCount() === 1 && history.rowCount(history.index(0, 0)) >= 1) {
+                var picked = history.index(0, 0)
+                Driver.item("fromMapTree").expand(picked)
+                var found = []
+                for (var p = 0; p < history.rowCount(picked); ++p)
+                    found.push(history.data(history.index(p, 0, picked), 257))
+                console.log("from ENC shows " + history.data(picked, 257) + ": " + found.join(","))
+                next()
+            } else if (tries % 20 === 0) {
+                chartPoint(0.60, 0.25)
+            }
+            break
+        case 24:
+            if (tries > 3) {
+                Driver.screenshot(shots + "/manual_update_from_enc.png")
+                Driver.click(visible("fromMapPage.pick"))
                 next()
             }
             break

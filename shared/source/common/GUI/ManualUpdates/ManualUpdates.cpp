@@ -17,6 +17,7 @@
 #include "GUI/ManualUpdates/Editor/ManualUpdatesAttributesModel.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesSlavesEditorModel.h"
+#include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
 #include "GUI/ManualUpdates/UserChartImportSearcher.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -42,13 +43,15 @@ std::shared_ptr<ISdkManager> exchangeChartEngine()
 ManualUpdates::ManualUpdates(QObject* parent, utils::TimeSource* timeSource)
     : QObject(parent)
     , m_timeSource(timeSource != nullptr ? *timeSource : utils::TimeSource::system())
-    , m_mediaSource([] { return ecsUtils::getAvaliableFlashes(); })
 {
     if (GuiBase::modelCreationAllowed("ManualUpdatesDatasetTableModel")) {
         m_datasetTable = new (std::nothrow) ManualUpdatesDatasetTableModel(this);
     }
     if (GuiBase::modelCreationAllowed("ManualUpdatesObjectEditorModel")) {
         m_objectEditor = new (std::nothrow) ManualUpdatesObjectEditorModel(this);
+    }
+    if (GuiBase::modelCreationAllowed("ManualUpdatesHistoryTreeModel")) {
+        m_history = new (std::nothrow) ManualUpdatesHistoryTreeModel(this);
     }
     // Straight to the running walk, not through the search thread's busy queue.
     connect(this, &ManualUpdates::stopImportSearch, this, [this] {
@@ -126,8 +129,9 @@ void ManualUpdates::setQmlContext(QQmlContext* context)
     } else {
         ECS_LOG(ERROR) << "Failed create ManualUpdatesObjectEditorModel";
     }
-    // The history model joins here with its own page.
-    if (m_history == nullptr) {
+    if (m_history != nullptr) {
+        context->setContextProperty(QStringLiteral("ManualUpdatesHistoryModel"), m_history);
+    } else {
         ECS_LOG(ERROR) << "Failed create ManualUpdatesHistoryModel";
     }
 }
@@ -224,28 +228,14 @@ int ManualUpdates::purge(int64_t startMs)
     }
 }
 
-void ManualUpdates::setMediaSource(std::function<QStringList()> source)
+void ManualUpdates::setMountedVolumesSource(std::function<QStringList()> source)
 {
-    m_mediaSource = std::move(source);
+    m_mountedVolumes = std::move(source);
 }
 
 QStringList ManualUpdates::getExportMedia() const
 {
-    return m_mediaSource ? m_mediaSource() : QStringList{};
-}
-
-bool ManualUpdates::isMountedMedium(const QString& media) const
-{
-    if (media.isEmpty()) {
-        return false;
-    }
-    const QString wanted = QDir::cleanPath(media);
-    for (const QString& medium : getExportMedia()) {
-        if (QDir::cleanPath(medium) == wanted) {
-            return true;
-        }
-    }
-    return false;
+    return m_mountedVolumes ? ecsUtils::getAvaliableFlashes(m_mountedVolumes()) : ecsUtils::getAvaliableFlashes();
 }
 
 bool ManualUpdates::exportUserChart(const QString& media)
@@ -262,7 +252,9 @@ bool ManualUpdates::exportUserChart(const QString& media)
         return false;
     }
     // A stick pulled since the list was shown leaves its bare mount point on the system disk.
-    if (!isMountedMedium(media)) {
+    const bool mounted = m_mountedVolumes ? ecsUtils::isAvailableFlash(media, m_mountedVolumes())
+                                          : ecsUtils::isAvailableFlash(media);
+    if (!mounted) {
         ECS_LOG(ERROR) << "not a mounted medium: " << media.toStdString();
         emit showInfo(tr("An error occurred while exporting."));
         return false;

@@ -63,8 +63,9 @@ public:
     // One purge task on the calling thread, as the timer starts it on the pool; the number of
     // passes it made.
     int purgeOldManualUpdates();
-    // Where exports may go: the mounted removable media. Tests give their own volume list.
-    void setMediaSource(std::function<QStringList()> source);
+    // The mounted volume roots the removable media are chosen from; the system's when none is
+    // given. Tests give their own.
+    void setMountedVolumesSource(std::function<QStringList()> source);
     // The pause between purge passes; tests shorten it.
     void setPurgePauseMs(int ms) { m_purgePauseMs = ms; }
 
@@ -92,8 +93,6 @@ private:
     void onSearchThreadFinished();
     // False when the pause was cut short by the controller going.
     bool pauseBetweenPasses();
-    // The medium is still one of the mounted removable media.
-    bool isMountedMedium(const QString& media) const;
     void stopSearchThread();
 
     utils::TimeSource& m_timeSource;
@@ -107,7 +106,7 @@ private:
     uint64_t m_searchGeneration = 0;
     bool m_importSearchInProcess = false;
     std::unique_ptr<utils::Timer> m_purgeTimer;
-    std::function<QStringList()> m_mediaSource;
+    std::function<QStringList()> m_mountedVolumes;
 
     std::atomic<int> m_purgePauseMs{kPurgePauseMs};
     std::mutex m_stopMutex;

@@ -19,7 +19,18 @@ namespace {
 
 QString inspectedText(const std::wstring& text)
 {
-    return QString::fromUcs4(reinterpret_cast<const uint*>(text.data()), static_cast<int>(text.size()));
+    // Chart texts are nearly always within the basic plane: copied straight across, the
+    // codec only for the rare character beyond it.
+    QString out(static_cast<int>(text.size()), Qt::Uninitialized);
+    QChar* data = out.data();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint32_t>(text[i]);
+        if (c >= 0xD800 && (c < 0xE000 || c > 0xFFFF)) {
+            return QString::fromUcs4(reinterpret_cast<const uint*>(text.data()), static_cast<int>(text.size()));
+        }
+        data[i] = QChar(static_cast<ushort>(c));
+    }
+    return out;
 }
 
 // The number a value text starts with (leading blanks skipped, the rest ignored).

@@ -16,6 +16,7 @@
 #include "GUI/GuiBase.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
 #include "ManualTimeSource.h"
+#include "TestMedia.h"
 #include "TestUtils.h"
 #include "chart/ChartCellStandIn.h"
 #include "logger/Log.h"
@@ -75,7 +76,7 @@ protected:
     {
         auto c = std::make_unique<ManualUpdates>(nullptr, &clock);
         c->setPurgePauseMs(0);
-        c->setMediaSource([this] { return velmora::ecs::ecsUtils::getAvaliableFlashes(mounted); });
+        c->setMountedVolumesSource([this] { return mounted; });
         return c;
     }
     int64_t nowMs() const { return clock.now().toMSecsSinceEpoch(); }
@@ -107,11 +108,25 @@ TEST_F(ManualUpdatesTest, PublishesItsModelsUnderTheirNames)
     c->setQmlContext(engine.rootContext());
     for (const char* name : {"ManualUpdates", "ManualUpdatesDatasetTableModel", "ManualUpdatesObjectEditorModel",
                              "ManualUpdatesDictionaryModel", "ManualUpdatesObjectAttributesModel",
-                             "ManualUpdatesSlavesEditorModel", "ManualUpdatesSlaveAttributesModel"}) {
+                             "ManualUpdatesSlavesEditorModel", "ManualUpdatesSlaveAttributesModel",
+                             "ManualUpdatesHistoryModel"}) {
         EXPECT_NE(engine.rootContext()->contextProperty(name).value<QObject*>(), nullptr) << name;
     }
-    EXPECT_EQ(logger->count("Failed create "), 1);
+    EXPECT_EQ(logger->count("Failed create "), 0);
+}
+
+TEST_F(ManualUpdatesTest, WithoutItsHistoryTheOtherModelsArePublished)
+{
+    GuiBase::setModelCreationCheck([](const char* name) { return std::string(name) != "ManualUpdatesHistoryTreeModel"; });
+    QQmlEngine engine;
+    auto c = controller();
+    EXPECT_EQ(c->getManualUpdatesHistoryTreeModel(), nullptr);
+    c->setQmlContext(engine.rootContext());
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesObjectEditorModel").value<QObject*>(), nullptr);
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesSlaveAttributesModel").value<QObject*>(), nullptr);
+    EXPECT_FALSE(engine.rootContext()->contextProperty("ManualUpdatesHistoryModel").isValid());
     EXPECT_EQ(logger->count("setQmlContext() Failed create ManualUpdatesHistoryModel"), 1);
+    EXPECT_EQ(logger->count("Failed create "), 1);
 }
 
 TEST_F(ManualUpdatesTest, WithoutItsObjectEditorNoneOfTheEditorsModelsIsPublished)
@@ -127,9 +142,9 @@ TEST_F(ManualUpdatesTest, WithoutItsObjectEditorNoneOfTheEditorsModelsIsPublishe
                              "ManualUpdatesSlaveAttributesModel"}) {
         EXPECT_FALSE(engine.rootContext()->contextProperty(name).isValid()) << name;
     }
-    EXPECT_EQ(logger->count("Failed create ManualUpdatesObjectEditorModel"), 1);
-    EXPECT_EQ(logger->count("Failed create ManualUpdatesHistoryModel"), 1);
-    EXPECT_EQ(logger->count("Failed create "), 2);
+    EXPECT_NE(engine.rootContext()->contextProperty("ManualUpdatesHistoryModel").value<QObject*>(), nullptr);
+    EXPECT_EQ(logger->count("setQmlContext() Failed create ManualUpdatesObjectEditorModel"), 1);
+    EXPECT_EQ(logger->count("Failed create "), 1);
 }
 
 TEST_F(ManualUpdatesTest, ANullContextPublishesAndLogsNothing)
@@ -208,6 +223,31 @@ TEST_F(ManualUpdatesTest, ThePurgeEndsWithTheControllerInsteadOfOutlivingIt)
     EXPECT_EQ(logger->count("failed to delete mu object"), 1) << "no pass after the controller went";
 }
 
+// The purge on the pool while the navigator keeps saving manual updates: only the old ones go.
+TEST_F(ManualUpdatesTest, APurgeBesideSavesRemovesOnlyTheOldOnes)
+{
+    std::vector<MU::MasterObject> old;
+    for (int i = 0; i < 200; ++i) {
+        old.push_back(object(L"OBSTRN", uint64_t(nowMs() - ManualUpdates::kPurgeAgeMs - 1 - i), encCell));
+    }
+    manager()->seedObjects(old);
+    const uint64_t savedAt = uint64_t(nowMs() + ManualUpdates::kPurgeIntervalMs);
+    manager()->setClock([savedAt] { return savedAt; });
+    auto c = controller();
+    c->initialize();
+    clock.advance(ManualUpdates::kPurgeIntervalMs);
+    for (int i = 0; i < 100; ++i) {
+        MU::MasterObject saved = object(L"OBSTRN", 0, encCell);
+        saved.code = 86;
+        saved.themeName = L"Wrecks and obstructions";
+        ASSERT_TRUE(manager()->createManualUpdate(saved));
+    }
+    ASSERT_TRUE(ecs_test::waitUntil([this] { return storedManualUpdates().size() == 100; }));
+    c.reset();
+    EXPECT_EQ(storedManualUpdates().size(), 100u);
+    EXPECT_EQ(logger->count("failed to delete mu object"), 0);
+}
+
 TEST_F(ManualUpdatesTest, TheFoundListAndTheSearchFlagAnnounceOnlyChanges)
 {
     auto c = controller();
@@ -249,6 +289,31 @@ TEST_F(ManualUpdatesTest, ExportRefusesAMediumThatIsNoLongerMounted)
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), "An error occurred while exporting.");
     EXPECT_TRUE(QDir(usb()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// Over the real mount table of the media script: the stick is offered, then pulled out
+// before "Export"; its bare mount point on the system disk is not written to.
+TEST_F(ManualUpdatesTest, MediaExportAfterTheStickIsPulledShowsTheFailureAndWritesNothing)
+{
+    if (!ecs_test::haveTestMedia()) {
+        GTEST_SKIP() << "runs under tests/support/with-test-media.sh";
+    }
+    ecs_test::TestMediaSystemRoot mediaRoot;
+    manager()->seedObjects({object(L"Note", uint64_t(nowMs()), userCell)});
+    auto c = std::make_unique<ManualUpdates>(nullptr, &clock);
+    ecs_test::PluggedStick stick;
+    ASSERT_TRUE(stick.mounted());
+    ASSERT_TRUE(c->getExportMedia().contains(stick.path())) << c->getExportMedia().join(",").toStdString();
+
+    QSignalSpy info(c.get(), &ManualUpdates::showInfo);
+    ASSERT_TRUE(c->exportUserChart(stick.path()));
+    ASSERT_TRUE(stick.pull());
+    EXPECT_FALSE(c->getExportMedia().contains(stick.path()));
+    EXPECT_FALSE(c->exportUserChart(stick.path()));
+    ASSERT_EQ(info.count(), 2);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Export completed successfully.");
+    EXPECT_EQ(info.at(1).at(0).toString(), "An error occurred while exporting.");
+    EXPECT_TRUE(stick.leftBehind().isEmpty()) << stick.leftBehind().join(",").toStdString();
 }
 
 TEST_F(ManualUpdatesTest, AFailedExportIsShownAsAFailure)

@@ -201,6 +201,8 @@ TEST_F(ObjInfoTreeModelTest, DescriptionsOfFeaturesAndCells)
         {attribute(L"A", L"abcdefghijklmnopqrstuvwxyz0123"), "A: abcdefghijklmnopqrst | "},
         {attribute(L"A", L"two\nlines"), "A: two lines | "},
         {attribute(L"TS_TSP", L"ST1,Harbour", 6), "TS_TSP:  | "},
+        {attribute(L"\u041E\u0411\u042A\u0415\u041A\u0422", L"\u00C5lesund \U0001F6A2"),
+         "\u041E\u0411\u042A\u0415\u041A\u0422: \u00C5lesund \U0001F6A2 | "},
     };
     ObjectInspectorInfo info;
     for (const Case& c : cases) {

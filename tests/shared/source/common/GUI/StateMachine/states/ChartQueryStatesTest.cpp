@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
+#include "GUI/ManualUpdates/ManualUpdates.h"
 #include "GUI/ObjectInfo/ObjInfoTreeModel.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "SdkManagerStandIn.h"
+#include "chart/ChartCellStandIn.h"
 #include "managers/ManualUpdateManagerStandIn.h"
 #include "managers/SencManagerStandIn.h"
 #include "support/ChartWindowFixture.h"
@@ -137,6 +140,34 @@ TEST_F(ChartQueryStatesTest, TheRootsOwnTreeListsWhatTheChartHoldsUnderTheClick)
     EXPECT_GT(tree->rowCount(tree->getMapNodeIndex()), 0);
     EXPECT_GT(tree->rowCount(tree->getObjectsNodeIndex()), 0);
     EXPECT_FALSE(tree->data(tree->index(0, 0, tree->getMapNodeIndex()), 257).toString().isEmpty());
+}
+
+TEST_F(ChartQueryStatesTest, TheRootsOwnHistoryShowsExactlyTheObjectsPickedUnderTheClick)
+{
+    velmora::ecs::gui::ManualUpdates controller;
+    auto* history = controller.getManualUpdatesHistoryTreeModel();
+    ASSERT_NE(history, nullptr);
+    gui->setManualUpdatePickClient(history);
+    platform::ChartCellStandIn::Data data;
+    data.name = "NO5F1234";
+    data.dataset = "NO5F1234";
+    auto cell = std::make_shared<platform::ChartCellStandIn>(data);
+    MU::MasterObject near;
+    near.className = L"WRECKS";
+    near.cell = cell;
+    near.geometry.points = {geo(QPointF(302, 198))};
+    MU::MasterObject far = near;
+    far.className = L"BOYLAT";
+    far.geometry.points = {geo(QPointF(100, 100))};
+    sdk->sdkManager()->manualUpdateManager()->seedObjects({near, far});
+    enter(13);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(300, 200));
+    ASSERT_EQ(history->rowCount(), 1);
+    const QModelIndex cellRow = history->index(0, 0);
+    EXPECT_EQ(history->data(cellRow, 257).toString(), "NO5F1234");
+    ASSERT_EQ(history->rowCount(cellRow), 1);
+    EXPECT_EQ(history->data(history->index(0, 0, cellRow), 257).toString(), "WRECKS");
+    gui->setManualUpdatePickClient(nullptr);
 }
 
 } // namespace

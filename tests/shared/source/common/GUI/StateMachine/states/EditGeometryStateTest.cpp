@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
+#include "GUI/ManualUpdates/ManualUpdates.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "GUI/StateMachine/states/EditGeometryState.h"
 #include "layers/GeometryEditLayerStandIn.h"
 #include "support/ChartWindowFixture.h"
 #include "support/RecordingManualUpdateGeometryClient.h"
 #include "support/RecordingSarGeometryClient.h"
+#include "utils/ecsUtils.h"
 
 using velmora::ecs::gui::EditGeometryState;
 using velmora::ecs::gui::VLMWindow;
@@ -266,6 +269,57 @@ TEST_F(EditGeometryStateTest, TheSarModelMayEndTheStateInsideTheHandOver)
     ASSERT_EQ(editor.geometries.size(), 1u);
     EXPECT_EQ(editor.geometries[0].size(), 1) << "the editor gets the points as they were sent";
     EXPECT_TRUE(points().empty());
+}
+
+// The object editor of a manual-update controller, installed as the root installs it, in
+// place of the recording client: what is clicked on the chart becomes the object's points
+// while its page is shown, and nothing while it is hidden.
+TEST_F(EditGeometryStateTest, TheRootsOwnEditorTakesThePointsWhileItsPageIsShown)
+{
+    velmora::ecs::gui::ManualUpdates controller;
+    gui->m_manualUpdates = &controller;
+    auto* real = controller.getManualUpdatesObjectEditorModel();
+    ASSERT_NE(real, nullptr);
+    gui->setManualUpdateGeometryClient(real);
+    QSignalSpy loaded(real, &velmora::ecs::gui::ManualUpdatesObjectEditorModel::objectLoaded);
+    real->loadObjectTemplate("Wrecks and obstructions", "OBSTRN");
+    ASSERT_EQ(loaded.count(), 1);
+    ASSERT_TRUE(loaded.at(0).at(0).toBool());
+    ASSERT_EQ(window->getCurrentStateType(), 11);
+    real->checkoutGeometryType(4);
+    QSignalSpy changed(real, &velmora::ecs::gui::ManualUpdatesObjectEditorModel::pointsChanged);
+    click(QPoint(200, 150));
+    click(QPoint(300, 150));
+    click(QPoint(300, 250));
+    ASSERT_EQ(real->getGeoPoints().size(), 3);
+    EXPECT_EQ(sar.geometries.size(), 3u) << "the search-and-rescue model hears every change first";
+    EXPECT_GE(changed.count(), 3);
+    // In the layer's order, which put the third click between the first two.
+    const auto drawn = points();
+    ASSERT_EQ(drawn.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(real->getGeoPoints().at(i), velmora::ecs::ecsUtils::latToStr(drawn[i].latitude()) + " " +
+                                                  velmora::ecs::ecsUtils::lonToStr(drawn[i].longitude()))
+            << i;
+    }
+
+    // Hidden, the page ends the editing; the state started again for the search-and-rescue
+    // page still hands its points over, and the editor leaves them.
+    real->setWidgetActive(false);
+    EXPECT_NE(window->getCurrentStateType(), 11);
+    start(2);
+    click(QPoint(200, 250));
+    EXPECT_EQ(sar.geometries.size(), 4u);
+    EXPECT_EQ(real->getGeoPoints().size(), 3);
+    window->deactivateState();
+    // Shown again, the editing resumes with the object's own points.
+    real->setWidgetActive(true);
+    EXPECT_EQ(window->getCurrentStateType(), 11);
+    EXPECT_EQ(points().size(), 3u);
+    real->btnCancelClicked();
+    real->clear();
+    gui->setManualUpdateGeometryClient(nullptr);
+    gui->m_manualUpdates = nullptr;
 }
 
 } // namespace
