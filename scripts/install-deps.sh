@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
   libclang-rt-14-dev ccache lld clang gpsd-clients socat python3-dbusmock file geographiclib-tools libxml2-utils
   sqlite3 poppler-utils libarchive-tools openssl python3 gdal-bin zlib1g-dev
+  # the X keyboard layouts of the on-screen keyboard tests, and real key and button presses
+  x11-xkb-utils xdotool
   # load for the suite run on a busy machine (`stress-ng --cpu <n>` beside `make test`)
   stress-ng
   # the logbook stand-in's find_package(SQLite3)

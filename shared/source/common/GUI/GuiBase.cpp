@@ -71,6 +71,7 @@
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/Shortcuts/ShortcutsModel.h"
 #include "GUI/StandardDisplay.h"
+#include "GUI/VirtualKeyboard/virtualkeyboardmodel.h"
 #include "Devices/ExternalDevices.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -152,7 +153,8 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // place as a comment and their pointer null.
     m_settingsModel = createModel<SettingsModel>("SettingsModel", this);
     m_alertModel = createModel<AlertModel>("AlertModel", this);
-    // 3 VirtualKeyboardModel, 4 NetworkDevicesModel, 5 NetworkConnectionsModel
+    m_virtualKeyboardModel = createModel<VirtualKeyboardModel>("VirtualKeyboardModel", this);
+    // 4 NetworkDevicesModel, 5 NetworkConnectionsModel
     m_licenses = createModel<Licenses>("Licenses", this);
     m_commonModel = createModel<CommonModel>("CommonModel", this);
     m_routesEditModel = createModel<RoutesEditModel>("RoutesEditModel", this);
@@ -360,7 +362,7 @@ void GuiBase::publishModels()
         ECS_LOG(ERROR) << "Failed create logbook";
     }
     publish(context, "AlertModel", m_alertModel, "Failed create AlertModel");
-    publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
+    publish(context, "KeyboardModel", m_virtualKeyboardModel, "Failed create Virtual Keyboard Model");
     publish(context, "NetworkDevicesModel", nullptr, "Failed create network NetworkDevicesModel");
     publish(context, "NetworkConnModel", nullptr, "Failed create network NetworkConnModel");
     publish(context, "LicensesModel", m_licenses, "Failed create LicensesModel");
@@ -444,6 +446,7 @@ void GuiBase::postInitialize()
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     initializeModel("SARModel", m_sarModel);
+    initializeModel("VirtualKeyboardModel", m_virtualKeyboardModel);
     initializeModel("RoutesListModel", m_routesListModel);
     initializeModel("RoutesEditModel", m_routesEditModel);
     initializeModel("VoyageWidgetModel", m_voyageWidgetModel);
