@@ -67,9 +67,12 @@ signals:
     void kbdSourceChanged();
     void isKeyboardVisibleChanged();
 
+private slots:
+    // Every 200 ms: the page of the chosen page state, the letters of the X server's group.
+    void onLayoutTick();
+
 private:
     void readKeyboard();
-    void onLayoutTick();
     bool isSupportedGroup() const;
 
     bool m_isShiftPressed = false;
