@@ -80,7 +80,9 @@ public:
     QString configRoot() const { return m_root.path() + "/config"; }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
     // The host's ECS_SYSTEM_ROOT; a test may put the console's programs there before start().
-    QString systemRoot() const { return m_root.path() + "/system"; }
+    QString systemRoot() const { return m_systemRoot.isEmpty() ? m_root.path() + "/system" : m_systemRoot; }
+    // Another system root for the next start, such as the one whose media the test mounted.
+    void useSystemRoot(const QString& root) { m_systemRoot = root; }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()
     {
@@ -95,6 +97,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_systemRoot;
     QString m_shots;
     QProcess m_process;
     QString m_output;
