@@ -47,8 +47,11 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead,
                          [this] { m_output += QString::fromUtf8(m_process.readAll()); });
-        m_process.start(program, QStringList{"--config-root", m_root.path() + "/config", "--drive", driver, "--quiet"} +
-                                     arguments);
+        QStringList options{"--config-root", m_root.path() + "/config", "--drive", driver};
+        if (!m_keepLog) {
+            options << "--quiet";
+        }
+        m_process.start(program, options + arguments);
         ASSERT_TRUE(m_process.waitForStarted());
     }
     // Until the driver says DONE, or the host ends, or the time is up.
@@ -83,6 +86,9 @@ public:
     QString systemRoot() const { return m_systemRoot.isEmpty() ? m_root.path() + "/system" : m_systemRoot; }
     // Another system root for the next start, such as the one whose media the test mounted.
     void useSystemRoot(const QString& root) { m_systemRoot = root; }
+    // The next start writes the module's log lines into the output too.
+    void keepLog() { m_keepLog = true; }
+    bool outputContains(const QString& text) const { return m_output.contains(text); }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     void stop()
     {
@@ -98,6 +104,7 @@ public:
 private:
     QTemporaryDir m_root;
     QString m_systemRoot;
+    bool m_keepLog = false;
     QString m_shots;
     QProcess m_process;
     QString m_output;
