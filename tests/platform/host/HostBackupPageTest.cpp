@@ -98,9 +98,21 @@ Item {
                 Driver.click(Driver.item("backupConfirmApply"))
                 driver.next()
             } else if (driver.phase === 5) {
-                if (BackupModel.inProgress || BackupModel.rowCount() < 1)
+                var made = driver.info()
+                if (BackupModel.inProgress || (made !== "The backup was created successfully"
+                                               && made !== "An error occurred while creating a backup"))
                     return
-                driver.check("make.info", driver.info())
+                // The archive made is listed once the engine reports it found.
+                if (!(%MAKE_ONLY%) && BackupModel.rowCount() < 1 && Date.now() - driver.phaseAt < 60000)
+                    return
+                driver.check("make.info", made)
+                if (%MAKE_ONLY%) {
+                    driver.check("rows.after.make", BackupModel.rowCount())
+                    driver.check("shot.failed", Driver.screenshot("%SHOTS%/backup_failed_without_database.png"))
+                    console.log("DONE")
+                    driver.phase = 20
+                    return
+                }
                 driver.made = driver.file(0)
                 driver.check("made", driver.made.replace(/.*\/Backups\//, "BACKUPS/"))
                 Driver.click(driver.shown("exportButton0"))
@@ -203,7 +215,8 @@ protected:
         host = new ecs_test::DrivenHost;
         host->useSystemRoot(QFileInfo(ecs_test::testMediaDirectory()).path());
         host->keepLog();
-        host->start(ECS_HOST_PROGRAM, QString(kDriver).replace("%STICK%", ecs_test::testStick()),
+        host->start(ECS_HOST_PROGRAM,
+                    QString(kDriver).replace("%STICK%", ecs_test::testStick()).replace("%MAKE_ONLY%", "false"),
                     {"--routes-db", server->url("routes_db"), "--quit-after", "330"});
         finished = host->waitDone(320000);
     }
@@ -281,6 +294,32 @@ TEST_F(HostBackupPageTest, TheConsolesOwnArchiveIsDeleted)
     EXPECT_TRUE(QString::fromStdString(host->check("delete.question")).startsWith("Delete backup "));
     EXPECT_EQ(host->check("deleted.file.gone"), "true");
     EXPECT_EQ(QString::fromStdString(host->check("after.delete")).split(",").size(), 3);
+}
+
+// The same console on a machine whose database server is down: the make fails at its routes
+// part, and the page says so.
+class HostBackupWithoutDatabaseTest : public ecs_test::DrivenHostSuite<HostBackupWithoutDatabaseTest> {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A loopback port nobody listens on.
+        qputenv("PGHOST", "127.0.0.1");
+        qputenv("PGPORT", "9");
+        host = new ecs_test::DrivenHost;
+        host->keepLog();
+        host->start(ECS_HOST_PROGRAM, QString(kDriver).replace("%STICK%", "").replace("%MAKE_ONLY%", "true"),
+                    {"--quit-after", "200"});
+        finished = host->waitDone(180000);
+    }
+};
+
+TEST_F(HostBackupWithoutDatabaseTest, TheMakeFailsAtItsRoutesPart)
+{
+    EXPECT_EQ(host->check("make.info"), "An error occurred while creating a backup");
+    EXPECT_EQ(host->check("rows.after.make"), "0");
+    EXPECT_TRUE(host->outputContains("pg_dump failed")) << host->tail();
+    EXPECT_FALSE(host->outputContains("failed to backup charts")) << host->tail();
+    EXPECT_GT(QFileInfo(host->shot("backup_failed_without_database")).size(), 0);
 }
 
 } // namespace
