@@ -171,6 +171,26 @@ Item {
                     return
                 driver.check("deleted.file.gone", !Driver.fileExists(driver.made))
                 driver.check("after.delete", driver.files())
+                Driver.click(driver.shown("exportButton0"))
+                driver.next()
+            } else if (driver.phase === 13) {
+                if (!driver.shown("backupExportDialog") || Date.now() - driver.phaseAt < 500)
+                    return
+                var chosen = Driver.item("exportMediaBox")
+                chosen.currentIndex = chosen.find("%PULLED%")
+                driver.check("pulled.listed", chosen.currentIndex >= 0)
+                // The test pulls the stick out now, and says so with a file of its own.
+                driver.check("ready.for.pull", "true")
+                driver.next()
+            } else if (driver.phase === 14) {
+                if (!Driver.fileExists("%PULLED_MARK%"))
+                    return
+                Driver.click(Driver.item("backupExportApply"))
+                driver.next()
+            } else if (driver.phase === 15) {
+                if (Date.now() - driver.phaseAt < 1000)
+                    return
+                driver.check("pulled.export.info", driver.info())
                 console.log("DONE")
                 driver.phase = 20
             }
@@ -212,12 +232,25 @@ protected:
             ASSERT_TRUE(run("tar", {"-czf", ecs_test::testStick() + "/" + name, "Configs"}, content.path()));
         }
 
+        // A second stick, to be pulled out between choosing it and pressing "Export".
+        pulled = new ecs_test::PluggedStick;
+        ASSERT_TRUE(pulled->mounted());
+        const QString mark = marks.path() + "/pulled";
+
         host = new ecs_test::DrivenHost;
         host->useSystemRoot(QFileInfo(ecs_test::testMediaDirectory()).path());
         host->keepLog();
         host->start(ECS_HOST_PROGRAM,
-                    QString(kDriver).replace("%STICK%", ecs_test::testStick()).replace("%MAKE_ONLY%", "false"),
+                    QString(kDriver)
+                        .replace("%STICK%", ecs_test::testStick())
+                        .replace("%PULLED_MARK%", mark)
+                        .replace("%PULLED%", pulled->path())
+                        .replace("%MAKE_ONLY%", "false"),
                     {"--routes-db", server->url("routes_db"), "--quit-after", "330"});
+        if (ecs_test::waitUntil([] { return host->check("ready.for.pull") == "true" || host->done(); }, 320000) &&
+            pulled->pull()) {
+            QFile(mark).open(QIODevice::WriteOnly);
+        }
         finished = host->waitDone(320000);
     }
     static void TearDownTestSuite()
@@ -226,6 +259,8 @@ protected:
         host = nullptr;
         delete server;
         server = nullptr;
+        delete pulled;
+        pulled = nullptr;
     }
     void SetUp() override
     {
@@ -238,6 +273,8 @@ protected:
     }
 
     static inline PostgresServer* server = nullptr;
+    static inline ecs_test::PluggedStick* pulled = nullptr;
+    static inline QTemporaryDir marks;
     static inline ecs_test::DrivenHost* host = nullptr;
     static inline bool finished = false;
 };
@@ -294,6 +331,13 @@ TEST_F(HostBackupPageTest, TheConsolesOwnArchiveIsDeleted)
     EXPECT_TRUE(QString::fromStdString(host->check("delete.question")).startsWith("Delete backup "));
     EXPECT_EQ(host->check("deleted.file.gone"), "true");
     EXPECT_EQ(QString::fromStdString(host->check("after.delete")).split(",").size(), 3);
+}
+
+TEST_F(HostBackupPageTest, AStickPulledOutBeforeTheExportGetsNothingWritten)
+{
+    EXPECT_EQ(host->check("pulled.listed"), "true");
+    EXPECT_EQ(host->check("pulled.export.info"), "An error occurred while exporting a backup");
+    EXPECT_EQ(pulled->leftBehind(), QStringList());
 }
 
 // The same console on a machine whose database server is down: the make fails at its routes
