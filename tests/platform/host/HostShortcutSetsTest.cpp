@@ -13,7 +13,8 @@ namespace {
 // Under tests/support/with-test-media.sh, as a maintainer carries bindings between consoles:
 // on the "Shortcuts" page a real Shift+F9 (xdotool) becomes the Help key, the set is exported
 // as "bridge" onto the stick with the name typed on the real keyboard, the factory set is
-// restored, and "bridge" is imported from the stick again.
+// restored, and "bridge" is imported from the stick again; then a real middle button, captured
+// for Zoom In, zooms the chart in, and the imported Help key opens the help.
 const char* const kDriver = R"(
 import QtQuick 2.15
 Item {
@@ -22,6 +23,13 @@ Item {
     property double phaseAt: Date.now()
     readonly property double startedAt: Date.now()
     readonly property string stick: "%STICK%"
+    readonly property int zoomInRow: 7
+    property bool mouseCaptured: false
+    property double scaleBefore: 0
+    Connections {
+        target: ShortcutsModel
+        function onResultMouseCaptureSignal(command, shortcut) { driver.mouseCaptured = true }
+    }
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
     function next() { driver.phase += 1; driver.phaseAt = Date.now() }
     function shown(name) { var i = Driver.item(name); return i && i.visible ? i : null }
@@ -31,10 +39,10 @@ Item {
         interval: 250; repeat: true; running: true
         onTriggered: {
             var scene = Driver.item("main")
-            if (driver.phase < 16 && Date.now() - driver.startedAt > 200000) {
+            if (driver.phase < 19 && Date.now() - driver.startedAt > 200000) {
                 driver.check("gave.up", "in phase " + driver.phase)
                 console.log("DONE")
-                driver.phase = 16
+                driver.phase = 19
                 return
             }
             if (driver.phase === 0) {
@@ -136,10 +144,36 @@ Item {
                     return
                 driver.check("imported.help", driver.cell(0, 258))
                 driver.check("import.info", driver.info())
+                // Settings closes with its own key; the chart shows whole again.
+                Driver.keyClick(Qt.Key_F2)
                 driver.next()
             } else if (driver.phase === 15) {
+                if (Date.now() - driver.phaseAt < 1000)
+                    return
+                ShortcutsModel.captureMouse(driver.zoomInRow)
+                driver.check("ready.for.middle.capture", "true")
+                driver.next()
+            } else if (driver.phase === 16) {
+                if (!driver.mouseCaptured)
+                    return
+                driver.check("middle.applied", ShortcutsModel.applyCaptureMouse())
+                driver.check("zoomIn.mouse", driver.cell(driver.zoomInRow, 259))
+                driver.scaleBefore = scene.sceneScale()
+                driver.check("ready.for.middle.click", "true")
+                driver.next()
+            } else if (driver.phase === 17) {
+                if (!(scene.sceneScale() < driver.scaleBefore))
+                    return
+                driver.check("middle.zoomed.in", "true")
+                driver.check("ready.for.help.key", "true")
+                driver.next()
+            } else if (driver.phase === 18) {
+                var basement = Driver.item("basement")
+                if (!basement || basement.currentName !== "Help")
+                    return
+                driver.check("help.opened", basement.currentName)
                 console.log("DONE")
-                driver.phase = 16
+                driver.phase = 19
             }
         }
     }
@@ -174,6 +208,16 @@ protected:
         if (ecs_test::waitUntil([] { return host->check("ready.for.name") == "true" || host->done(); }, 120000)) {
             typed = runTool("xdotool", {"type", "--delay", "80", "bridge"});
         }
+        // The middle button of a real mouse, captured for Zoom In and then used on the chart, and
+        // the Help key as now bound.
+        for (const char* step : {"ready.for.middle.capture", "ready.for.middle.click"}) {
+            if (ecs_test::waitUntil([step] { return host->check(step) == "true" || host->done(); }, 120000)) {
+                clicked = runTool("xdotool", {"click", "2"}) && clicked;
+            }
+        }
+        if (ecs_test::waitUntil([] { return host->check("ready.for.help.key") == "true" || host->done(); }, 120000)) {
+            helpPressed = runTool("xdotool", {"key", "shift+F9"});
+        }
         finished = host->waitDone(200000);
     }
     static void TearDownTestSuite()
@@ -195,6 +239,8 @@ protected:
     static inline bool finished = false;
     static inline bool pressed = false;
     static inline bool typed = false;
+    static inline bool clicked = true;
+    static inline bool helpPressed = false;
 };
 
 TEST_F(HostShortcutSetsTest, ARealKeyPressIsCapturedAndBound)
@@ -228,6 +274,16 @@ TEST_F(HostShortcutSetsTest, TheFactorySetIsRestoredAndTheStickSetImported)
     EXPECT_EQ(host->check("restored.rows"), "30");
     EXPECT_EQ(host->check("imported.help"), "Shift+F9");
     EXPECT_EQ(host->check("import.info"), "Apply extern the shortcut set");
+}
+
+TEST_F(HostShortcutSetsTest, TheImportedBindingsAndARealMiddleButtonWorkOnTheChart)
+{
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(helpPressed);
+    EXPECT_EQ(host->check("middle.applied"), "true");
+    EXPECT_EQ(host->check("zoomIn.mouse"), "Middle Button");
+    EXPECT_EQ(host->check("middle.zoomed.in"), "true");
+    EXPECT_EQ(host->check("help.opened"), "Help");
 }
 
 } // namespace
