@@ -26,6 +26,8 @@ PACKAGES=(
   sqlite3 poppler-utils libarchive-tools openssl python3 gdal-bin zlib1g-dev
   # the private system bus of the network and remote-assistance tests and demonstration
   dbus-daemon python3-dbus
+  # the X keyboard layouts of the on-screen keyboard tests, and real key and button presses
+  x11-xkb-utils xdotool
   # load for the suite run on a busy machine (`stress-ng --cpu <n>` beside `make test`)
   stress-ng
   # the logbook stand-in's find_package(SQLite3)

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Starts ecs-host with the module; uses Xvfb when there is no display.
+#   run-host.sh [<build dir>] [--demo-routes-db] [ecs-host arguments...]
+# --demo-routes-db (off by default) starts a PostgreSQL server of the demonstration's own under
+# the configuration root, keeps the routes in its database "routes_db" and gives the backup the
+# same server through the libpq variables; the server stops when the console ends.
 set -euo pipefail
 build_dir=${1:-build}
 shift || true
+demo_routes_db=0
+host_args=()
+for arg in "$@"; do
+  if [ "$arg" = "--demo-routes-db" ]; then demo_routes_db=1; else host_args+=("$arg"); fi
+done
+set -- ${host_args[@]+"${host_args[@]}"}
 host="$build_dir/bin/ecs-host"
 config_root=${ECS_RUN_CONFIG_ROOT:-$HOME/.local/share/ecs-host}
 mkdir -p "$config_root"
@@ -31,6 +41,25 @@ mkdir -p "$sbin"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # A route along the bundled scenario's track, so that the demonstration can sail a voyage.
 args=(--config-root "$config_root" --seed-route "$demo/routes/Tarnvik_approach.rtz" "$@")
+if [ "$demo_routes_db" = 1 ]; then
+  db_url=$(bash "$(dirname "$0")/demo-routes-db.sh" start "$config_root/routes-db")
+  # The password and the server's place reach the routes store and the backup's database
+  # tools through libpq's variables, never on a command line.
+  PGPASSWORD=$(cat "$config_root/routes-db/password")
+  PGHOST=127.0.0.1
+  PGPORT=$(cat "$config_root/routes-db/port")
+  PGUSER=ecs
+  export PGPASSWORD PGHOST PGPORT PGUSER
+  args+=(--routes-db "$db_url")
+  status=0
+  if [ -z "${DISPLAY:-}" ]; then
+    bash "$(dirname "$0")/with-xvfb.sh" "$host" "${args[@]}" || status=$?
+  else
+    "$host" "${args[@]}" || status=$?
+  fi
+  bash "$(dirname "$0")/demo-routes-db.sh" stop "$config_root/routes-db" || true
+  exit "$status"
+fi
 if [ -z "${DISPLAY:-}" ]; then
   exec bash "$(dirname "$0")/with-xvfb.sh" "$host" "${args[@]}"
 fi

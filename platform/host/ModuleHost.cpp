@@ -346,7 +346,14 @@ void ModuleHost::createStandIns()
         // The chart engine brings its QML module, as it does in the console's process.
         registerSdkQmlTypes();
         auto sdk = std::make_shared<SdkWrapperStandIn>(m_dispatcher);
-        sdk->sdkManager()->sencManager()->setStoreDirectory(m_configRoot + "/chart-engine");
+        // The installed charts lie in the engine's data root, where the console's backup takes
+        // them from, beside an (empty) geodatabase; the data directory has its user folder.
+        const QString engineRoot = qEnvironmentVariable("ECS_SYSTEM_ROOT") + "/usr/share/vlm-sdk";
+        QDir().mkpath(engineRoot + "/geodatabase");
+        if (m_appSettings) {
+            QDir().mkpath(QString::fromStdString(m_appSettings->getApplicationPaths()[6]) + "/Users");
+        }
+        sdk->sdkManager()->sencManager()->setStoreDirectory(engineRoot + "/enc_storage");
         sdk->sdkManager()->manualUpdateManager()->setStoreDirectory(m_configRoot + "/chart-engine");
         if (m_ownSystemRoot) {
             layOutSampleMedium();

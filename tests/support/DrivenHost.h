@@ -47,8 +47,11 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead,
                          [this] { m_output += QString::fromUtf8(m_process.readAll()); });
-        m_process.start(program, QStringList{"--config-root", m_root.path() + "/config", "--drive", driver, "--quiet"} +
-                                     arguments);
+        QStringList options{"--config-root", m_root.path() + "/config", "--drive", driver};
+        if (!m_keepLog) {
+            options << "--quiet";
+        }
+        m_process.start(program, options + arguments);
         ASSERT_TRUE(m_process.waitForStarted());
     }
     // Until the driver says DONE, or the host ends, or the time is up.
@@ -80,7 +83,12 @@ public:
     QString configRoot() const { return m_root.path() + "/config"; }
     QString shot(const QString& name) const { return m_shots + "/" + name + ".png"; }
     // The host's ECS_SYSTEM_ROOT; a test may put the console's programs there before start().
-    QString systemRoot() const { return m_root.path() + "/system"; }
+    QString systemRoot() const { return m_systemRoot.isEmpty() ? m_root.path() + "/system" : m_systemRoot; }
+    // Another system root for the next start, such as the one whose media the test mounted.
+    void useSystemRoot(const QString& root) { m_systemRoot = root; }
+    // The next start writes the module's log lines into the output too.
+    void keepLog() { m_keepLog = true; }
+    bool outputContains(const QString& text) const { return m_output.contains(text); }
     std::string tail() const { return m_output.right(4000).toStdString(); }
     // Everything the host wrote so far, its warnings included.
     QString output() const { return m_output; }
@@ -97,6 +105,8 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_systemRoot;
+    bool m_keepLog = false;
     QString m_shots;
     QProcess m_process;
     QString m_output;

@@ -91,7 +91,9 @@ public:
             error = QStringLiteral("initdb failed: ") + output;
             return false;
         }
-        const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -c unix_socket_directories=%2")
+        // Connections are logged, so that a test can see how a client authenticated.
+        const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -c unix_socket_directories=%2 "
+                                               "-c log_connections=on")
                                     .arg(m_port)
                                     .arg(m_dir.path());
         if (!run(QStringLiteral("pg_ctl"),
@@ -123,6 +125,12 @@ public:
     }
 
     int port() const { return m_port; }
+    // What the server logged so far.
+    QString serverLog() const
+    {
+        QFile log(m_dir.filePath(QStringLiteral("server.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
 
     QString url(const QString& database) const
     {

@@ -61,12 +61,14 @@ Popup {
             TextField {
                 id: startDate
                 objectName: "RangeStartDate"
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 inputMask: "99.99.9999"
                 Layout.preferredWidth: 120 * sdkView.sf
             }
             TextField {
                 id: startTime
                 objectName: "RangeStartTime"
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 inputMask: "99:99"
                 Layout.preferredWidth: 70 * sdkView.sf
             }
@@ -74,12 +76,14 @@ Popup {
             TextField {
                 id: stopDate
                 objectName: "RangeStopDate"
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 inputMask: "99.99.9999"
                 Layout.preferredWidth: 120 * sdkView.sf
             }
             TextField {
                 id: stopTime
                 objectName: "RangeStopTime"
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 inputMask: "99:99"
                 Layout.preferredWidth: 70 * sdkView.sf
             }

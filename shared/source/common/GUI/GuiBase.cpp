@@ -82,6 +82,7 @@
 #include "GUI/StandardDisplay.h"
 #include "GUI/Waterposts/WaterpostController.h"
 #include "GUI/Waterposts/waterpostsmodel.h"
+#include "GUI/VirtualKeyboard/virtualkeyboardmodel.h"
 #include "Devices/ExternalDevices.h"
 #include "Settings/CommonData.h"
 #include "Settings/EchoSettings.h"
@@ -163,7 +164,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     // place as a comment and their pointer null.
     m_settingsModel = createModel<SettingsModel>("SettingsModel", this);
     m_alertModel = createModel<AlertModel>("AlertModel", this);
-    // 3 VirtualKeyboardModel
+    m_virtualKeyboardModel = createModel<VirtualKeyboardModel>("VirtualKeyboardModel", this);
     m_networkDevicesModel = createModel<NetworkDevicesModel>("NetworkDevicesModel", this);
     m_networkConnectionsModel = createModel<NetworkConnectionsModel>("NetworkConnectionsModel", this);
     m_licenses = createModel<Licenses>("Licenses", this);
@@ -385,7 +386,7 @@ void GuiBase::publishModels()
         ECS_LOG(ERROR) << "Failed create logbook";
     }
     publish(context, "AlertModel", m_alertModel, "Failed create AlertModel");
-    publish(context, "KeyboardModel", nullptr, "Failed create Virtual Keyboard Model");
+    publish(context, "KeyboardModel", m_virtualKeyboardModel, "Failed create Virtual Keyboard Model");
     publish(context, "NetworkDevicesModel", m_networkDevicesModel, "Failed create network NetworkDevicesModel");
     publish(context, "NetworkConnModel", m_networkConnectionsModel, "Failed create network NetworkConnModel");
     publish(context, "LicensesModel", m_licenses, "Failed create LicensesModel");
@@ -512,6 +513,7 @@ void GuiBase::postInitialize()
     // BackupModel, DeadReconingModel, TimeSettingModel, WindModelController, ShortcutsModel
     // (given the ShortcutsManager), SettingsModel. Each joins here with its subsystem.
     initializeModel("SARModel", m_sarModel);
+    initializeModel("VirtualKeyboardModel", m_virtualKeyboardModel);
     initializeModel("RoutesListModel", m_routesListModel);
     initializeModel("RoutesEditModel", m_routesEditModel);
     initializeModel("VoyageWidgetModel", m_voyageWidgetModel);

@@ -36,6 +36,7 @@ BaseDialog {
             anchors.margins: 8 * dialog.sf
             verticalAlignment: TextInput.AlignVCenter
             echoMode: TextInput.Password
+            onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
             color: dialog.styles ? dialog.styles.textColor : "#101418"
             font.pixelSize: 16 * dialog.sf
             onTextChanged: {

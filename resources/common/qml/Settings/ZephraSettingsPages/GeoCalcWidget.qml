@@ -60,6 +60,7 @@ Item {
         font.pixelSize: 14 * page.sf
         selectByMouse: true
         inputMethodHints: Qt.ImhFormattedNumbersOnly
+        onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
     }
     component Caption: Label {
         font.pixelSize: 14 * page.sf

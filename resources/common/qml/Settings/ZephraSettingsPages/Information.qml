@@ -87,6 +87,7 @@ Item {
                     TextField {
                         id: numberField
                         objectName: "sfiNumberField"
+                        onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                         width: 90 * page.sf
                         font.pixelSize: 15 * page.sf
                         enabled: page.info !== null && page.servicePrivileges
@@ -107,6 +108,7 @@ Item {
                 TextField {
                     id: oldPassword
                     objectName: "oldPasswordField"
+                    onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                     width: 200 * page.sf
                     placeholderText: qsTr("Current password")
                     echoMode: TextInput.Password
@@ -121,6 +123,7 @@ Item {
                 TextField {
                     id: newPassword
                     objectName: "newPasswordField"
+                    onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                     width: 200 * page.sf
                     placeholderText: qsTr("New password")
                     echoMode: TextInput.Password
@@ -130,6 +133,7 @@ Item {
                 TextField {
                     id: repeatPassword
                     objectName: "repeatPasswordField"
+                    onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                     width: 200 * page.sf
                     placeholderText: qsTr("Repeat new password")
                     echoMode: TextInput.Password

@@ -101,6 +101,7 @@ Item {
                 objectName: "logFilterField"
                 width: 200 * page.sf
                 placeholderText: qsTr("Filter")
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 font.pixelSize: 15 * page.sf
             }
             ComboBox {

@@ -104,6 +104,7 @@ Item {
         Layout.preferredWidth: 300 * page.sf
         enabled: page.vessel !== null
         color: valid ? "black" : "red"
+        onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
     }
     component Hint: Text {
         property bool shown: false

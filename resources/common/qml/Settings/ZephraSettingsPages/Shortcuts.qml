@@ -298,6 +298,7 @@ Item {
             TextField {
                 id: nameField
                 objectName: "shortcutsExportName"
+                onActiveFocusChanged: if (typeof KeyboardModel !== "undefined" && KeyboardModel) KeyboardModel.isKeyboardVisible = activeFocus
                 Layout.preferredWidth: 320 * page.sf
                 placeholderText: qsTr("Name")
                 validator: RegularExpressionValidator { regularExpression: /[0-9A-Za-zА-Яа-яёЁ_-]{0,15}/ }

@@ -43,7 +43,12 @@ T numberMember(const nlohmann::json& json, const char* name)
         return value.get<bool>() ? 1 : 0;
     }
     if (value.is_number_float()) {
-        return static_cast<T>(static_cast<int64_t>(value.get<double>()));
+        // A value beyond 64 bits names no key or flag, and converting it would be undefined.
+        const double number = value.get<double>();
+        if (!(number > -9223372036854775808.0 && number < 9223372036854775808.0)) {
+            throw std::runtime_error(std::string("\"") + name + "\" is out of range");
+        }
+        return static_cast<T>(static_cast<int64_t>(number));
     }
     if (value.is_number()) {
         return static_cast<T>(value.get<int64_t>());

@@ -27,6 +27,8 @@
 #include "ManualTimeSource.h"
 #include "PostgresServer.h"
 #include "TestUtils.h"
+#include "logger/Log.h"
+#include "logger/LoggerStandIn.h"
 
 using velmora::ecs::Backup;
 using velmora::ecs::RoutesDatabaseConnection;
@@ -412,6 +414,7 @@ protected:
                                                PostgresServer::kBinDir + "/" + tool + " \"$@\"\n");
         }
         qputenv("PATH", QFile::encodeName(bin) + ":" + PATH);
+        velmora::logger::LOG::setLogger(logger);
         connection.port = server.port();
         connection.user = PostgresServer::kUser;
         connection.password = PostgresServer::kPassword;
@@ -442,7 +445,14 @@ protected:
         return ok;
     }
 
+    void TearDown() override
+    {
+        velmora::logger::LOG::setLogger({});
+        BackupTest::TearDown();
+    }
+
     PostgresServer server;
+    std::shared_ptr<platform::LoggerStandIn> logger = std::make_shared<platform::LoggerStandIn>();
     QString bin, argLog;
     RoutesDatabaseConnection connection;
 };
@@ -509,6 +519,40 @@ TEST_F(BackupDatabaseTest, FullBackupIsReadByOrdinaryToolsAndRestoresEveryTreeAn
     EXPECT_TRUE(calls.contains("pg_dump") && calls.contains("pg_restore"));
     EXPECT_FALSE(calls.contains(PostgresServer::kPassword));
     EXPECT_TRUE(calls.contains("--no-password"));
+    for (const auto& line : logger->lines()) {
+        EXPECT_EQ(line.text.find(PostgresServer::kPassword), std::string::npos) << line.text;
+    }
+    // The tools authenticated with the password all the same.
+    EXPECT_TRUE(server.serverLog().contains("method=scram-sha-256")) << server.serverLog().right(2000).toStdString();
+}
+
+// A restore that fails part-way (an owner of the dump's objects is gone) is one transaction:
+// the database stays as it was before the restore.
+TEST_F(BackupDatabaseTest, ARestoreFailingPartWayLeavesTheDatabaseAsItWas)
+{
+    ASSERT_TRUE(sql({"CREATE ROLE mapper", "CREATE TABLE charted (id int)", "ALTER TABLE charted OWNER TO mapper",
+                     "INSERT INTO charted VALUES (7)"}));
+    Backup backup;
+    backup.setDatabaseConnection(connection);
+    backup.setApplicationPaths(paths);
+    Recorder recorder(backup);
+    ASSERT_TRUE(backup.makeBackup({Backup::RoutesDatabase}));
+    ASSERT_EQ(recorder.waitFor(&Recorder::m_make, 2), (std::vector<int>{0, 1}));
+    const QString archive = recorder.found(1).value(0);
+
+    ASSERT_TRUE(sql({"DELETE FROM routes WHERE id = 1", "INSERT INTO routes (name) VALUES ('after the backup')",
+                     "DROP OWNED BY mapper", "DROP ROLE mapper"}));
+    QStringList before;
+    ASSERT_TRUE(sql({"SELECT id, name FROM routes ORDER BY id"}, &before));
+
+    backup.restoreBackup(archive);
+    EXPECT_EQ(recorder.restore(), (std::vector<int>{0, 2}));
+    QStringList after;
+    ASSERT_TRUE(sql({"SELECT id, name FROM routes ORDER BY id"}, &after));
+    EXPECT_EQ(after, before);
+    QStringList tables;
+    ASSERT_TRUE(sql({"SELECT count(*), 0 FROM pg_tables WHERE tablename = 'charted'"}, &tables));
+    EXPECT_EQ(tables, QStringList{"0|0"});
 }
 
 TEST_F(BackupDatabaseTest, RestoreOfAnArchiveMissingChartFoldersLeavesTheChartTreesAsTheyAre)

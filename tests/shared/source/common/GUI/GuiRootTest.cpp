@@ -492,9 +492,10 @@ TEST_F(GuiRootTest, ModelsAreInitialisedInTheirOrder)
     GuiBase::setModelInitialisationObserver([&order](const char* className) { order.emplace_back(className); });
     root.postInitialize();
     GuiBase::setModelInitialisationObserver({});
-    EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "RoutesListModel", "RoutesEditModel", "VoyageWidgetModel",
-                                               "GroundCheckWidgetModel", "NetworkDevicesModel",
-                                               "NetworkConnectionsModel", "MarkersModel", "CommonModel", "AlertModel", "SencWidgetModel",
+    EXPECT_EQ(order, (std::vector<std::string>{"SARModel", "VirtualKeyboardModel", "RoutesListModel",
+                                               "RoutesEditModel", "VoyageWidgetModel", "GroundCheckWidgetModel",
+                                               "NetworkDevicesModel", "NetworkConnectionsModel", "MarkersModel",
+                                               "CommonModel", "AlertModel", "SencWidgetModel",
                                                "NavigationWidgetModel", "AisModel", "SensorsListModel",
                                                "EchoSounderDiagramModel", "SystemInfoModel", "SystemStatusModel",
                                                "RadarListModel", "RadarSensorSettingsModel", "BackupModel",

@@ -9,7 +9,13 @@
 
 #include "ECS/Shortcuts/ShortcutLarkHandlersBuilder.h"
 #include "GUI/GuiBase.h"
+#include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/SAR/SARModel.h"
+#include "GUI/SceneControls/VLMWindow.h"
+#include "Vessel/OwnShip.h"
+#include "event_dispatch/payloads/RadarSettingMsg.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
 #include "GUI/Shortcuts/Handlers/ActivateMobHandler.h"
 #include "GUI/Shortcuts/Handlers/AdminPrivelegesHandler.h"
 #include "GUI/Shortcuts/ShortcutHandler.h"
@@ -213,6 +219,149 @@ TEST_F(ShortcutActionsTest, ArpaOnOffFollowsTheLastArpaSensorOfPriorityZero)
     }
     // Without the list the action ends quietly.
     run(100);
+}
+
+// The values the radar picture controls sent for one setting, in order.
+std::vector<QVariant> sentRadarValues(int settingKey)
+{
+    std::vector<QVariant> values;
+    for (const auto& event : g_app->dispatcher->sent(velmora::event_dispatch::RadarSettingSet)) {
+        const auto message = std::any_cast<RadarSettingMsg>(event.payload);
+        if (message.key == settingKey) {
+            values.push_back(message.value);
+        }
+    }
+    return values;
+}
+
+TEST_F(ShortcutActionsTest, RadarPictureControlsStepWithinTheirLimits)
+{
+    RadarSensorSettingsModel* radar = gui()->m_radarSensorSettingsModel;
+    ASSERT_NE(radar, nullptr);
+    struct Case {
+        int id;
+        int setting;
+        int start;
+        std::vector<int> sent;
+    };
+    const Case cases[] = {
+        {102, 1032, 97, {98, 99, 100}}, {103, 1032, 0, {}},    {103, 1032, 2, {1, 0}},
+        {104, 1034, 99, {100}},         {105, 1034, 1, {0}},   {106, 1035, 97, {98, 99, 100}},
+        {107, 1035, 0, {}},             {102, 1032, 100, {}},
+    };
+    for (const Case& c : cases) {
+        radar->setSetting(c.setting, c.start);
+        g_app->dispatcher->clearSent();
+        for (int press = 0; press < 5; ++press) {
+            run(c.id);
+        }
+        std::vector<int> sent;
+        for (const QVariant& value : sentRadarValues(c.setting)) {
+            sent.push_back(value.toInt());
+        }
+        EXPECT_EQ(sent, c.sent) << c.id << " from " << c.start;
+    }
+}
+
+TEST_F(ShortcutActionsTest, RadarRangeStepsSendAnEmptyValue)
+{
+    for (const auto& [id, setting] : {std::pair{108, 1054}, {109, 1055}}) {
+        g_app->dispatcher->clearSent();
+        run(id);
+        const auto values = sentRadarValues(setting);
+        ASSERT_EQ(values.size(), 1u) << id;
+        EXPECT_TRUE(values[0].isNull()) << id;
+    }
+}
+
+TEST_F(ShortcutActionsTest, RadarOverlayToggles)
+{
+    RadarSensorSettingsModel* radar = gui()->m_radarSensorSettingsModel;
+    const bool before = radar->isRadarLayerOn();
+    run(101);
+    EXPECT_EQ(radar->isRadarLayerOn(), !before);
+    run(101);
+    EXPECT_EQ(radar->isRadarLayerOn(), before);
+}
+
+TEST_F(ShortcutActionsTest, PagesAndTheMenuOpen)
+{
+    for (const auto& [id, widget] : {std::pair{1, "Help"}, {2, "Settings"}, {4, "TargetsTableWidget"}, {5, "Routes"}}) {
+        QSignalSpy opened(gui(), &GuiBase::openWidget);
+        run(id);
+        ASSERT_EQ(opened.count(), 1) << id;
+        EXPECT_EQ(opened.at(0).at(0).toString().toStdString(), widget);
+    }
+    QSignalSpy menu(gui(), &GuiBase::openMenu);
+    run(3);
+    EXPECT_EQ(menu.count(), 1);
+}
+
+TEST_F(ShortcutActionsTest, ZoomStepsTheMainScene)
+{
+    VLMWindow* window = gui()->getWindow(0);
+    ASSERT_NE(window, nullptr);
+    QSignalSpy smaller(window, &VLMWindow::decreaseSceneScale);
+    QSignalSpy larger(window, &VLMWindow::increaseSceneScale);
+    run(32);
+    ASSERT_EQ(smaller.count(), 1);
+    EXPECT_EQ(smaller.at(0).at(0).toString().toStdString(), "main");
+    run(33);
+    ASSERT_EQ(larger.count(), 1);
+    EXPECT_EQ(larger.at(0).at(0).toString().toStdString(), "main");
+}
+
+TEST_F(ShortcutActionsTest, AheadCentresTheMainSceneOnTheShip)
+{
+    IScene* scene = gui()->getScene("main", 0);
+    ASSERT_NE(scene, nullptr);
+    ISDKScene* sdkScene = scene->getSDKScene();
+    ASSERT_NE(sdkScene, nullptr);
+    const QGeoCoordinate ship = App::GetInstance()->GetOwnShip()->position();
+    ASSERT_TRUE(ship.isValid());
+    ASSERT_TRUE(sdkScene->setSceneCenter(ship.atDistanceAndAzimuth(20000, 45)));
+    run(30);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(sdkScene->getSceneCenter(centre));
+    EXPECT_LT(centre.distanceTo(ship), 1.0);
+}
+
+TEST_F(ShortcutActionsTest, FixScaleWithoutAFixedScaleFixesIt)
+{
+    ChartSettings* chart = App::GetInstance()->GetSettings()->chartSettings();
+    chart->setSetting(ChartSettings::FIX_CHART_SCALE, 0.0);
+    // Over the harbour cell of the chart fixture, compiled for 1:12000.
+    ASSERT_TRUE(gui()->getScene("main", 0)->getSDKScene()->setSceneCenter(QGeoCoordinate(59.90, 10.75)));
+    run(34);
+    EXPECT_EQ(chart->getSetting(ChartSettings::FIX_CHART_SCALE).toDouble(), 12000.0);
+    run(34);
+    EXPECT_EQ(chart->getSetting(ChartSettings::FIX_CHART_SCALE).toDouble(), 0.0);
+}
+
+// A model the action needs that is not there ends the action without effect.
+TEST_F(ShortcutActionsTest, ActionsWithoutTheirModelDoNothing)
+{
+    GuiBase* root = gui();
+    RadarSensorSettingsModel* radar = root->m_radarSensorSettingsModel;
+    SARModel* sar = root->m_sarModel;
+    auto* alerts = root->m_alertModel;
+    auto* logbook = root->m_logbookModel;
+    root->m_radarSensorSettingsModel = nullptr;
+    root->m_sarModel = nullptr;
+    root->m_alertModel = nullptr;
+    root->m_logbookModel = nullptr;
+    QSignalSpy info(root, &GuiBase::showInfoDialog);
+    for (const int id : {51, 52, 53, 101, 102, 103, 104, 105, 106, 107, 108, 109}) {
+        run(id);
+    }
+    ActivateMobHandler({}).doRequest();
+    root->m_radarSensorSettingsModel = radar;
+    root->m_sarModel = sar;
+    root->m_alertModel = alerts;
+    root->m_logbookModel = logbook;
+    EXPECT_TRUE(g_app->dispatcher->sent(velmora::event_dispatch::RadarSettingSet).empty());
+    EXPECT_EQ(info.count(), 0);
+    EXPECT_FALSE(sar->isMOBActive());
 }
 
 } // namespace

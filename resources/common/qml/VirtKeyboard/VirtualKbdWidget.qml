@@ -1,0 +1,23 @@
+import QtQuick 2.15
+
+// The on-screen keyboard: the key page the keyboard model chooses (letters in the X server's
+// layout, figures, signs) on a strip along the bottom of the window. Its keys never take the
+// focus, so the field being typed into keeps it.
+Rectangle {
+    id: widget
+
+    readonly property var keyboard: typeof KeyboardModel !== "undefined" ? KeyboardModel : null
+    readonly property real sf: typeof sdkView !== "undefined" ? sdkView.sf : 1
+
+    implicitHeight: 300 * sf
+    color: "#1b2129"
+    border.color: "#3b4654"
+
+    Loader {
+        id: page
+        objectName: "virtualKeyboardPage"
+        anchors.fill: parent
+        anchors.margins: 6 * widget.sf
+        source: widget.keyboard !== null ? widget.keyboard.kbdSource : ""
+    }
+}
