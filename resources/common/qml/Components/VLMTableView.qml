@@ -120,6 +120,9 @@ Item {
                     Item {
                         width: table.columnWidths[index] !== undefined ? table.columnWidths[index] : 0
                         height: table.headerHeight
+                        // A border's grip reaches into the next column: it stays above that
+                        // column's title.
+                        z: table.columns.length - index
 
                         Text {
                             anchors.fill: parent

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -610,8 +612,15 @@ TEST_F(NavtexModelTest, TheRootLogsTheModelOnlyWhenItCouldNotBeCreated)
             [&order](const char* name) { order.emplace_back(name); });
         root.postInitialize();
         velmora::ecs::gui::GuiBase::setModelInitialisationObserver({});
-        ASSERT_FALSE(order.empty());
-        EXPECT_EQ(order.front(), "NavtexModel");
+        // The edition's models come first, the NAVTEX model after the access points.
+        const auto navtex = std::find(order.begin(), order.end(), "NavtexModel");
+        ASSERT_NE(navtex, order.end());
+        const auto firstOfTheRoot = std::find(order.begin(), order.end(), "SARModel");
+        EXPECT_LT(navtex - order.begin(), firstOfTheRoot - order.begin());
+        const auto accessPoints = std::find(order.begin(), order.end(), "AccessPointModel");
+        if (accessPoints != order.end()) {
+            EXPECT_LT(accessPoints - order.begin(), navtex - order.begin());
+        }
     }
     velmora::ecs::gui::GuiBase::setModelCreationCheck([](const char* name) { return std::string(name) != "NavtexModel"; });
     WindowlessEditionGui root;
