@@ -1,9 +1,9 @@
 #include "GUI/Logbook/StandartPositionModel.h"
 
 #include <algorithm>
-#include <functional>
+#include <thread>
+#include <vector>
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -296,36 +296,53 @@ bool StandartPositionModel::calculateTrackDistance()
             return;
         }
         emit busyChanged(true);
-        // A day's track is 86 400 geodesics: the legs are summed in fixed runs on the pool's
-        // threads (this one among them), and the runs' sums added in order, so that the total
-        // does not depend on how many threads there were.
+        // A day's track is 86 400 geodesics: the legs are summed in fixed runs by a few
+        // threads of this task's own (this one among them, all joined before it goes on), and the
+        // runs' sums added in order, so that the total does not depend on how many there were.
         constexpr size_t kLegsPerRun = 4096;
+        constexpr size_t kMostThreads = 8;
         std::vector<std::pair<size_t, size_t>> runs;
         for (size_t from = 0; from + 1 < points.size(); from += kLegsPerRun) {
             runs.emplace_back(from, std::min(from + kLegsPerRun, points.size() - 1));
         }
-        const std::function<double(const std::pair<size_t, size_t>&)> runSum =
-            [&points, &sdk](const std::pair<size_t, size_t>& run) {
-                double sum = 0.0;
-                for (size_t i = run.first; i < run.second; ++i) {
-                    const auto& a = points[i];
-                    const auto& b = points[i + 1];
-                    if (!a.first || !a.second || !b.first || !b.second) {
-                        continue;
-                    }
-                    double distance = 0.0;
-                    double azimuth = 0.0;
-                    double reverse = 0.0;
-                    if (sdk->inverseGeodesicA(*a.first, *a.second, *b.first, *b.second, distance, azimuth,
-                                              reverse)) {
-                        sum += distance;
-                    }
+        const auto runSum = [&points, &sdk](const std::pair<size_t, size_t>& run) {
+            double sum = 0.0;
+            for (size_t i = run.first; i < run.second; ++i) {
+                const auto& a = points[i];
+                const auto& b = points[i + 1];
+                if (!a.first || !a.second || !b.first || !b.second) {
+                    continue;
                 }
-                return sum;
-            };
-        const double sum = QtConcurrent::blockingMappedReduced<double>(
-            runs, runSum, [](double& total, double run) { total += run; },
-            QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
+                double distance = 0.0;
+                double azimuth = 0.0;
+                double reverse = 0.0;
+                if (sdk->inverseGeodesicA(*a.first, *a.second, *b.first, *b.second, distance, azimuth, reverse)) {
+                    sum += distance;
+                }
+            }
+            return sum;
+        };
+        const size_t workers =
+            std::max<size_t>(1, std::min<size_t>({runs.size(), kMostThreads,
+                                                  static_cast<size_t>(std::thread::hardware_concurrency())}));
+        std::vector<double> runSums(runs.size(), 0.0);
+        const auto work = [&runs, &runSums, &runSum, workers](size_t first) {
+            for (size_t r = first; r < runs.size(); r += workers) {
+                runSums[r] = runSum(runs[r]);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (size_t w = 1; w < workers; ++w) {
+            helpers.emplace_back(work, w);
+        }
+        work(0);
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        double sum = 0.0;
+        for (double run : runSums) {
+            sum += run;
+        }
         emit busyChanged(false);
         emit trackDistanceCalculated(sum);
     });
