@@ -45,8 +45,12 @@ public:
             }
             return true;
         });
+        velmora::ecs::gui::GuiBase::setModelInitialisationObserver(
+            [this](const char* className) { initialised << QString::fromLatin1(className); });
         app.start();
+        velmora::ecs::gui::GuiBase::setModelInitialisationObserver({});
         velmora::ecs::App::setComponentCreationCheck({});
+        askedForTheAccount = app.dispatcher->waitForSent(2, 30000);
     }
     ~WaterpostsConsole()
     {
@@ -105,6 +109,9 @@ public:
     std::atomic<int64_t> sourceNow{0};
     std::shared_ptr<RouterSubscriber> subscriber = std::make_shared<RouterSubscriber>();
     bool created = false;
+    // The models the root initialised, in order.
+    QStringList initialised;
+    bool askedForTheAccount = false;
 
 private:
     int m_settles = 0;

@@ -81,8 +81,14 @@ TEST_F(WaterpostsModelTest, TheRootPublishesBothBeforeItsWindowAndInitialisesThe
     EXPECT_EQ(engine->rootContext()->contextProperty("WaterpostsController").value<QObject*>(),
               WaterpostsConsole::controller());
     EXPECT_EQ(model()->parent(), WaterpostsConsole::gui());
-    // Post-initialisation asked the source for the stored account; none is stored yet, and the
-    // source's status answer ended the request.
+    // Initialised after the voyage panel and before the grounding-check strip, as the root's
+    // order places it; it asked the source for the stored account, and the source's status
+    // answer (none is stored yet) ended the request.
+    const QStringList& order = console->initialised;
+    ASSERT_TRUE(order.contains("WaterpostsModel")) << order.join(" ").toStdString();
+    EXPECT_EQ(order.indexOf("WaterpostsModel"), order.indexOf("VoyageWidgetModel") + 1);
+    EXPECT_EQ(order.indexOf("GroundCheckWidgetModel"), order.indexOf("WaterpostsModel") + 1);
+    EXPECT_TRUE(console->askedForTheAccount);
     EXPECT_FALSE(model()->isWaterPostConnectionRunning());
 }
 
