@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "DrivenHost.h"
@@ -280,11 +284,68 @@ Item {
                     driver.check("filter.subject.A", driver.visible("navtexSubject_A").text)
                     driver.check("filter.checked", driver.visible("navtexStation_L").checked)
                     driver.check("filter.shot", Driver.screenshot("%SHOTS%/navtex_filter_page.png"))
+                    Driver.click(driver.visible("navtexStation_B"))
+                    driver.next()
+                } else if (driver.tries % 20 === 0 && driver.visible("settingsTile_NAVTEX")) {
+                    Driver.click(driver.visible("settingsTile_NAVTEX"))
+                }
+                break
+            case 22:
+                if (driver.visible("navtexStation_B") && !driver.visible("navtexStation_B").checked) {
+                    driver.check("station.B", "unchecked")
+                    Driver.click(driver.visible("buttonMenu"))
+                    driver.next()
+                }
+                break
+            case 23:
+                i = driver.visible("buttonNavtex")
+                if (i) {
+                    var bx = Driver.centreOf(i).x
+                    if (bx > 0 && bx === driver.lastX) {
+                        Driver.click(i)
+                        driver.next()
+                    }
+                    driver.lastX = bx
+                } else if (driver.tries % 20 === 0) {
+                    Driver.click(driver.visible("buttonMenu"))
+                }
+                break
+            case 24:
+                i = driver.findNamed(driver.visible("NavtexMessagesTable"), "navtexDelete_0")
+                if (i && i.visible && driver.proxy().rowCount() === 6) {
+                    Driver.click(i)
+                    driver.next()
+                }
+                break
+            case 25:
+                i = driver.visible("navtexDeleteQuestion")
+                if (i) {
+                    driver.check("delete.question", i.title)
+                    Driver.click(driver.findNamed(i, "applyButton"))
+                    driver.next()
+                }
+                break
+            case 26:
+                if (driver.proxy().rowCount() === 5 && !driver.visible("navtexDeleteQuestion")) {
+                    driver.check("after.delete", driver.rows().join(","))
+                    Driver.click(driver.visible("navtexDeleteAll"))
+                    driver.next()
+                }
+                break
+            case 27:
+                i = driver.visible("navtexDeleteAllQuestion")
+                if (i) {
+                    driver.check("delete.all.question", i.title)
+                    Driver.click(driver.findNamed(i, "applyButton"))
+                    driver.next()
+                }
+                break
+            case 28:
+                if (driver.proxy().rowCount() === 0) {
+                    driver.check("after.delete.all", NavtexModel.rowCount())
                     console.log("DONE")
                     driver.step = 99
                     Driver.quit()
-                } else if (driver.tries % 20 === 0 && driver.visible("settingsTile_NAVTEX")) {
-                    Driver.click(driver.visible("settingsTile_NAVTEX"))
                 }
                 break
             }
@@ -351,6 +412,22 @@ TEST_F(HostNavtexTest, TheSettingsTileOpensTheFilterPage)
     EXPECT_EQ(host->check("filter.subject.A"), "Navigational warnings (A)");
     EXPECT_EQ(host->check("filter.checked"), "true");
     EXPECT_TRUE(QFileInfo::exists(host->shot("navtex_filter_page")));
+    // A click stores the frequency's boxes with the receiver at once.
+    EXPECT_EQ(host->check("station.B"), "unchecked");
+    QFile filters(host->configRoot() + "/navtex/filters.json");
+    ASSERT_TRUE(filters.open(QIODevice::ReadOnly));
+    const QJsonObject notOverAir = QJsonDocument::fromJson(filters.readAll()).object().value("0").toObject();
+    EXPECT_EQ(notOverAir.value("transmitters").toString(), "ACDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(notOverAir.value("subjects").toString(), "ABCDEFGHIJKL");
+}
+
+TEST_F(HostNavtexTest, MessagesAreDeletedOneByOneAndAllAtOnce)
+{
+    EXPECT_EQ(host->check("delete.question"), "Delete message?");
+    EXPECT_EQ(host->check("after.delete"), "L12,L21,L05,L03,L07");
+    EXPECT_EQ(host->check("delete.all.question"), "Delete all messages?");
+    EXPECT_EQ(host->check("after.delete.all"), "0");
+    EXPECT_TRUE(QDir(host->configRoot() + "/navtex").entryList({"*.ntx"}, QDir::Files).isEmpty());
 }
 
 } // namespace

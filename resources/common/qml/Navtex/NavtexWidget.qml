@@ -131,7 +131,7 @@ Rectangle {
                     readonly property int column: parent.column
                     readonly property int row: parent.row
                     Rectangle {
-                        objectName: "navtexUnread_" + row
+                        objectName: column === 0 ? "navtexUnread_" + row : ""
                         visible: column === 0 && value === true
                         anchors.centerIn: parent
                         width: 10 * page.sf
@@ -153,7 +153,7 @@ Rectangle {
                               : (value === undefined || value === null ? "" : String(value))
                     }
                     Button {
-                        objectName: "navtexDelete_" + row
+                        objectName: column === 7 ? "navtexDelete_" + row : ""
                         visible: column === 7
                         anchors.centerIn: parent
                         width: 36 * page.sf
