@@ -414,6 +414,22 @@ Item {
             if (!waited(2500))
                 return
             check("shot.chart", Driver.screenshot("%SHOTS%/sensors_discrepancy_chart.png"))
+            // A gyro's and a log's difference as the model announces them, then a list of
+            // another length, which leaves what the row shows.
+            SensorsSettings.sensorDiscrepancyChanged("GYRO1", [2.25])
+            SensorsSettings.sensorDiscrepancyChanged("LOG1", [1.0])
+            next()
+        } else if (phase === 7) {
+            if (!control("sensorDiscrepancyText_", "GYRO1") || !waited(800))
+                return
+            SensorsSettings.sensorDiscrepancyChanged("GYRO1", [])
+            SensorsSettings.sensorDiscrepancyChanged("LOG1", [1.0, 2.0])
+            next()
+        } else if (phase === 8) {
+            if (!waited(800))
+                return
+            check("gyro1.block", control("sensorDiscrepancyText_", "GYRO1").text)
+            check("log1.block", control("sensorDiscrepancyText_", "LOG1").text)
             console.log("DONE")
             next()
         }
@@ -457,6 +473,13 @@ TEST_F(HostSensorDiscrepancyTest, SecondReceiverShowsItsDifferenceAndItsMark)
     EXPECT_EQ(host->check("gps2.pressed"), "true");
     EXPECT_EQ(host->check("shot.discrepancy"), "true");
     EXPECT_EQ(host->check("shot.chart"), "true");
+}
+
+TEST_F(HostSensorDiscrepancyTest, HeadingAndSpeedDifferencesInTheirRows)
+{
+    EXPECT_EQ(host->check("gyro1.block"), "Misclosure 2.3°");
+    const std::string log = host->check("log1.block");
+    EXPECT_TRUE(log == "Misclosure 1.00 kn" || log == "Misclosure 1.9 km/h") << log;
 }
 
 } // namespace

@@ -15,11 +15,12 @@ Rectangle {
             model.editDevice(index)
     }
 
-    // The last difference to the chosen source, shown once one came; a list of another length
-    // than the block's leaves what it showed.
-    property bool discrepancyShown: false
-    property var discrepancy: []
-    readonly property int expectedValues: typeRole === 0 ? 4 : (typeRole === 1 || typeRole === 6 ? 1 : -1)
+    // The last difference to the chosen source, which the list page keeps by sensor: the block
+    // shows once one came.
+    readonly property var discrepancyEntry: listPage !== null ? listPage.discrepancyOf(idRole, listPage.discrepancyRevision)
+                                                              : undefined
+    readonly property bool discrepancyShown: discrepancyEntry !== undefined
+    readonly property var discrepancy: discrepancyShown ? discrepancyEntry.values : []
     readonly property bool cables: !sdkView.ecsSettings
                                    || Number(sdkView.ecsSettings.getSetting(EcsSettings.UNITS_SMALL_DISTANCE)) === 0
     readonly property bool knots: !sdkView.ecsSettings
@@ -36,18 +37,6 @@ Rectangle {
     }
     function speedText(knotsValue) {
         return knots ? knotsValue.toFixed(2) + " " + qsTr("kn") : (knotsValue * 1.852).toFixed(1) + " " + qsTr("km/h")
-    }
-
-    Connections {
-        target: row.model
-        ignoreUnknownSignals: true
-        function onSensorDiscrepancyChanged(id, value) {
-            if (id !== idRole || row.expectedValues < 0)
-                return
-            row.discrepancyShown = true
-            if (value.length === row.expectedValues)
-                row.discrepancy = value
-        }
     }
 
     objectName: "sensorRow_" + idRole

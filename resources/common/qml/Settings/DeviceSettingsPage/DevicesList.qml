@@ -16,6 +16,34 @@ Item {
     readonly property var pageStyles: styles
     readonly property bool privileges: gui !== null && gui.isAdminPrivilegesEnabled === true
     property var offered: []
+    // The last difference of each sensor to the chosen source, by id, kept here so that a row
+    // scrolled out of the view and back still shows it.
+    property var discrepancies: ({})
+    property int discrepancyRevision: 0
+
+    function discrepancyOf(id, revision) {
+        return discrepancies[id]
+    }
+    // The block of a row takes a list of the length it expects; another keeps what it showed.
+    function takeDiscrepancy(id, value) {
+        if (!model)
+            return
+        for (var r = 0; r < model.rowCount(); ++r) {
+            var index = model.index(r, 0)
+            if (model.data(index, 262) !== id)
+                continue
+            var type = model.data(index, 257)
+            var expected = type === 0 ? 4 : (type === 1 || type === 6 ? 1 : -1)
+            if (expected < 0)
+                return
+            var entry = discrepancies[id] !== undefined ? discrepancies[id] : { "values": [] }
+            if (value.length === expected)
+                entry = { "values": value }
+            discrepancies[id] = entry
+            discrepancyRevision += 1
+            return
+        }
+    }
 
     function reloadOffered() {
         offered = model ? model.getAvailableDevices() : []
@@ -34,6 +62,12 @@ Item {
         deleteDialog.row = row
         deleteDialog.title = qsTr("Delete sensor ") + name + "?"
         deleteDialog.open()
+    }
+
+    Connections {
+        target: page.model
+        ignoreUnknownSignals: true
+        function onSensorDiscrepancyChanged(id, value) { page.takeDiscrepancy(id, value) }
     }
 
     Component.onCompleted: {

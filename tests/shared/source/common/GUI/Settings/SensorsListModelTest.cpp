@@ -756,6 +756,25 @@ TEST_F(SensorEditingTest, SavingTakesThePageAnswer)
     EXPECT_EQ(reset.count(), 0);
 }
 
+// A page that leaves a key out (a sensor without a port sends no filter or time-out) keeps
+// what the sensor had.
+TEST_F(SensorEditingTest, KeysNotSentKeepTheirFields)
+{
+    SensorConfig gps = sensor(sd::Position, "GPS1");
+    gps.talkers = {"GP"};
+    gps.timeout = 7000;
+    gps.posX = 2.5f;
+    gps.diffCorr = true;
+    edit(gps);
+    ASSERT_TRUE(model->setEditableSensorParameters({{"PortType", 100}, {"Name", "Renamed"}}));
+    const SensorConfig saved = stored("GPS1");
+    EXPECT_EQ(saved.name, "Renamed");
+    EXPECT_EQ(saved.talkers, std::vector<std::string>{"GP"});
+    EXPECT_EQ(saved.timeout, 7000u);
+    EXPECT_FLOAT_EQ(saved.posX, 2.5f);
+    EXPECT_TRUE(saved.diffCorr);
+}
+
 TEST_F(SensorEditingTest, SentencesAreStoredByTheirTwoFlags)
 {
     edit(sensor(sd::Position, "GPS1"));
