@@ -7,6 +7,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include "SdkCallLog.h"
+#include "chart/ChartCellStandIn.h"
+#include "managers/ManualUpdateManagerStandIn.h"
+
 namespace {
 
 QString sqlite3Answer(const QString& file, const QString& sql)
@@ -27,6 +33,29 @@ TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
     const QString root = work.path() + "/root";
     const QString shots = work.path() + "/shots";
     QDir().mkpath(shots);
+    {
+        // An earlier manual update of the harbour cell, a buoy with its light, in the store the
+        // console finds at start.
+        auto store = std::make_shared<platform::ManualUpdateManagerStandIn>(std::make_shared<platform::SdkCallLog>());
+        ASSERT_TRUE(store->setStoreDirectory(root + "/chart-engine"));
+        platform::ChartCellStandIn::Data harbour;
+        harbour.name = "VL400001";
+        harbour.dataset = "VL400001";
+        MU::MasterObject buoy;
+        buoy.code = 17;
+        buoy.className = L"BOYLAT";
+        buoy.themeName = L"Buoys";
+        buoy.operation = 2;
+        buoy.operationTime = 1764000000000ull;
+        buoy.visible = true;
+        buoy.cell = std::make_shared<platform::ChartCellStandIn>(harbour);
+        buoy.geometry.type = 1;
+        buoy.geometry.points = {QGeoCoordinate(59.9000, 10.7700)};
+        buoy.slaves.resize(1);
+        buoy.slaves[0].code = 75;
+        buoy.slaves[0].className = L"LIGHTS";
+        store->seedObjects({buoy});
+    }
     QFile source(QStringLiteral(ECS_DRIVER_DIR "/manual_update_walkthrough.qml"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString driver = work.path() + "/walkthrough.qml";
@@ -55,9 +84,9 @@ TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
     EXPECT_TRUE(QFile::exists(shots + "/manual_update_export_done.png"));
     EXPECT_TRUE(QFile::exists(shots + "/manual_update_history.png"));
     EXPECT_TRUE(QFile::exists(shots + "/manual_update_from_enc.png"));
-    // "History" lists the user chart first, then the cell of the manual update; a click on the
-    // area's edge in "From ENC" shows that one alone.
-    const QRegularExpression history("history shows User objects: Note \\| (\\S+): OBSTRN");
+    // "History" lists the user chart first, then the cells of the manual updates in name order,
+    // the earlier buoy with its light; a click on the area's edge in "From ENC" shows that one alone.
+    const QRegularExpression history("history shows User objects: Note \\| (\\S+): OBSTRN \\| VL400001: BOYLAT \\(LIGHTS\\)");
     const QRegularExpressionMatch shown = history.match(log);
     ASSERT_TRUE(shown.hasMatch()) << log.toStdString();
     EXPECT_TRUE(log.contains("from ENC shows " + shown.captured(1) + ": OBSTRN")) << log.toStdString();
@@ -66,7 +95,7 @@ TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
     const QString store = root + "/chart-engine/manual-updates.db3";
     EXPECT_EQ(sqlite3Answer(store, "SELECT class_name || ' ' || geometry_type || ' ' || (dataset_name <> 'mariner_objects') "
                                    "|| ' ' || (cell_name <> '') || ' ' || (feature_id > 0) FROM objects ORDER BY class_name"),
-              "Note 1 0 1 1\nOBSTRN 4 1 1 1");
+              "BOYLAT 1 1 1 1\nNote 1 0 1 1\nOBSTRN 4 1 1 1");
     EXPECT_EQ(sqlite3Answer(store, "SELECT count(*) FROM points p JOIN objects o ON o.uid = p.object_uid "
                                    "WHERE o.class_name = 'OBSTRN'"),
               "4");

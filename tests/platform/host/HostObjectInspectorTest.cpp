@@ -20,6 +20,7 @@ Timer {
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
     function find(name) { return Driver.item(name) }
     function firstFeature() { return ObjectTreeModel.index(0, 0, ObjectTreeModel.getObjectsNodeIndex()) }
+    function firstCell() { return ObjectTreeModel.index(0, 0, ObjectTreeModel.getMapNodeIndex()) }
     property var buoy: null
     function featureNamed(alias) {
         var objects = ObjectTreeModel.getObjectsNodeIndex()
@@ -74,6 +75,7 @@ Timer {
             check("title", find("objectInfoTitle").text)
             Driver.screenshot(shots + "/object-inspector-tree.png")
             check("marked", ObjectTreeModel.changeObjectHighlight(firstFeature()))
+            check("framed", ObjectTreeModel.changeObjectHighlight(firstCell()))
             phase = 3
             return
         case 3:
@@ -97,6 +99,7 @@ Timer {
             return
         case 6:
             check("closed.marked", ObjectTreeModel.data(firstFeature(), 260))
+            check("closed.framed", ObjectTreeModel.data(firstCell(), 260))
             Driver.screenshot(shots + "/object-inspector-closed.png")
             // The chart taken to the north buoy, which is then clicked in the middle of the chart.
             Settings.ECS.setSetting(EcsSettings.UNITS_DEPTH, 0, false)
@@ -200,6 +203,9 @@ TEST_F(HostObjectInspector, AFeatureIsMarkedItsDetailsOpenAndClosingClearsTheMar
     EXPECT_NE(host->check("details.title"), host->check("coordinates"));
     EXPECT_EQ(host->check("back.mode"), "0");
     EXPECT_EQ(host->check("closed.marked"), "false");
+    // The cell's frame, put on beside the mark, goes with the page too.
+    EXPECT_EQ(host->check("framed"), "true");
+    EXPECT_EQ(host->check("closed.framed"), "false");
     for (const char* shot : {"object-inspector-tree", "object-inspector-details", "object-inspector-closed"}) {
         EXPECT_TRUE(QFileInfo(host->shot(shot)).size() > 0) << shot;
     }

@@ -203,17 +203,24 @@ Timer {
         case 18:
             i = visible("manUpdHistoryPage")
             history = ManualUpdatesHistoryModel
-            if (i && i.enabled && history.rowCount() === 2) {
+            if (i && i.enabled && history.rowCount() === 3) {
                 var tree = Driver.item("historyTree")
                 var shown = []
                 for (var c = 0; c < history.rowCount(); ++c) {
                     var cell = history.index(c, 0)
-                    // The panel is a few rows high: the cell of the manual update is opened.
+                    // The panel is a few rows high: the cells of the manual updates are opened.
                     if (c > 0)
                         tree.expand(cell)
                     var names = []
-                    for (var o = 0; o < history.rowCount(cell); ++o)
-                        names.push(history.data(history.index(o, 0, cell), 257))
+                    for (var o = 0; o < history.rowCount(cell); ++o) {
+                        var master = history.index(o, 0, cell)
+                        var slaves = []
+                        for (var s = 0; s < history.rowCount(master); ++s)
+                            slaves.push(history.data(history.index(s, 0, master), 257))
+                        if (slaves.length > 0)
+                            tree.expand(master)
+                        names.push(history.data(master, 257) + (slaves.length > 0 ? " (" + slaves.join(",") + ")" : ""))
+                    }
                     shown.push(history.data(cell, 257) + ": " + names.join(","))
                 }
                 console.log("history shows " + shown.join(" | "))

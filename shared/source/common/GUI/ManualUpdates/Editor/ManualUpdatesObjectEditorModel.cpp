@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <set>
 #include <tuple>
@@ -77,10 +78,35 @@ void dropAreaClosingPoint(std::vector<QGeoCoordinate>& points)
     }
 }
 
-bool editorCoordinateLess(const QGeoCoordinate& a, const QGeoCoordinate& b)
+// A point's place in the any-order comparison: its values read once, not at every comparison
+// of the sort (the coordinate's getters are calls into the library), and no-number as the
+// lowest value so that the order stays strict.
+struct EditorPointKey {
+    double latitude;
+    double longitude;
+    double altitude;
+    size_t index;
+};
+
+double editorOrderValue(double value)
 {
-    return std::make_tuple(a.latitude(), a.longitude(), a.altitude()) <
-           std::make_tuple(b.latitude(), b.longitude(), b.altitude());
+    return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
+}
+
+template <class Points>
+std::vector<EditorPointKey> editorSortedKeys(const Points& points)
+{
+    std::vector<EditorPointKey> keys;
+    keys.reserve(static_cast<size_t>(points.size()));
+    size_t index = 0;
+    for (const QGeoCoordinate& point : points) {
+        keys.push_back({editorOrderValue(point.latitude()), editorOrderValue(point.longitude()),
+                        editorOrderValue(point.altitude()), index++});
+    }
+    std::sort(keys.begin(), keys.end(), [](const EditorPointKey& a, const EditorPointKey& b) {
+        return std::tie(a.latitude, a.longitude, a.altitude) < std::tie(b.latitude, b.longitude, b.altitude);
+    });
+    return keys;
 }
 
 bool radiusDiffers(double a, double b)
@@ -358,11 +384,13 @@ void ManualUpdatesObjectEditorModel::setGeometryPoints(const QList<QGeoCoordinat
     }
     const std::vector<QGeoCoordinate>& own = m_masterObject.geometry.points;
     if (static_cast<size_t>(points.size()) == own.size()) {
-        std::vector<QGeoCoordinate> given(points.begin(), points.end());
-        std::vector<QGeoCoordinate> stored = own;
-        std::sort(given.begin(), given.end(), editorCoordinateLess);
-        std::sort(stored.begin(), stored.end(), editorCoordinateLess);
-        if (std::equal(given.begin(), given.end(), stored.begin())) {
+        const std::vector<EditorPointKey> given = editorSortedKeys(points);
+        const std::vector<EditorPointKey> stored = editorSortedKeys(own);
+        bool same = true;
+        for (size_t i = 0; same && i < given.size(); ++i) {
+            same = points.at(static_cast<int>(given[i].index)) == own[stored[i].index];
+        }
+        if (same) {
             emit pointsChanged(getGeoPoints());
             return;
         }

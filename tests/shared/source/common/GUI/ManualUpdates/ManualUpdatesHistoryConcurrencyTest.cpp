@@ -11,6 +11,7 @@
 
 #include "AppModules.h"
 #include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
+#include "GUI/ManualUpdates/ManualUpdates.h"
 #include "TestUtils.h"
 #include "chart/ChartCellStandIn.h"
 #include "logger/Log.h"
@@ -104,6 +105,19 @@ TEST_F(ManualUpdatesHistoryConcurrencyTest, TheModelGoingDuringARefreshWaitsForI
         history->refresh();
         history.reset();
         // The load's hand-over to the model that went is dropped.
+        QCoreApplication::processEvents();
+    }
+    SUCCEED();
+}
+
+TEST_F(ManualUpdatesHistoryConcurrencyTest, TheControllerGoingDuringARefreshTakesItsHistoryCleanly)
+{
+    seed(2000);
+    for (int round = 0; round < 5; ++round) {
+        auto controller = std::make_unique<velmora::ecs::gui::ManualUpdates>();
+        ASSERT_NE(controller->getManualUpdatesHistoryTreeModel(), nullptr);
+        controller->getManualUpdatesHistoryTreeModel()->refresh();
+        controller.reset();
         QCoreApplication::processEvents();
     }
     SUCCEED();

@@ -84,14 +84,17 @@ protected:
             context->contextProperty("ManualUpdatesHistoryModel").value<QObject*>());
         ASSERT_NE(history, nullptr);
         tester = std::make_unique<QAbstractItemModelTester>(history, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        allStarted = std::make_unique<QSignalSpy>(history, &ManualUpdatesHistoryTreeModel::refreshStart);
+        allEnded = std::make_unique<QSignalSpy>(history, &ManualUpdatesHistoryTreeModel::refreshEnd);
         emptyStore();
         app->logger->clear();
     }
     void TearDown() override
     {
         if (history != nullptr) {
+            // Every refresh of the test ends here, none in the next one.
             history->setFilter(QString());
-            refreshed();
+            EXPECT_TRUE(ecs_test::waitUntil([this] { return allEnded->count() == allStarted->count(); }));
             history->reset();
         }
         emptyStore();
@@ -142,6 +145,8 @@ protected:
     static ecs_test::StartedApplication* app;
     ManualUpdatesHistoryTreeModel* history = nullptr;
     std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QSignalSpy> allStarted;
+    std::unique_ptr<QSignalSpy> allEnded;
     std::shared_ptr<IChartCell> enc = cell("NO5F1234");
     std::shared_ptr<IChartCell> userChart = cell("mariner_objects");
 };

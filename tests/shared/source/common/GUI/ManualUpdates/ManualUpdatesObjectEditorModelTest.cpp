@@ -237,6 +237,19 @@ TEST_F(ObjectEditorTest, TheSamePointsInAnotherOrderReEmitTheStoredOrder)
               velmora::ecs::ecsUtils::latToStr(a.latitude()) + " " + velmora::ecs::ecsUtils::lonToStr(a.longitude()));
 }
 
+TEST_F(ObjectEditorTest, OnePointMovedOrRaisedAmongTheSameCountIsTaken)
+{
+    editor->loadObjectTemplate("Mariners Objects", "Line");
+    editor->setGeometryPoints({a, b, c});
+    const QGeoCoordinate moved(c.latitude() + 0.001, c.longitude());
+    editor->setGeometryPoints({a, b, moved});
+    EXPECT_EQ(points(), (std::vector<QGeoCoordinate>{a, b, moved}));
+    const QGeoCoordinate raised(b.latitude(), b.longitude(), 12.0);
+    editor->setGeometryPoints({a, raised, moved});
+    ASSERT_EQ(points().size(), 3u);
+    EXPECT_DOUBLE_EQ(points()[1].altitude(), 12.0);
+}
+
 TEST_F(ObjectEditorTest, AnAreaLosesItsClosingPointAboveTwoPoints)
 {
     editor->loadObjectTemplate("Mariners Objects", "Area");
