@@ -121,9 +121,16 @@ void DriverControl::keyClick(int key, int modifiers) const
     if (!m_window) {
         return;
     }
-    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    // A printable key carries its character, as a keyboard's does, so that text fields take it.
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis && (key <= Qt::Key_AsciiTilde || key >= Qt::Key_nobreakspace) &&
+        (modifiers & ~Qt::ShiftModifier) == 0) {
+        const QChar character(key);
+        text = (modifiers & Qt::ShiftModifier) ? QString(character.toUpper()) : QString(character.toLower());
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QCoreApplication::sendEvent(m_window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
     QCoreApplication::sendEvent(m_window, &release);
 }
 

@@ -94,11 +94,24 @@ Item {
                 // The hemisphere label turns the latitude to the south and commits it.
                 Driver.click(Driver.item("markerLatHemisphere0"))
                 driver.check("south", driver.cell(0, 258))
+                // A latitude typed into the second row's editor and taken with Enter.
+                var field = Driver.item("markerLat1")
+                field.forceActiveFocus()
+                field.cursorPosition = 0
+                var typed = "45\u00B030.000"
+                for (var d = 0; d < typed.length; ++d)
+                    Driver.keyClick(typed.charCodeAt(d))
+                Driver.keyClick(Qt.Key_Return)
+                driver.phase = 3
+            } else if (driver.phase === 3) {
+                if (driver.cell(1, 258).indexOf("45") !== 0 && Date.now() - driver.since < 90000)
+                    return
+                driver.check("typed", driver.cell(1, 258))
                 page.selectedRow = 0
                 page.forceActiveFocus()
                 Driver.keyClick(Qt.Key_Delete)
-                driver.phase = 3
-            } else if (driver.phase === 3) {
+                driver.phase = 4
+            } else if (driver.phase === 4) {
                 if (MarkersModel.rowCount() !== 2)
                     return
                 driver.check("after.delete", driver.cell(0, 257) + "," + driver.cell(1, 257))
@@ -152,6 +165,7 @@ TEST_F(HostMarkersTest, ThreeMarkersFromTheChartFollowTheShipAndTheDeleteKeyRemo
     const double latitude = third.left(degree).toDouble() + third.mid(degree + 1, 6).toDouble() / 60.0;
     EXPECT_NEAR(latitude, centre[0].toDouble(), 1e-3) << third.toStdString();
     EXPECT_TRUE(QString::fromStdString(host->check("south")).endsWith("'S")) << host->check("south");
+    EXPECT_EQ(host->check("typed"), "45\u00B030.000'N");
     EXPECT_EQ(host->check("shot"), "true");
     EXPECT_GT(QFileInfo(host->shot("markers_page")).size(), 0);
 }
@@ -176,6 +190,7 @@ TEST_F(HostMarkersTest, TheMarkersDatabaseKeepsWhatIsLeftInAFileJsonToolReads)
     ASSERT_EQ(markers.size(), 2);
     EXPECT_EQ(markers.at(0).toObject().value("index").toInt(), 2);
     EXPECT_EQ(markers.at(1).toObject().value("index").toInt(), 3);
+    EXPECT_DOUBLE_EQ(markers.at(0).toObject().value("latitude").toDouble(), 45.5) << "the typed latitude";
 }
 
 } // namespace

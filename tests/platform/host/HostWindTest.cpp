@@ -141,4 +141,65 @@ TEST_F(HostWindTest, ApparentWindAndAnotherUnitFromThePage)
     EXPECT_NE(host->check("ms.speed").find(" m/sec"), std::string::npos) << host->check("ms.speed");
 }
 
+// The chart plotter's capture replayed: the page during the replay, with the instrument's own
+// true and theoretical wind beside its relative wind.
+const char* const kReplayDriver = R"(
+import QtQuick 2.15
+import vlm.settings 1.3
+Item {
+    id: driver
+    property int phase: 0
+    property int waited: 0
+    readonly property double startedAt: Date.now()
+    function check(name, value) { console.log("CHECK " + name + "=" + value) }
+    Timer {
+        interval: 250; repeat: true; running: true
+        onTriggered: {
+            if (driver.phase < 9 && Date.now() - driver.startedAt > 120000) {
+                driver.check("gave.up", "in phase " + driver.phase)
+                console.log("DONE")
+                driver.phase = 9
+                return
+            }
+            if (driver.phase === 0) {
+                if (typeof windModel === "undefined" || windModel.windInfo().length !== 5)
+                    return
+                var tab = Driver.item("overviewTab8")
+                if (!tab || !tab.enabled)
+                    return
+                Settings.ECS.setSetting(EcsSettings.UNITS_WIND_SPEED, 0, false)
+                Driver.click(tab)
+                driver.phase = 1
+            } else if (driver.phase === 1) {
+                var speed = Driver.item("windSpeed")
+                if (!speed || !speed.visible || Driver.item("windTypes").count < 3)
+                    return
+                // The page's slide in ends first.
+                if (++driver.waited < 8)
+                    return
+                driver.check("types", Driver.item("windTypes").count)
+                driver.check("speed", speed.text)
+                driver.check("shot", Driver.screenshot("%SHOTS%/wind_rose_plotter_replay.png"))
+                console.log("DONE")
+                driver.phase = 9
+                Driver.quit()
+            }
+        }
+    }
+}
+)";
+
+TEST(HostWindReplayTest, TheRoseDuringThePlottersReplay)
+{
+    ecs_test::DrivenHost host;
+    host.start(ECS_HOST_PROGRAM, kReplayDriver,
+               {"--replay", ECS_PLOTTER_LOG, "--replay-speed", "1", "--quit-after", "150"});
+    ASSERT_TRUE(host.waitDone(140000)) << host.tail();
+    EXPECT_EQ(host.check("gave.up"), "<none>") << host.tail();
+    EXPECT_EQ(host.check("types"), "3");
+    EXPECT_NE(host.check("speed").find(" kn"), std::string::npos) << host.check("speed");
+    EXPECT_EQ(host.check("shot"), "true");
+    EXPECT_GT(QFileInfo(host.shot("wind_rose_plotter_replay")).size(), 0);
+}
+
 } // namespace

@@ -15,9 +15,25 @@ Row {
     readonly property alias field: field
     readonly property alias hemisphere: label.text
 
+    // The table refreshes its rows with every own-ship position: what is being typed stays until
+    // it is committed or the field is left.
+    function shownDegrees() { return value.length > 2 ? value.slice(0, -2) : "" }
+    function shownHemisphere() { return value.length > 2 && value.charAt(value.length - 1) === "W" ? "'W" : "'E" }
+    onValueChanged: {
+        label.text = shownHemisphere()
+        if (!field.activeFocus)
+            field.text = shownDegrees()
+    }
+    Component.onCompleted: {
+        field.text = shownDegrees()
+        label.text = shownHemisphere()
+    }
+
+    // The mask's blank is "0", which the field's text leaves out wherever it stands: the digits
+    // go as shown.
     function commit() {
         if (model)
-            model.setMarkerLongitude(row, field.text + label.text)
+            model.setMarkerLongitude(row, field.displayText + label.text)
     }
 
     spacing: 2 * sf
@@ -27,18 +43,22 @@ Row {
         width: 106 * edit.sf
         height: parent.height
         inputMask: "000\u00B000.000;0"
-        text: edit.value.length > 2 ? edit.value.slice(0, -2) : ""
         font.pixelSize: 13 * edit.sf
         selectByMouse: true
         onAccepted: edit.commit()
-        onActiveFocusChanged: if (!activeFocus && text !== edit.value.slice(0, -2)) edit.commit()
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            if (displayText !== edit.shownDegrees())
+                edit.commit()
+            text = edit.shownDegrees()
+        }
     }
     Text {
         id: label
         objectName: "markerLonHemisphere" + edit.row
         height: parent.height
         verticalAlignment: Text.AlignVCenter
-        text: edit.value.length > 2 && edit.value.charAt(edit.value.length - 1) === "W" ? "'W" : "'E"
         color: edit.textColor
         font.pixelSize: 13 * edit.sf
         MouseArea {

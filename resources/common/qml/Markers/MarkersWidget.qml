@@ -45,7 +45,7 @@ Rectangle {
     function showTool(shown) {
         if (shown)
             sdkView.activateState(8)
-        else
+        else if (sdkView.currentStateType() === 8)
             sdkView.deactivateState()
     }
 

@@ -103,8 +103,9 @@ void MarkersModel::initialize()
 {
     sendMarkersToSdk();
     if (vessel::OwnShip* ship = ownShip()) {
+        // Positions come on the dispatcher's thread; the table is the GUI thread's.
         connect(ship, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnshipPositionChanged,
-                Qt::UniqueConnection);
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     }
 }
 

@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE void deactivateState();
     void activateState(StateType state);
     StateType getCurrentStateType() const;
+    // The active state's type for the pages, which leave only the tool they started.
+    Q_INVOKABLE int currentStateType() const { return static_cast<int>(getCurrentStateType()); }
     StateMachine* stateMachine() const { return m_stateMachine; }
     // The cursor read-out: the position with its bearing and distance (NM) from own ship.
     void setCursorGeoPosition(const QGeoCoordinate& position);
