@@ -297,14 +297,15 @@ TEST_F(SettingsWidgetTest, ALeafNotBuiltYetShowsThePendingPageWithoutAWarning)
 {
     openSettingsThroughTheMenu();
     click("settingsTile_System");
-    click("settingsTile_Remote assistant");
-    EXPECT_EQ(currentName(), "Remote assistant");
+    click("settingsTile_Network");
+    click("settingsTile_Connection permissions");
+    EXPECT_EQ(currentName(), "Connection permissions");
     QObject* widget = item("settingsWidget");
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->property("pending").toBool());
     EXPECT_FALSE(model()->hasPage(model()->getCurrentNode()->source()));
-    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Remote assistant");
-    screenshot("settings-pending-remote-assistant");
+    EXPECT_EQ(item("settingsTitle")->property("text").toString(), "Connection permissions");
+    screenshot("settings-pending-connection-permissions");
 
     // A page opened directly by its identifier, from elsewhere in the window.
     model()->changeNode(QStringLiteral("Dimensions"));
