@@ -7,6 +7,7 @@ Item {
     id: page
 
     objectName: "netConnectionsPage"
+    readonly property var st: typeof styles !== "undefined" ? styles : null
     readonly property real sf: (typeof Gui !== "undefined" && Gui) ? Gui.scaleFactor : 1
     readonly property var connections: typeof NetworkConnModel !== "undefined" ? NetworkConnModel : null
     readonly property bool privileges: (typeof Gui !== "undefined" && Gui) ? Gui.isAdminPrivilegesEnabled : false
@@ -37,14 +38,15 @@ Item {
         model: page.connections
         currentIndex: -1
         section.property: "TypeRole"
-        section.delegate: Text { text: section; font.bold: true; font.pixelSize: 17 * page.sf }
+        section.delegate: Text { color: page.st ? page.st.textColor : "black"; text: section; font.bold: true; font.pixelSize: 17 * page.sf }
         delegate: Rectangle {
             objectName: "connection_" + model.NameRole
             width: list.width
             height: 40 * page.sf
-            color: ListView.isCurrentItem ? "#cfe3ff" : "#f0f0f0"
-            border.color: "#c0c0c0"
+            color: ListView.isCurrentItem ? (page.st ? page.st.highlight : "#cfe3ff") : "#f0f0f0"
+            border.color: page.st ? page.st.lineColor : "#c0c0c0"
             Text {
+                color: page.st ? page.st.textColor : "black"
                 anchors.left: parent.left
                 anchors.leftMargin: 8 * page.sf
                 anchors.verticalCenter: parent.verticalCenter

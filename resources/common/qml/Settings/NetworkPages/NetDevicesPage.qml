@@ -7,6 +7,7 @@ Item {
     id: page
 
     objectName: "netDevicesPage"
+    readonly property var st: typeof styles !== "undefined" ? styles : null
     readonly property real sf: (typeof Gui !== "undefined" && Gui) ? Gui.scaleFactor : 1
     readonly property var devices: typeof NetworkDevicesModel !== "undefined" ? NetworkDevicesModel : null
     readonly property bool privileges: (typeof Gui !== "undefined" && Gui) ? Gui.isAdminPrivilegesEnabled : false
@@ -25,6 +26,7 @@ Item {
         model: page.devices
         section.property: "TypeRole"
         section.delegate: Text {
+            color: page.st ? page.st.textColor : "black"
             text: section
             font.bold: true
             font.pixelSize: 17 * page.sf
@@ -38,8 +40,8 @@ Item {
             readonly property bool disconnected: model.StateRole === qsTr("Disconnected")
             width: list.width
             height: details.implicitHeight + 12 * page.sf
-            color: "#f0f0f0"
-            border.color: "#c0c0c0"
+            color: page.st ? page.st.panelBackgroundAlt : "#f0f0f0"
+            border.color: page.st ? page.st.lineColor : "#c0c0c0"
             Column {
                 id: details
                 anchors.left: parent.left
@@ -47,15 +49,16 @@ Item {
                 anchors.margins: 6 * page.sf
                 spacing: 2 * page.sf
                 Text {
+                    color: page.st ? page.st.textColor : "black"
                     text: model.InterfaceRole + " " + model.StateRole
                     font.pixelSize: 15 * page.sf
                     font.bold: true
                 }
                 Row {
                     spacing: 16 * page.sf
-                    Text { objectName: "ip4Text"; text: qsTr("IP adress:") + " " + model.Ip4Role; font.pixelSize: 14 * page.sf }
-                    Text { objectName: "gateText"; text: qsTr("Gateway:") + " " + model.GateRole; font.pixelSize: 14 * page.sf }
-                    Text { objectName: "dnsText"; text: qsTr("DNS:") + " " + model.DnsRole; font.pixelSize: 14 * page.sf }
+                    Text { color: page.st ? page.st.textColor : "black"; objectName: "ip4Text"; text: qsTr("IP adress:") + " " + model.Ip4Role; font.pixelSize: 14 * page.sf }
+                    Text { color: page.st ? page.st.textColor : "black"; objectName: "gateText"; text: qsTr("Gateway:") + " " + model.GateRole; font.pixelSize: 14 * page.sf }
+                    Text { color: page.st ? page.st.textColor : "black"; objectName: "dnsText"; text: qsTr("DNS:") + " " + model.DnsRole; font.pixelSize: 14 * page.sf }
                 }
             }
             Button {

@@ -7,6 +7,7 @@ Item {
     id: page
 
     objectName: "wifiApPage"
+    readonly property var st: typeof styles !== "undefined" ? styles : null
     readonly property real sf: (typeof Gui !== "undefined" && Gui) ? Gui.scaleFactor : 1
     readonly property var accessPoints: typeof AccessPointModel !== "undefined" ? AccessPointModel : null
     readonly property bool privileges: (typeof Gui !== "undefined" && Gui) ? Gui.isAdminPrivilegesEnabled : false
@@ -54,8 +55,9 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 40 * page.sf
-                color: "#e0e0e0"
+                color: page.st ? page.st.panelBackground : "#e0e0e0"
                 Text {
+                    color: page.st ? page.st.textColor : "black"
                     anchors.left: parent.left
                     anchors.leftMargin: 8 * page.sf
                     anchors.verticalCenter: parent.verticalCenter
@@ -82,7 +84,7 @@ Item {
                     visible: fields.length === 3
                     width: deviceRow.width
                     height: 36 * page.sf
-                    color: selected ? "#2f6fb5" : "#f7f7f7"
+                    color: selected ? (page.st ? page.st.highlight : "#2f6fb5") : (page.st ? page.st.buttonBackground : "#f7f7f7")
                     Image {
                         id: strengthIcon
                         anchors.left: parent.left
@@ -97,7 +99,7 @@ Item {
                         anchors.leftMargin: 8 * page.sf
                         anchors.verticalCenter: parent.verticalCenter
                         text: fields[0]
-                        color: parent.selected ? "white" : "black"
+                        color: parent.selected ? "white" : (page.st ? page.st.textColor : "black")
                         font.pixelSize: 15 * page.sf
                     }
                     MouseArea {

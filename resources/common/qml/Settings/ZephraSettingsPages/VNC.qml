@@ -7,6 +7,7 @@ Item {
     id: page
 
     objectName: "vncPage"
+    readonly property var st: typeof styles !== "undefined" ? styles : null
     readonly property real sf: (typeof Gui !== "undefined" && Gui) ? Gui.scaleFactor : 1
     readonly property var vnc: typeof VncModel !== "undefined" ? VncModel : null
     readonly property bool privileges: (typeof Gui !== "undefined" && Gui) ? Gui.isAdminPrivilegesEnabled : false
@@ -109,7 +110,7 @@ Item {
         clip: true
         model: page.read("getMessages", [])
         onCountChanged: positionViewAtEnd()
-        delegate: Text { text: modelData; font.family: "monospace"; font.pixelSize: 13 * page.sf }
+        delegate: Text { color: page.st ? page.st.textColor : "black"; text: modelData; font.family: "monospace"; font.pixelSize: 13 * page.sf }
     }
 
     Row {
