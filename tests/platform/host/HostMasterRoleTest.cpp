@@ -11,7 +11,8 @@ namespace {
 // workstations; WS3 asks for the role and is refused through the main window's dialog, WS2 asks
 // and is given it; this console, now a backup, asks and is refused; the master goes away, and
 // "Accept Master" takes the free role; "Transfer" gives it to WS2; and a synchronisation of
-// everything runs with the page disabled until it reports success.
+// everything runs with the page disabled until it reports success. Last, the route table's
+// "Send to stations" offers the other workstations.
 const char* const kDriver = R"QML(
 import QtQuick 2.15
 Item {
@@ -19,6 +20,7 @@ Item {
     property int phase: 0
     property var page: null
     property var messages: []
+    property int waited: 0
     readonly property double startedAt: Date.now()
     function find(item, name) {
         if (!item)
@@ -162,6 +164,42 @@ Item {
                 driver.check("syncSuccess", SyncModel.syncSuccess)
                 var info = Driver.item("settingsInfoLine")
                 driver.check("syncInfo", info ? info.text.replace("\n", "|") : "<no info line>")
+                Gui.openWidget("Routes")
+                driver.phase = 13
+            } else if (driver.phase === 13) {
+                var routes = shown("routesTablePage")
+                if (!routes) {
+                    // The route table, as its back button would show it.
+                    if (shown("routesWidget") && RoutesListModel.widgetMode !== 0)
+                        RoutesListModel.setWidgetMode(0)
+                    // Asked again now and then: a request while another widget closes is lost.
+                    if (++driver.waited % 10 === 0)
+                        Gui.openWidget("Routes")
+                    return
+                }
+                if (RoutesListModel.rowCount() < 1 || !RoutesTransferModel.isActiveRouteSensor())
+                    return
+                RoutesListModel.isRoute450TransferLogicEnabled = true
+                routes.selectedRow = 0
+                routes.refreshRouteSensor()
+                var send = find(routes, "sendToStationsButton")
+                if (!send || !send.visible)
+                    return
+                if (!Driver.click(send))
+                    return
+                driver.phase = 14
+            } else if (driver.phase === 14) {
+                var recipients = shown("receiversListDialog")
+                if (!recipients) {
+                    // A click that fell into the widget's opening transition: press again.
+                    if (++driver.waited > 10) {
+                        driver.waited = 0
+                        driver.phase = 13
+                    }
+                    return
+                }
+                driver.check("recipients.dialog", recipients.entries.join(","))
+                driver.check("shot.recipients", Driver.screenshot("%SHOTS%/route_recipients.png"))
                 driver.finish()
                 Driver.quit()
             }
@@ -175,8 +213,11 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
+        // A route to send, and a route sensor towards another station of the ship network.
         host->start(ECS_HOST_PROGRAM, kDriver,
-                    {"--bridge-peers", "2", "--bridge-master-after", "1", "--quit-after", "200"});
+                    {"--bridge-peers", "2", "--bridge-master-after", "1", "--quit-after", "200", "--seed-route",
+                     ECS_TESTDATA_DIR "/rtz/samples/DefaultWaypoint.rtz", "--own-sfi", "EC0001", "--link-peer",
+                     "EC0009=" + host->systemRoot() + "/nobody.sock"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()
@@ -234,6 +275,12 @@ TEST_F(HostMasterRoleTest, SynchronisationDisablesThePageUntilItsResult)
     EXPECT_EQ(host->check("syncSuccess"), "true");
     EXPECT_EQ(host->check("syncInfo"),
               "Synchronization finished successfully.|Changes will be applied after system reboot.");
+}
+
+TEST_F(HostMasterRoleTest, TheRouteRecipientsAreTheOtherWorkstations)
+{
+    EXPECT_EQ(host->check("recipients.dialog"), "WS2;EC0002,WS3;EC0003");
+    EXPECT_EQ(host->check("shot.recipients"), "true");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "GUI/Settings/SystemInfoModel.h"
 #include "GUI/Status/SystemStatusModel.h"
 #include "DataServer/DataServer.h"
+#include "Devices/ExternalDevices.h"
 #include "RouterSubscriber.h"
 #include "SensorManagerStandIn.h"
 #include "Sensors/Sensors.h"
@@ -144,11 +145,18 @@ TEST_F(MasterSlaveHandlerTest, PublishedInstalledAndFollowed)
     EXPECT_EQ(App::GetInstance()->masterSlaveClient(), handler());
     EXPECT_EQ(started->logger->count("Failed create MasterSlaveHandler"), 0);
 
-    // The followers of the role: the data taken from the master and the status line.
+    // The followers of the role: the data taken from the master, the status line and the
+    // devices counted available (a backup counts the master's AIS; this console has none).
+    auto* devices = App::GetInstance()->GetExternalDevices();
+    App::GetInstance()->GetSensors()->setDataFromMasterAvaliable(9, true);
+    devices->checkSensors();
+    EXPECT_TRUE(devices->isAisAvailable());
     bridge->setMaster(BridgeStandIn::kOwnId);
     ASSERT_TRUE(ecs_test::waitUntil([] { return handler()->isMaster(); }));
     EXPECT_TRUE(App::GetInstance()->GetSensors()->isMaster());
     EXPECT_TRUE(App::GetInstance()->GetGui()->m_systemStatusModel->isMaster());
+    EXPECT_FALSE(devices->isAisAvailable());
+    App::GetInstance()->GetSensors()->setDataFromMasterAvaliable(9, false);
     bridge->setMaster("ws2");
     ASSERT_TRUE(ecs_test::waitUntil([] { return !handler()->isMaster(); }));
     EXPECT_FALSE(App::GetInstance()->GetSensors()->isMaster());

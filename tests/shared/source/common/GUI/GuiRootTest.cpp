@@ -26,6 +26,8 @@
 #include <memory>
 #include <thread>
 
+#include "GUI/Settings/DeviceNodesSettings.h"
+#include "GUI/Settings/SyncModel.h"
 #include "AisMessagesModel.h"
 #include "ECS/Gui.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
@@ -482,6 +484,36 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     root.addMessage("nobody listens", 5);
     root.addPermanentMessage("key", "text");
     root.removePermanentMessage("key");
+}
+
+// The workstation list and the synchronisation model are published when they exist; missing,
+// they are no fault worth a line.
+TEST_F(GuiRootTest, WorkstationListAndSynchronisationArePublishedWithoutMissingLines)
+{
+    GuiBase::setModelCreationCheck([](const char* className) {
+        const std::string name(className);
+        return name != "DeviceNodesSettings" && name != "SyncModel";
+    });
+    WindowlessGui without;
+    GuiBase::setModelCreationCheck({});
+    EXPECT_EQ(without.m_deviceNodesSettings, nullptr);
+    EXPECT_EQ(without.m_syncModel, nullptr);
+    g_app->logger->clear();
+    QQmlApplicationEngine bare;
+    EXPECT_TRUE(without.initialize(&bare));
+    EXPECT_FALSE(bare.rootContext()->contextProperty("DeviceNodeSettingsModel").isValid());
+    EXPECT_FALSE(bare.rootContext()->contextProperty("SyncModel").isValid());
+    EXPECT_EQ(g_app->logger->count("DeviceNode"), 0);
+    EXPECT_EQ(g_app->logger->count("SyncModel"), 0);
+
+    WindowlessGui with;
+    QQmlApplicationEngine engine;
+    EXPECT_TRUE(with.initialize(&engine));
+    ASSERT_NE(with.m_deviceNodesSettings, nullptr);
+    EXPECT_EQ(engine.rootContext()->contextProperty("DeviceNodeSettingsModel").value<QObject*>(),
+              static_cast<QObject*>(with.m_deviceNodesSettings));
+    EXPECT_EQ(engine.rootContext()->contextProperty("SyncModel").value<QObject*>(),
+              static_cast<QObject*>(with.m_syncModel));
 }
 
 // The models are initialised in the documented order when the chart scenes are ready.

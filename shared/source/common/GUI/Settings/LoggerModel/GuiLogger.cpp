@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 #include "GUI/Settings/LoggerModel/LoggerModel.h"
 
@@ -26,7 +27,12 @@ void GuiLogger::log(logger::LogSeverity severity, const std::string& line)
     if (m_owner == nullptr) {
         return;
     }
-    emit m_owner->newLogRecord(QString::fromLatin1(prefix(severity)) + QString::fromStdString(line));
+    // One buffer and one decoding: this runs for every accepted line on the thread that logs.
+    const char* const start = prefix(severity);
+    std::string record;
+    record.reserve(3 + line.size());
+    record.append(start).append(line);
+    emit m_owner->newLogRecord(QString::fromUtf8(record.data(), static_cast<int>(record.size())));
 }
 
 void GuiLogger::clearOwner()
