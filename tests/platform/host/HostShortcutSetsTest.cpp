@@ -13,8 +13,9 @@ namespace {
 // Under tests/support/with-test-media.sh, as a maintainer carries bindings between consoles:
 // on the "Shortcuts" page a real Shift+F9 (xdotool) becomes the Help key, the set is exported
 // as "bridge" onto the stick with the name typed on the real keyboard, the factory set is
-// restored, and "bridge" is imported from the stick again; then a real middle button, captured
-// for Zoom In, zooms the chart in, and the imported Help key opens the help.
+// restored, and "bridge" is imported from the stick again; then a real middle button, pressed
+// over the page's capture dialog for Zoom In, zooms the chart in, and the imported Help key
+// opens the help.
 const char* const kDriver = R"(
 import QtQuick 2.15
 Item {
@@ -24,12 +25,7 @@ Item {
     readonly property double startedAt: Date.now()
     readonly property string stick: "%STICK%"
     readonly property int zoomInRow: 7
-    property bool mouseCaptured: false
     property double scaleBefore: 0
-    Connections {
-        target: ShortcutsModel
-        function onResultMouseCaptureSignal(command, shortcut) { driver.mouseCaptured = true }
-    }
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
     function next() { driver.phase += 1; driver.phaseAt = Date.now() }
     function shown(name) { var i = Driver.item(name); return i && i.visible ? i : null }
@@ -39,10 +35,10 @@ Item {
         interval: 250; repeat: true; running: true
         onTriggered: {
             var scene = Driver.item("main")
-            if (driver.phase < 19 && Date.now() - driver.startedAt > 200000) {
+            if (driver.phase < 21 && Date.now() - driver.startedAt > 200000) {
                 driver.check("gave.up", "in phase " + driver.phase)
                 console.log("DONE")
-                driver.phase = 19
+                driver.phase = 21
                 return
             }
             if (driver.phase === 0) {
@@ -144,36 +140,47 @@ Item {
                     return
                 driver.check("imported.help", driver.cell(0, 258))
                 driver.check("import.info", driver.info())
-                // Settings closes with its own key; the chart shows whole again.
-                Driver.keyClick(Qt.Key_F2)
+                Driver.click(driver.shown("shortcutMouseEdit_" + driver.zoomInRow))
                 driver.next()
             } else if (driver.phase === 15) {
-                if (Date.now() - driver.phaseAt < 1000)
+                if (!driver.shown("shortcutMouseCaptureDialog") || Date.now() - driver.phaseAt < 500)
                     return
-                ShortcutsModel.captureMouse(driver.zoomInRow)
                 driver.check("ready.for.middle.capture", "true")
                 driver.next()
             } else if (driver.phase === 16) {
-                if (!driver.mouseCaptured)
+                var mouseQuestion = driver.shown("shortcutConfirmDialog")
+                if (!mouseQuestion || Date.now() - driver.phaseAt < 500)
                     return
-                driver.check("middle.applied", ShortcutsModel.applyCaptureMouse())
+                driver.check("mouse.question", mouseQuestion.title)
+                Driver.click(Driver.item("shortcutConfirmButton"))
+                driver.next()
+            } else if (driver.phase === 17) {
+                if (driver.cell(driver.zoomInRow, 259) !== "Middle Button")
+                    return
+                driver.check("mouse.info", driver.info())
                 driver.check("zoomIn.mouse", driver.cell(driver.zoomInRow, 259))
+                // Settings closes with its own key; the chart shows whole again.
+                Driver.keyClick(Qt.Key_F2)
+                driver.next()
+            } else if (driver.phase === 18) {
+                if (Date.now() - driver.phaseAt < 1000)
+                    return
                 driver.scaleBefore = scene.sceneScale()
                 driver.check("ready.for.middle.click", "true")
                 driver.next()
-            } else if (driver.phase === 17) {
+            } else if (driver.phase === 19) {
                 if (!(scene.sceneScale() < driver.scaleBefore))
                     return
                 driver.check("middle.zoomed.in", "true")
                 driver.check("ready.for.help.key", "true")
                 driver.next()
-            } else if (driver.phase === 18) {
+            } else if (driver.phase === 20) {
                 var basement = Driver.item("basement")
                 if (!basement || basement.currentName !== "Help")
                     return
                 driver.check("help.opened", basement.currentName)
                 console.log("DONE")
-                driver.phase = 19
+                driver.phase = 21
             }
         }
     }
@@ -280,7 +287,8 @@ TEST_F(HostShortcutSetsTest, TheImportedBindingsAndARealMiddleButtonWorkOnTheCha
 {
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(helpPressed);
-    EXPECT_EQ(host->check("middle.applied"), "true");
+    EXPECT_EQ(host->check("mouse.question"), "Do you want to apply to 'Zoom In' a mouse button: 'Middle Button'?");
+    EXPECT_EQ(host->check("mouse.info"), "A new mouse buttons shortcut has been assigned");
     EXPECT_EQ(host->check("zoomIn.mouse"), "Middle Button");
     EXPECT_EQ(host->check("middle.zoomed.in"), "true");
     EXPECT_EQ(host->check("help.opened"), "Help");

@@ -41,12 +41,15 @@ Item {
             if (!mouseCaptureDialog.visible)
                 return
             mouseCaptureDialog.close()
-            page.ask(qsTr("Do you want to apply to '%1' a mouse button: '%2'?").arg(command).arg(shortcut), qsTr("Apply"),
-                     function() {
-                         page.report(page.shortcuts.applyCaptureMouse()
-                                     ? qsTr("A new mouse buttons shortcut has been assigned")
-                                     : qsTr("Error when assigning a new mouse buttons shortcut"))
-                     })
+            // Asked once the press is over: the press itself, outside the question, would close it.
+            Qt.callLater(function() {
+                page.ask(qsTr("Do you want to apply to '%1' a mouse button: '%2'?").arg(command).arg(shortcut),
+                         qsTr("Apply"), function() {
+                             page.report(page.shortcuts.applyCaptureMouse()
+                                         ? qsTr("A new mouse buttons shortcut has been assigned")
+                                         : qsTr("Error when assigning a new mouse buttons shortcut"))
+                         })
+            })
         }
     }
 

@@ -72,7 +72,15 @@ bool ShortcutsManager::initialize(QWindow* window)
         return false;
     }
     load();
-    window->installEventFilter(this);
+    m_window = window;
+    // Before the window's own filters: a modal popup's overlay filters the window too and takes
+    // every press over the popup, which would leave a capture dialog waiting for a button that
+    // never comes.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    } else {
+        window->installEventFilter(this);
+    }
     return true;
 }
 
@@ -297,6 +305,11 @@ void ShortcutsManager::notifyChanged()
 
 bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
 {
+    // Seen by the application's filter: only what is sent to the window counts (a key is then
+    // sent on to the focused item, and would be seen twice).
+    if (m_window != nullptr && watched != m_window) {
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();

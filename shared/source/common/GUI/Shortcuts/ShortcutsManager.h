@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QString>
 
 #include <atomic>
@@ -71,6 +73,7 @@ private:
     QString userFilePath() const;
     const ShortcutHandler* shown(size_t index) const;
 
+    QPointer<QWindow> m_window;
     QString m_fileName;
     std::shared_ptr<ShortcutHandlersBuilder> m_builder;
     Handlers m_allHandlers;
