@@ -87,6 +87,15 @@ awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%8.1f
   "$build/.ninja_log" | sort -rn | head -n 10
 awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { n++; s += ($2 - $1) / 1000 } END { printf "compile    %d units, %.0f s summed\n", n, s }' \
   "$build/.ninja_log"
+# Where the compile time goes: the steps' outputs by the part of the tree they build.
+awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ {
+    part = "other"
+    if ($4 ~ /^tests\//) part = "tests"
+    else if ($4 ~ /^platform\//) part = "stand-ins"
+    else if ($4 ~ /^(shared|src|interfaces)\//) part = "module"
+    else if ($4 ~ /^(bench|fuzz)\//) part = "bench/fuzz"
+    t[part] += ($2 - $1) / 1000; n[part]++
+  } END { for (p in t) printf "split      %-10s %6.0f s in %d units\n", p, t[p], n[p] }' "$build/.ninja_log" | sort -k3 -rn
 if [ $ccache_on -eq 1 ]; then
   ccache -s | grep -E '^ *(Hits|Misses|Uncacheable)' | sed 's/^ */ccache     /'
 fi
