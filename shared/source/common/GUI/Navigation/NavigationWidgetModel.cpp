@@ -147,8 +147,16 @@ void NavigationWidgetModel::initialize()
             Qt::UniqueConnection);
     connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &NavigationWidgetModel::onSensorSwitched,
             Qt::UniqueConnection);
-    connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this, &NavigationWidgetModel::onSensorDataReceived,
-            Qt::UniqueConnection);
+    // The data come on the dispatcher's thread. They are handed to this model's thread through
+    // the project's queued call, whose hand-over the race checker follows, with the datum copied.
+    if (!m_sensorDataConnection) {
+        m_sensorDataConnection = connect(
+            sensors, &sensorsProc::Sensors::sensorDataReceived, this,
+            [this](const sensors::SensorDataEvent& event) {
+                runOnGuiThread([this, event] { onSensorDataReceived(event); });
+            },
+            Qt::DirectConnection);
+    }
     sensors::SwitchSensor rms;
     rms.sensorType = sensors::Position;
     rms.dataType = 5;

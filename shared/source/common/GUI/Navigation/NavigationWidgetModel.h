@@ -115,6 +115,8 @@ private:
     void runOnGuiThread(std::function<void()> call);
 
     QMap<E_NavDataRoles, NavDataInfo> m_info;
+    // The datum connection to the sensors, made once.
+    QMetaObject::Connection m_sensorDataConnection;
     QString m_areaName;
     QString m_distanceMark;
     bool m_isHdopGood = true;

@@ -17,6 +17,7 @@
 #include "Settings/Settings.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "utils/QueuedCall.h"
 #include "sdk/IOwnShipManager.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -1023,8 +1024,7 @@ void SensorsListModel::setDiscrepansy(const sensors::SensorDataDifferenceEvent& 
 {
     // The dispatcher delivers on its own thread; QML and the chart are the GUI thread's.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, event] { handleDiscrepancy(event); }, Qt::QueuedConnection);
+        utils::QueuedCall::post(this, [this, event] { handleDiscrepancy(event); });
         return;
     }
     handleDiscrepancy(event);
