@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ECS/Gui.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "app/App.h"
 #include "application_settings/IApplicationSettings.h"
@@ -126,6 +127,7 @@ void EcsPlugin::allInterfacesIsRegistered()
         app->setRadarPlugin(radar);
     }
 
+    velmora::ecs::gui::Gui::registerAsGuiRoot();
     app->Initialize(App::Tarne_Plover, paths);
 }
 

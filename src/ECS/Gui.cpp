@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "GUI/GuiRootFactory.h"
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeModel.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
@@ -27,6 +28,11 @@
 namespace velmora::ecs::gui {
 
 const char* const Gui::kMainWindowUrl = "qrc:/Tarne/MainWindow.qml";
+
+void Gui::registerAsGuiRoot()
+{
+    GuiRootFactory::setMaker([](QObject* parent) -> GuiBase* { return new (std::nothrow) Gui(parent); });
+}
 
 Gui::Gui(QObject* parent) : GuiBase(parent)
 {

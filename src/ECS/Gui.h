@@ -24,6 +24,9 @@ public:
 
     static const char* const kMainWindowUrl;
 
+    // Makes this class the GUI root that App creates; called before App starts.
+    static void registerAsGuiRoot();
+
     ObservationModel* m_observationModel = nullptr;
 };
 

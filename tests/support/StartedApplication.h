@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "SdkWrapperStandIn.h"
 #include "TestUtils.h"
@@ -58,6 +59,7 @@ public:
         for (auto& path : paths) {
             path = root.path().toStdString();
         }
+        velmora::ecs::gui::Gui::registerAsGuiRoot();
         app->Initialize(velmora::ecs::App::Tarne_Plover, paths);
         ASSERT_NE(app->GetGui(), nullptr);
         QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { m_scenesReady = true; });

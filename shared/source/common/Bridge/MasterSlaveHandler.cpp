@@ -4,8 +4,9 @@
 
 #include <chrono>
 
-#include "GUI/GuiBase.h"
-#include "GUI/Settings/DeviceNodesSettings.h"
+#include "Clients/IDeviceNodesSettingsClient.h"
+#include "Clients/IScreenMessagesClient.h"
+#include "GUI/Settings/DeviceNode.h"
 #include "Sensors/Sensors.h"
 #include "Settings/Settings.h"
 #include "app/App.h"
@@ -26,9 +27,9 @@ int64_t handlerMonotonicNs()
         .count();
 }
 
-gui::DeviceNodesSettings* handlerNodeList(gui::GuiBase* gui)
+IDeviceNodesSettingsClient* handlerNodeList(App* app)
 {
-    return gui != nullptr ? gui->m_deviceNodesSettings : nullptr;
+    return app != nullptr ? app->deviceNodesSettingsClient() : nullptr;
 }
 
 } // namespace
@@ -141,13 +142,13 @@ void MasterSlaveHandler::handleBridgeEvent(const BridgeEvent& event)
 void MasterSlaveHandler::handleNoMaster()
 {
     App* app = App::GetInstance();
-    gui::GuiBase* gui = app->GetGui();
+    IScreenMessagesClient* gui = app->screenMessagesClient();
     setIsWaitingForMaster(true);
     gui->addPermanentMessage(m_lostMasterKey, tr("There is no master in the network."));
     if (sensorsProc::Sensors* sensors = app->GetSensors()) {
         sensors->setNoDataFromMaster();
     }
-    if (gui::DeviceNodesSettings* nodes = handlerNodeList(gui)) {
+    if (IDeviceNodesSettingsClient* nodes = handlerNodeList(app)) {
         nodes->setNewMaster(std::string());
     }
 }
@@ -155,7 +156,7 @@ void MasterSlaveHandler::handleNoMaster()
 void MasterSlaveHandler::handleOnOwnThread(const BridgeEvent& event)
 {
     App* app = App::GetInstance();
-    gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    IScreenMessagesClient* gui = app != nullptr ? app->screenMessagesClient() : nullptr;
     if (gui == nullptr) {
         return;
     }
@@ -185,7 +186,7 @@ void MasterSlaveHandler::handleOnOwnThread(const BridgeEvent& event)
         if (event.flag) {
             gui->addMessage(tr("«Master» role assigned to this workstation"), kMessageLifeSeconds);
         }
-        if (gui::DeviceNodesSettings* nodes = handlerNodeList(gui)) {
+        if (IDeviceNodesSettingsClient* nodes = handlerNodeList(app)) {
             nodes->setNewMaster(event.node.id);
         }
         break;
@@ -210,7 +211,7 @@ void MasterSlaveHandler::handleOnOwnThread(const BridgeEvent& event)
         }
         break;
     case BridgeEventType::NodeInfo:
-        if (gui::DeviceNodesSettings* nodes = handlerNodeList(gui)) {
+        if (IDeviceNodesSettingsClient* nodes = handlerNodeList(app)) {
             nodes->setNodeInfo(toNode(event.node));
         }
         break;
@@ -223,7 +224,7 @@ void MasterSlaveHandler::handleOnOwnThread(const BridgeEvent& event)
 bool MasterSlaveHandler::setNodes(const std::vector<NodeInfo>& nodes)
 {
     App* app = App::GetInstance();
-    gui::DeviceNodesSettings* list = handlerNodeList(app != nullptr ? app->GetGui() : nullptr);
+    IDeviceNodesSettingsClient* list = handlerNodeList(app);
     if (list == nullptr) {
         return false;
     }

@@ -16,7 +16,7 @@
 
 #include "Clients/IMasterSlaveClient.h"
 #include "Clients/IVoyageProcessorClient.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/SensorSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
@@ -214,7 +214,7 @@ bool DataServer::shootScreen(QString& path, std::string& mimeType) const
 {
     try {
         App* app = App::GetInstance();
-        gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+        IChartScenesClient* gui = app != nullptr ? app->chartScenesClient() : nullptr;
         if (gui == nullptr) {
             return false;
         }
@@ -261,7 +261,7 @@ std::string DataServer::makeChartsUsedInfo()
 {
     try {
         App* app = App::GetInstance();
-        gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+        IChartScenesClient* gui = app != nullptr ? app->chartScenesClient() : nullptr;
         if (gui == nullptr) {
             ECS_LOG(ERROR) << "gui is nullptr";
             return {};

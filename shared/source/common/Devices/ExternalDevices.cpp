@@ -15,7 +15,7 @@
 
 #include "Clients/IMasterSlaveClient.h"
 #include "Clients/ISensorsListClient.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IDisplayClient.h"
 #include "Sensors/Sensors.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
@@ -347,10 +347,10 @@ void ExternalDevices::onReceivedSignalFromExternalButton(const QString& msg)
 void ExternalDevices::applyButton(const QString& msg)
 {
     App* app = App::GetInstance();
-    gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    IDisplayClient* gui = app != nullptr ? app->displayClient() : nullptr;
     if (msg == QLatin1String("PWR_PRESSED")) {
         if (gui != nullptr) {
-            emit gui->openWidget(QStringLiteral("OffDialog"));
+            gui->showWidget(QStringLiteral("OffDialog"));
         }
         return;
     }
@@ -416,8 +416,7 @@ void ExternalDevices::checkUpdates()
 void ExternalDevices::checkSensors()
 {
     App* app = App::GetInstance();
-    gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    ISensorsListClient* list = gui != nullptr ? gui->sensorsListClient() : nullptr;
+    ISensorsListClient* list = app != nullptr ? app->sensorsListClient() : nullptr;
     if (list == nullptr) {
         return;
     }

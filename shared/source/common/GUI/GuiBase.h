@@ -12,6 +12,9 @@
 #include <new>
 #include <string>
 
+#include "Clients/IChartScenesClient.h"
+#include "Clients/IDisplayClient.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "Settings/EcsSettings.h"
 
 class QQmlApplicationEngine;
@@ -109,7 +112,7 @@ class DeviceNodesSettings;
 // screen scale and monitor brightness, scene memory, screenshots and access to the window.
 // Abstract: the edition's subclass loads the main window. Lives on the GUI thread; the
 // message operations may be called from any thread.
-class GuiBase : public QObject {
+class GuiBase : public QObject, public IChartScenesClient, public IScreenMessagesClient, public IDisplayClient {
     Q_OBJECT
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
     Q_PROPERTY(int scaleBarRightBorderPos READ scaleBarRightBorderPos WRITE setScaleBarRightBorderPos NOTIFY
@@ -141,11 +144,11 @@ public:
 
     // Main window and chart scenes; null when the engine, the window or the item is missing.
     QQuickWindow* getQuickWindow(unsigned index) const;
-    VLMWindow* getWindow(unsigned index) const;
-    IScene* getScene(const QString& name, unsigned windowIndex = 0) const;
+    VLMWindow* getWindow(unsigned index) const override;
+    IScene* getScene(const QString& name, unsigned windowIndex = 0) const override;
     // The chart engine's scene behind the main scene item of the first window; null, with the
     // log line of the missing link, before the window has its scenes.
-    ISDKScene* mainSdkScene() const;
+    ISDKScene* mainSdkScene() const override;
 
     // The points-of-interest model of another module; null until it is supplied. Not owned.
     IPointsOfInterestsModel* pointsOfInterestsModel() const { return m_pointsOfInterestsModel; }
@@ -161,7 +164,9 @@ public:
     void calcScaleBarRightBorderPos();
     // Applies the brightness of the current palette to the primary display output. The query
     // and the command run in the background; a query still running is followed by one more.
-    void processDisplayBright();
+    void processDisplayBright() override;
+    // Asks QML to open the widget of that name (openWidget).
+    void showWidget(const QString& widget) override { emit openWidget(widget); }
     // Starts `xrandr --output <output> --brightness <bright>` in the background; 0 when started.
     int setMonitorBright(double bright, const std::string& output);
 
@@ -284,16 +289,16 @@ public:
     void setManualUpdatePickClient(IManualUpdatePickClient* client) { m_manualUpdatePickClient.store(client); }
 
 public slots:
-    void addMessage(const QString& message, int liveTimeSeconds);
-    void addMessage(const QString& message);
-    void addPermanentMessage(const QString& key, const QString& message);
-    void removePermanentMessage(const QString& key);
+    void addMessage(const QString& message, int liveTimeSeconds) override;
+    void addMessage(const QString& message) override;
+    void addPermanentMessage(const QString& key, const QString& message) override;
+    void removePermanentMessage(const QString& key) override;
     double screenFactor() const { return m_screenFactor; }
     void setScreenFactor(double screenFactor);
     double dpi() const { return m_dpi; }
     QStringList getDefaultLanguages() const;
     void clearCache();
-    bool shootScreen(const QString& fileName);
+    bool shootScreen(const QString& fileName) override;
     bool isAdminPrivilegesEnabled() const { return m_adminPrivileges; }
     void setIsAdminPrivilegesEnabled(bool enabled);
     void sceneScaleChanged(const QString& scene, double scale);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -319,7 +319,7 @@ bool GroundingCheck::lookUpMainScene()
     if (m_mainScene.load() != nullptr) {
         return true;
     }
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IChartScenesClient* gui = App::GetInstance()->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return false;

@@ -4,8 +4,7 @@
 #include "Clients/IMasterSlaveClient.h"
 #include "Clients/IRouteTransferClient.h"
 #include "Clients/ITimeSettingClient.h"
-#include "GUI/GuiBase.h"
-#include "GUI/Echosounder/EchoSounderDiagramModel.h"
+#include "Clients/IEchoSounderDiagramClient.h"
 #include "Sensors/UswRadioStationHandler.h"
 #include "Settings/EchoSettings.h"
 #include "Settings/Settings.h"
@@ -60,10 +59,9 @@ const Record* recordOf(const sensors::SensorDataEvent& event)
 // The types initialize marks as not available from the master.
 const sensors::SensorDatatype kMasterTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 30};
 
-gui::EchoSounderDiagramModel* echoModel()
+IEchoSounderDiagramClient* echoModel()
 {
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
-    return gui != nullptr ? gui->m_echoSounderDiagramModel : nullptr;
+    return App::GetInstance()->echoSounderDiagramClient();
 }
 
 } // namespace
@@ -171,8 +169,7 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
     }
     case dt::GnssDatetime: {
         auto record = std::dynamic_pointer_cast<sensors::GnssDatetime>(event.data);
-        gui::GuiBase* gui = app->GetGui();
-        ITimeSettingClient* client = gui != nullptr ? gui->timeSettingClient() : nullptr;
+        ITimeSettingClient* client = app->timeSettingClient();
         if (record && client != nullptr) {
             client->setGnssTime(record);
         }
@@ -284,8 +281,7 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         return;
     }
     case dt::Rrt: {
-        gui::GuiBase* gui = app->GetGui();
-        if (IRouteTransferClient* client = gui != nullptr ? gui->routeTransferClient() : nullptr) {
+        if (IRouteTransferClient* client = app->routeTransferClient()) {
             client->readRrtSentention(event);
         }
         return;
@@ -295,7 +291,7 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         if (r == nullptr || (r->kind != 1 && r->kind != 2)) {
             return;
         }
-        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+        if (IEchoSounderDiagramClient* echo = echoModel()) {
             if (r->kind == 2) {
                 echo->addDbtPoint(r->dbtMetres, r->dbtFeet, r->dbtFathoms);
             } else {
@@ -310,7 +306,7 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
         if (r == nullptr) {
             return;
         }
-        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+        if (IEchoSounderDiagramClient* echo = echoModel()) {
             echo->setTemperature(r->celsius);
             echo->setIsActiveEcho(true);
         }
@@ -319,12 +315,11 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
     }
     case dt::AisTextMessage:
     case dt::AisTextMessageAck: {
-        gui::GuiBase* gui = app->GetGui();
-        if (gui == nullptr) {
+        if (app->GetGui() == nullptr) {
             ECS_LOG(ERROR) << "gui is nullptr";
             return;
         }
-        AisMessagesModel* messages = gui->m_aisMessagesModel;
+        AisMessagesModel* messages = app->aisMessagesModel();
         if (messages == nullptr) {
             ECS_LOG(ERROR) << "aisMes is nullptr";
             return;
@@ -426,14 +421,14 @@ void Sensors::resetDataType(sensors::SensorDatatype dataType)
         ownShip->setRot(kNaN);
         break;
     case dt::EchoDepth:
-        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+        if (IEchoSounderDiagramClient* echo = echoModel()) {
             echo->addDbtPoint(kNaN, kNaN, kNaN);
             echo->addDptPoint(kNaN, kNaN, kNaN);
         }
         followCurrentEchoSounder(QString());
         break;
     case dt::EchoWaterTemperature:
-        if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+        if (IEchoSounderDiagramClient* echo = echoModel()) {
             echo->setTemperature(kNaN);
         }
         followCurrentEchoSounder(QString());
@@ -457,7 +452,7 @@ void Sensors::setSensorSwitched(const sensors::SwitchSensor& switchInfo)
 void Sensors::setSensorConfigChanged(const sensors::SensorConfig& config)
 {
     emit sensorConfigChanged(config);
-    if (gui::EchoSounderDiagramModel* echo = echoModel()) {
+    if (IEchoSounderDiagramClient* echo = echoModel()) {
         echo->onSensorDeleted(config.type);
     }
 }

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Sensors/UswTarget.h"
 #include "Sensors/UswTargetInfo.h"
 #include "Settings/ChartSettings.h"
@@ -52,7 +52,7 @@ App* appOf(QObject* parent)
 // The targets layer of the main scene, with the lookup's own lines for the GUI steps.
 velmora::vlm_sdk::ISorrelTargetsLayer* mainLayer(App* app)
 {
-    velmora::ecs::gui::GuiBase* gui = app->GetGui();
+    velmora::ecs::IChartScenesClient* gui = app->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;
@@ -485,7 +485,7 @@ void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target,
 
 void UswRadioStationHandler::centerOnFirstDistressTarget()
 {
-    velmora::ecs::gui::GuiBase* gui = m_app->GetGui();
+    velmora::ecs::IChartScenesClient* gui = m_app->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return;

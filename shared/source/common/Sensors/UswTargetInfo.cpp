@@ -1,6 +1,6 @@
 #include "Sensors/UswTargetInfo.h"
 
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "app/App.h"
 #include "bam/IAlertsManager.h"
 #include "logger/Log.h"
@@ -61,7 +61,7 @@ std::shared_ptr<velmora::bam::IAlertKey> UswTargetInfo::exchangeAlertKey(std::sh
 
 velmora::vlm_sdk::ISorrelTargetsLayer* UswTargetInfo::getLayer(velmora::ecs::App* app, const QString& sceneName)
 {
-    velmora::ecs::gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    velmora::ecs::IChartScenesClient* gui = app != nullptr ? app->chartScenesClient() : nullptr;
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;

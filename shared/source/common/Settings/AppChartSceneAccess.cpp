@@ -2,22 +2,23 @@
 
 #include "Dev/Methods/SceneMethods.h"
 #include "Dev/Methods/SceneServices.h"
-#include "ECS/Gui.h"
+#include "Clients/IChartScenesClient.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "sdk/IScene.h"
 
 namespace velmora::ecs::settings {
 
 namespace {
 
-gui::GuiBase* guiRoot() { return SceneServices::gui(); }
+IChartScenesClient* guiRoot() { return SceneServices::scenes(); }
 
 } // namespace
 
-bool AppChartSceneAccess::hasGui() const { return guiRoot() != nullptr; }
+bool AppChartSceneAccess::hasGui() const { return SceneServices::gui() != nullptr; }
 
 IScene* AppChartSceneAccess::sceneItem(const QString& name) const
 {
-    gui::GuiBase* gui = guiRoot();
+    IChartScenesClient* gui = guiRoot();
     return gui != nullptr ? gui->getScene(name, 0) : nullptr;
 }
 
@@ -25,14 +26,14 @@ ISDKScene* AppChartSceneAccess::sdkScene(const QString& name) const { return get
 
 void AppChartSceneAccess::addPermanentMessage(const QString& key, const QString& text)
 {
-    if (gui::GuiBase* gui = guiRoot()) {
+    if (IScreenMessagesClient* gui = SceneServices::messages()) {
         gui->addPermanentMessage(key, text);
     }
 }
 
 void AppChartSceneAccess::removePermanentMessage(const QString& key)
 {
-    if (gui::GuiBase* gui = guiRoot()) {
+    if (IScreenMessagesClient* gui = SceneServices::messages()) {
         gui->removePermanentMessage(key);
     }
 }

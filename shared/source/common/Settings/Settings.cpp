@@ -9,7 +9,7 @@
 
 #include "Settings/AtomicDirectory.h"
 #include "Settings/SettingsJournal.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "utils/SystemPaths.h"
@@ -444,7 +444,7 @@ void Settings::showRestoredSettings() const
         return;
     }
     ECS_LOG(WARNING) << notice.toStdString();
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IScreenMessagesClient* gui = App::GetInstance()->screenMessagesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "Gui is nullptr";
         return;

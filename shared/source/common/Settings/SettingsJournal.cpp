@@ -14,7 +14,8 @@
 #include "Clients/IRadarSensorSettingsClient.h"
 #include "Clients/ISensorsListClient.h"
 #include "Clients/IVoyageProcessorClient.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "app/App.h"
@@ -141,8 +142,7 @@ void SettingsJournal::onStartUpTimeout()
     // The radar image as the radar settings model has it now; without the model it counts as
     // off. From here on the model's saved settings keep it.
     App* app = App::GetInstance();
-    gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (IRadarSensorSettingsClient* radar = gui != nullptr ? gui->radarSensorSettingsClient() : nullptr) {
+    if (IRadarSensorSettingsClient* radar = app != nullptr ? app->radarSensorSettingsClient() : nullptr) {
         setRadarState(radar->isRadarLayerOn(), radar->currentRadarIndex() != -1);
     }
     onPlannedSettingsLogging();
@@ -320,7 +320,7 @@ void SettingsJournal::writeRecord(bool (ILogBook::*insert)(const Record*))
     if (m_failureShown) {
         return;
     }
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IScreenMessagesClient* gui = App::GetInstance()->screenMessagesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return;
@@ -408,8 +408,7 @@ void SettingsJournal::getCurrentSettings(LogRecordSettings* record)
         }
     }
 
-    gui::GuiBase* gui = app->GetGui();
-    if (const ISensorsListClient* sensorsList = gui != nullptr ? gui->sensorsListClient() : nullptr) {
+    if (const ISensorsListClient* sensorsList = app->sensorsListClient()) {
         fillSensorPositions(*record, sensorsList->getSensors());
     }
 
@@ -429,7 +428,7 @@ void SettingsJournal::getChartObjectSettings(LogRecordSettings* record)
     if (record == nullptr) {
         return;
     }
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IChartScenesClient* gui = App::GetInstance()->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return;

@@ -9,7 +9,7 @@
 #include "Settings/CommonData.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Vessel/Odometer.h"
 #include "app/App.h"
 #include "bam/IAlertsManager.h"
@@ -716,7 +716,7 @@ bool OwnShip::activateAnchorWatch(double radius)
 
 bool OwnShip::startAnchorWatch(double lat, double lon, double radius)
 {
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IChartScenesClient* gui = App::GetInstance()->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return false;
@@ -763,7 +763,7 @@ bool OwnShip::deactivateAnchorWatch()
         ECS_LOG(ERROR) << "vessel setting is nullptr";
         return false;
     }
-    gui::GuiBase* gui = app->GetGui();
+    IChartScenesClient* gui = app->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return false;

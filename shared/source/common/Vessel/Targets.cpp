@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Clients/IUswRadioStationHandlerClient.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/Settings.h"
 #include "Settings/TargetsSettings.h"
 #include "Vessel/OwnShip.h"
@@ -295,7 +295,7 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
         ECS_LOG(ERROR) << "component is nullptr";
         return false;
     }
-    gui::GuiBase* gui = m_app->GetGui();
+    IChartScenesClient* gui = m_app->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return false;

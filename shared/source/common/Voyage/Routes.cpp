@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "Dev/Methods/SceneMethods.h"
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "Vessel/OwnShip.h"
@@ -524,7 +524,7 @@ bool Routes::checkRoute(RouteSP route, bool flag, std::vector<std::shared_ptr<Wa
     }
     ISDKScene* scene = nullptr;
     if (QThread::currentThread() == routes->thread()) {
-        gui::GuiBase* gui = app->GetGui();
+        IChartScenesClient* gui = app->chartScenesClient();
         IScene* item = gui != nullptr ? gui->getScene(QStringLiteral("main")) : nullptr;
         scene = item != nullptr ? item->getSDKScene() : nullptr;
     } else {

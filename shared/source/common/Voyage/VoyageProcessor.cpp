@@ -8,7 +8,7 @@
 #include <exception>
 #include <limits>
 
-#include "GUI/GuiBase.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "Settings/CommonData.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/GroundingCheckSettings.h"
@@ -389,7 +389,7 @@ void VoyageProcessor::handleVoyageActivated(int result)
         return;
     }
     App* app = App::GetInstance();
-    if (gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr) {
+    if (IScreenMessagesClient* gui = app != nullptr ? app->screenMessagesClient() : nullptr) {
         gui->addMessage(resultText(result), kMessageSeconds);
     }
     if (wasRestarting && m_activated) {
@@ -485,7 +485,7 @@ void VoyageProcessor::retryActivation(const QString& id)
     App* app = App::GetInstance();
     if (m_activationAttempts == 0) {
         ECS_LOG(ERROR) << "Failed to activate voyage " << id.toStdString();
-        if (gui::GuiBase* gui = app != nullptr ? app->GetGui() : nullptr) {
+        if (IScreenMessagesClient* gui = app != nullptr ? app->screenMessagesClient() : nullptr) {
             gui->addMessage(tr("Failed to activate existing route"), kMessageSeconds);
         }
         stopTrackingVoyage();

@@ -11,7 +11,8 @@
 #include <condition_variable>
 #include <new>
 
-#include "ECS/Gui.h"
+#include "GUI/GuiRootFactory.h"
+#include "GUI/Echosounder/EchoSounderDiagramModel.h"
 #include "GUI/Settings/DeviceNodesSettings.h"
 #include "GUI/Settings/TooltipController.h"
 #include "GUI/Status/SystemStatusModel.h"
@@ -110,6 +111,10 @@ App::~App()
     m_voyageProcessorClient.store(nullptr);
     // So does the role handler, which the sensor path asks on the dispatcher's thread.
     m_masterSlaveClient.store(nullptr);
+    // And the GUI root, which goes before the components do.
+    m_chartScenesClient.store(nullptr);
+    m_screenMessagesClient.store(nullptr);
+    m_displayClient.store(nullptr);
 }
 
 settings::EcsSettings* App::ecsSettings() const
@@ -200,10 +205,13 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
         return;
     }
 
-    // The GUI root's constructors create every GUI model.
+    // The GUI root's constructors create every GUI model; the edition registered its maker.
     // Published whole: the router may already look for it on the dispatcher thread.
-    gui::Gui* const gui = new (std::nothrow) gui::Gui(this);
+    gui::GuiBase* const gui = gui::GuiRootFactory::create(this);
     m_gui = gui;
+    setChartScenesClient(gui);
+    setScreenMessagesClient(gui);
+    setDisplayClient(gui);
     if (gui == nullptr) {
         ECS_LOG(TRACE) << "Gui is nullptr";
         Shutdown(0);
@@ -334,7 +342,7 @@ void App::shutdownComponents()
     if (CertificatesWatcher* watcher = m_certificatesWatcher.load()) {
         watcher->stop();
     }
-    if (gui::Gui* gui = m_gui.load()) {
+    if (gui::GuiBase* gui = m_gui.load()) {
         gui->shutdown();
     }
     if (m_targets != nullptr) {
@@ -449,6 +457,48 @@ void App::startComponents()
 gui::GuiBase* App::GetGui() const
 {
     return m_gui.load();
+}
+
+ITimeSettingClient* App::timeSettingClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->timeSettingClient() : nullptr;
+}
+
+IRouteTransferClient* App::routeTransferClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->routeTransferClient() : nullptr;
+}
+
+ISensorsListClient* App::sensorsListClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->sensorsListClient() : nullptr;
+}
+
+IRadarSensorSettingsClient* App::radarSensorSettingsClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->radarSensorSettingsClient() : nullptr;
+}
+
+IEchoSounderDiagramClient* App::echoSounderDiagramClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->m_echoSounderDiagramModel : nullptr;
+}
+
+IDeviceNodesSettingsClient* App::deviceNodesSettingsClient() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->m_deviceNodesSettings : nullptr;
+}
+
+AisMessagesModel* App::aisMessagesModel() const
+{
+    gui::GuiBase* gui = m_gui.load();
+    return gui != nullptr ? gui->m_aisMessagesModel : nullptr;
 }
 
 QQmlContext* App::GetRootContext() const

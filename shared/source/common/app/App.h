@@ -23,6 +23,7 @@ class IRoutesDatabaseManager;
 class IRadarPlugin;
 class IBridgeModule;
 class UswRadioStationHandler;
+class AisMessagesModel;
 
 namespace velmora {
 namespace event_dispatch {
@@ -54,7 +55,6 @@ class EcsSettings;
 }
 namespace gui {
 class GuiBase;
-class Gui;
 } // namespace gui
 namespace sensorsProc {
 class Sensors;
@@ -65,6 +65,15 @@ class ITargetsClient;
 class DataServer;
 class IVoyageProcessorClient;
 class IUswRadioStationHandlerClient;
+class IChartScenesClient;
+class IScreenMessagesClient;
+class IDisplayClient;
+class ITimeSettingClient;
+class IRouteTransferClient;
+class ISensorsListClient;
+class IRadarSensorSettingsClient;
+class IEchoSounderDiagramClient;
+class IDeviceNodesSettingsClient;
 } // namespace ecs
 } // namespace velmora
 
@@ -142,6 +151,24 @@ public:
     }
     ITargetsClient* targetsClient() const { return m_targetsClient.load(); }
     void setTargetsClient(ITargetsClient* client) { m_targetsClient.store(client); }
+    // The GUI root's chart scenes, on-screen messages and display; null while there is no GUI
+    // root.
+    IChartScenesClient* chartScenesClient() const { return m_chartScenesClient.load(); }
+    void setChartScenesClient(IChartScenesClient* client) { m_chartScenesClient.store(client); }
+    IScreenMessagesClient* screenMessagesClient() const { return m_screenMessagesClient.load(); }
+    void setScreenMessagesClient(IScreenMessagesClient* client) { m_screenMessagesClient.store(client); }
+    IDisplayClient* displayClient() const { return m_displayClient.load(); }
+    void setDisplayClient(IDisplayClient* client) { m_displayClient.store(client); }
+    // The GUI root's clients of its models, read from the root at each call; null while there is
+    // no GUI root or no such model.
+    ITimeSettingClient* timeSettingClient() const;
+    IRouteTransferClient* routeTransferClient() const;
+    ISensorsListClient* sensorsListClient() const;
+    IRadarSensorSettingsClient* radarSensorSettingsClient() const;
+    IEchoSounderDiagramClient* echoSounderDiagramClient() const;
+    IDeviceNodesSettingsClient* deviceNodesSettingsClient() const;
+    // The AIS text-message model of another module, as the GUI root holds it.
+    AisMessagesModel* aisMessagesModel() const;
 
     // Other modules: each getter locks its weak reference; empty when absent or gone.
     std::shared_ptr<event_dispatch::IEventDispatcher> getEventDispatcher() const;
@@ -197,7 +224,7 @@ private:
     std::atomic<voyage::VoyageProcessor*> m_voyageProcessor{nullptr};
     settings::Settings* m_settings = nullptr;
     // Set on the GUI thread at the start; the router reads it on the dispatcher thread.
-    std::atomic<gui::Gui*> m_gui{nullptr};
+    std::atomic<gui::GuiBase*> m_gui{nullptr};
     std::atomic<sensorsProc::Sensors*> m_sensors{nullptr};
     std::atomic<IMasterSlaveClient*> m_masterSlaveClient{nullptr};
     std::atomic<IVoyageProcessorClient*> m_voyageProcessorClient{nullptr};
@@ -205,6 +232,9 @@ private:
     std::atomic<Routes*> m_routes{nullptr};
     std::atomic<IUswRadioStationHandlerClient*> m_uswRadioStationHandlerClient{nullptr};
     std::atomic<ITargetsClient*> m_targetsClient{nullptr};
+    std::atomic<IChartScenesClient*> m_chartScenesClient{nullptr};
+    std::atomic<IScreenMessagesClient*> m_screenMessagesClient{nullptr};
+    std::atomic<IDisplayClient*> m_displayClient{nullptr};
     // The router reads it on the dispatcher thread (events 12 and 18).
     std::atomic<DataServer*> m_dataServer{nullptr};
     Backup* m_backup = nullptr;

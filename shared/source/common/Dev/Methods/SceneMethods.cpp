@@ -2,7 +2,7 @@
 
 #include "Dev/Methods/SceneServices.h"
 
-#include "ECS/Gui.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/Settings.h"
 #include "logger/Log.h"
 #include "sdk/IScene.h"
@@ -11,7 +11,7 @@ namespace velmora::ecs {
 
 namespace {
 
-gui::GuiBase* guiRoot() { return SceneServices::gui(); }
+IChartScenesClient* guiRoot() { return SceneServices::scenes(); }
 
 settings::ChartSettings* chartSettings()
 {
@@ -30,7 +30,7 @@ settings::ChartSettings* chartSettings()
 
 IScene* getScene(const QString& name)
 {
-    gui::GuiBase* gui = guiRoot();
+    IChartScenesClient* gui = guiRoot();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;

@@ -1,6 +1,5 @@
 #include "Dev/Methods/SceneServices.h"
 
-#include "ECS/Gui.h"
 #include "app/App.h"
 
 namespace velmora::ecs {
@@ -10,6 +9,18 @@ namespace {
 std::function<gui::GuiBase*()>& guiOverride()
 {
     static std::function<gui::GuiBase*()> provider;
+    return provider;
+}
+
+std::function<IChartScenesClient*()>& scenesOverride()
+{
+    static std::function<IChartScenesClient*()> provider;
+    return provider;
+}
+
+std::function<IScreenMessagesClient*()>& messagesOverride()
+{
+    static std::function<IScreenMessagesClient*()> provider;
     return provider;
 }
 
@@ -36,6 +47,24 @@ gui::GuiBase* SceneServices::gui()
     return app != nullptr ? app->GetGui() : nullptr;
 }
 
+IChartScenesClient* SceneServices::scenes()
+{
+    if (scenesOverride()) {
+        return scenesOverride()();
+    }
+    App* app = App::GetInstance();
+    return app != nullptr ? app->chartScenesClient() : nullptr;
+}
+
+IScreenMessagesClient* SceneServices::messages()
+{
+    if (messagesOverride()) {
+        return messagesOverride()();
+    }
+    App* app = App::GetInstance();
+    return app != nullptr ? app->screenMessagesClient() : nullptr;
+}
+
 settings::Settings* SceneServices::settings()
 {
     if (settingsOverride()) {
@@ -45,9 +74,13 @@ settings::Settings* SceneServices::settings()
     return app != nullptr ? app->GetSettings() : nullptr;
 }
 
-void SceneServices::replace(std::function<gui::GuiBase*()> gui, std::function<settings::Settings*()> settings)
+void SceneServices::replaceRoots(std::function<gui::GuiBase*()> gui, std::function<IChartScenesClient*()> scenes,
+                                 std::function<IScreenMessagesClient*()> messages,
+                                 std::function<settings::Settings*()> settings)
 {
     guiOverride() = std::move(gui);
+    scenesOverride() = std::move(scenes);
+    messagesOverride() = std::move(messages);
     settingsOverride() = std::move(settings);
 }
 
@@ -64,7 +97,7 @@ void SceneServices::replaceOwnShip(std::function<vessel::OwnShip*()> ownShip) { 
 
 void SceneServices::restore()
 {
-    replace({}, {});
+    replaceRoots({}, {}, {}, {});
     replaceOwnShip({});
 }
 

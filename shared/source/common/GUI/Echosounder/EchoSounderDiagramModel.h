@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "Clients/IEchoSounderDiagramClient.h"
 #include "GUI/Charts/IChartModel.h"
 #include "Settings/EchoSettings.h"
 #include "sensors/SensorType.h"
@@ -31,7 +32,7 @@ namespace velmora::ecs::gui {
 // Lives on the GUI thread. Samples, the temperature and sensor deletions arrive on the
 // dispatcher's thread and are handed to the GUI thread, so the histories, the alert keys and
 // the properties are only ever touched there.
-class EchoSounderDiagramModel : public IChartModel {
+class EchoSounderDiagramModel : public IChartModel, public IEchoSounderDiagramClient {
     Q_OBJECT
     Q_PROPERTY(double controlDepth READ controlDepth WRITE setControlDepth NOTIFY controlDepthChanged)
     Q_PROPERTY(bool safetyContourEnabled READ safetyContourEnabled WRITE setSafetyContourEnabled NOTIFY
@@ -82,8 +83,8 @@ public:
     void initializeEchoSettings();
 
     // From the sensor processing, on any thread.
-    void addDbtPoint(double metres, double feet, double fathoms);
-    void addDptPoint(double depth, double offset, double maxRange);
+    void addDbtPoint(double metres, double feet, double fathoms) override;
+    void addDptPoint(double depth, double offset, double maxRange) override;
 
     // IChartModel
     ChartSeriesList getPointsLists() const override;
@@ -141,14 +142,14 @@ public slots:
     void setZv(double value);
     void setZo(double value);
     // From the sensor processing (any thread) or QML.
-    void setIsActiveEcho(bool value);
-    void setTemperature(double value);
+    void setIsActiveEcho(bool value) override;
+    void setTemperature(double value) override;
     void setCurrentDepth(double value);
 
     void setEchoSettings(settings::EchoSettings::E_EchoSettings setting, QVariant value);
     // A sensor deleted or reconfigured: without an active echo sounder the alerts go.
     // Any thread.
-    void onSensorDeleted(sensors::SensorType type);
+    void onSensorDeleted(sensors::SensorType type) override;
 
     void getInitData(double width, double height, double bottomInd, double depthScale, double multiplier = 1.0);
     void onDepthScaleChanged(int scale);

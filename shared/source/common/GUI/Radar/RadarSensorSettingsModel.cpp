@@ -204,6 +204,24 @@ QVariant RadarSensorSettingsModel::getSetting(int id, int settingKey) const
     return radar->value(key(static_cast<E_RadarSettings>(settingKey)));
 }
 
+QList<QMetaObject::Connection> RadarSensorSettingsModel::followTransmitSetting(QObject* receiver,
+                                                                             std::function<void()> changed)
+{
+    QList<QMetaObject::Connection> connections;
+    connections << connect(this, &RadarSensorSettingsModel::currentRadarIndexChanged, receiver, [changed](int index) {
+        if (index != -1) {
+            changed();
+        }
+    });
+    connections << connect(this, &RadarSensorSettingsModel::settingSaved, receiver,
+                           [this, changed](int radarId, int key, QVariant) {
+                               if (radarId == currentRadarIndex() && key == TALVO_transmit) {
+                                   changed();
+                               }
+                           });
+    return connections;
+}
+
 QVariant RadarSensorSettingsModel::getSetting(int settingKey) const
 {
     const QVariant value = getSetting(m_currentRadarIndex, settingKey);

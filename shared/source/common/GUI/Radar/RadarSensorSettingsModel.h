@@ -59,15 +59,16 @@ public:
     bool isRadarLayerOn() const override { return m_isRadarLayerOn; }
     // The handler page table: the settings page of each handler type.
     const QMap<int, QString>& handlerPages() const { return m_handlerPages; }
+    QList<QMetaObject::Connection> followTransmitSetting(QObject* receiver, std::function<void()> changed) override;
 
 public slots:
     int currentRadarIndex() const override { return m_currentRadarIndex; }
     // Reports from other threads waiting for this object's thread.
     int pendingReports() const;
     void setSetting(int id, int key, QVariant value);
-    void setSetting(int key, QVariant value);
+    void setSetting(int key, QVariant value) override;
     QVariant getSetting(int id, int key) const;
-    QVariant getSetting(int key) const;
+    QVariant getSetting(int key) const override;
     QVariant getConfigs(int key) const;
     // Handlers of the radar module's events; callable from any thread.
     void setRadarSetting(RadarSettingMsg message);

@@ -14,7 +14,6 @@
 
 #include "Dev/Methods/SceneMethods.h"
 #include "Dev/Methods/SceneServices.h"
-#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Navigation/NavigationWidgetModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Clients/IDeviceNodesSettingsClient.h"
 #include "GUI/Settings/DeviceNode.h"
 #include "Settings/SensorSettings.h"
 
@@ -15,7 +16,7 @@ namespace velmora::ecs::gui {
 // The consoles of the bridge for the "Master" page: one row per console the bridge module
 // reports, in its order, followed by this console's own row (empty id). Fed by the role handler;
 // the rows belong to the GUI thread.
-class DeviceNodesSettings : public QAbstractListModel {
+class DeviceNodesSettings : public QAbstractListModel, public IDeviceNodesSettingsClient {
     Q_OBJECT
 
 public:
@@ -37,9 +38,9 @@ public:
     bool initialize();
     bool getNode(int index, deviceNodes::Node& node) const;
     bool getMasterNode(deviceNodes::Node& node) const;
-    void setNodes(const std::vector<deviceNodes::Node>& nodes);
-    void setNewMaster(const std::string& masterId);
-    bool setNodeInfo(const deviceNodes::Node& node);
+    void setNodes(const std::vector<deviceNodes::Node>& nodes) override;
+    void setNewMaster(const std::string& masterId) override;
+    bool setNodeInfo(const deviceNodes::Node& node) override;
     void updateSelfNode();
 
 public slots:

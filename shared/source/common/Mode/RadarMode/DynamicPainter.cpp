@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -105,7 +105,7 @@ void DynamicPainter::paint(QPainter* painter)
     }
     if (m_scene == nullptr) {
         App* app = App::GetInstance();
-        GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+        IChartScenesClient* gui = app != nullptr ? app->chartScenesClient() : nullptr;
         if (gui == nullptr) {
             ECS_LOG(ERROR) << "gui is nullptr";
             return;

@@ -8,11 +8,12 @@
 #include <limits>
 #include <memory>
 
-#include "GUI/GuiBase.h"
-#include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "Clients/IChartScenesClient.h"
+#include "Clients/IRadarSensorSettingsClient.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/StateType.h"
 #include "Settings/ChartSettings.h"
+#include "Settings/RadarSettingKeys.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
@@ -25,7 +26,8 @@ namespace velmora::ecs {
 
 namespace {
 
-using RadarModel = gui::RadarSensorSettingsModel;
+using RadarModel = IRadarSensorSettingsClient;
+using RadarKeys = settings::RadarSettingKeys;
 using settings::ChartSettings;
 using settings::EcsSettings;
 
@@ -40,16 +42,16 @@ bool sameRange(double a, double b)
     return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
 }
 
-gui::GuiBase* guiRoot()
+IChartScenesClient* guiRoot()
 {
     App* app = App::GetInstance();
-    return app != nullptr ? app->GetGui() : nullptr;
+    return app != nullptr ? app->chartScenesClient() : nullptr;
 }
 
 RadarModel* radarModel()
 {
-    gui::GuiBase* gui = guiRoot();
-    return gui != nullptr ? gui->m_radarSensorSettingsModel : nullptr;
+    App* app = App::GetInstance();
+    return app != nullptr ? app->radarSensorSettingsClient() : nullptr;
 }
 
 settings::Settings* settingsRoot()
@@ -107,7 +109,7 @@ double RadarModeManager::nearestRange(double range) const
 
 ISDKScene* RadarModeManager::mainScene() const
 {
-    gui::GuiBase* gui = guiRoot();
+    IChartScenesClient* gui = guiRoot();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return nullptr;
@@ -183,15 +185,15 @@ void RadarModeManager::setRangeStep(bool next)
     }
     setRange(target, true);
 
-    const QStringList radarRanges = model->getSetting(RadarModel::RangeNm_list).toStringList();
+    const QStringList radarRanges = model->getSetting(RadarKeys::RangeNm_list).toStringList();
     for (int i = 0; i < radarRanges.size(); ++i) {
         const double value = radarRanges.at(i).toDouble();
         if (sameRange(value, target)) {
-            model->setSetting(RadarModel::RangeNm_id, i);
+            model->setSetting(RadarKeys::RangeNm_id, i);
             return;
         }
         if (i > 0 && value > target) {
-            model->setSetting(RadarModel::RangeNm_id, i - 1);
+            model->setSetting(RadarKeys::RangeNm_id, i - 1);
             return;
         }
     }
@@ -228,13 +230,13 @@ bool RadarModeManager::isTransmitEnabled() const
     if (model == nullptr || model->currentRadarIndex() == -1) {
         return false;
     }
-    return model->getSetting(RadarModel::TALVO_transmit).toBool();
+    return model->getSetting(RadarKeys::TALVO_transmit).toBool();
 }
 
 void RadarModeManager::setIsTransmitEnabled(bool enabled)
 {
     if (RadarModel* model = radarModel()) {
-        model->setSetting(RadarModel::TALVO_transmit, enabled);
+        model->setSetting(RadarKeys::TALVO_transmit, enabled);
     }
 }
 
@@ -258,7 +260,7 @@ bool RadarModeManager::saveEcsSetting(EcsSettings::E_EcsSettings key, const QVar
 bool RadarModeManager::activate()
 {
     App* app = App::GetInstance();
-    gui::GuiBase* gui = guiRoot();
+    IChartScenesClient* gui = guiRoot();
     RadarModel* model = radarModel();
     settings::Settings* root = settingsRoot();
     if (app == nullptr || gui == nullptr || model == nullptr || app->GetOwnShip() == nullptr || root == nullptr
@@ -299,16 +301,7 @@ bool RadarModeManager::activate()
                                      changeMainScenePalette();
                                  }
                              });
-    m_connections << connect(model, &RadarModel::currentRadarIndexChanged, this, [this](int index) {
-        if (index != -1) {
-            emit isTransmitEnabledChanged();
-        }
-    });
-    m_connections << connect(model, &RadarModel::settingSaved, this, [this, model](int radarId, int key, QVariant) {
-        if (radarId == model->currentRadarIndex() && key == RadarModel::TALVO_transmit) {
-            emit isTransmitEnabledChanged();
-        }
-    });
+    m_connections << model->followTransmitSetting(this, [this] { emit isTransmitEnabledChanged(); });
 
     chart->setSetting(ChartSettings::OWNSHIP_HDG_LINE, true, true);
     changeMainScenePalette();
@@ -330,7 +323,7 @@ bool RadarModeManager::deactivate()
         || root->chartSettings() == nullptr) {
         return false;
     }
-    gui::GuiBase* gui = guiRoot();
+    IChartScenesClient* gui = guiRoot();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return false;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "GUI/GuiBase.h"
+#include "Clients/IChartScenesClient.h"
+#include "Clients/IScreenMessagesClient.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
 #include "Vessel/OwnShip.h"
@@ -159,7 +160,7 @@ double UKCManager::getUKCSafetyDepth() const
 
 void UKCManager::updateScenesSafety(double safetyDepth, double safetyContour)
 {
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IChartScenesClient* gui = App::GetInstance()->chartScenesClient();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";
         return;
@@ -248,7 +249,7 @@ void UKCManager::setSafetyNonUKC()
 
 void UKCManager::processNoUKCSafetyEqual(double ukcDepth, double ukcHeight)
 {
-    gui::GuiBase* gui = App::GetInstance()->GetGui();
+    IScreenMessagesClient* gui = App::GetInstance()->screenMessagesClient();
     if (gui == nullptr) {
         return;
     }
@@ -340,7 +341,7 @@ void UKCManager::onEcsSettingsChanged(int setting, QVariant value)
         setUkcEnabled(value.toBool());
         if (m_ukcEnabled) {
             setSafetyUKC();
-            if (gui::GuiBase* gui = App::GetInstance()->GetGui()) {
+            if (IScreenMessagesClient* gui = App::GetInstance()->screenMessagesClient()) {
                 gui->removePermanentMessage(kNoUkcSafety);
             }
         } else {
