@@ -197,8 +197,10 @@ TEST_F(HostDemonstrationRootTest, TheRecorderWritesItsScreenshotsUnderVar)
         },
         30000))
         << "no screenshot reached the recorder\n" << tail();
-    const QImage picture(written.filePath(copies.first()));
-    EXPECT_FALSE(picture.isNull()) << copies.first().toStdString();
+    // The copy may still be being written when it is first listed.
+    QImage picture;
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return picture.load(written.filePath(copies.first())); }, 30000))
+        << copies.first().toStdString();
     EXPECT_GT(picture.width(), 100);
     EXPECT_FALSE(output->contains("Failed to open")) << tail();
 }
@@ -217,8 +219,9 @@ TEST_F(HostDemonstrationRootTest, AnEventMarkFromTheSidePanelHasItsPicture)
         180000))
         << "no event mark with a picture within 180 s\n" << tail();
     EXPECT_TRUE(path.startsWith(varDirectory() + "/screenshots/")) << path.toStdString();
-    const QImage picture(path);
-    EXPECT_FALSE(picture.isNull()) << path.toStdString();
+    // The mark names its picture as the picture is written.
+    QImage picture;
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return picture.load(path); }, 30000)) << path.toStdString();
     EXPECT_FALSE(output->contains("failed to make screenshot")) << tail();
 }
 
