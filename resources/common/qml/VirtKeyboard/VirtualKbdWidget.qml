@@ -18,6 +18,6 @@ Rectangle {
         objectName: "virtualKeyboardPage"
         anchors.fill: parent
         anchors.margins: 6 * widget.sf
-        source: widget.keyboard !== null && widget.keyboard.kbdSource !== undefined ? widget.keyboard.kbdSource : ""
+        source: widget.keyboard && widget.keyboard.kbdSource ? widget.keyboard.kbdSource : ""
     }
 }
