@@ -12,7 +12,7 @@ Rectangle {
     property real units: 1
     property bool latched: false
     readonly property var keyboard: typeof KeyboardModel !== "undefined" ? KeyboardModel : null
-    readonly property bool shifted: keyboard !== null && keyboard.isShiftPressed
+    readonly property bool shifted: keyboard !== null && keyboard.isShiftPressed === true
     readonly property real sf: typeof sdkView !== "undefined" ? sdkView.sf : 1
     signal clicked()
 

@@ -31,7 +31,7 @@ Column {
             key: Qt.Key_Shift
             typed: false
             units: 1.5
-            latched: letters.keyboard !== null && letters.keyboard.isShiftPressed
+            latched: letters.keyboard !== null && letters.keyboard.isShiftPressed === true
             sendText: String(!latched)
         }
         KbdKey { label: "?123"; key: 0; typed: false; sendText: label; units: 1.5 }
