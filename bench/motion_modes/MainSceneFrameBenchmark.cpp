@@ -1,5 +1,5 @@
 // One frame of the main scene with the own ship, the ERBL line and the loupe contour while the
-// heading arrives at 20 Hz, rendered by the scene item (under a display:
+// heading arrives at 20 Hz, course-up and north-up, rendered by the scene item (under a display:
 // xvfb-run -a -s "-screen 0 1920x1080x24"; with Mesa the renderer is llvmpipe).
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -54,7 +54,9 @@ void idleUntil(const QElapsedTimer& period, qint64 ms)
     bench_support::idleFor(ms - period.elapsed());
 }
 
-void BM_MainSceneFrameAt20Hz(benchmark::State& state)
+// Course-up turns the scene with each heading; north-up keeps it still while the own ship's
+// symbol and the ERBL turn.
+void runMainSceneFrames(benchmark::State& state, bool courseUp)
 {
     platform::SdkWrapperStandIn wrapper;
     platform::registerSdkQmlTypes();
@@ -108,7 +110,9 @@ void BM_MainSceneFrameAt20Hz(benchmark::State& state)
         heading = heading >= 359.0 ? 0.0 : heading + 1.0;
         ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(heading));
         erbl->setOrigin(ship, heading);
-        scene->setRotation(-heading);
+        if (courseUp) {
+            scene->setRotation(-heading);
+        }
         const auto start = std::chrono::steady_clock::now();
         if (!waitForFrame(window)) {
             ++lost;
@@ -118,8 +122,13 @@ void BM_MainSceneFrameAt20Hz(benchmark::State& state)
     }
     state.counters["frames_lost"] = lost;
     state.counters["rendered"] = item->framesRendered();
+    state.counters["chart_pictures"] = item->chartPicturePaints();
 }
+void BM_MainSceneFrameAt20Hz(benchmark::State& state) { runMainSceneFrames(state, true); }
 BENCHMARK(BM_MainSceneFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_MainSceneNorthUpFrameAt20Hz(benchmark::State& state) { runMainSceneFrames(state, false); }
+BENCHMARK(BM_MainSceneNorthUpFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
