@@ -2,9 +2,12 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "../chart/ChartFixture.h"
 #include "TargetRenderer.h"
@@ -200,11 +203,46 @@ void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const 
     // Whole item pixels off the item's grid: north-up the picture is copied pixel for pixel.
     painter.translate(-margin.x(), -margin.y());
     painter.scale(1.0 / pixelScale.width(), 1.0 / pixelScale.height());
-    painter.drawImage(QPointF(0, 0), m_chartPicture);
+    auto* target = dynamic_cast<QImage*>(painter.device());
+    if (turn != 0.0 && target != nullptr && target->depth() == 32 && !painter.hasClipping()) {
+        drawTurnedInBands(*target, painter.worldTransform());
+    } else {
+        painter.drawImage(QPointF(0, 0), m_chartPicture);
+    }
     painter.restore();
     // Symbols and texts stay upright on the screen whatever the heading: drawn over the picture,
     // those of the view only (the snapshot holds the picture's wider view).
     paintFeatures(painter, s, palette, FeaturePass::Symbols, s.projection.geoBounds());
+}
+
+void SceneRenderer::drawTurnedInBands(QImage& target, const QTransform& toTarget) const
+{
+    // Each band of rows is smoothed by a painter of its own, on a thread of its own; the bands
+    // share no pixel, and each samples the picture exactly as one painter over the whole would.
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const int height = target.height();
+    const qsizetype stride = target.bytesPerLine();
+    uchar* const bits = target.bits();
+    auto drawBand = [&](int band) {
+        const int top = height * band / bands;
+        const int bottom = height * (band + 1) / bands;
+        if (bottom <= top) {
+            return;
+        }
+        QImage rows(bits + top * stride, target.width(), bottom - top, stride, target.format());
+        QPainter painter(&rows);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(toTarget * QTransform::fromTranslate(0, -top));
+        painter.drawImage(QPointF(0, 0), m_chartPicture);
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        helpers.emplace_back(drawBand, band);
+    }
+    drawBand(0);
+    for (auto& helper : helpers) {
+        helper.join();
+    }
 }
 
 void SceneRenderer::paintRadarEcho(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const

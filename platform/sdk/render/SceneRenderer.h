@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QSizeF>
+#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -72,6 +73,8 @@ private:
         bool operator==(const ChartPictureKey& other) const;
     };
     void paintChart(QPainter& painter, const SceneSnapshot& s, const Palette& palette);
+    // The chart's picture drawn through `toTarget` (turned) straight into the painter's image.
+    void drawTurnedInBands(QImage& target, const QTransform& toTarget) const;
 
     static QPainterPath ringsPath(const SceneProjection& projection, const std::vector<std::vector<QGeoCoordinate>>& rings,
                                   bool close);

@@ -192,6 +192,24 @@ TEST_F(SceneRendererTest, TheChartTurnsWithTheScene)
     }
 }
 
+// A turned chart is drawn in bands of rows side by side; they meet without a seam: the frame is
+// the one a single painter draws (a clipped painter draws it whole).
+TEST_F(SceneRendererTest, ATurnedChartDrawnInBandsHasNoSeams)
+{
+    scene->setRotation(-37.0);
+    auto paint = [&](bool clipped) {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (clipped) {
+            painter.setClipRect(QRect(0, 0, 400, 300));
+        }
+        platform::SceneRenderer().paint(painter, scene->snapshot());
+        return image;
+    };
+    EXPECT_EQ(paint(false), paint(true));
+}
+
 // A new heading (the own ship's and the scene's rotation, as course-up turns it) only turns the
 // chart's picture; what the picture shows paints it again.
 TEST_F(SceneRendererTest, AHeadingChangePaintsNoChartPicture)
