@@ -1,5 +1,6 @@
-// One frame of the main scene with the own ship, the ERBL line and the loupe contour while the
-// heading arrives at 20 Hz, rendered by the scene item (under a display:
+// One frame of the main scene with the own ship, the ERBL line, the loupe contour and 50 AIS
+// targets while the heading arrives at 20 Hz, course-up and north-up, rendered by the scene
+// item, beside the frame of a bare Qt Quick window of the same size (under a display:
 // xvfb-run -a -s "-screen 0 1920x1080x24"; with Mesa the renderer is llvmpipe).
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "SdkManagerStandIn.h"
@@ -18,6 +20,7 @@
 #include "item/SdkQmlTypes.h"
 #include "layers/ErblLayerStandIn.h"
 #include "layers/LoupeContourLayerStandIn.h"
+#include "managers/AisManagerStandIn.h"
 #include "managers/OwnShipManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "scene/SdkScene.h"
@@ -35,7 +38,22 @@ Window {
 }
 )";
 
+// The same window with nothing but one full-window rectangle: what any Qt Quick frame of that
+// size costs on this machine, the measure the main scene's frame is compared with.
+constexpr const char* kBareWindowQml = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    width: 1920; height: 1080; visible: true
+    Rectangle { objectName: "fill"; anchors.fill: parent; color: "#c9edfc" }
+}
+)";
+
 constexpr int kErblLayer = 2;
+constexpr int kTargets = 50;
+
+// The bare window's mean frame in seconds, once measured in this run.
+double g_bareFrame = 0.0;
 constexpr int kLoupeContourLayer = 6;
 
 // Runs the event loop until the window has shown one more frame, or a second has gone by.
@@ -54,7 +72,41 @@ void idleUntil(const QElapsedTimer& period, qint64 ms)
     bench_support::idleFor(ms - period.elapsed());
 }
 
-void BM_MainSceneFrameAt20Hz(benchmark::State& state)
+void BM_BareWindowFrameAt20Hz(benchmark::State& state)
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArray(kBareWindowQml));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QObject* fill = window != nullptr ? window->findChild<QObject*>("fill") : nullptr;
+    if (fill == nullptr || !waitForFrame(window)) {
+        state.SkipWithError("the bare window shows no frame");
+        return;
+    }
+    bool light = false;
+    int lost = 0;
+    double total = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer period;
+        period.start();
+        light = !light;
+        fill->setProperty("color", QColor(light ? "#c9edfc" : "#c8ecfb"));
+        const auto start = std::chrono::steady_clock::now();
+        if (!waitForFrame(window)) {
+            ++lost;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+        idleUntil(period, 50);
+    }
+    g_bareFrame = state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["frames_lost"] = lost;
+}
+BENCHMARK(BM_BareWindowFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Course-up turns the scene with each heading; north-up keeps it still while the own ship's
+// symbol and the ERBL turn.
+void runMainSceneFrames(benchmark::State& state, bool courseUp)
 {
     platform::SdkWrapperStandIn wrapper;
     platform::registerSdkQmlTypes();
@@ -81,6 +133,19 @@ void BM_MainSceneFrameAt20Hz(benchmark::State& state)
     ownShip->setPosition(ship);
     ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(0.0));
 
+    auto ais = wrapper.sdkManager()->aisManager();
+    ais->attachScenes({scene.get()});
+    for (int i = 0; i < kTargets; ++i) {
+        // Spread over the view, each with its own course and speed so that its vector shows.
+        const QGeoCoordinate at = ship.atDistanceAndAzimuth(600.0 + 90.0 * i, i * 360.0 / kTargets * 7.0);
+        ais->addTarget(1, 257000000u + static_cast<uint64_t>(i),
+                       {{sdk_codes::TargetMmsi, 257000000u + static_cast<unsigned>(i)},
+                        {sdk_codes::TargetCog, std::fmod(i * 37.0, 360.0)},
+                        {sdk_codes::TargetHeading, std::fmod(i * 37.0, 360.0)},
+                        {sdk_codes::TargetSog, 4.0 + i % 12}},
+                       at);
+    }
+
     scene->createCustomLayer(kErblLayer);
     scene->createCustomLayer(kLoupeContourLayer);
     auto* erbl = dynamic_cast<platform::ErblLayerStandIn*>(scene->layer(kErblLayer));
@@ -102,24 +167,39 @@ void BM_MainSceneFrameAt20Hz(benchmark::State& state)
 
     double heading = 0.0;
     int lost = 0;
+    double total = 0.0;
     for (auto _ : state) {
         QElapsedTimer period;
         period.start();
         heading = heading >= 359.0 ? 0.0 : heading + 1.0;
         ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(heading));
         erbl->setOrigin(ship, heading);
-        scene->setRotation(-heading);
+        if (courseUp) {
+            scene->setRotation(-heading);
+        }
         const auto start = std::chrono::steady_clock::now();
         if (!waitForFrame(window)) {
             ++lost;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
         idleUntil(period, 50);
     }
     state.counters["frames_lost"] = lost;
     state.counters["rendered"] = item->framesRendered();
+    state.counters["targets"] = static_cast<double>(scene->snapshot().targets.size());
+    if (g_bareFrame > 0.0 && state.iterations() > 0) {
+        // The frame as a multiple of the bare window's: a figure that holds on any machine.
+        state.counters["vs_bare_window"] = total / static_cast<double>(state.iterations()) / g_bareFrame;
+    }
+    state.counters["chart_pictures"] = item->chartPicturePaints();
 }
+void BM_MainSceneFrameAt20Hz(benchmark::State& state) { runMainSceneFrames(state, true); }
 BENCHMARK(BM_MainSceneFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_MainSceneNorthUpFrameAt20Hz(benchmark::State& state) { runMainSceneFrames(state, false); }
+BENCHMARK(BM_MainSceneNorthUpFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,6 +56,9 @@ public:
     int afterRenderingCount() const { return m_afterRendering; }
     int framesRendered() const { return m_frames; }
     void frameRendered() { ++m_frames; }
+    // How many times the chart's picture was painted; a heading or rotation alone paints none.
+    int chartPicturePaints() const { return m_chartPicturePaints; }
+    void chartPicturesPainted(int total) { m_chartPicturePaints = total; }
 
 signals:
     void sceneScaleChanged(double scale);
@@ -90,6 +93,7 @@ private:
     std::atomic<int> m_beforeRendering{0};
     std::atomic<int> m_afterRendering{0};
     std::atomic<int> m_frames{0};
+    std::atomic<int> m_chartPicturePaints{0};
     double m_lastScale = 0.0;
     QGeoCoordinate m_lastCentre;
 };

@@ -37,10 +37,13 @@ void SceneFboRenderer::render()
     if (m_image.size() != fbo->size()) {
         m_image = QImage(fbo->size(), QImage::Format_RGBA8888_Premultiplied);
     }
-    m_image.fill(Qt::transparent);
+    const QSizeF itemSize = m_snapshot.projection.itemSize();
+    if (!m_snapshot.projection.hasSize()) {
+        m_image.fill(Qt::transparent);
+    }
     {
+        // With a size the renderer covers the whole item with opaque pixels: nothing to clear first.
         QPainter painter(&m_image);
-        const QSizeF itemSize = m_snapshot.projection.itemSize();
         if (itemSize.width() > 0 && itemSize.height() > 0) {
             painter.scale(fbo->width() / itemSize.width(), fbo->height() / itemSize.height());
         }
@@ -57,6 +60,7 @@ void SceneFboRenderer::render()
         m_window->resetOpenGLState();
     }
     if (m_item) {
+        m_item->chartPicturesPainted(m_renderer.chartPicturePaints());
         m_item->frameRendered();
     }
 }

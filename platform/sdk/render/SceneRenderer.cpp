@@ -2,9 +2,12 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "../chart/ChartFixture.h"
 #include "TargetRenderer.h"
@@ -93,14 +96,24 @@ QPainterPath SceneRenderer::ringsPath(const SceneProjection& projection,
     return path;
 }
 
-void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
+bool SceneRenderer::ChartPictureKey::operator==(const ChartPictureKey& o) const
+{
+    return fixture == o.fixture && features == o.features && centreLatitude == o.centreLatitude
+        && centreLongitude == o.centreLongitude && scale == o.scale && dotsPerMetre == o.dotsPerMetre
+        && itemSize == o.itemSize && pixelScale == o.pixelScale && font == o.font && palette == o.palette
+        && displayMode == o.displayMode && portrayalStyle == o.portrayalStyle && twoShades == o.twoShades
+        && shallowContour == o.shallowContour && safetyContour == o.safetyContour && deepContour == o.deepContour
+        && safetyDepth == o.safetyDepth;
+}
+
+void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s)
 {
     const Palette palette = Palette::forIndex(s.palette);
     const QSizeF size = s.projection.itemSize();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(QRectF(QPointF(0, 0), size), palette.background());
     if (!s.projection.hasSize()) {
+        painter.fillRect(QRectF(QPointF(0, 0), size), palette.background());
         return;
     }
     QFont font = painter.font();
@@ -108,7 +121,9 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     painter.setFont(font);
 
     if (s.chartShown) {
-        paintFeatures(painter, s, palette);
+        paintChart(painter, s, palette);
+    } else {
+        painter.fillRect(QRectF(QPointF(0, 0), size), palette.background());
     }
     if (s.radarOverlay) {
         paintRadarEcho(painter, s, palette);
@@ -119,6 +134,115 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s) const
     paintAnchorCircle(painter, s, palette);
     paintOwnShip(painter, s, palette);
     paintGraticule(painter, s, palette);
+}
+
+void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const Palette& palette)
+{
+    const QSizeF size = s.projection.itemSize();
+    const QTransform toDevice = painter.worldTransform();
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0.0) || !(toDevice.m22() > 0.0)) {
+        // A painter turned or mirrored by its caller has no pixel grid the picture could be kept on.
+        painter.fillRect(QRectF(QPointF(0, 0), size), palette.background());
+        paintFeatures(painter, s, palette, FeaturePass::Surfaces);
+        paintFeatures(painter, s, palette, FeaturePass::Symbols);
+        ++m_chartPicturePaints;
+        return;
+    }
+    QPoint margin;
+    const SceneProjection cover = s.projection.northUpCover(margin);
+    const QSizeF pixelScale(toDevice.m11(), toDevice.m22());
+
+    ChartPictureKey key;
+    key.fixture = s.fixture;
+    key.features = s.features;
+    key.centreLatitude = s.projection.centreLatitude();
+    key.centreLongitude = s.projection.centreLongitude();
+    key.scale = s.projection.scale();
+    key.dotsPerMetre = s.projection.dotsPerMetre();
+    key.itemSize = size;
+    key.pixelScale = pixelScale;
+    key.font = painter.font();
+    key.palette = s.palette;
+    key.displayMode = s.displayMode;
+    key.portrayalStyle = s.portrayalStyle;
+    key.twoShades = s.twoShades;
+    key.shallowContour = s.shallowContour;
+    key.safetyContour = s.safetyContour;
+    key.deepContour = s.deepContour;
+    key.safetyDepth = s.safetyDepth;
+
+    if (m_chartPicture.isNull() || !(key == m_chartPictureKey)) {
+        SceneSnapshot chart = s;
+        chart.projection = cover;
+        const QSize pixels(static_cast<int>(std::ceil(cover.itemSize().width() * pixelScale.width())),
+                           static_cast<int>(std::ceil(cover.itemSize().height() * pixelScale.height())));
+        if (m_chartPicture.size() != pixels) {
+            m_chartPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        m_chartPicture.fill(palette.background());
+        QPainter picture(&m_chartPicture);
+        picture.scale(pixelScale.width(), pixelScale.height());
+        picture.setRenderHint(QPainter::Antialiasing, true);
+        picture.setRenderHint(QPainter::TextAntialiasing, true);
+        picture.setFont(painter.font());
+        paintFeatures(picture, chart, palette, FeaturePass::Surfaces);
+        m_chartPictureKey = std::move(key);
+        ++m_chartPicturePaints;
+    }
+
+    painter.save();
+    const double turn = std::remainder(s.projection.rotation(), 360.0);
+    if (turn != 0.0) {
+        // The view turns by -rotation about the item's centre (see SceneProjection::geoToPlane).
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        painter.translate(centre);
+        painter.rotate(turn);
+        painter.translate(-centre);
+    }
+    // Whole item pixels off the item's grid: north-up the picture is copied pixel for pixel.
+    painter.translate(-margin.x(), -margin.y());
+    painter.scale(1.0 / pixelScale.width(), 1.0 / pixelScale.height());
+    auto* target = dynamic_cast<QImage*>(painter.device());
+    if (turn != 0.0 && target != nullptr && target->depth() == 32 && !painter.hasClipping()) {
+        drawTurnedInBands(*target, painter.worldTransform());
+    } else {
+        painter.drawImage(QPointF(0, 0), m_chartPicture);
+    }
+    painter.restore();
+    // Symbols and texts stay upright on the screen whatever the heading: drawn over the picture,
+    // those of the view only (the snapshot holds the picture's wider view).
+    paintFeatures(painter, s, palette, FeaturePass::Symbols, s.projection.geoBounds());
+}
+
+void SceneRenderer::drawTurnedInBands(QImage& target, const QTransform& toTarget) const
+{
+    // Each band of rows is smoothed by a painter of its own, on a thread of its own; the bands
+    // share no pixel, and each samples the picture exactly as one painter over the whole would.
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const int height = target.height();
+    const qsizetype stride = target.bytesPerLine();
+    uchar* const bits = target.bits();
+    auto drawBand = [&](int band) {
+        const int top = height * band / bands;
+        const int bottom = height * (band + 1) / bands;
+        if (bottom <= top) {
+            return;
+        }
+        QImage rows(bits + top * stride, target.width(), bottom - top, stride, target.format());
+        QPainter painter(&rows);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(toTarget * QTransform::fromTranslate(0, -top));
+        painter.drawImage(QPointF(0, 0), m_chartPicture);
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        helpers.emplace_back(drawBand, band);
+    }
+    drawBand(0);
+    for (auto& helper : helpers) {
+        helper.join();
+    }
 }
 
 void SceneRenderer::paintRadarEcho(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
@@ -158,18 +282,34 @@ void SceneRenderer::paintRadarEcho(QPainter& painter, const SceneSnapshot& s, co
     painter.restore();
 }
 
-void SceneRenderer::paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+void SceneRenderer::paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette, FeaturePass pass,
+                                  const QRectF& within) const
 {
     for (const auto& feature : s.features) {
+        if (!within.isNull()) {
+            const QRectF box = feature->bounds();
+            if (box.right() < within.left() || box.left() > within.right() || box.bottom() < within.top()
+                || box.top() > within.bottom()) {
+                continue;
+            }
+        }
         switch (feature->data().geometry) {
         case ChartObjectStandIn::Area:
-            paintArea(painter, s, palette, *feature);
+            if (pass == FeaturePass::Surfaces) {
+                paintArea(painter, s, palette, *feature);
+            } else {
+                paintAreaName(painter, s, palette, *feature);
+            }
             break;
         case ChartObjectStandIn::Line:
-            paintLine(painter, s, palette, *feature);
+            if (pass == FeaturePass::Surfaces) {
+                paintLine(painter, s, palette, *feature);
+            }
             break;
         case ChartObjectStandIn::Point:
-            paintPoint(painter, s, palette, *feature);
+            if (pass == FeaturePass::Symbols) {
+                paintPoint(painter, s, palette, *feature);
+            }
             break;
         }
     }
@@ -189,13 +329,20 @@ void SceneRenderer::paintArea(QPainter& painter, const SceneSnapshot& s, const P
         QPen pen(cls == "M_QUAL" ? palette.contour() : palette.areaBoundary(), 1.2, Qt::DashLine);
         painter.setPen(pen);
         painter.drawPath(path);
-        if (s.namesShown && cls != "M_QUAL") {
-            const QString name = attributeText(f, kAttrObjnam);
-            if (!name.isEmpty()) {
-                painter.setPen(palette.areaBoundary());
-                painter.drawText(path.boundingRect().center(), name);
-            }
-        }
+    }
+}
+
+void SceneRenderer::paintAreaName(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                                  const ChartObjectStandIn& f) const
+{
+    const QString& cls = f.data().acronym;
+    if (!s.namesShown || !(cls == "FAIRWY" || cls == "ACHARE" || cls == "HRBARE")) {
+        return;
+    }
+    const QString name = attributeText(f, kAttrObjnam);
+    if (!name.isEmpty()) {
+        painter.setPen(palette.areaBoundary());
+        painter.drawText(ringsPath(s.projection, f.data().rings, true).boundingRect().center(), name);
     }
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QImage>
 #include <QPainterPath>
+#include <QSizeF>
+#include <QTransform>
+
+#include <memory>
+#include <vector>
 
 #include "../scene/SceneSnapshot.h"
 #include "Palette.h"
@@ -13,15 +20,28 @@ namespace platform {
 // features, the layers' pictures, grounding-check hazards, the highlight, the targets, the own ship at
 // scene parameter 43 and a graticule. Works on any paint device (the scene item's
 // framebuffer, or an image in tests and benchmarks).
+//
+// The chart's surfaces (background, areas and lines) are painted north-up into a picture that
+// covers the item at any rotation and kept for the next frames: a new heading or rotation only
+// turns it. It is painted again only when something it shows changes (view, palette, display
+// settings, the features shown, the item's size). Point symbols, soundings and names are drawn
+// over it on each frame, so that they stay upright on the screen.
 class SceneRenderer {
 public:
-    void paint(QPainter& painter, const SceneSnapshot& snapshot) const;
+    void paint(QPainter& painter, const SceneSnapshot& snapshot);
+    // How many times this renderer painted the chart's picture.
+    int chartPicturePaints() const { return m_chartPicturePaints; }
 
 private:
-    void paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
+    // Areas and lines turn with the chart; point symbols, soundings and names stay upright.
+    enum class FeaturePass { Surfaces, Symbols };
+    // `within`: only features whose box meets it (null: all).
+    void paintFeatures(QPainter& painter, const SceneSnapshot& s, const Palette& palette, FeaturePass pass,
+                       const QRectF& within = QRectF()) const;
     // A synthetic radar picture: echoes of the land, the shore and the buoys around the own ship.
     void paintRadarEcho(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintArea(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
+    void paintAreaName(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
     void paintLine(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
     void paintPoint(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const ChartObjectStandIn& f) const;
     void paintPicture(QPainter& painter, const SceneSnapshot& s, const Palette& palette, const GeoPicture& picture) const;
@@ -31,8 +51,37 @@ private:
     void paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintMark(QPainter& painter, const QPointF& at, GeoPicture::Shape shape, const QColor& colour, double size) const;
 
+    // Everything the chart's picture depends on.
+    struct ChartPictureKey {
+        std::shared_ptr<const ChartFixture> fixture;
+        std::vector<std::shared_ptr<ChartObjectStandIn>> features;
+        double centreLatitude = 0.0;
+        double centreLongitude = 0.0;
+        double scale = 0.0;
+        double dotsPerMetre = 0.0;
+        QSizeF itemSize;
+        QSizeF pixelScale;
+        QFont font;
+        int palette = 0;
+        int displayMode = 0;
+        int portrayalStyle = 0;
+        bool twoShades = true;
+        double shallowContour = 0.0;
+        double safetyContour = 0.0;
+        double deepContour = 0.0;
+        double safetyDepth = 0.0;
+        bool operator==(const ChartPictureKey& other) const;
+    };
+    void paintChart(QPainter& painter, const SceneSnapshot& s, const Palette& palette);
+    // The chart's picture drawn through `toTarget` (turned) straight into the painter's image.
+    void drawTurnedInBands(QImage& target, const QTransform& toTarget) const;
+
     static QPainterPath ringsPath(const SceneProjection& projection, const std::vector<std::vector<QGeoCoordinate>>& rings,
                                   bool close);
+
+    QImage m_chartPicture;
+    ChartPictureKey m_chartPictureKey;
+    int m_chartPicturePaints = 0;
 };
 
 } // namespace platform

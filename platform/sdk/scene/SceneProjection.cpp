@@ -156,6 +156,19 @@ QRectF SceneProjection::geoBounds() const
     return QRectF(QPointF(west, south), QPointF(east, north));
 }
 
+SceneProjection SceneProjection::northUpCover(QPoint& margin) const
+{
+    const double diagonal = std::hypot(m_size.width(), m_size.height());
+    // One pixel more than the diagonal asks, so that smoothing at the picture's edge stays outside.
+    margin = QPoint(static_cast<int>(std::ceil(std::max(0.0, diagonal - m_size.width()) / 2.0)) + 1,
+                    static_cast<int>(std::ceil(std::max(0.0, diagonal - m_size.height()) / 2.0)) + 1);
+    SceneProjection cover = *this;
+    cover.m_rotation = 0.0;
+    cover.m_size = QSizeF(m_size.width() + 2 * margin.x(), m_size.height() + 2 * margin.y());
+    cover.m_offset = m_offset - QPointF(margin);
+    return cover;
+}
+
 bool SceneProjection::placeGeoAtItem(const QPointF& lonLat, const QPointF& item)
 {
     if (!hasSize() || !finite(lonLat) || !finite(item)) {

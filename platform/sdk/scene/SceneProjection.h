@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGeoCoordinate>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -52,6 +53,11 @@ public:
 
     // The geographic box that holds the whole item (longitude may pass +-180 unnormalised).
     QRectF geoBounds() const;
+
+    // The north-up view around this one that holds the whole item at any rotation: same centre
+    // and scale, wider than the item's diagonal by whole pixels on each side (`margin`), so that
+    // a picture of it lies on the item's pixel grid when not turned.
+    SceneProjection northUpCover(QPoint& margin) const;
 
     // Moves the centre so that geographic point lonLat lies at item pixel `item`.
     bool placeGeoAtItem(const QPointF& lonLat, const QPointF& item);

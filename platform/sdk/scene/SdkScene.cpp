@@ -668,7 +668,10 @@ SceneSnapshot SdkScene::snapshot() const
         s.chartShown = radarLayer == m_layers.end() || radarLayer->second->visible();
         s.namesShown = groupShownLocked("texts.21");
         s.lightTextsShown = groupShownLocked("texts.23");
-        const QRectF view = m_projection.geoBounds();
+        // The chart is drawn north-up around the view so that it can be turned without drawing
+        // it again: it needs the features of that larger view.
+        QPoint margin;
+        const QRectF view = m_projection.hasSize() ? m_projection.northUpCover(margin).geoBounds() : QRectF();
         for (const auto& feature : m_fixture->features()) {
             const QRectF box = feature->bounds();
             const bool inView = view.isNull()

@@ -6,6 +6,8 @@
 
 #include "SdkWrapperStandIn.h"
 #include "item/SceneFBO.h"
+#include "managers/OwnShipManagerStandIn.h"
+#include "managers/OwnShipObjectStandIn.h"
 #include "item/SdkQmlTypes.h"
 #include "render/Palette.h"
 #include "scene/SdkScene.h"
@@ -100,6 +102,38 @@ TEST_F(SceneFboWindowTest, APaletteChangeRecoloursTheWindow)
     ASSERT_TRUE(scene->setDisplaySetting(1, 2));
     const QImage night = grabAfterNextFrame(main);
     EXPECT_TRUE(sameColour(night.pixelColor(west.toPoint()), platform::Palette::forIndex(2).land()));
+}
+
+// Course-up during a turn: each new heading draws a frame with the chart turned, without
+// painting the chart's picture again; a new scale or palette paints it.
+TEST_F(SceneFboWindowTest, AHeadingChangeTurnsTheChartWithoutPaintingItAgain)
+{
+    auto scene = wrapper.scene("main");
+    scene->setScale(30000);
+    scene->setSceneCenter(QGeoCoordinate(59.86, 10.64));
+    auto ownShip = wrapper.sdkManager()->ownShipManager()->object(0);
+    grabAfterNextFrame(main);
+    const int pictures = main->chartPicturePaints();
+    EXPECT_GT(pictures, 0);
+    QImage turned;
+    for (double heading : {58.0, 59.0, 60.0}) {
+        ASSERT_TRUE(ownShip->setAttribute(52004, heading));
+        scene->setRotation(-heading);
+        turned = grabAfterNextFrame(main);
+    }
+    EXPECT_EQ(main->chartPicturePaints(), pictures);
+    QPointF west, east;
+    ASSERT_TRUE(scene->convertCoordinate(5, QPointF(10.605, 59.86), west));
+    ASSERT_TRUE(scene->convertCoordinate(5, QPointF(10.65, 59.86), east));
+    EXPECT_TRUE(sameColour(turned.pixelColor(west.toPoint()), platform::Palette::forIndex(0).land()));
+    EXPECT_FALSE(sameColour(turned.pixelColor(east.toPoint()), platform::Palette::forIndex(0).land()));
+
+    scene->setScale(25000);
+    grabAfterNextFrame(main);
+    EXPECT_EQ(main->chartPicturePaints(), pictures + 1) << "scale";
+    ASSERT_TRUE(scene->setDisplaySetting(1, 1));
+    grabAfterNextFrame(main);
+    EXPECT_EQ(main->chartPicturePaints(), pictures + 2) << "palette";
 }
 
 TEST_F(SceneFboWindowTest, EventsReachTheInstalledHandlersOnTheGuiThread)

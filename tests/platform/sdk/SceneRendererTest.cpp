@@ -169,6 +169,79 @@ TEST_F(SceneRendererTest, OwnShipHeadingLineTurnsWithTheScene)
     EXPECT_FALSE(changedAt(north, at + QPoint(0, -40)));
 }
 
+// The chart turns with the scene: land and water stay where the projection puts them at any
+// rotation, including the half and full turns the picture is kept on.
+TEST_F(SceneRendererTest, TheChartTurnsWithTheScene)
+{
+    const QGeoCoordinate land(59.86, 10.605);
+    const QGeoCoordinate water(59.86, 10.64);
+    platform::SceneRenderer renderer;
+    for (double rotation : {0.0, -60.0, 90.0, 180.0, -360.0, 33.5}) {
+        scene->setRotation(rotation);
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.paint(painter, scene->snapshot());
+        painter.end();
+        EXPECT_TRUE(sameColour(image.pixelColor(pixelOf(land)), Palette::forIndex(0).land())) << rotation;
+        EXPECT_FALSE(sameColour(image.pixelColor(pixelOf(water)), Palette::forIndex(0).land())) << rotation;
+        // The corners are chart too, not left unpainted by the turned picture.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299)}) {
+            EXPECT_EQ(image.pixelColor(corner).alpha(), 255) << rotation << " at " << corner.x() << "," << corner.y();
+        }
+    }
+}
+
+// A turned chart is drawn in bands of rows side by side; they meet without a seam: the frame is
+// the one a single painter draws (a clipped painter draws it whole).
+TEST_F(SceneRendererTest, ATurnedChartDrawnInBandsHasNoSeams)
+{
+    scene->setRotation(-37.0);
+    auto paint = [&](bool clipped) {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (clipped) {
+            painter.setClipRect(QRect(0, 0, 400, 300));
+        }
+        platform::SceneRenderer().paint(painter, scene->snapshot());
+        return image;
+    };
+    EXPECT_EQ(paint(false), paint(true));
+}
+
+// A new heading (the own ship's and the scene's rotation, as course-up turns it) only turns the
+// chart's picture; what the picture shows paints it again.
+TEST_F(SceneRendererTest, AHeadingChangePaintsNoChartPicture)
+{
+    ASSERT_TRUE(scene->setParameter(43, QVariant::fromValue(QGeoCoordinate(59.862, 10.635))));
+    auto ownShip = wrapper.sdkManager()->ownShipManager()->object(0);
+    platform::SceneRenderer renderer;
+    auto paint = [&] {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        renderer.paint(painter, scene->snapshot());
+        return renderer.chartPicturePaints();
+    };
+    ASSERT_EQ(paint(), 1);
+    for (double heading : {10.0, 11.0, 95.0, 270.0}) {
+        ASSERT_TRUE(ownShip->setAttribute(52004, heading));
+        scene->setRotation(-heading);
+        EXPECT_EQ(paint(), 1) << heading;
+    }
+    scene->setScale(20000);
+    EXPECT_EQ(paint(), 2) << "scale";
+    ASSERT_TRUE(scene->setDisplaySetting(1, 2));
+    EXPECT_EQ(paint(), 3) << "palette";
+    ASSERT_TRUE(scene->setParameter(2, 5.0));
+    EXPECT_EQ(paint(), 4) << "safety contour";
+    scene->setSceneCenter(QGeoCoordinate(59.865, 10.63));
+    EXPECT_EQ(paint(), 5) << "centre";
+    scene->setItemGeometry(QSizeF(300, 300), QPointF());
+    EXPECT_EQ(paint(), 6) << "item size";
+    EXPECT_EQ(paint(), 6) << "nothing changed";
+}
+
 TEST_F(SceneRendererTest, HiddenDisplayGroupsAreNotDrawn)
 {
     const QPoint land = pixelOf(QGeoCoordinate(59.86, 10.605));
