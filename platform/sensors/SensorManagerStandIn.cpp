@@ -1521,18 +1521,27 @@ void SensorManagerStandIn::run()
         lock.unlock();
 
         const int64_t passMs = now();
+        // A line counts as received when it is taken, not when the pass began: a long pass (a
+        // flood of lines, a capture at full speed) must not age its own data past the sources'
+        // time-outs. The time is read again with each batch handed on.
+        int64_t receivedMs = passMs;
+        const auto handOn = [&] {
+            if (out.size() >= 4096) {
+                publish(out);
+                receivedMs = now();
+            }
+        };
         static const std::string kPorts = "the sensor ports";
         for (const auto& text : lines) {
-            processLine(text, passMs, out, kPorts);
+            processLine(text, receivedMs, out, kPorts);
+            handOn();
         }
         lines.clear();
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {
-                processLine(source.lines->takeLine(), passMs, out, source.lines->description());
-                if (out.size() >= 4096) {
-                    publish(out);
-                }
+                processLine(source.lines->takeLine(), receivedMs, out, source.lines->description());
+                handOn();
             }
         }
         sources.erase(std::remove_if(sources.begin(), sources.end(),
