@@ -1,14 +1,25 @@
-// Position events through the event router, Sensors and OwnShip into the chart-engine
-// stand-in's own-ship object, in the started application (with its listeners: the chart window
-// and CommonData follow every position). One thread, the loop's, plays the dispatcher.
+// The sensor road in the started application:
+// - a long capture (the in-tree captures repeated) fed as raw lines through the sensor-manager
+//   stand-in's parser and source choice, the dispatcher stand-in's queue and thread, the event
+//   router, Sensors and OwnShip, with every follower of the running console (the chart window,
+//   CommonData, the panels); counted in lines per second of process CPU, all threads together,
+//   that is per core (goal: 500 000 a second);
+// - position events through the event router, Sensors and OwnShip into the chart-engine
+//   stand-in's own-ship object, with and without the followers. One thread, the loop's, plays
+//   the dispatcher.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 
+#include "EventLoopWait.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "FakeSensorManager.h"
 #include "GUI/GuiBase.h"
@@ -20,6 +31,8 @@
 #include "item/SdkQmlTypes.h"
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
+#include "sensors/NmeaLineSplitter.h"
+#include "sensors/SensorManagerStandIn.h"
 #include "sensors/SensorRecords.h"
 
 namespace {
@@ -78,6 +91,106 @@ void runPositions(benchmark::State& state)
         state.SkipWithError("the own ship has no position");
     }
 }
+
+// The module's entry for the dispatcher's events, as the plugin subscribes it.
+class RouterHandler : public velmora::event_dispatch::IEventHandler {
+public:
+    void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
+    {
+        m_router.ProcessEvent(id, sender, payload);
+    }
+    std::any getSynchronizationContext() const override { return {}; }
+    bool isEventAcceptable(int id) const override { return m_router.isEventAcceptable(id); }
+
+private:
+    velmora::ecs::EventProcessorEcs m_router;
+};
+
+// The three in-tree captures (positions, heading and speed, AIS) one after the other, repeated
+// until the text holds at least `minLines` lines; `lines` answers how many it holds.
+std::string repeatedCaptures(size_t minLines, size_t& lines)
+{
+    std::string once;
+    for (const char* name : {"plotter-ijsselmeer.log", "pypilot.log", "ais-nmea.log"}) {
+        std::ifstream file(std::string(ECS_TESTDATA_DIR) + "/nmea/" + name, std::ios::binary);
+        once.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!once.empty() && once.back() != '\n') {
+            once += "\r\n";
+        }
+    }
+    size_t perCopy = 0;
+    platform::NmeaLineSplitter splitter;
+    splitter.feed(once, [&perCopy](std::string_view) { ++perCopy; });
+    std::string text;
+    lines = 0;
+    while (perCopy > 0 && lines < minLines) {
+        text += once;
+        lines += perCopy;
+    }
+    return text;
+}
+
+void BM_CaptureThroughTheRoad(benchmark::State& state)
+{
+    if (!road->ready || App::GetInstance()->GetOwnShip() == nullptr) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    size_t lineCount = 0;
+    const std::string capture = repeatedCaptures(static_cast<size_t>(state.range(0)), lineCount);
+    if (lineCount == 0) {
+        state.SkipWithError("no capture under " ECS_TESTDATA_DIR "/nmea");
+        return;
+    }
+    auto handler = std::make_shared<RouterHandler>();
+    road->dispatcher->subscribe(handler, 1);
+    QTemporaryDir config;
+    platform::SensorManagerStandIn sensors(road->dispatcher, {}, config.path().toStdString());
+    // The stand-ins' waits block; a helper thread takes them so that the GUI thread goes on
+    // serving the console's followers, asleep between their events.
+    const auto feedAndDrain = [&sensors](const std::string& text) {
+        sensors.feedText(text);
+        std::atomic<int> drained{0};
+        std::thread waiter([&] {
+            const bool ok = sensors.waitIdle(600000) && road->dispatcher->flush(600000);
+            drained = ok ? 1 : -1;
+        });
+        bench_support::waitUntil([&drained] { return drained.load() != 0; }, 1200000);
+        waiter.join();
+        QCoreApplication::processEvents();
+        return drained.load() == 1;
+    };
+    // One copy untimed first: the first fixes start the chart and the followers' first work.
+    size_t onceCount = 0;
+    bool stalled = !feedAndDrain(repeatedCaptures(1, onceCount));
+    const int deliveredBefore = road->dispatcher->deliveredCount(14);
+    const uint64_t coalescedBefore = road->dispatcher->coalescedCount();
+    double wallSeconds = 0.0;
+    for (auto _ : state) {
+        if (stalled) {
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        stalled = !feedAndDrain(capture);
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (stalled) {
+        state.SkipWithError("the road did not drain within ten minutes");
+        return;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lineCount));
+    state.counters["lines"] = static_cast<double>(lineCount);
+    state.counters["data_delivered"] = (road->dispatcher->deliveredCount(14) - deliveredBefore) / iterations;
+    state.counters["data_coalesced"] =
+        static_cast<double>(road->dispatcher->coalescedCount() - coalescedBefore) / iterations;
+    state.counters["wall_lines_per_s"] = lineCount * iterations / wallSeconds;
+    if (!App::GetInstance()->GetOwnShip()->position().isValid()) {
+        state.SkipWithError("the own ship has no position");
+    }
+}
+// Process CPU time: every thread of the road counts, so the rate is per core.
+BENCHMARK(BM_CaptureThroughTheRoad)->Arg(200000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // With the application's followers of every position (the chart window and CommonData),
 // called directly because the loop runs on their thread.

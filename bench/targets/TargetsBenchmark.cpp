@@ -1,6 +1,9 @@
 // The targets' hot paths in a started application (real window: run under a display):
 // - one worker cycle of the targets component over 10 000 AIS targets, every tenth a lost AtoN
 //   (goal: under 50 ms);
+// - one whole 2 s round of 10 000 AIS targets: each one's position report through the AIS
+//   manager (decoding, snapshot, bearing, distance, CPA and TCPA from the own ship), then the
+//   worker cycle over them all (goal: under 50 ms);
 // - a refresh of the targets table with 2 000 rows, sorted by TCPA (goal: under 30 ms);
 // - the AIS manager's update of bearing, distance, CPA and TCPA per report (goal: under 2 us),
 //   measured as one decoded position report with and without the own ship.
@@ -12,6 +15,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
@@ -27,6 +32,7 @@
 #include "logger/Log.h"
 #include "logger/LoggerStandIn.h"
 #include "managers/AisManagerStandIn.h"
+#include "managers/OwnShipManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "sdk/Codes.h"
 #include "EventLoopWait.h"
@@ -82,6 +88,14 @@ struct Started {
 
 Started* g_started = nullptr;
 
+// Waits for the worker's cycle asleep in short naps, leaving the core to the worker.
+void waitForCycle(const velmora::ecs::vessel::Targets& targets, uint64_t done)
+{
+    while (targets.cyclesDone() < done) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
 void BM_WorkerCycle10000Targets(benchmark::State& state)
 {
     if (g_started == nullptr || !g_started->ok) {
@@ -101,16 +115,66 @@ void BM_WorkerCycle10000Targets(benchmark::State& state)
     velmora::ecs::vessel::Targets* targets = App::GetInstance()->GetTargets();
     for (auto _ : state) {
         const auto start = Clock::now();
-        const uint64_t done = targets->processNow();
-        while (targets->cyclesDone() < done) {
-            std::this_thread::yield();
-        }
+        waitForCycle(*targets, targets->processNow());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     g_started->clearTargets();
     targets->processNow();
 }
 BENCHMARK(BM_WorkerCycle10000Targets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_RoundOf10000AisTargets(benchmark::State& state)
+{
+    if (g_started == nullptr || !g_started->ok) {
+        state.SkipWithError("no started application");
+        return;
+    }
+    g_started->clearTargets();
+    // The engine's own ship, which the AIS manager measures every target from.
+    const auto own = g_started->sdk->sdkManager()->ownShipManager()->object(0);
+    if (own != nullptr) {
+        own->setPosition(QGeoCoordinate(52.8, 5.6));
+        own->setAttribute(52002, 45.0);
+        own->setAttribute(52006, 12.0);
+    }
+    // Ten thousand ships spread over some forty miles around the own ship, each under way.
+    std::vector<std::vector<std::string>> reports(10000);
+    for (uint i = 0; i < reports.size(); ++i) {
+        platform::ais::PositionReport p;
+        p.mmsi = 230000000 + i;
+        p.navStatus = 0;
+        p.lat = static_cast<int32_t>((52.5 + (i % 100) * 0.006) * 600000);
+        p.lon = static_cast<int32_t>((5.3 + (i / 100) * 0.006) * 600000);
+        p.sog = 50 + i % 150;
+        p.cog = (i * 37) % 3600;
+        p.heading = (i * 37 / 10) % 360;
+        platform::ais::AisEncoder::encodeSentences(p, reports[i], 'A', 1, false);
+    }
+    const auto aisManager = g_started->ais();
+    // The first round creates the targets; the timed rounds update them, as every round does.
+    for (const auto& lines : reports) {
+        aisManager->processSentences(lines);
+    }
+    velmora::ecs::vessel::Targets* targets = App::GetInstance()->GetTargets();
+    waitForCycle(*targets, targets->processNow());
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const auto& lines : reports) {
+            aisManager->processSentences(lines);
+        }
+        waitForCycle(*targets, targets->processNow());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        // What the round posted to the GUI thread is served between rounds.
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::shared_ptr<ITarget>> all;
+    aisManager->getTargets(all);
+    state.counters["targets"] = static_cast<double>(all.size());
+    g_started->clearTargets();
+    targets->processNow();
+}
+BENCHMARK(BM_RoundOf10000AisTargets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TableRefresh2000SortedByTcpa(benchmark::State& state)
 {

@@ -70,10 +70,10 @@ public:
     // Sensor data replaced by a newer datum while waiting, since the start.
     uint64_t coalescedCount() const;
 
-    static constexpr size_t kQueueBound = 20000;
+    static constexpr size_t kQueueBound = 2000;
     // The record of sent events keeps the newest ones only, so that a long voyage does not
     // keep every event it ever sent.
-    static constexpr size_t kSentRecordBound = 100000;
+    static constexpr size_t kSentRecordBound = 10000;
 
     // The link to the dispatchers of other consoles in other processes. The ids of the peer
     // set that the module sends go to every connected peer as well, whose own queue delivers

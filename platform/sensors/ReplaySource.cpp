@@ -31,9 +31,11 @@ std::unique_ptr<ReplaySource> ReplaySource::fromText(const std::string& text, do
     std::unique_ptr<ReplaySource> source(new ReplaySource);
     source->m_name = name;
     NmeaLineSplitter splitter;
+    source->m_text.reserve(text.size());
     const auto keep = [&source](std::string_view line) {
         if (!line.empty()) {
-            source->m_lines.emplace_back(line);
+            source->m_spans.emplace_back(source->m_text.size(), line.size());
+            source->m_text.append(line);
         }
     };
     splitter.feed(text, keep);
@@ -64,11 +66,11 @@ std::unique_ptr<ReplaySource> ReplaySource::open(const std::string& path, double
 
 void ReplaySource::schedule(double rateHz, double speed)
 {
-    m_due.assign(m_lines.size(), 0);
-    std::vector<int64_t> logTime(m_lines.size(), -1);
+    m_due.assign(m_spans.size(), 0);
+    std::vector<int64_t> logTime(m_spans.size(), -1);
     NmeaLine parsed;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (NmeaLineParser::parse(m_lines[i], parsed) == LineFault::None) {
+    for (size_t i = 0; i < m_spans.size(); ++i) {
+        if (NmeaLineParser::parse(lineAt(i), parsed) == LineFault::None) {
             logTime[i] = timeOfDay(parsed);
             m_timed = m_timed || logTime[i] >= 0;
         }
@@ -78,7 +80,7 @@ void ReplaySource::schedule(double rateHz, double speed)
     }
     if (!m_timed) {
         const double rate = rateHz > 0.0 && std::isfinite(rateHz) ? rateHz : 10.0;
-        for (size_t i = 0; i < m_lines.size(); ++i) {
+        for (size_t i = 0; i < m_spans.size(); ++i) {
             m_due[i] = static_cast<int64_t>(std::llround(static_cast<double>(i) * 1000.0 / (rate * speed)));
         }
         return;
@@ -89,7 +91,7 @@ void ReplaySource::schedule(double rateHz, double speed)
     int64_t previous = -1;
     int64_t dayOffset = 0;
     int64_t elapsed = 0;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
+    for (size_t i = 0; i < m_spans.size(); ++i) {
         if (logTime[i] >= 0) {
             int64_t t = logTime[i] + dayOffset;
             if (previous >= 0 && t < previous - kDayMs / 2) {
@@ -110,12 +112,12 @@ void ReplaySource::schedule(double rateHz, double speed)
 
 int64_t ReplaySource::nextDueMs() const
 {
-    return m_next < m_lines.size() ? m_due[m_next] : kNever;
+    return m_next < m_spans.size() ? m_due[m_next] : kNever;
 }
 
 std::string ReplaySource::takeLine()
 {
-    return m_next < m_lines.size() ? std::move(m_lines[m_next++]) : std::string();
+    return m_next < m_spans.size() ? std::string(lineAt(m_next++)) : std::string();
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sensors/LineSource.h"
@@ -25,16 +27,20 @@ public:
     std::string description() const override { return m_name; }
 
     bool timedByLog() const { return m_timed; }
-    size_t lineCount() const { return m_lines.size(); }
+    size_t lineCount() const { return m_spans.size(); }
     // Due time of line i, for tests of the pacing.
     int64_t dueMs(size_t i) const { return m_due.at(i); }
 
 private:
     ReplaySource() = default;
     void schedule(double rateHz, double speed);
+    std::string_view lineAt(size_t i) const { return {m_text.data() + m_spans[i].first, m_spans[i].second}; }
 
     std::string m_name;
-    std::vector<std::string> m_lines;
+    // The lines one after the other in one text, found by offset and length: a long capture
+    // costs its own size, not a string object per line.
+    std::string m_text;
+    std::vector<std::pair<size_t, size_t>> m_spans;
     std::vector<int64_t> m_due;
     size_t m_next = 0;
     bool m_timed = false;

@@ -1397,7 +1397,7 @@ void SensorManagerStandIn::countLocked(LineFault fault, const std::string& sourc
     }
 }
 
-void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out,
+LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out,
                                        const std::string& source)
 {
     thread_local NmeaLine line;
@@ -1408,7 +1408,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
             std::lock_guard<std::mutex> lock(m_mutex);
             countLocked(parsed, source);
         }
-        return;
+        return parsed;
     }
     records.clear();
     const LineFault converted = SentenceConverter::convert(line, sd::nowMs(), records);
@@ -1420,7 +1420,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
             if (converted == LineFault::Unhandled) {
                 ++m_droppedFormatters[line.formatter];
             }
-            return;
+            return converted;
         }
         if (line.crcPresent && !line.crcValid) {
             ++m_crcFailed;
@@ -1429,7 +1429,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
         const sd::SensorConfig* sensor = receiverLocked(SentenceConverter::sensorTypeOf(line), line.talker, line.formatter);
         if (sensor == nullptr) {
             countLocked(LineFault::NoSensor, source);
-            return;
+            return LineFault::NoSensor;
         }
         receiverId = sensor->id;
         if (line.crcPresent) {
@@ -1447,12 +1447,12 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
     }
     records.clear();
     if (m_traceCount.load() == 0) {
-        return;
+        return LineFault::None;
     }
     std::lock_guard<std::mutex> traceLock(m_traceMutex);
     auto range = m_traces.equal_range(receiverId);
     if (range.first == range.second) {
-        return;
+        return LineFault::None;
     }
     // The bytes as a port would have read them, and once a second the latest line of each kind.
     std::vector<char> raw(line.text.begin(), line.text.end());
@@ -1475,6 +1475,7 @@ void SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std
             log(LogSeverity::ERROR, "a trace callback of " + receiverId + " threw");
         }
     }
+    return LineFault::None;
 }
 
 void SensorManagerStandIn::publish(std::vector<Outgoing>& events)
@@ -1521,18 +1522,37 @@ void SensorManagerStandIn::run()
         lock.unlock();
 
         const int64_t passMs = now();
+        // A line counts as received when it is taken, not when the pass began: a long pass (a
+        // flood of lines, a capture at full speed) must not age its own data past the sources'
+        // time-outs. The time is read again with each batch handed on.
+        int64_t receivedMs = passMs;
+        const auto handOn = [&] {
+            if (out.size() >= 4096) {
+                publish(out);
+                receivedMs = now();
+            }
+        };
         static const std::string kPorts = "the sensor ports";
         for (const auto& text : lines) {
-            processLine(text, passMs, out, kPorts);
+            processLine(text, receivedMs, out, kPorts);
+            handOn();
         }
         lines.clear();
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {
-                processLine(source.lines->takeLine(), passMs, out, source.lines->description());
-                if (out.size() >= 4096) {
-                    publish(out);
-                }
+                source.tally(processLine(source.lines->takeLine(), receivedMs, out, source.lines->description()));
+                handOn();
+            }
+        }
+        for (const auto& source : sources) {
+            if (source.lines->nextDueMs() == LineSource::kNever) {
+                // Every line of a finished source is accounted for in the log.
+                log(LogSeverity::INFO, source.lines->description() + ": played to its end: " +
+                                           std::to_string(source.taken + source.refused + source.unused) +
+                                           " lines, " + std::to_string(source.taken) + " taken as sensor data, " +
+                                           std::to_string(source.refused) + " refused, " +
+                                           std::to_string(source.unused) + " for no sensor or comments");
             }
         }
         sources.erase(std::remove_if(sources.begin(), sources.end(),

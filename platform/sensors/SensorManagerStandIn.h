@@ -213,6 +213,21 @@ private:
     struct Source {
         std::unique_ptr<LineSource> lines;
         int64_t startedMs;
+        // What became of its lines: data, refused with a reason the input report names, or
+        // neither (no sensor takes them, comments, empty lines).
+        uint64_t taken = 0;
+        uint64_t refused = 0;
+        uint64_t unused = 0;
+        void tally(LineFault fault)
+        {
+            if (fault == LineFault::None) {
+                ++taken;
+            } else if (InputDiagnostics::reasonOf(fault)) {
+                ++refused;
+            } else {
+                ++unused;
+            }
+        }
     };
     struct Choice {
         std::string sourceId;
@@ -224,7 +239,8 @@ private:
     void run();
     // Called on the stand-in's thread.
     // `source` names where the line came from in the input diagnostics.
-    void processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out, const std::string& source);
+    // What kept the line from becoming data, or LineFault::None when it did.
+    LineFault processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out, const std::string& source);
     void publish(std::vector<Outgoing>& events);
     // Under m_mutex.
     const velmora::sensors::SensorConfig* sensorLocked(const std::string& id) const;

@@ -33,9 +33,20 @@ SceneFBO::SceneFBO(QQuickItem* parent)
 
     // The scene asks from any thread; update() is called on the item's thread.
     std::weak_ptr<SceneItemLink> link = m_link;
-    m_scene->setRedrawRequest([link, this] {
+    // One update waits on the item's thread at a time: a burst of changes (a round of target
+    // reports) posts it once. The flag outlives the item with the request that holds it.
+    auto updatePosted = std::make_shared<std::atomic<bool>>(false);
+    m_scene->setRedrawRequest([link, updatePosted, this] {
+        if (updatePosted->exchange(true)) {
+            return;
+        }
         if (auto item = link.lock()) {
-            item->post([this] { update(); });
+            item->post([updatePosted, this] {
+                updatePosted->store(false);
+                update();
+            });
+        } else {
+            updatePosted->store(false);
         }
     });
     m_scene->setViewObserver([link, this] {

@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <cerrno>
 #include <cstring>
@@ -79,6 +81,159 @@ TEST(HostReplay, AFullSpeedReplayPutsTheOwnShipOnTheLastFix)
     const QJsonObject common = QJsonDocument::fromJson(stored.readAll()).object();
     EXPECT_NEAR(common.value("VESSEL_LAST_LAT").toDouble(), 52.0 + 50.53675 / 60.0, 1e-6);
     EXPECT_NEAR(common.value("VESSEL_LAST_LON").toDouble(), 5.0 + 42.34923 / 60.0, 1e-6);
+}
+
+// The peak resident memory of a running process, in kB; -1 when it cannot be read.
+qint64 peakResidentKb(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QRegularExpression hwm("^VmHWM:\\s+(\\d+) kB$", QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = hwm.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Degrees of an NMEA latitude or longitude field ("ddmm.mmmm" or "dddmm.mmmm") and its side.
+double nmeaDegrees(const QString& value, const QString& side)
+{
+    const int dot = value.indexOf('.');
+    const double degrees = value.left(dot - 2).toDouble() + value.mid(dot - 2).toDouble() / 60.0;
+    return side == "S" || side == "W" ? -degrees : degrees;
+}
+
+// Two hundred thousand lines and more of a real capture, replayed as fast as the console takes
+// them: it keeps up within its memory, the own ship ends on the capture's last fix, and the log
+// accounts for every line: taken as data (applied, or replaced by a newer datum of the same
+// sensor, which the dispatcher counts), refused with its reason, or for no sensor.
+TEST(HostReplay, AFloodOfLinesEndsOnTheLastFixWithinItsMemoryWithEveryLineAccountedFor)
+{
+    QTemporaryDir dir;
+    QFile source(QString(ECS_TESTDATA_DIR) + "/nmea/plotter-ijsselmeer.log");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : source.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (!text.isEmpty()) {
+            lines << text;
+        }
+    }
+    ASSERT_GT(lines.size(), 1000);
+    // The last position the capture gives, from its last valid GLL, RMC or GGA.
+    double lastLat = 0.0;
+    double lastLon = 0.0;
+    bool found = false;
+    for (auto it = lines.crbegin(); it != lines.crend() && !found; ++it) {
+        const QStringList f = it->left(it->indexOf('*')).split(',');
+        if (f[0].endsWith("GLL") && f.size() > 6 && f[6] == "A") {
+            lastLat = nmeaDegrees(f[1], f[2]);
+            lastLon = nmeaDegrees(f[3], f[4]);
+            found = true;
+        } else if (f[0].endsWith("RMC") && f.size() > 6 && f[2] == "A") {
+            lastLat = nmeaDegrees(f[3], f[4]);
+            lastLon = nmeaDegrees(f[5], f[6]);
+            found = true;
+        } else if (f[0].endsWith("GGA") && f.size() > 6 && f[6] != "0" && !f[6].isEmpty()) {
+            lastLat = nmeaDegrees(f[2], f[3]);
+            lastLon = nmeaDegrees(f[4], f[5]);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    const QString log = dir.path() + "/long-voyage.log";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray once = (lines.join("\r\n") + "\r\n").toLatin1();
+    int written = 0;
+    while (written < 200000) {
+        ASSERT_EQ(file.write(once), once.size());
+        written += lines.size();
+    }
+    file.close();
+
+    const QString driver = dir.path() + "/driver.qml";
+    QFile driverFile(driver);
+    ASSERT_TRUE(driverFile.open(QIODevice::WriteOnly));
+    driverFile.write(QString("import QtQuick 2.15\n"
+                             "Timer {\n"
+                             "    interval: 200; repeat: true; running: true\n"
+                             "    onTriggered: {\n"
+                             "        var at = OwnShip.position()\n"
+                             "        if (at.isValid && Math.abs(at.latitude - %1) < 1e-7\n"
+                             "                && Math.abs(at.longitude - %2) < 1e-7) {\n"
+                             "            console.log(\"OWN SHIP ON THE LAST FIX\")\n"
+                             "            running = false\n"
+                             "        }\n"
+                             "    }\n"
+                             "}\n")
+                         .arg(lastLat, 0, 'f', 10)
+                         .arg(lastLon, 0, 'f', 10)
+                         .toUtf8());
+    driverFile.close();
+
+    QProcess host;
+    QString output;
+    host.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&host, &QProcess::readyRead, [&] { output += QString::fromUtf8(host.readAll()); });
+    host.start(ECS_HOST_PROGRAM, {"--config-root", dir.path() + "/root", "--replay", log, "--replay-speed", "0", "--drive",
+                                  driver, "--quit-after", "900"});
+    ASSERT_TRUE(host.waitForStarted(30000));
+
+    const QRegularExpression played(QRegularExpression::escape(log) +
+                                    ": played to its end: (\\d+) lines, (\\d+) taken as sensor data, (\\d+) refused, "
+                                    "(\\d+) for no sensor or comments");
+    const QRegularExpression report("sensor input from " + QRegularExpression::escape(log) +
+                                    ": lines refused since the last report: (.*)$",
+                                    QRegularExpression::MultilineOption);
+    const auto reportedRefusals = [&] {
+        qint64 sum = 0;
+        for (auto it = report.globalMatch(output); it.hasNext();) {
+            for (const QString& part : it.next().captured(1).split(", ")) {
+                sum += part.section(' ', -1).toLongLong();
+            }
+        }
+        return sum;
+    };
+    // Everything settled: the ship on the last fix, the replay's account written, and every
+    // refusal it counts reported.
+    const bool settled = ecs_test::waitUntil(
+        [&] {
+            const QRegularExpressionMatch end = played.match(output);
+            return output.contains("OWN SHIP ON THE LAST FIX") && end.hasMatch() &&
+                   reportedRefusals() == end.captured(3).toLongLong();
+        },
+        600000);
+    const qint64 peakKb = peakResidentKb(host.processId());
+    host.terminate();
+    if (!host.waitForFinished(60000)) {
+        host.kill();
+        host.waitForFinished(30000);
+    }
+    output += QString::fromUtf8(host.readAll());
+    const QRegularExpressionMatch end = played.match(output);
+    ASSERT_TRUE(output.contains("OWN SHIP ON THE LAST FIX"))
+        << "the own ship did not reach the last fix\n" << output.right(3000).toStdString();
+    ASSERT_TRUE(end.hasMatch()) << output.right(3000).toStdString();
+    EXPECT_TRUE(settled) << output.right(3000).toStdString();
+
+    const qint64 total = end.captured(1).toLongLong();
+    EXPECT_EQ(total, written);
+    EXPECT_EQ(end.captured(2).toLongLong() + end.captured(3).toLongLong() + end.captured(4).toLongLong(), total);
+    EXPECT_GT(end.captured(2).toLongLong(), written / 2);
+    EXPECT_EQ(reportedRefusals(), end.captured(3).toLongLong());
+    // Data that waited behind a full queue were replaced by newer ones and counted.
+    qint64 coalesced = 0;
+    const QRegularExpression replaced("queue full: (\\d+) sensor data replaced by newer data");
+    for (auto it = replaced.globalMatch(output); it.hasNext();) {
+        coalesced += it.next().captured(1).toLongLong();
+    }
+    RecordProperty("coalesced", QString::number(coalesced).toStdString());
+    RecordProperty("peak_kb", QString::number(peakKb).toStdString());
+
+    ASSERT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 350 * 1024) << "peak resident memory " << peakKb << " kB";
 }
 
 // A capture spoilt by a bad cable, replayed into the console: the log says how many of its

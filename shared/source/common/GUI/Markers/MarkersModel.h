@@ -76,6 +76,7 @@ private:
     std::vector<Marker> m_markers;
     bool m_btnPlacePressed = false;
     bool m_btnReplacePressed = false;
+    bool m_sendQueued = false;
 };
 
 } // namespace velmora::ecs::gui
