@@ -572,22 +572,28 @@ bool ManualUpdateManagerStandIn::deleteManualUpdate(const MU::MasterObject& obje
 
 bool ManualUpdateManagerStandIn::purgeManualUpdate(const MU::MasterObject& object)
 {
-    if (consumeFailure("purgeManualUpdate")) {
+    return erase(object, false, "purgeManualUpdate");
+}
+
+bool ManualUpdateManagerStandIn::erase(const MU::MasterObject& object, bool userChart, const char* operation)
+{
+    if (consumeFailure(operation)) {
         return false;
     }
     std::string error;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_objects.find(object.featureId);
-        if (object.featureId == 0 || it == m_objects.end() || it->second.stored.datasetName == kUserChartDataset) {
-            error = "no such manual update";
+        if (object.featureId == 0 || it == m_objects.end()
+            || (it->second.stored.datasetName == kUserChartDataset) != userChart) {
+            error = userChart ? "no such user-chart object" : "no such manual update";
         } else if (persistLocked({}, {it->second.stored.uid}, error)) {
             m_objects.erase(it);
             error.clear();
         }
     }
     if (!error.empty()) {
-        report("ManualUpdateManager::purgeManualUpdate: " + error);
+        report(std::string("ManualUpdateManager::") + operation + ": " + error);
         return false;
     }
     redrawScenes();
@@ -639,26 +645,7 @@ bool ManualUpdateManagerStandIn::updateUserChartObject(const MU::MasterObject& o
 
 bool ManualUpdateManagerStandIn::deleteUserChartObject(const MU::MasterObject& object)
 {
-    if (consumeFailure("deleteUserChartObject")) {
-        return false;
-    }
-    std::string error;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_objects.find(object.featureId);
-        if (object.featureId == 0 || it == m_objects.end() || it->second.stored.datasetName != kUserChartDataset) {
-            error = "no such user-chart object";
-        } else if (persistLocked({}, {it->second.stored.uid}, error)) {
-            m_objects.erase(it);
-            error.clear();
-        }
-    }
-    if (!error.empty()) {
-        report("ManualUpdateManager::deleteUserChartObject: " + error);
-        return false;
-    }
-    redrawScenes();
-    return true;
+    return erase(object, true, "deleteUserChartObject");
 }
 
 bool ManualUpdateManagerStandIn::getUserChartObjects(std::vector<MU::MasterObject>& out)

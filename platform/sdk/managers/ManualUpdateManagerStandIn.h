@@ -106,6 +106,8 @@ private:
     bool create(const MU::MasterObject& object, bool userChart, const char* operation);
     bool update(const MU::MasterObject& object, bool userChart, const char* operation);
     bool list(std::vector<MU::MasterObject>& out, bool userChart, const char* operation);
+    // Removes a manual update (userChart false) or a user-chart object for good.
+    bool erase(const MU::MasterObject& object, bool userChart, const char* operation);
     // Writes the entries and erases the uids in one transaction; false leaves the file as it was.
     bool persistLocked(const std::vector<const Entry*>& written, const std::vector<QString>& erased,
                        std::string& error);

@@ -151,6 +151,17 @@ public:
 
 protected:
     void setStatus(int status) { m_status.exchange(status); }
+    // Puts the restored parts in place all together, or none of them, and ends the task.
+    void applySwap(SwapSet& swap, const char* failedLine)
+    {
+        std::string error;
+        if (!swap.apply(error)) {
+            ECS_LOG(ERROR) << failedLine << error;
+            setStatus(Failed);
+            return;
+        }
+        setStatus(Finished);
+    }
 
 private:
     std::atomic<int> m_status{NotRun};
@@ -189,13 +200,7 @@ public:
         swap.add(folder / m_geodatabase, fs::path(chartEngineRoot()) / m_geodatabase);
         swap.add(folder / m_encStorage, fs::path(chartEngineRoot()) / m_encStorage);
         swap.add(folder / m_users, fs::path(paths[kDataDirIndex]) / m_users);
-        std::string error;
-        if (!swap.apply(error)) {
-            ECS_LOG(ERROR) << "failed to restore charts with:" << error;
-            setStatus(Failed);
-            return;
-        }
-        setStatus(Finished);
+        applySwap(swap, "failed to restore charts with:");
     }
 
 private:
@@ -241,13 +246,7 @@ public:
         if (pathExists(folder / m_sensorsFile)) {
             swap.add(folder / m_sensorsFile, fs::path(paths[kConfigDirIndex]) / m_sensorManagerDir / m_sensorsFile);
         }
-        std::string error;
-        if (!swap.apply(error)) {
-            ECS_LOG(ERROR) << "failed to exec DirectoryTask with:" << error;
-            setStatus(Failed);
-            return;
-        }
-        setStatus(Finished);
+        applySwap(swap, "failed to exec DirectoryTask with:");
     }
 
 private:
@@ -376,13 +375,7 @@ public:
                 ECS_LOG(DEBUG) << "no " << m_folder << "/" << part << " in the backup";
             }
         }
-        std::string error;
-        if (!swap.apply(error)) {
-            ECS_LOG(ERROR) << "failed to restore user charts with:" << error;
-            setStatus(Failed);
-            return;
-        }
-        setStatus(Finished);
+        applySwap(swap, "failed to restore user charts with:");
     }
 
 private:

@@ -62,6 +62,36 @@ bool attributeAsInt(const IChartObject& object, int code, int& out)
     return true;
 }
 
+// The alert keys are replaced when the priority changes while a check job reads them.
+std::shared_ptr<bam::IAlertKey> keyUnder(std::mutex& mutex, const std::shared_ptr<bam::IAlertKey>& key)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return key;
+}
+
+// Takes the objects `isOne` picks out of the list; true when there was one.
+template <typename Predicate>
+bool takeObjects(GroundingCheck::ObjectList& objects, Predicate isOne)
+{
+    bool found = false;
+    for (auto it = objects.begin(); it != objects.end();) {
+        if (isOne(*it)) {
+            it = objects.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+// The speed the look-ahead runs on: over the ground, else through the water; NaN when neither.
+double speedOf(const vessel::OwnShip& ship)
+{
+    const double speed = ship.sog();
+    return std::isnan(speed) ? ship.stw() : speed;
+}
+
 } // namespace
 
 const GroundingCheck::HazardTable& GroundingCheck::hazardTable()
@@ -455,10 +485,7 @@ bool GroundingCheck::createCheckGeometry(const std::shared_ptr<GroundingCheckPar
     if (s.distanceByLength) {
         distance = s.distanceLength;
     } else {
-        double speed = m_ownShip->sog();
-        if (std::isnan(speed)) {
-            speed = m_ownShip->stw();
-        }
+        const double speed = speedOf(*m_ownShip);
         if (!(speed > 0.0)) {
             return false; // unknown or no way on: nothing ahead to look at
         }
@@ -638,11 +665,7 @@ bool GroundingCheck::processAlertHazards(const std::vector<QGeoCoordinate>& aler
         m_maneurZoneObjects = zone;
         m_alertObjects = hazards;
     }
-    std::shared_ptr<bam::IAlertKey> key;
-    {
-        std::lock_guard<std::mutex> lock(m_keysMutex);
-        key = m_navigationalHazardKey;
-    }
+    const auto key = keyUnder(m_keysMutex, m_navigationalHazardKey);
     raiseOrRectify(key, !hazards.empty(), s.warningPriority ? bam::Warning : bam::Caution, bam::CategoryA,
                    L"Nav. hazard", L"Navigational hazard", QObject::tr("Navigational hazard"));
     return true;
@@ -678,21 +701,11 @@ bool GroundingCheck::filterAlertObject(const std::shared_ptr<IChartObject>& obje
 
 void GroundingCheck::processCrosingSafetyContour(ObjectList& objects)
 {
-    bool found = false;
-    for (auto it = objects.begin(); it != objects.end();) {
+    const bool found = takeObjects(objects, [](const std::shared_ptr<IChartObject>& object) {
         int classCode = 0;
-        if (*it && (*it)->getClassCode(classCode) && classCode == kSafetyContourClass) {
-            it = objects.erase(it);
-            found = true;
-        } else {
-            ++it;
-        }
-    }
-    std::shared_ptr<bam::IAlertKey> key;
-    {
-        std::lock_guard<std::mutex> lock(m_keysMutex);
-        key = m_safetyContourKey;
-    }
+        return object && object->getClassCode(classCode) && classCode == kSafetyContourClass;
+    });
+    const auto key = keyUnder(m_keysMutex, m_safetyContourKey);
     raiseOrRectify(key, found, bam::Alarm, bam::CategoryA, L"Safety contour", L"Crossing safety contour",
                    QObject::tr("Crossing safety contour"));
 }
@@ -700,30 +713,17 @@ void GroundingCheck::processCrosingSafetyContour(ObjectList& objects)
 void GroundingCheck::processSpecialConditionArea(ObjectList& objects)
 {
     const auto& special = specialConditionClasses();
-    bool found = false;
-    for (auto it = objects.begin(); it != objects.end();) {
+    const bool found = takeObjects(objects, [&special](const std::shared_ptr<IChartObject>& object) {
         int classCode = 0;
-        if (!*it || !(*it)->getClassCode(classCode)) {
-            ++it;
-            continue;
+        if (!object || !object->getClassCode(classCode)) {
+            return false;
         }
         int value = 0;
-        const bool isSpecial =
-            (attributeAsInt(**it, kSpecialConditionAttribute, value) && value == kSpecialConditionValue)
-            || (attributeAsInt(**it, kRestrictionAttribute, value) && value == kRestrictionValue)
+        return (attributeAsInt(*object, kSpecialConditionAttribute, value) && value == kSpecialConditionValue)
+            || (attributeAsInt(*object, kRestrictionAttribute, value) && value == kRestrictionValue)
             || std::find(special.begin(), special.end(), classCode) != special.end();
-        if (isSpecial) {
-            it = objects.erase(it);
-            found = true;
-        } else {
-            ++it;
-        }
-    }
-    std::shared_ptr<bam::IAlertKey> key;
-    {
-        std::lock_guard<std::mutex> lock(m_keysMutex);
-        key = m_specialAreaKey;
-    }
+    });
+    const auto key = keyUnder(m_keysMutex, m_specialAreaKey);
     raiseOrRectify(key, found, bam::Warning, bam::CategoryB, L"Special area", L"Approaching Area in special conditions",
                    QObject::tr("Approaching Area in special conditions"));
 }
@@ -804,10 +804,7 @@ bool GroundingCheck::drawAlertBeams(IGroundingCheckGeometryLayer* layer, double 
         || m_ownShip == nullptr) {
         return clear();
     }
-    double speed = m_ownShip->sog();
-    if (std::isnan(speed)) {
-        speed = m_ownShip->stw();
-    }
+    const double speed = speedOf(*m_ownShip);
     if (std::isnan(speed)) {
         return clear();
     }

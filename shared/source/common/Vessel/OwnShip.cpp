@@ -319,32 +319,31 @@ QString OwnShip::talker() const
     return m_talker;
 }
 
+void OwnShip::writeAndAnnounce(int code, double value, void (OwnShip::*changed)(double))
+{
+    if (writeAttribute(code, value)) {
+        emit(this->*changed)(value);
+    }
+}
+
 void OwnShip::setCog(double value)
 {
-    if (writeAttribute(VesselCog, value)) {
-        emit cogChanged(value);
-    }
+    writeAndAnnounce(VesselCog, value, &OwnShip::cogChanged);
 }
 
 void OwnShip::setSog(double value)
 {
-    if (writeAttribute(VesselSog, value)) {
-        emit sogChanged(value);
-    }
+    writeAndAnnounce(VesselSog, value, &OwnShip::sogChanged);
 }
 
 void OwnShip::setCtw(double value)
 {
-    if (writeAttribute(VesselCtw, value)) {
-        emit ctwChanged(value);
-    }
+    writeAndAnnounce(VesselCtw, value, &OwnShip::ctwChanged);
 }
 
 void OwnShip::setRot(double value)
 {
-    if (writeAttribute(VesselRot, value)) {
-        emit rotChanged(value);
-    }
+    writeAndAnnounce(VesselRot, value, &OwnShip::rotChanged);
 }
 
 void OwnShip::setHdg(double value, double delta)

@@ -151,6 +151,8 @@ private:
     double attribute(int code) const;
     // Writes a motion value; true when the engine took it.
     bool writeAttribute(int code, double value);
+    // Writes the attribute and, when the engine took a new value, announces it.
+    void writeAndAnnounce(int code, double value, void (OwnShip::*changed)(double));
     void checkDatums();
     bool maneuverBasics(double& speed, double& drift, double& length, double& width, double& error,
                         int accuracy) const;

@@ -338,20 +338,16 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
 
 bool Targets::aquireTrackerTarget(const QGeoCoordinate& position, double radius)
 {
-    const std::shared_ptr<IRadarPlugin> radar = m_app->getRadarPlugin();
-    if (radar == nullptr) {
-        ECS_LOG(ERROR) << "radarPlugin in nullptr";
-        return false;
-    }
-    ClickedPosInfo info;
-    if (!createTrackerData(position, radius, info)) {
-        return false;
-    }
-    radar->acquireTrackerTarget(-1, info);
-    return true;
+    return orderTracker(position, radius, &IRadarPlugin::acquireTrackerTarget);
 }
 
 bool Targets::cancelTrackerTarget(const QGeoCoordinate& position, double radius)
+{
+    return orderTracker(position, radius, &IRadarPlugin::cancelTrackerTarget);
+}
+
+// The tracker's own answer is not ours to judge: the order counts as given once it is sent.
+bool Targets::orderTracker(const QGeoCoordinate& position, double radius, TrackerOrder order)
 {
     const std::shared_ptr<IRadarPlugin> radar = m_app->getRadarPlugin();
     if (radar == nullptr) {
@@ -362,7 +358,7 @@ bool Targets::cancelTrackerTarget(const QGeoCoordinate& position, double radius)
     if (!createTrackerData(position, radius, info)) {
         return false;
     }
-    radar->cancelTrackerTarget(-1, info);
+    ((*radar).*order)(-1, info);
     return true;
 }
 

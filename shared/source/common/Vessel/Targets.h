@@ -17,6 +17,7 @@ class ITarget;
 class ISdkManager;
 class IAisManager;
 struct ClickedPosInfo;
+class IRadarPlugin;
 
 namespace velmora::bam {
 class IAlertKey;
@@ -83,6 +84,9 @@ private:
     bool markSelectedTarget(ManagerOf managerOf, const char* missing, bool selected);
     bool onUSWClicked(bool selected);
     bool createTrackerData(const QGeoCoordinate& position, double radius, ClickedPosInfo& info) const;
+    using TrackerOrder = bool (IRadarPlugin::*)(int radarId, const ClickedPosInfo& where);
+    // Sends the tracker an acquire or cancel for the clicked position.
+    bool orderTracker(const QGeoCoordinate& position, double radius, TrackerOrder order);
     void asyncProcessTargets();
     // One cycle's work; true when it emptied the selection.
     bool processCycle();

@@ -54,14 +54,16 @@ bool readBool(const IVoyageParameters& parameters, int id, bool& out)
     return true;
 }
 
-bool readInt(const IVoyageParameters& parameters, int id, int& out)
+// `out` is left as it was when the parameter is missing or `convert` cannot read it.
+template <typename T, typename Convert>
+bool readNumber(const IVoyageParameters& parameters, int id, T& out, Convert convert)
 {
     QVariant value;
     if (!parameters.getParameter(id, value)) {
         return false;
     }
     bool ok = false;
-    const int result = value.toInt(&ok);
+    const T result = convert(value, &ok);
     if (!ok) {
         return false;
     }
@@ -69,19 +71,14 @@ bool readInt(const IVoyageParameters& parameters, int id, int& out)
     return true;
 }
 
+bool readInt(const IVoyageParameters& parameters, int id, int& out)
+{
+    return readNumber(parameters, id, out, [](const QVariant& value, bool* ok) { return value.toInt(ok); });
+}
+
 bool readDouble(const IVoyageParameters& parameters, int id, double& out)
 {
-    QVariant value;
-    if (!parameters.getParameter(id, value)) {
-        return false;
-    }
-    bool ok = false;
-    const double result = value.toDouble(&ok);
-    if (!ok) {
-        return false;
-    }
-    out = result;
-    return true;
+    return readNumber(parameters, id, out, [](const QVariant& value, bool* ok) { return value.toDouble(ok); });
 }
 
 QString courseText(double course) { return QString::number(ecsUtils::normalizeAngle(course), 'f', 1); }

@@ -7,6 +7,7 @@
 
 #include "DataServer/DataServer.h"
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "Vessel/Targets.h"
 #include "app/App.h"
@@ -74,21 +75,7 @@ QString arrivalText(int month, int day, int hour, int minute)
 // The main scene's engine scene, with the lookup's lines.
 ISDKScene* mainSdkScene()
 {
-    GuiBase* gui = App::GetInstance()->GetGui();
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return MainScene::sdkScene();
 }
 
 } // namespace

@@ -16,21 +16,11 @@ QString localDate(uint32_t seconds)
 
 } // namespace
 
-ENCModel::ENCModel(QObject* parent) : LogbookBaseModel(parent) {}
+ENCModel::ENCModel(QObject* parent) : LogbookPageModel(7, parent) {}
 
 ENCModel::~ENCModel()
 {
     stopJobs();
-}
-
-int ENCModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int ENCModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 7;
 }
 
 QHash<int, QByteArray> ENCModel::roleNames() const
@@ -49,11 +39,11 @@ QHash<int, QByteArray> ENCModel::roleNames() const
 
 QVariant ENCModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
-        static_cast<size_t>(index.row()) >= m_rows.size()) {
+    const LogRecordEnc* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordEnc& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordEnc& row = *found;
     switch (role) {
     case dateRole: return dateText(row.time);
     case timeRole: return timeText(row.time);
@@ -71,34 +61,17 @@ QVariant ENCModel::data(const QModelIndex& index, int role) const
 
 void ENCModel::asyncRefresh()
 {
-    nameThread("ENCModel refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
-    if (std::shared_ptr<ILogBook> logbook = openLogbook()) {
-        std::vector<LogRecordEnc> rows;
-        uint64_t count = 0;
-        logbook->selectEnc(span.from, span.to, span.interval, 1, rows, count);
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
-}
-
-void ENCModel::adoptJobResults()
-{
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-    }
+    // A refused select is not logged here: the page shows what came back.
+    refreshRows("ENCModel refresh", "Logbook database is not open", nullptr,
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordEnc>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectEnc(span.from, span.to, span.interval, 1, rows, count);
+                });
 }
 
 void ENCModel::setObjectsVisibility(bool visible)
 {
-    if (visible == m_objectsVisible) {
-        return;
-    }
-    m_objectsVisible = visible;
-    startShowJob([this] { asyncShow(); });
+    toggleObjects(visible, [this] { asyncShow(); });
 }
 
 void ENCModel::asyncShow()

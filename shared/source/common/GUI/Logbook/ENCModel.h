@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 
 namespace velmora::ecs::gui {
 
 // The ENC page: the chart cells that were in use under the own ship over the page's span.
-class ENCModel : public LogbookBaseModel {
+class ENCModel : public LogbookPageModel<LogRecordEnc> {
     Q_OBJECT
 
 public:
@@ -30,8 +27,6 @@ public:
     ~ENCModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -41,13 +36,9 @@ public slots:
 
 protected:
     void asyncRefresh() override;
-    void adoptJobResults() override;
 
 private:
     void asyncShow();
-
-    std::vector<LogRecordEnc> m_rows;
-    std::optional<std::vector<LogRecordEnc>> m_fresh;
 };
 
 } // namespace velmora::ecs::gui

@@ -68,7 +68,7 @@ struct EventModel::AddJob {
 };
 
 EventModel::EventModel(QObject* parent)
-    : LogbookBaseModel(parent),
+    : LogbookPageModel(kColumns, parent),
       m_screenshotDir(systemPath(QStringLiteral("/opt/velmora/zephra/var/screenshots/"))),
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -104,16 +104,6 @@ void EventModel::setClock(Clock clock)
     if (clock) {
         m_clock = std::move(clock);
     }
-}
-
-int EventModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int EventModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : kColumns;
 }
 
 QHash<int, QByteArray> EventModel::roleNames() const
@@ -162,10 +152,11 @@ char EventModel::acceptedMode(int indicator)
 
 QVariant EventModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || !validRow(index.row())) {
+    const LogRecordOperationalMark* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordOperationalMark& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordOperationalMark& row = *found;
     switch (role) {
     case nameRole: return row.name ? QString::fromStdString(*row.name) : QString();
     case dateTimeRole:
@@ -570,11 +561,7 @@ bool EventModel::updateSdkMark(const LogRecordOperationalMark& mark)
 
 void EventModel::setObjectsVisibility(bool visible)
 {
-    if (visible == m_objectsVisible) {
-        return;
-    }
-    m_objectsVisible = visible;
-    startShowJob([this] { asyncShow(); });
+    toggleObjects(visible, [this] { asyncShow(); });
 }
 
 void EventModel::asyncShow()
@@ -594,27 +581,12 @@ void EventModel::asyncShow()
 
 void EventModel::asyncRefresh()
 {
-    nameThread("EventModel refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
-    if (std::shared_ptr<ILogBook> logbook = openLogbook()) {
-        std::vector<LogRecordOperationalMark> rows;
-        uint64_t count = 0;
-        if (!logbook->selectOperationalMarks(span.from, span.to, rows, count)) {
-            ECS_LOG(ERROR) << "failed to read from database";
-        }
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
-}
-
-void EventModel::adoptJobResults()
-{
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-    }
+    // Marks are few: the page reads every one of the span, whatever the interval.
+    refreshRows("EventModel refresh", "Logbook database is not open", "failed to read from database",
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordOperationalMark>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectOperationalMarks(span.from, span.to, rows, count);
+                });
 }
 
 } // namespace velmora::ecs::gui

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 
 class IEventMarksLayer;
@@ -32,7 +32,7 @@ namespace velmora::ecs::gui {
 // queued to this page and die with it. The add thread takes its steps from a queue of its
 // own (a std::mutex and condition variable), so every hand-over is one the thread sanitizer
 // sees.
-class EventModel : public LogbookBaseModel {
+class EventModel : public LogbookPageModel<LogRecordOperationalMark> {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
 
@@ -64,8 +64,6 @@ public:
     ~EventModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -97,7 +95,6 @@ public slots:
 
 protected:
     void asyncRefresh() override;
-    void adoptJobResults() override;
 
 private:
     struct AddJob;
@@ -121,8 +118,6 @@ private:
     void onPool(std::function<void()> step);
     void runAddThread();
 
-    std::vector<LogRecordOperationalMark> m_rows;
-    std::optional<std::vector<LogRecordOperationalMark>> m_fresh;
     QVariantMap m_columns;
     QString m_screenshotDir;
     Clock m_clock;

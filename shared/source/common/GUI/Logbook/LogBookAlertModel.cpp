@@ -40,21 +40,11 @@ QString stateDigit(char state)
 
 } // namespace
 
-LogBookAlertModel::LogBookAlertModel(QObject* parent) : LogbookBaseModel(parent) {}
+LogBookAlertModel::LogBookAlertModel(QObject* parent) : LogbookPageModel(12, parent) {}
 
 LogBookAlertModel::~LogBookAlertModel()
 {
     stopJobs();
-}
-
-int LogBookAlertModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int LogBookAlertModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 12;
 }
 
 QHash<int, QByteArray> LogBookAlertModel::roleNames() const
@@ -71,11 +61,11 @@ QString LogBookAlertModel::typeText(char priority, char state)
 
 QVariant LogBookAlertModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
-        static_cast<size_t>(index.row()) >= m_rows.size()) {
+    const LogRecordAlarm* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordAlarm& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordAlarm& row = *found;
     switch (role) {
     case dateRole: return dateText(row.time);
     case utcRole: return timeText(row.time);
@@ -92,37 +82,21 @@ QVariant LogBookAlertModel::data(const QModelIndex& index, int role) const
 
 void LogBookAlertModel::asyncRefresh()
 {
-    nameThread("LogBookAlertM refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
-    if (std::shared_ptr<ILogBook> logbook = openLogbook()) {
-        std::vector<LogRecordAlarm> rows;
-        uint64_t count = 0;
-        logbook->selectAlarms(span.from, span.to, span.interval, 1, rows, count);
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
-}
-
-void LogBookAlertModel::adoptJobResults()
-{
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-    }
+    // A refused select is not logged here: the page shows what came back.
+    refreshRows("LogBookAlertM refresh", "Logbook database is not open", nullptr,
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordAlarm>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectAlarms(span.from, span.to, span.interval, 1, rows, count);
+                });
 }
 
 void LogBookAlertModel::setObjectsVisibility(bool visible)
 {
-    if (visible == m_objectsVisible) {
-        return;
-    }
+    // Nothing to draw: the switch stays off.
     if (visible && m_rows.empty()) {
         return;
     }
-    m_objectsVisible = visible;
-    startShowJob([this] { syncShow(); });
+    toggleObjects(visible, [this] { syncShow(); });
 }
 
 void LogBookAlertModel::syncShow()

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 
 namespace velmora::ecs::gui {
 
 // The alerts page: the alarm records of the page's span, their positions drawn on the main
 // chart's logbook-alerts layer on demand, centring on one of them and the pick of a drawn one.
-class LogBookAlertModel : public LogbookBaseModel {
+class LogBookAlertModel : public LogbookPageModel<LogRecordAlarm> {
     Q_OBJECT
 
 public:
@@ -31,8 +28,6 @@ public:
     ~LogBookAlertModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -47,13 +42,9 @@ public slots:
 
 protected:
     void asyncRefresh() override;
-    void adoptJobResults() override;
 
 private:
     void syncShow();
-
-    std::vector<LogRecordAlarm> m_rows;
-    std::optional<std::vector<LogRecordAlarm>> m_fresh;
 };
 
 } // namespace velmora::ecs::gui

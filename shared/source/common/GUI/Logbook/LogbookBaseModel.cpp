@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "app/App.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
@@ -204,22 +205,7 @@ std::shared_ptr<ILogBook> LogbookBaseModel::openLogbook(const char* closedLine)
 
 ISDKScene* LogbookBaseModel::mainSdkScene()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return MainScene::sdkScene();
 }
 
 QString LogbookBaseModel::dateText(uint64_t ms)

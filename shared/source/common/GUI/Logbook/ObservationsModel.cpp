@@ -32,7 +32,7 @@ QVariant numberOrMinusOne(const std::optional<double>& value)
 
 } // namespace
 
-ObservationsModel::ObservationsModel(QObject* parent) : LogbookBaseModel(parent)
+ObservationsModel::ObservationsModel(QObject* parent) : LogbookPageModel(17, parent)
 {
     m_lops = new LOPsModel(this);
 }
@@ -40,16 +40,6 @@ ObservationsModel::ObservationsModel(QObject* parent) : LogbookBaseModel(parent)
 ObservationsModel::~ObservationsModel()
 {
     stopJobs();
-}
-
-int ObservationsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int ObservationsModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 17;
 }
 
 QHash<int, QByteArray> ObservationsModel::roleNames() const
@@ -74,11 +64,11 @@ QHash<int, QByteArray> ObservationsModel::roleNames() const
 
 QVariant ObservationsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
-        static_cast<size_t>(index.row()) >= m_rows.size()) {
+    const LogRecordManualObservation* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordManualObservation& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordManualObservation& row = *found;
     switch (role) {
     case dateRole: return dateText(row.time);
     case timeRole: return timeText(row.time);
@@ -159,38 +149,25 @@ Observation ObservationsModel::toObservation(const LogRecordManualObservation& r
 
 void ObservationsModel::asyncRefresh()
 {
-    nameThread("ObservationsM refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
-    if (std::shared_ptr<ILogBook> logbook = openLogbook()) {
-        std::vector<LogRecordManualObservation> rows;
-        uint64_t count = 0;
-        logbook->selectManualObservations(span.from, span.to, span.interval, 1, rows, count);
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
+    // A refused select is not logged here: the page shows what came back.
+    refreshRows("ObservationsM refresh", "Logbook database is not open", nullptr,
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordManualObservation>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectManualObservations(span.from, span.to, span.interval, 1, rows, count);
+                });
 }
 
 void ObservationsModel::adoptJobResults()
 {
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-        // The lines shown belonged to the rows just replaced.
-        if (m_lops != nullptr) {
-            m_lops->setLOPs({});
-        }
+    // The lines shown belonged to the rows just replaced.
+    if (adoptFreshRows() && m_lops != nullptr) {
+        m_lops->setLOPs({});
     }
 }
 
 void ObservationsModel::setObjectsVisibility(bool visible)
 {
-    if (visible == m_objectsVisible) {
-        return;
-    }
-    m_objectsVisible = visible;
-    startShowJob([this] { asyncShow(); });
+    toggleObjects(visible, [this] { asyncShow(); });
 }
 
 void ObservationsModel::asyncShow()

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 #include "sdk/ObservationRecords.h"
 
@@ -14,7 +11,7 @@ class LOPsModel;
 // The observations page: the manual observations (position fixes by lines of position) of
 // the page's span, their fixes and lines drawn on the chart's observations layer on demand,
 // and the lines of one observation in the lines table.
-class ObservationsModel : public LogbookBaseModel {
+class ObservationsModel : public LogbookPageModel<LogRecordManualObservation> {
     Q_OBJECT
 
 public:
@@ -41,8 +38,6 @@ public:
     ~ObservationsModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -63,8 +58,6 @@ private:
     void asyncShow();
 
     LOPsModel* m_lops = nullptr;
-    std::vector<LogRecordManualObservation> m_rows;
-    std::optional<std::vector<LogRecordManualObservation>> m_fresh;
 };
 
 } // namespace velmora::ecs::gui

@@ -21,7 +21,7 @@ CommonData* sentencesCommonData()
 
 } // namespace
 
-SentencesModel::SentencesModel(QObject* parent) : LogbookBaseModel(parent)
+SentencesModel::SentencesModel(QObject* parent) : LogbookPageModel(10, parent)
 {
     m_columns = {{QStringLiteral("cbUtc"), true},           {QStringLiteral("cbTimeZone"), false},
                  {QStringLiteral("cbSensorId"), false},     {QStringLiteral("cbSensorName"), true},
@@ -38,16 +38,6 @@ SentencesModel::SentencesModel(QObject* parent) : LogbookBaseModel(parent)
 SentencesModel::~SentencesModel()
 {
     stopJobs();
-}
-
-int SentencesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int SentencesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 10;
 }
 
 QHash<int, QByteArray> SentencesModel::roleNames() const
@@ -107,11 +97,11 @@ QString SentencesModel::dataTypeName(int32_t dataType)
 
 QVariant SentencesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
-        static_cast<size_t>(index.row()) >= m_rows.size()) {
+    const LogRecordRawSensorData* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordRawSensorData& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordRawSensorData& row = *found;
     switch (role) {
     case dateRole: return dateText(row.time);
     case idRole: return QString::number(row.id);
@@ -129,28 +119,12 @@ QVariant SentencesModel::data(const QModelIndex& index, int role) const
 
 void SentencesModel::asyncRefresh()
 {
-    nameThread("SentencesM refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
     // One line for a missing and for a closed logbook, as the page has always logged it.
-    if (std::shared_ptr<ILogBook> logbook = openLogbook("External logbook is nullptr")) {
-        std::vector<LogRecordRawSensorData> rows;
-        uint64_t count = 0;
-        if (!logbook->selectRawSensorData(span.from, span.to, span.interval, 1, rows, count)) {
-            ECS_LOG(ERROR) << "select failed";
-        }
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
-}
-
-void SentencesModel::adoptJobResults()
-{
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-    }
+    refreshRows("SentencesM refresh", "External logbook is nullptr", "select failed",
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordRawSensorData>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectRawSensorData(span.from, span.to, span.interval, 1, rows, count);
+                });
 }
 
 void SentencesModel::setVisibilityColumn(QString columnName, bool visible)

@@ -2,17 +2,14 @@
 
 #include <QVariantMap>
 
-#include <optional>
-#include <vector>
-
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 
 namespace velmora::ecs::gui {
 
 // The sentences page: the raw sensor sentences logged over the page's span, with the columns
 // the operator chose, kept in the common data.
-class SentencesModel : public LogbookBaseModel {
+class SentencesModel : public LogbookPageModel<LogRecordRawSensorData> {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
 
@@ -34,8 +31,6 @@ public:
     ~SentencesModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -48,11 +43,8 @@ public slots:
 
 protected:
     void asyncRefresh() override;
-    void adoptJobResults() override;
 
 private:
-    std::vector<LogRecordRawSensorData> m_rows;
-    std::optional<std::vector<LogRecordRawSensorData>> m_fresh;
     QVariantMap m_columns;
 };
 

@@ -57,7 +57,7 @@ std::optional<double> widened(const std::optional<float>& value)
 
 } // namespace
 
-StandartPositionModel::StandartPositionModel(QObject* parent) : LogbookBaseModel(parent)
+StandartPositionModel::StandartPositionModel(QObject* parent) : LogbookPageModel(17, parent)
 {
     for (const char* key : {"cbNavMode", "cbHDOP", "cbCOG", "cbSOG", "cbHDG", "cbBladeRotation", "cbBladeReversal",
                             "cbRotRole", "cbDpt", "cbRms", "cbStw"}) {
@@ -78,16 +78,6 @@ StandartPositionModel::~StandartPositionModel()
 {
     stopJobs();
     m_distanceTask.waitForFinished();
-}
-
-int StandartPositionModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int StandartPositionModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 17;
 }
 
 QHash<int, QByteArray> StandartPositionModel::roleNames() const
@@ -136,11 +126,11 @@ QString StandartPositionModel::navModeText(const std::optional<int32_t>& mode)
 
 QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
-        static_cast<size_t>(index.row()) >= m_rows.size()) {
+    const LogRecordTrack* found = rowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const LogRecordTrack& row = m_rows[static_cast<size_t>(index.row())];
+    const LogRecordTrack& row = *found;
     switch (role) {
     case dateRole: return dateText(row.time);
     case idRole: return QString::number(row.id);
@@ -166,39 +156,20 @@ QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
 
 void StandartPositionModel::asyncRefresh()
 {
-    nameThread("StandartPosM refresh");
-    emit busyChanged(true);
-    const Span span = this->span();
-    if (std::shared_ptr<ILogBook> logbook = openLogbook("External logbook is nullptr")) {
-        std::vector<LogRecordTrack> rows;
-        uint64_t count = 0;
-        if (!logbook->selectTrack(span.from, span.to, span.interval, 1, rows, count)) {
-            ECS_LOG(ERROR) << "select failed";
-        }
-        std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_fresh = std::move(rows);
-    }
-    emit busyChanged(false);
-}
-
-void StandartPositionModel::adoptJobResults()
-{
-    if (m_fresh) {
-        m_rows = std::move(*m_fresh);
-        m_fresh.reset();
-    }
+    refreshRows("StandartPosM refresh", "External logbook is nullptr", "select failed",
+                [](ILogBook& logbook, const Span& span, std::vector<LogRecordTrack>& rows) {
+                    uint64_t count = 0;
+                    return logbook.selectTrack(span.from, span.to, span.interval, 1, rows, count);
+                });
 }
 
 void StandartPositionModel::setObjectsVisibility(bool visible)
 {
-    if (visible == m_objectsVisible) {
-        return;
-    }
+    // Nothing to draw: the switch stays off.
     if (visible && m_rows.empty()) {
         return;
     }
-    m_objectsVisible = visible;
-    startShowJob([this] { asyncShow(); });
+    toggleObjects(visible, [this] { asyncShow(); });
 }
 
 void StandartPositionModel::asyncShow()

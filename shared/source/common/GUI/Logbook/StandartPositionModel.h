@@ -5,16 +5,15 @@
 
 #include <atomic>
 #include <optional>
-#include <vector>
 
-#include "GUI/Logbook/LogbookBaseModel.h"
+#include "GUI/Logbook/LogbookPageModel.h"
 #include "logbook/LogRecords.h"
 
 namespace velmora::ecs::gui {
 
 // The track page: the own ship's track records of the page's span, their drawing on the main
 // chart as the logbook track, the pick of a drawn point and the distance along the rows.
-class StandartPositionModel : public LogbookBaseModel {
+class StandartPositionModel : public LogbookPageModel<LogRecordTrack> {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
 
@@ -44,8 +43,6 @@ public:
     ~StandartPositionModel() override;
 
     bool initialize() override { return true; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -67,15 +64,10 @@ signals:
 
 protected:
     void asyncRefresh() override;
-    void adoptJobResults() override;
 
 private:
     void asyncShow();
 
-    // GUI thread only; written inside the model reset, under the page mutex.
-    std::vector<LogRecordTrack> m_rows;
-    // The refresh job's result, under the page mutex until the reset takes it over.
-    std::optional<std::vector<LogRecordTrack>> m_fresh;
     std::atomic<bool> m_timeMarks{false};
     QVariantMap m_columns;
     QFuture<void> m_distanceTask;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -40,22 +41,7 @@ vessel::OwnShip* ownShip()
 // The main scene's engine scene, each missing link logged.
 ISDKScene* mainSdkScene()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return MainScene::sdkScene();
 }
 
 // Degrees and minutes as the page's cell editors send them: "DD°MM.MMM" + "'" + hemisphere.

@@ -60,6 +60,13 @@ QHash<int, QString>& gnssModeTexts()
     return texts;
 }
 
+// The panel's text for a GNSS mode indicator; "N/D" for one it does not know.
+QString modeText(int mode)
+{
+    const auto& modes = gnssModeTexts();
+    return modes.contains(mode) ? modes.value(mode) : NavigationWidgetModel::tr("N/D");
+}
+
 bool navIsHighAccuracyMode(int mode)
 {
     return mode == 'D' || mode == 'F' || mode == 'P' || mode == 'R';
@@ -182,6 +189,14 @@ void NavigationWidgetModel::storeState(E_NavDataRoles role, E_DataTypeState stat
     m_info[role].state = state;
 }
 
+void NavigationWidgetModel::publish(E_NavDataRoles role, E_DataTypeState sensorState, const QString& name,
+                                    E_DataTypeState valueState, const QString& info)
+{
+    storeState(role, valueState);
+    emit dataTypeSensorChanged(role, sensorState, name);
+    emit dataTypeDataChanged(role, valueState, info);
+}
+
 void NavigationWidgetModel::checksumInvalid(E_NavDataRoles role)
 {
     storeState(role, DataState_Error);
@@ -270,16 +285,12 @@ void NavigationWidgetModel::processPos(const sensors::SensorDataEvent& event)
     } else {
         valueState = navModeState(record->highAccuracyRequired, mode);
     }
-    const auto& modes = gnssModeTexts();
+    // A special source shows no mode, unless the mode is one the panel does not know.
     QString info;
-    if (!modes.contains(mode)) {
-        info = tr("N/D");
-    } else if (!special) {
-        info = modes.value(mode);
+    if (!special || !gnssModeTexts().contains(mode)) {
+        info = modeText(mode);
     }
-    storeState(POS_ROLE, valueState);
-    emit dataTypeSensorChanged(POS_ROLE, sensorState, name);
-    emit dataTypeDataChanged(POS_ROLE, valueState, info);
+    publish(POS_ROLE, sensorState, name, valueState, info);
 }
 
 void NavigationWidgetModel::processCogSog(const sensors::SensorDataEvent& event)
@@ -310,8 +321,7 @@ void NavigationWidgetModel::processCogSog(const sensors::SensorDataEvent& event)
             sogInfo = tr("Drift %1 kn").arg(navShortestNumber(drift.speedKn));
         }
     } else {
-        const auto& modes = gnssModeTexts();
-        cogInfo = modes.contains(mode) ? modes.value(mode) : tr("N/D");
+        cogInfo = modeText(mode);
         sogInfo = cogInfo;
     }
     storeState(COG_ROLE, state);
@@ -348,9 +358,7 @@ void NavigationWidgetModel::processHdg(const sensors::SensorDataEvent& event)
     if (record->isMagnetic) {
         info = tr("MAG");
     }
-    storeState(HDG_ROLE, state);
-    emit dataTypeSensorChanged(HDG_ROLE, DataState_Normal, name);
-    emit dataTypeDataChanged(HDG_ROLE, state, info);
+    publish(HDG_ROLE, DataState_Normal, name, state, info);
 }
 
 void NavigationWidgetModel::processStw(const sensors::SensorDataEvent& event)

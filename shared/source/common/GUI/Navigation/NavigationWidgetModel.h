@@ -111,6 +111,9 @@ private:
     void processSensor(E_NavDataRoles role, bool keepDataState);
     void checksumInvalid(E_NavDataRoles role);
     void storeState(E_NavDataRoles role, E_DataTypeState state);
+    // Keeps the value's state and shows the row's sensor and value.
+    void publish(E_NavDataRoles role, E_DataTypeState sensorState, const QString& name, E_DataTypeState valueState,
+                 const QString& info);
     void setSkpState(E_DataTypeState state);
     void runOnGuiThread(std::function<void()> call);
 

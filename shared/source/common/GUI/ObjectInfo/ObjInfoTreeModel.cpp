@@ -6,6 +6,7 @@
 
 #include "GUI/GuiBase.h"
 #include "GUI/ObjectInfo/ObjInfoTreeModelNode.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "app/App.h"
@@ -282,20 +283,8 @@ void ObjInfoTreeModel::extendedInfoClicked(const QModelIndex& index)
 
 bool ObjInfoTreeModel::changeObjectHighlight(const QModelIndex& index)
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return false;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return false;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return false;
     }
     // At most one feature is marked at a time; cell frames go on and off one by one.

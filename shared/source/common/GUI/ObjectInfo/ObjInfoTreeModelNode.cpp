@@ -1,6 +1,7 @@
 #include "GUI/ObjectInfo/ObjInfoTreeModelNode.h"
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IChartCell.h"
@@ -97,20 +98,8 @@ void ObjInfoTreeModelNode::clear()
 
 void ObjInfoTreeModelNode::setHighlighted(bool highlighted)
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     if (m_cell) {

@@ -16,6 +16,7 @@
 #include "GUI/Other/commonmodel.h"
 #include "GUI/Routes/RoutesEditModel.h"
 #include "GUI/Routes/RoutesEncsModel.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "Voyage/Routes.h"
@@ -71,7 +72,53 @@ std::shared_ptr<IRoutesManager> routesManager()
     return manager;
 }
 
+// The route editor the list hands a route to; null with the missing link logged.
+RoutesEditModel* routesEditModel()
+{
+    App* app = App::GetInstance();
+    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
+    if (gui == nullptr) {
+        ECS_LOG(ERROR) << "gui nullptr";
+        return nullptr;
+    }
+    if (gui->m_routesEditModel == nullptr) {
+        ECS_LOG(ERROR) << "route edit model nullptr";
+    }
+    return gui->m_routesEditModel;
+}
+
 } // namespace
+
+std::shared_ptr<Route> RoutesListModel::routeAt(int row, const char* badRowLine) const
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << badRowLine;
+        return nullptr;
+    }
+    const auto& route = m_rows[static_cast<size_t>(row)].route;
+    if (!route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+    }
+    return route;
+}
+
+RoutesListModel::WidgetRoute* RoutesListModel::chartRow(int row, std::shared_ptr<IRoutesManager>& manager)
+{
+    if (!validRow(row)) {
+        ECS_LOG(ERROR) << "index invalid";
+        return nullptr;
+    }
+    manager = routesManager();
+    if (!manager) {
+        return nullptr;
+    }
+    WidgetRoute& target = m_rows[static_cast<size_t>(row)];
+    if (!target.route) {
+        ECS_LOG(ERROR) << "route is nullptr";
+        return nullptr;
+    }
+    return &target;
+}
 
 RoutesListModel::RoutesListModel(QObject* parent)
     : QAbstractTableModel(parent), m_time(&utils::TimeSource::system()), m_encsModel(new RoutesEncsModel(this))
@@ -240,14 +287,8 @@ void RoutesListModel::onRouteAdded(QString uid)
     if (uid.contains(QStringLiteral("EditableRoute"))) {
         // A working copy of the route editor: its own while it edits (it ignores it then), or one
         // left by an interrupted edit, which it opens again.
-        App* app = App::GetInstance();
-        GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-        if (gui == nullptr) {
-            ECS_LOG(ERROR) << "gui nullptr";
-        } else if (gui->m_routesEditModel == nullptr) {
-            ECS_LOG(ERROR) << "route edit model nullptr";
-        } else {
-            gui->m_routesEditModel->setEditRoute(route);
+        if (RoutesEditModel* editor = routesEditModel()) {
+            editor->setEditRoute(route);
         }
         return;
     }
@@ -363,19 +404,12 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
 
 void RoutesListModel::btnShowRouteClicked(int row)
 {
-    if (!validRow(row)) {
-        ECS_LOG(ERROR) << "index invalid";
+    std::shared_ptr<IRoutesManager> manager;
+    WidgetRoute* const found = chartRow(row, manager);
+    if (found == nullptr) {
         return;
     }
-    const auto manager = routesManager();
-    if (!manager) {
-        return;
-    }
-    WidgetRoute& target = m_rows[static_cast<size_t>(row)];
-    if (!target.route) {
-        ECS_LOG(ERROR) << "route is nullptr";
-        return;
-    }
+    WidgetRoute& target = *found;
     if (!manager->showRoute(target.route)) {
         ECS_LOG(ERROR) << "failed to add showed route";
         return;
@@ -385,20 +419,8 @@ void RoutesListModel::btnShowRouteClicked(int row)
     if (target.route->waypoints.empty()) {
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     sdkScene->setSceneCenter(target.route->waypoints.front().position);
@@ -406,19 +428,12 @@ void RoutesListModel::btnShowRouteClicked(int row)
 
 void RoutesListModel::btnHideRouteClicked(int row)
 {
-    if (!validRow(row)) {
-        ECS_LOG(ERROR) << "index invalid";
+    std::shared_ptr<IRoutesManager> manager;
+    WidgetRoute* const found = chartRow(row, manager);
+    if (found == nullptr) {
         return;
     }
-    const auto manager = routesManager();
-    if (!manager) {
-        return;
-    }
-    WidgetRoute& target = m_rows[static_cast<size_t>(row)];
-    if (!target.route) {
-        ECS_LOG(ERROR) << "route is nullptr";
-        return;
-    }
+    WidgetRoute& target = *found;
     if (!manager->hideRoute(target.route.get())) {
         ECS_LOG(ERROR) << "failed to hide route";
         return;
@@ -465,19 +480,13 @@ void RoutesListModel::btnCreateRouteClicked()
         ECS_LOG(ERROR) << "routes nullptr";
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui nullptr";
-        return;
-    }
-    if (gui->m_routesEditModel == nullptr) {
-        ECS_LOG(ERROR) << "route edit model nullptr";
+    RoutesEditModel* editor = routesEditModel();
+    if (editor == nullptr) {
         return;
     }
     auto route = std::make_shared<Route>();
     route->name = tr("New route").toStdWString();
-    gui->m_routesEditModel->setEditRoute(route);
+    editor->setEditRoute(route);
 }
 
 void RoutesListModel::btnEditRouteClicked(int row)
@@ -490,17 +499,9 @@ void RoutesListModel::btnEditRouteClicked(int row)
         ECS_LOG(ERROR) << "invalid index";
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui nullptr";
-        return;
+    if (RoutesEditModel* editor = routesEditModel()) {
+        editor->setEditRoute(m_rows[static_cast<size_t>(row)].route);
     }
-    if (gui->m_routesEditModel == nullptr) {
-        ECS_LOG(ERROR) << "route edit model nullptr";
-        return;
-    }
-    gui->m_routesEditModel->setEditRoute(m_rows[static_cast<size_t>(row)].route);
 }
 
 void RoutesListModel::btnDeleteRouteClicked(int row)
@@ -509,13 +510,8 @@ void RoutesListModel::btnDeleteRouteClicked(int row)
         ECS_LOG(ERROR) << "routes is nullptr";
         return;
     }
-    if (!validRow(row)) {
-        ECS_LOG(ERROR) << "route index invalid";
-        return;
-    }
-    const auto& route = m_rows[static_cast<size_t>(row)].route;
+    const auto route = routeAt(row, "route index invalid");
     if (!route) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     // The row goes when the store announces the deletion.
@@ -544,13 +540,8 @@ void RoutesListModel::btnChartsByRouteClicked(int row)
 QStringList RoutesListModel::getOffCheckSettings(int index) const
 {
     QStringList off;
-    if (!validRow(index)) {
-        ECS_LOG(ERROR) << "route index invalid";
-        return off;
-    }
-    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    const auto route = routeAt(index, "route index invalid");
     if (!route) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return off;
     }
     for (const GroundCheckFilterKey& key : kGroundCheckFilterKeys) {
@@ -636,13 +627,8 @@ int RoutesListModel::getRouteIndexByUid(const QString& uid) const
 
 QString RoutesListModel::getRouteNameByIndex(int index) const
 {
-    if (!validRow(index)) {
-        ECS_LOG(ERROR) << "invalid index";
-        return tr("N/D");
-    }
-    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    const auto route = routeAt(index, "invalid index");
     if (!route) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return tr("N/D");
     }
     return QString::fromStdWString(route->name);
@@ -650,13 +636,8 @@ QString RoutesListModel::getRouteNameByIndex(int index) const
 
 bool RoutesListModel::isValidRouteNameByIndex(int index) const
 {
-    if (!validRow(index)) {
-        ECS_LOG(ERROR) << "route index invalid";
-        return false;
-    }
-    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    const auto route = routeAt(index, "route index invalid");
     if (!route) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return false;
     }
     static const QRegularExpression kName(QRegularExpression::anchoredPattern(QStringLiteral("([a-zA-Z0-9_]+)")));
@@ -694,13 +675,8 @@ void RoutesListModel::setRouteEtd(int index, QVariant time)
         ECS_LOG(ERROR) << "routes is nullptr";
         return;
     }
-    if (!validRow(index)) {
-        ECS_LOG(ERROR) << "route index invalid";
-        return;
-    }
-    const auto& route = m_rows[static_cast<size_t>(index)].route;
+    const auto route = routeAt(index, "route index invalid");
     if (!route) {
-        ECS_LOG(ERROR) << "route is nullptr";
         return;
     }
     route->etd = static_cast<int64_t>(time.toULongLong());

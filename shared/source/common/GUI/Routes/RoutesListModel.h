@@ -15,6 +15,8 @@
 #include "routes/RouteRecords.h"
 #include "utils/PoolTasks.h"
 
+class IRoutesManager;
+
 namespace velmora::ecs {
 class Routes;
 }
@@ -164,6 +166,11 @@ signals:
 
 private:
     bool validRow(int row) const { return row >= 0 && row < static_cast<int>(m_rows.size()); }
+    // The row's route, or null with `badRowLine` (no such row) or "route is nullptr" logged.
+    std::shared_ptr<Route> routeAt(int row, const char* badRowLine) const;
+    // The row the chart buttons act on, with the routes manager they act through; null with
+    // the missing link logged.
+    WidgetRoute* chartRow(int row, std::shared_ptr<IRoutesManager>& manager);
     int rowOf(const std::wstring& uid) const;
     QString timeText(int64_t secs) const;
     void calculateRouteDistanceEta(int row);

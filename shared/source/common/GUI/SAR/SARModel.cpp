@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/StateMachine.h"
 #include "GUI/StateMachine/StateType.h"
@@ -52,22 +53,7 @@ void sendMobEvent(const MobEvent& mob)
 
 ISDKScene* mainSdkSceneLogged()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return MainScene::sdkScene();
 }
 
 IGeometryEditLayer* editLayer(ISDKScene* sdkScene)

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "GUI/Senc/DatasetUpdateRecordsModel.h"
 #include "GUI/Senc/sencwidgetmodel.h"
 #include "app/App.h"
@@ -46,22 +47,7 @@ SencUpdateListModel::SencUpdateListModel(QObject* parent) : QAbstractTableModel(
 
 ISDKScene* SencUpdateListModel::mainSdkScene()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
-    if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
-    }
-    return sdkScene;
+    return MainScene::sdkScene();
 }
 
 int SencUpdateListModel::rowCount(const QModelIndex& parent) const

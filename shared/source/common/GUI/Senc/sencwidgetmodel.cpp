@@ -63,6 +63,25 @@ std::vector<std::wstring> listArchive(const QString& path)
     return names;
 }
 
+// The engine's chart-data manager, or null with the missing link logged; `sdkMissing` null:
+// an absent engine is not logged.
+std::shared_ptr<ISencManager> sencManager(const char* sdkMissing, const char* sencMissing)
+{
+    App* app = App::GetInstance();
+    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
+    if (!sdk) {
+        if (sdkMissing != nullptr) {
+            ECS_LOG(ERROR) << sdkMissing;
+        }
+        return nullptr;
+    }
+    std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    if (!senc) {
+        ECS_LOG(ERROR) << sencMissing;
+    }
+    return senc;
+}
+
 } // namespace
 
 SencWidgetModel::SencWidgetModel(QObject* parent) : QObject(parent), m_time(&utils::TimeSource::system())
@@ -166,14 +185,8 @@ void SencWidgetModel::lowerFlag(std::atomic<bool>& flag, void (SencWidgetModel::
 
 void SencWidgetModel::initialize()
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager(nullptr, "sencManager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "sencManager is nullptr";
         return;
     }
     loadDatasets();
@@ -275,15 +288,9 @@ void SencWidgetModel::collectMediaFiles(SearchType type, const QString& pattern,
 
 void SencWidgetModel::searchCharts(const QStringList& roots)
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "searchCharts: sdk is nullptr";
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc =
+        sencManager("searchCharts: sdk is nullptr", "searchCharts: senc manager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "searchCharts: senc manager is nullptr";
         return;
     }
     std::set<QString> reported;
@@ -412,16 +419,8 @@ void SencWidgetModel::sendInstallationNotice(bool finished) const
 
 void SencWidgetModel::installationTask(const QString& path, const QString& dsName)
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "Sdk manager nullptr";
-        emit showInfo(tr("Installation failed, internal error."));
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager("Sdk manager nullptr", "Senc manager nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "Senc manager nullptr";
         emit showInfo(tr("Installation failed, internal error."));
         return;
     }
@@ -442,15 +441,8 @@ void SencWidgetModel::installationTask(const QString& path, const QString& dsNam
 
 void SencWidgetModel::installPermit(const QString& path)
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "sdkManager is nullptr";
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "sencManager is nullptr";
         return;
     }
     PermitInstallationResults results;
@@ -465,15 +457,8 @@ void SencWidgetModel::installPermit(const QString& path)
 
 bool SencWidgetModel::installCertificate(const QString& path)
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "sdkManager is nullptr";
-        return false;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "sencManager is nullptr";
         return false;
     }
     SACertInstallationResults results;
@@ -493,15 +478,8 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
     if (path.contains(QLatin1String(".zip")) || path.contains(QLatin1String(".tar"))) {
         return {};
     }
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "sdkManager is nullptr";
-        return {};
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "sencManager is nullptr";
         return {};
     }
     const QString format = dateFormat();
@@ -535,15 +513,8 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
 
 bool SencWidgetModel::readDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out) const
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        ECS_LOG(ERROR) << "sdkManager is nullptr";
-        return false;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
-        ECS_LOG(ERROR) << "sencManager is nullptr";
         return false;
     }
     out.clear();

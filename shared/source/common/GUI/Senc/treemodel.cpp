@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "app/App.h"
 #include "logger/Log.h"
 #include "sdk/IChartCell.h"
@@ -19,6 +20,7 @@
 
 using velmora::ecs::App;
 using velmora::ecs::gui::GuiBase;
+using velmora::ecs::gui::MainScene;
 
 namespace {
 
@@ -247,20 +249,8 @@ int SencTreeModel::aggregate(const TreeNode* node, int (TreeNode::*state)() cons
 
 bool SencTreeModel::findBoundaryLayer()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return false;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return false;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return false;
     }
     // A missing layer, or one of another kind, is asked for again at the next rebuild.
@@ -411,20 +401,8 @@ void SencTreeModel::goToChart(const QModelIndex& index)
     if (!sdk) {
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     double distance = 0, azimuth = 0, reverse = 0;

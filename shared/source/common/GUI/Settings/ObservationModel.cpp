@@ -12,6 +12,7 @@
 #include "Clients/ISensorsListClient.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
@@ -337,20 +338,8 @@ void ObservationModel::chooseObjectUnderCursor(int index)
 
 IObservationLayer* ObservationModel::observationLayer()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return nullptr;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return nullptr;
     }
     return dynamic_cast<IObservationLayer*>(sdkScene->getSceneLayer(kObservationLayerId));
@@ -378,20 +367,8 @@ void ObservationModel::centerMapOnLop(int row)
     if (!validRow(row)) {
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     const LopPoint& line = m_lines[static_cast<size_t>(row)];

@@ -42,6 +42,34 @@ GuiBase* statusGui()
     return App::GetInstance()->GetGui();
 }
 
+// The settings class a check reads, or null with the missing link logged.
+template <typename Part>
+Part* statusSettingsPart(Part* (settings::Settings::*part)() const, const char* missingLine)
+{
+    settings::Settings* root = statusSettingsRoot();
+    if (root == nullptr) {
+        ECS_LOG(ERROR) << "settings in nullptr";
+        return nullptr;
+    }
+    Part* found = (root->*part)();
+    if (found == nullptr) {
+        ECS_LOG(ERROR) << missingLine;
+    }
+    return found;
+}
+
+// Stores a new value and announces it; false when the value was already held.
+template <typename T, typename Signal>
+bool changeValue(SystemStatusModel& model, T& member, const T& value, Signal changed)
+{
+    if (member == value) {
+        return false;
+    }
+    member = value;
+    emit (model.*changed)(value);
+    return true;
+}
+
 } // namespace
 
 SystemStatusModel::SystemStatusModel(QObject* parent) : QObject(parent), m_time(&utils::TimeSource::system()) {}
@@ -325,14 +353,8 @@ bool SystemStatusModel::isEncsTimeConditional() const
 
 void SystemStatusModel::checkWlInitialized()
 {
-    settings::Settings* root = statusSettingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings in nullptr";
-        return;
-    }
-    Ecs* ecs = root->ecsSettings();
+    Ecs* ecs = statusSettingsPart(&settings::Settings::ecsSettings, "ecs settings in nullptr");
     if (ecs == nullptr) {
-        ECS_LOG(ERROR) << "ecs settings in nullptr";
         return;
     }
     showMessage(QStringLiteral("wllInitialize"), tr("The water level is not initialized!"),
@@ -342,19 +364,12 @@ void SystemStatusModel::checkWlInitialized()
 
 void SystemStatusModel::checkSafetyDepth()
 {
-    settings::Settings* root = statusSettingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings in nullptr";
-        return;
-    }
-    Ecs* ecs = root->ecsSettings();
+    Ecs* ecs = statusSettingsPart(&settings::Settings::ecsSettings, "ecs settings in nullptr");
     if (ecs == nullptr) {
-        ECS_LOG(ERROR) << "ecs settings in nullptr";
         return;
     }
-    Chart* chart = root->chartSettings();
+    Chart* chart = statusSettingsPart(&settings::Settings::chartSettings, "chart settings in nullptr");
     if (chart == nullptr) {
-        ECS_LOG(ERROR) << "chart settings in nullptr";
         return;
     }
     if (statusGui() == nullptr) {
@@ -369,14 +384,8 @@ void SystemStatusModel::checkSafetyDepth()
 
 void SystemStatusModel::checkOwnshipInitialized()
 {
-    settings::Settings* root = statusSettingsRoot();
-    if (root == nullptr) {
-        ECS_LOG(ERROR) << "settings in nullptr";
-        return;
-    }
-    Vessel* vessel = root->vesselSettings();
+    Vessel* vessel = statusSettingsPart(&settings::Settings::vesselSettings, "vesselSettings in nullptr");
     if (vessel == nullptr) {
-        ECS_LOG(ERROR) << "vesselSettings in nullptr";
         return;
     }
     if (statusGui() == nullptr) {
@@ -447,52 +456,33 @@ void SystemStatusModel::setFilterAisTCPA(double value)
 
 void SystemStatusModel::setIsEncUnderOwnshipOfficial(bool value)
 {
-    runOnGuiThread([this, value] {
-        if (m_isEncUnderOwnshipOfficial != value) {
-            m_isEncUnderOwnshipOfficial = value;
-            emit isEncUnderOwnshipOfficialChanged(value);
-        }
-    });
+    runOnGuiThread([this, value] { changeValue(*this, m_isEncUnderOwnshipOfficial, value, &SystemStatusModel::isEncUnderOwnshipOfficialChanged); });
 }
 
 void SystemStatusModel::setIsBetterScaleAvailableInfo(const QString& value)
 {
-    runOnGuiThread([this, value] {
-        if (m_isBetterScaleAvailableInfo != value) {
-            m_isBetterScaleAvailableInfo = value;
-            emit isBetterScaleAvailableInfoChanged(value);
-        }
-    });
+    runOnGuiThread([this, value] { changeValue(*this, m_isBetterScaleAvailableInfo, value, &SystemStatusModel::isBetterScaleAvailableInfoChanged); });
 }
 
 void SystemStatusModel::setOverScaledInfo(const QString& value)
 {
-    runOnGuiThread([this, value] {
-        if (m_overScaledInfo != value) {
-            m_overScaledInfo = value;
-            emit overScaledInfoChanged(value);
-        }
-    });
+    runOnGuiThread([this, value] { changeValue(*this, m_overScaledInfo, value, &SystemStatusModel::overScaledInfoChanged); });
 }
 
 void SystemStatusModel::setIsENCTimeConditional(bool value)
 {
-    if (m_isENCTimeConditional == value) {
+    if (!changeValue(*this, m_isENCTimeConditional, value, &SystemStatusModel::isENCTimeConditionalChanged)) {
         return;
     }
-    m_isENCTimeConditional = value;
-    emit isENCTimeConditionalChanged(value);
     showMessage(kTimeConditionalKey, tr("Display time conditional"), value);
 }
 
 void SystemStatusModel::setIsScreenLatAbove85(bool value)
 {
     runOnGuiThread([this, value] {
-        if (m_isScreenLatAbove85 == value) {
+        if (!changeValue(*this, m_isScreenLatAbove85, value, &SystemStatusModel::isScreenLatAbove85Changed)) {
             return;
         }
-        m_isScreenLatAbove85 = value;
-        emit isScreenLatAbove85Changed(value);
         showMessage(kLatAbove85Key, tr("The screen is beyond 85° latitude"), value);
     });
 }
@@ -500,11 +490,9 @@ void SystemStatusModel::setIsScreenLatAbove85(bool value)
 void SystemStatusModel::setSse25EncName(const QString& value)
 {
     runOnGuiThread([this, value] {
-        if (m_sse25EncName == value) {
+        if (!changeValue(*this, m_sse25EncName, value, &SystemStatusModel::sse25EncNameChanged)) {
             return;
         }
-        m_sse25EncName = value;
-        emit sse25EncNameChanged(value);
         showMessage(kSse25Key,
                     tr("SSE 25 - The permit for ENC %1 has expired. This cell may be out of date and MUST NOT be "
                        "used for Primary NAVIGATION")
@@ -516,11 +504,9 @@ void SystemStatusModel::setSse25EncName(const QString& value)
 void SystemStatusModel::setSse27EncName(const QString& value)
 {
     runOnGuiThread([this, value] {
-        if (m_sse27EncName == value) {
+        if (!changeValue(*this, m_sse27EncName, value, &SystemStatusModel::sse27EncNameChanged)) {
             return;
         }
-        m_sse27EncName = value;
-        emit sse27EncNameChanged(value);
         showMessage(kSse27Key,
                     tr("SSE 27 - ENC.%1 is not up to date.A New Edition, Re-issue or Update for this cell is "
                        "missing and therefore MUST NOT be used for Primary NAVIGATION")
@@ -532,11 +518,9 @@ void SystemStatusModel::setSse27EncName(const QString& value)
 void SystemStatusModel::setEncInUse(const QString& value)
 {
     runOnGuiThread([this, value] {
-        if (m_encInUse == value) {
+        if (!changeValue(*this, m_encInUse, value, &SystemStatusModel::encInUseChanged)) {
             return;
         }
-        m_encInUse = value;
-        emit encInUseChanged(value);
         showMessage(kLookPaperChartKey, tr("No ENC, use paper chart"), value.isEmpty());
     });
 }

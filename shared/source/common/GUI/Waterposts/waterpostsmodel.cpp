@@ -9,6 +9,7 @@
 
 #include "Devices/ExternalDevices.h"
 #include "GUI/GuiBase.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "app/App.h"
 #include "event_dispatch/EventIds.h"
 #include "event_dispatch/IEventDispatcher.h"
@@ -364,20 +365,8 @@ void WaterpostsModel::centerOnPost(int index)
     if (!isRow(index)) {
         return;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     const WaterPost& post = m_posts[static_cast<size_t>(index)];
@@ -403,20 +392,8 @@ void WaterpostsModel::setPosts(const std::vector<WaterPost>& posts)
     if (m_posts.empty()) {
         clearDataAndGraphic();
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app != nullptr ? app->GetGui() : nullptr;
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return;
     }
     ILayer* layer = sdkScene->getSceneLayer(kWaterpostsLayerId);

@@ -39,6 +39,15 @@ constexpr int kEditorGeometryPoint3D = 100;
 constexpr int kEditorCellBoundaryLayer = 10;
 constexpr int kEditorGeometryEditLayer = 11;
 
+// Passes the manager's answer on, with `failedLine` logged when it refused.
+bool answered(bool ok, const char* failedLine)
+{
+    if (!ok) {
+        ECS_LOG(ERROR) << failedLine;
+    }
+    return ok;
+}
+
 std::shared_ptr<ISdkManager> editorChartEngine()
 {
     App* app = App::GetInstance();
@@ -640,17 +649,9 @@ bool ManualUpdatesObjectEditorModel::saveMasterObject()
     }
     if (m_selectedDataset != nullptr) {
         m_masterObject.cell = m_selectedDataset;
-        const bool ok = manager->createManualUpdate(m_masterObject);
-        if (!ok) {
-            ECS_LOG(ERROR) << "failed to create manual update feature in sdk";
-        }
-        return ok;
+        return answered(manager->createManualUpdate(m_masterObject), "failed to create manual update feature in sdk");
     }
-    const bool ok = manager->createUserChartObject(m_masterObject);
-    if (!ok) {
-        ECS_LOG(ERROR) << "failed to create user chart feature in sdk";
-    }
-    return ok;
+    return answered(manager->createUserChartObject(m_masterObject), "failed to create user chart feature in sdk");
 }
 
 bool ManualUpdatesObjectEditorModel::updateMasterObject()
@@ -665,17 +666,9 @@ bool ManualUpdatesObjectEditorModel::updateMasterObject()
         return false;
     }
     if (datasetName.toStdWString() == kUserChartDatasetName) {
-        const bool ok = manager->updateUserChartObject(m_masterObject);
-        if (!ok) {
-            ECS_LOG(ERROR) << "failed to update user chart feature in sdk";
-        }
-        return ok;
+        return answered(manager->updateUserChartObject(m_masterObject), "failed to update user chart feature in sdk");
     }
-    const bool ok = manager->updateManualUpdate(m_masterObject);
-    if (!ok) {
-        ECS_LOG(ERROR) << "failed to update manual update feature in sdk";
-    }
-    return ok;
+    return answered(manager->updateManualUpdate(m_masterObject), "failed to update manual update feature in sdk");
 }
 
 bool ManualUpdatesObjectEditorModel::btnSaveClicked()

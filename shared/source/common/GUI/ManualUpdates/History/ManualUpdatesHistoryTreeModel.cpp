@@ -13,6 +13,7 @@
 #include "GUI/ManualUpdates/Editor/ManualUpdatesObjectEditorModel.h"
 #include "GUI/ManualUpdates/History/ManualUpdatesHistoryTreeNode.h"
 #include "GUI/ManualUpdates/ManualUpdates.h"
+#include "GUI/SceneControls/MainScene.h"
 #include "GUI/SceneControls/VLMWindow.h"
 #include "GUI/StateMachine/StateType.h"
 #include "app/App.h"
@@ -423,19 +424,8 @@ bool ManualUpdatesHistoryTreeModel::locateSceneToObject(const QModelIndex& index
     if (nodeType(index) != 1) {
         return false;
     }
-    GuiBase* gui = historyGui();
-    if (gui == nullptr) {
-        ECS_LOG(ERROR) << "gui is nullptr";
-        return false;
-    }
-    IScene* scene = gui->getScene(QStringLiteral("main"), 0);
-    if (scene == nullptr) {
-        ECS_LOG(ERROR) << "main scene is nullptr";
-        return false;
-    }
-    ISDKScene* sdkScene = scene->getSDKScene();
+    ISDKScene* sdkScene = MainScene::sdkScene();
     if (sdkScene == nullptr) {
-        ECS_LOG(ERROR) << "sdk scene is nullptr";
         return false;
     }
     const std::vector<QGeoCoordinate>& points = nodeOf(index)->masterObject()->geometry.points;
