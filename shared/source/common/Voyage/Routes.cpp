@@ -2,9 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
-#include <QThreadPool>
 #include <QVariant>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +58,7 @@ Routes::~Routes()
     // The load hands its routes to this object; it may not outlive it. It stops at its next
     // route; what it has posted is dropped with the object's pending events.
     m_closing = true;
-    m_tasks.waitForFinished();
+    m_tasks.waitForAll();
 }
 
 void Routes::initialize()
@@ -118,7 +116,8 @@ void Routes::asyncLoadRoutes()
     App* app = App::GetInstance();
     std::shared_ptr<IRoutesDatabaseManager> databaseManager =
         app != nullptr ? app->getRoutesDatabaseManager() : nullptr;
-    m_tasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, databaseManager]() {
+    // Through the project's pool jobs, whose hand-over of the captures the race checker follows.
+    m_tasks.start([this, databaseManager]() {
         if (!databaseManager) {
             ECS_LOG(ERROR) << "routesDbManager is nullptr";
             return;
@@ -154,7 +153,7 @@ void Routes::asyncLoadRoutes()
                 now();
             }
         }
-    }));
+    });
 }
 
 void Routes::onOwnThread(std::function<void()> change)

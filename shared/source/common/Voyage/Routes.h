@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFutureSynchronizer>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "routes/RouteRecords.h"
+#include "utils/PoolTasks.h"
 
 class ISDKScene;
 
@@ -104,7 +104,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::atomic<bool> m_closing{false};
     std::atomic<ISDKScene*> m_mainScene{nullptr};
-    QFutureSynchronizer<void> m_tasks;
+    utils::PoolTasks m_tasks;
     bool m_initialized = false;
 };
 
