@@ -109,6 +109,10 @@ double nmeaDegrees(const QString& value, const QString& side)
 // sensor, which the dispatcher counts), refused with its reason, or for no sensor.
 TEST(HostReplay, AFloodOfLinesEndsOnTheLastFixWithinItsMemoryWithEveryLineAccountedFor)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The flood measures the console's own pace and memory: an instrumented build has neither.
+    GTEST_SKIP() << "measured in the plain build";
+#endif
     QTemporaryDir dir;
     QFile source(QString(ECS_TESTDATA_DIR) + "/nmea/plotter-ijsselmeer.log");
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
