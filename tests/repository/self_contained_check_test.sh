@@ -28,7 +28,7 @@ done <<CASES
 reaches|tests/x/CMakeLists.txt|set(_logs \${CMAKE_SOURCE_DIR}/$up/shared/testdata/nmea)
 reaches|fuzz/y/CMakeLists.txt|SEEDS \${CMAKE_SOURCE_DIR}/$up/elsewhere/seeds
 reaches|README.md|ARGS="--replay $up/shared/testdata/nmea/a.log"
-reaches|src/A.cpp|// see $up/shared/spec/a.txt
+reaches|src/A.cpp|// see $up/shared/design/a.txt
 reaches|scripts/a.sh|cat $up/shared/design/conventions.md
 reaches|.ci/run|cp -r $up/shared/testdata .
 stays|shared/source/common/A.cpp|const char* kSource = "$up/shared/source/common/A.cpp";
