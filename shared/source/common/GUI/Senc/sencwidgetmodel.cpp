@@ -250,40 +250,50 @@ void SencWidgetModel::searchFile(SearchType type, const QStringList& roots)
     }
 }
 
-void SencWidgetModel::collectMediaFiles(SearchType type, const QString& pattern, const QStringList& roots)
+bool SencWidgetModel::walkRoots(const QStringList& roots, const std::function<bool(const QFileInfo& info)>& visit)
 {
     for (const QString& root : roots) {
         if (!goOn()) {
-            return;
+            return false;
         }
         QDirIterator it(root, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             if (!goOn()) {
-                return;
+                return false;
             }
             it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir()) {
-                continue;
-            }
-            const QString path = info.absoluteFilePath();
-            if (info.fileName().contains(pattern)) {
-                emit fileFounded(type, path);
-            }
-            if (!isArchiveName(info)) {
-                continue;
-            }
-            for (const std::wstring& entry : listArchive(path)) {
-                if (!goOn()) {
-                    return;
-                }
-                const QString name = QString::fromStdWString(entry);
-                if (name.contains(pattern)) {
-                    emit fileFounded(type, path + QLatin1Char('/') + name);
-                }
+            if (!visit(it.fileInfo())) {
+                return false;
             }
         }
     }
+    return true;
+}
+
+void SencWidgetModel::collectMediaFiles(SearchType type, const QString& pattern, const QStringList& roots)
+{
+    walkRoots(roots, [&](const QFileInfo& info) {
+        if (info.isDir()) {
+            return true;
+        }
+        const QString path = info.absoluteFilePath();
+        if (info.fileName().contains(pattern)) {
+            emit fileFounded(type, path);
+        }
+        if (!isArchiveName(info)) {
+            return true;
+        }
+        for (const std::wstring& entry : listArchive(path)) {
+            if (!goOn()) {
+                return false;
+            }
+            const QString name = QString::fromStdWString(entry);
+            if (name.contains(pattern)) {
+                emit fileFounded(type, path + QLatin1Char('/') + name);
+            }
+        }
+        return true;
+    });
 }
 
 void SencWidgetModel::searchCharts(const QStringList& roots)
@@ -294,50 +304,40 @@ void SencWidgetModel::searchCharts(const QStringList& roots)
         return;
     }
     std::set<QString> reported;
-    for (const QString& root : roots) {
-        if (!goOn()) {
-            return;
+    walkRoots(roots, [&](const QFileInfo& info) {
+        const QString path = info.absoluteFilePath();
+        if (reported.count(path) != 0) {
+            return true;
         }
-        QDirIterator it(root, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
+        if (info.isDir()) {
+            std::shared_ptr<IMediaInfo> media;
+            if (!senc->getMediaInfo(path.toStdWString(), media)) {
+                return true;
+            }
             if (!goOn()) {
-                return;
+                return false;
             }
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            const QString path = info.absoluteFilePath();
-            if (reported.count(path) != 0) {
-                continue;
+            if (!media || media->getType() == 0) {
+                return true;
             }
-            if (info.isDir()) {
-                std::shared_ptr<IMediaInfo> media;
-                if (!senc->getMediaInfo(path.toStdWString(), media)) {
-                    continue;
-                }
+            reported.insert(path);
+            emit fileFounded(SearchCharts, path + QLatin1Char(',') + mediaKindText(media->getType()) +
+                                               QLatin1Char(',') + encryptionText(media->getEncryption()));
+        } else if (info.isFile() && isArchiveName(info)) {
+            for (const std::wstring& entry : listArchive(path)) {
                 if (!goOn()) {
-                    return;
+                    return false;
                 }
-                if (!media || media->getType() == 0) {
-                    continue;
-                }
-                reported.insert(path);
-                emit fileFounded(SearchCharts, path + QLatin1Char(',') + mediaKindText(media->getType()) +
-                                                   QLatin1Char(',') + encryptionText(media->getEncryption()));
-            } else if (info.isFile() && isArchiveName(info)) {
-                for (const std::wstring& entry : listArchive(path)) {
-                    if (!goOn()) {
-                        return;
-                    }
-                    const QString name = QString::fromStdWString(entry);
-                    if (name.contains(QLatin1String("CATALOG.031")) || name.contains(QLatin1String("senc"))) {
-                        reported.insert(path);
-                        emit fileFounded(SearchCharts, path + QStringLiteral(",Archive,Unknown"));
-                        break;
-                    }
+                const QString name = QString::fromStdWString(entry);
+                if (name.contains(QLatin1String("CATALOG.031")) || name.contains(QLatin1String("senc"))) {
+                    reported.insert(path);
+                    emit fileFounded(SearchCharts, path + QStringLiteral(",Archive,Unknown"));
+                    break;
                 }
             }
         }
-    }
+        return true;
+    });
 }
 
 QString SencWidgetModel::mediaKindText(int type)

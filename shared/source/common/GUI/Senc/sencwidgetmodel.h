@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QHash>
 #include <QModelIndex>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -122,6 +124,9 @@ signals:
 private:
     void startSearch(SearchType type);
     void searchFile(SearchType type, const QStringList& roots);
+    // Visits every entry below the roots until the search is stopped or `visit` answers false;
+    // false when it ended early.
+    bool walkRoots(const QStringList& roots, const std::function<bool(const QFileInfo& info)>& visit);
     void collectMediaFiles(SearchType type, const QString& pattern, const QStringList& roots);
     void searchCharts(const QStringList& roots);
     bool goOn() const { return m_goOn.load(); }

@@ -310,6 +310,37 @@ void SencTreeModel::setAllStates(const QModelIndex& datasetIndex, TreeNode* data
     emit dataChanged(datasetIndex, datasetIndex, {role});
 }
 
+void SencTreeModel::applyCellState(const QModelIndex& index, bool visible, const CellsCall& apply,
+                                   void (TreeNode::*set)(int), int (TreeNode::*get)() const, int role)
+{
+    TreeNode* node = nodeOf(index);
+    if (node == nullptr || !node->datasetPtr()) {
+        return;
+    }
+    const int state = visible ? 0 : 1;
+    if (const std::shared_ptr<IChartCell> cell = node->cellPtr()) {
+        if (!apply({cell})) {
+            return;
+        }
+        (node->*set)(state);
+        emit dataChanged(index, index, {role});
+        if (TreeNode* dataset = node->parentNode(); dataset != nullptr && dataset != &m_root) {
+            (dataset->*set)(aggregate(dataset, get));
+            const QModelIndex row = getIndexByNode(dataset);
+            emit dataChanged(row, row, {role});
+        }
+        return;
+    }
+    std::vector<std::shared_ptr<IChartCell>> cells;
+    if (!node->datasetPtr()->getCells({}, cells)) {
+        return;
+    }
+    if (!apply(cells)) {
+        return;
+    }
+    setAllStates(index, node, set, state, role);
+}
+
 void SencTreeModel::setDatasetVisibility(const QModelIndex& index, bool visible)
 {
     const std::shared_ptr<ISdkManager> sdk = sdkManager();
@@ -321,30 +352,12 @@ void SencTreeModel::setDatasetVisibility(const QModelIndex& index, bool visible)
         ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
-    TreeNode* node = nodeOf(index);
-    if (node == nullptr || !node->datasetPtr()) {
-        return;
-    }
-    const int state = visible ? 0 : 1;
-    if (const std::shared_ptr<IChartCell> cell = node->cellPtr()) {
-        if (!(visible ? senc->showCells({cell}) : senc->hideCells({cell}))) {
-            return;
-        }
-        node->setShowState(state);
-        emit dataChanged(index, index, {ShowRole});
-        if (TreeNode* dataset = node->parentNode(); dataset != nullptr && dataset != &m_root) {
-            processVisibilityDatasetNode(dataset);
-        }
-        return;
-    }
-    std::vector<std::shared_ptr<IChartCell>> cells;
-    if (!node->datasetPtr()->getCells({}, cells)) {
-        return;
-    }
-    if (!(visible ? senc->showCells(cells) : senc->hideCells(cells))) {
-        return;
-    }
-    setAllStates(index, node, &TreeNode::setShowState, state, ShowRole);
+    applyCellState(
+        index, visible,
+        [&](const std::vector<std::shared_ptr<IChartCell>>& cells) {
+            return visible ? senc->showCells(cells) : senc->hideCells(cells);
+        },
+        &TreeNode::setShowState, &TreeNode::showState, ShowRole);
 }
 
 void SencTreeModel::setDatasetFrameVisibility(const QModelIndex& index, bool visible)
@@ -352,32 +365,12 @@ void SencTreeModel::setDatasetFrameVisibility(const QModelIndex& index, bool vis
     if (m_boundaryLayer == nullptr) {
         return;
     }
-    TreeNode* node = nodeOf(index);
-    if (node == nullptr || !node->datasetPtr()) {
-        return;
-    }
-    const int state = visible ? 0 : 1;
-    if (const std::shared_ptr<IChartCell> cell = node->cellPtr()) {
-        if (!(visible ? m_boundaryLayer->showCells({cell}) : m_boundaryLayer->hideCells({cell}))) {
-            return;
-        }
-        node->setFrameState(state);
-        emit dataChanged(index, index, {CoverRole});
-        if (TreeNode* dataset = node->parentNode(); dataset != nullptr && dataset != &m_root) {
-            dataset->setFrameState(aggregate(dataset, &TreeNode::frameState));
-            const QModelIndex row = getIndexByNode(dataset);
-            emit dataChanged(row, row, {CoverRole});
-        }
-        return;
-    }
-    std::vector<std::shared_ptr<IChartCell>> cells;
-    if (!node->datasetPtr()->getCells({}, cells)) {
-        return;
-    }
-    if (!(visible ? m_boundaryLayer->showCells(cells) : m_boundaryLayer->hideCells(cells))) {
-        return;
-    }
-    setAllStates(index, node, &TreeNode::setFrameState, state, CoverRole);
+    applyCellState(
+        index, visible,
+        [&](const std::vector<std::shared_ptr<IChartCell>>& cells) {
+            return visible ? m_boundaryLayer->showCells(cells) : m_boundaryLayer->hideCells(cells);
+        },
+        &TreeNode::setFrameState, &TreeNode::frameState, CoverRole);
 }
 
 void SencTreeModel::goToChart(const QModelIndex& index)

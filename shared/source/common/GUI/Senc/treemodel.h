@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,11 @@ private:
     void processVisibilityDatasetNode(TreeNode* dataset);
     TreeNode* nodeOf(const QModelIndex& index) const;
     QVariant cellData(const TreeNode* node, int role) const;
+    using CellsCall = std::function<bool(const std::vector<std::shared_ptr<IChartCell>>& cells)>;
+    // Shows or hides through `apply` the cell of the index, or every cell of its dataset, and keeps
+    // the state under `role` in the nodes, a dataset's being the summary of its cells.
+    void applyCellState(const QModelIndex& index, bool visible, const CellsCall& apply, void (TreeNode::*set)(int),
+                        int (TreeNode::*get)() const, int role);
     // Emits dataChanged for every child of the dataset row and for the row itself.
     void setAllStates(const QModelIndex& datasetIndex, TreeNode* dataset, void (TreeNode::*set)(int), int state,
                       int role);
