@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/SencManagerLookup.h"
 #include "NavData/CertificatesWatcherClock.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -81,14 +82,8 @@ void CertificatesWatcher::updateCertificates()
             return;
         }
     }
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
     // The chart engine is read without the lock, so that a check never waits for it.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "app/SencManagerLookup.h"
 #include "GUI/Senc/SencUpdateListModel.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -104,14 +105,8 @@ void DatasetUpdateRecordsModel::centre(int row)
 
 void DatasetUpdateRecordsModel::btnShowClicked()
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
     if (!m_highlighted) {
@@ -138,14 +133,8 @@ void DatasetUpdateRecordsModel::btnShowClicked()
 
 void DatasetUpdateRecordsModel::close()
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
     // Whether or not the update is shown, the cell's own display comes back.

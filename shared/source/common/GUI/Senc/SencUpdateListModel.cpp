@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "app/SencManagerLookup.h"
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/MainScene.h"
 #include "GUI/Senc/DatasetUpdateRecordsModel.h"
@@ -205,20 +206,16 @@ bool SencUpdateListModel::reject(int row)
     if (!m_cell || row < 0 || static_cast<size_t>(row) >= m_updates.size()) {
         return false;
     }
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        return false;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return false;
     }
     if (!senc->rejectUpdate(m_cell, m_updates[static_cast<size_t>(row)])) {
         ECS_LOG(ERROR) << "failed to reject update";
         return false;
     }
+    // The chart engine came through App, so App is there.
+    App* app = App::GetInstance();
     GuiBase* gui = app->GetGui();
     if (gui == nullptr) {
         ECS_LOG(ERROR) << "gui is nullptr";

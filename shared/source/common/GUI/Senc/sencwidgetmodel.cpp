@@ -20,6 +20,7 @@
 
 #include <cstdio>
 
+#include "app/SencManagerLookup.h"
 #include "Backup/Archiver.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Senc/JournalTable.h"
@@ -61,25 +62,6 @@ std::vector<std::wstring> listArchive(const QString& path)
     std::vector<std::wstring> names;
     Archiver().listArchive(path.toStdWString(), names);
     return names;
-}
-
-// The engine's chart-data manager, or null with the missing link logged; `sdkMissing` null:
-// an absent engine is not logged.
-std::shared_ptr<ISencManager> sencManager(const char* sdkMissing, const char* sencMissing)
-{
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app != nullptr ? app->getSDKManager() : nullptr;
-    if (!sdk) {
-        if (sdkMissing != nullptr) {
-            ECS_LOG(ERROR) << sdkMissing;
-        }
-        return nullptr;
-    }
-    std::shared_ptr<ISencManager> senc = sdk->getSencManager();
-    if (!senc) {
-        ECS_LOG(ERROR) << sencMissing;
-    }
-    return senc;
 }
 
 } // namespace
@@ -185,7 +167,7 @@ void SencWidgetModel::lowerFlag(std::atomic<bool>& flag, void (SencWidgetModel::
 
 void SencWidgetModel::initialize()
 {
-    const std::shared_ptr<ISencManager> senc = sencManager(nullptr, "sencManager is nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager(nullptr, "sencManager is nullptr");
     if (!senc) {
         return;
     }
@@ -299,7 +281,7 @@ void SencWidgetModel::collectMediaFiles(SearchType type, const QString& pattern,
 void SencWidgetModel::searchCharts(const QStringList& roots)
 {
     const std::shared_ptr<ISencManager> senc =
-        sencManager("searchCharts: sdk is nullptr", "searchCharts: senc manager is nullptr");
+        appSencManager("searchCharts: sdk is nullptr", "searchCharts: senc manager is nullptr");
     if (!senc) {
         return;
     }
@@ -419,7 +401,7 @@ void SencWidgetModel::sendInstallationNotice(bool finished) const
 
 void SencWidgetModel::installationTask(const QString& path, const QString& dsName)
 {
-    const std::shared_ptr<ISencManager> senc = sencManager("Sdk manager nullptr", "Senc manager nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager("Sdk manager nullptr", "Senc manager nullptr");
     if (!senc) {
         emit showInfo(tr("Installation failed, internal error."));
         return;
@@ -441,7 +423,7 @@ void SencWidgetModel::installationTask(const QString& path, const QString& dsNam
 
 void SencWidgetModel::installPermit(const QString& path)
 {
-    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
         return;
     }
@@ -457,7 +439,7 @@ void SencWidgetModel::installPermit(const QString& path)
 
 bool SencWidgetModel::installCertificate(const QString& path)
 {
-    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
         return false;
     }
@@ -478,7 +460,7 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
     if (path.contains(QLatin1String(".zip")) || path.contains(QLatin1String(".tar"))) {
         return {};
     }
-    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
         return {};
     }
@@ -513,7 +495,7 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
 
 bool SencWidgetModel::readDatasets(std::vector<std::shared_ptr<IChartDataSet>>& out) const
 {
-    const std::shared_ptr<ISencManager> senc = sencManager("sdkManager is nullptr", "sencManager is nullptr");
+    const std::shared_ptr<ISencManager> senc = appSencManager("sdkManager is nullptr", "sencManager is nullptr");
     if (!senc) {
         return false;
     }

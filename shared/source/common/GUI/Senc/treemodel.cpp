@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/SencManagerLookup.h"
 #include "GUI/GuiBase.h"
 #include "GUI/SceneControls/MainScene.h"
 #include "app/App.h"
@@ -343,13 +344,8 @@ void SencTreeModel::applyCellState(const QModelIndex& index, bool visible, const
 
 void SencTreeModel::setDatasetVisibility(const QModelIndex& index, bool visible)
 {
-    const std::shared_ptr<ISdkManager> sdk = sdkManager();
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = velmora::ecs::appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
     applyCellState(
@@ -417,13 +413,8 @@ void SencTreeModel::deleteDataset(const QModelIndex& index)
     }
     QString name;
     node->datasetPtr()->getName(name);
-    const std::shared_ptr<ISdkManager> sdk = sdkManager();
-    if (!sdk) {
-        return;
-    }
-    const std::shared_ptr<ISencManager> senc = sdk->getSencManager();
+    const std::shared_ptr<ISencManager> senc = velmora::ecs::appSencManager();
     if (!senc) {
-        ECS_LOG(ERROR) << "senc manager is nullptr";
         return;
     }
     ChartInstallationResults results;
