@@ -2,20 +2,25 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
+#include "GUI/Settings/SettingsModel.h"
+#include "GUI/Settings/SettingsNode.h"
 #include "Mode/RadarMode/DynamicPainter.h"
 #include "RouterSubscriber.h"
 #include "SdkManagerStandIn.h"
@@ -27,6 +32,7 @@
 #include "radar/RadarKeys.h"
 #include "sdk/Codes.h"
 #include "EventLoopWait.h"
+#include "PropertyWatch.h"
 
 using velmora::ecs::App;
 using Model = velmora::ecs::gui::RadarSensorSettingsModel;
@@ -61,37 +67,182 @@ void BM_DynamicPainterPaint(benchmark::State& state)
 }
 BENCHMARK(BM_DynamicPainterPaint)->Unit(benchmark::kMillisecond);
 
-// Event 55 at 1000 a second through the dispatcher and the router: the time from the event's
-// sending to infoChanged on the GUI thread (of the values shown; a value overtaken while it
-// waited is merged into the newer one). Argument 1: with the main window shown (under Xvfb
-// its frames are drawn by Mesa's software renderer on this machine's CPU); 0: window hidden.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr || root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(values.size() * p))];
+}
+
+velmora::ecs::gui::SettingsNode* findNode(velmora::ecs::gui::SettingsNode* node, const QString& source)
+{
+    if (node == nullptr || node->source().endsWith(source)) {
+        return node;
+    }
+    for (velmora::ecs::gui::SettingsNode* child : node->children()) {
+        if (velmora::ecs::gui::SettingsNode* found = findNode(child, source)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The settings page of an RPU radar in the radar area of the settings menu, its ARPA section
+// open: the text of the spots the radar reports, or nullptr.
+QQuickItem* openSpotsText(QQuickWindow* window, Model* model)
+{
+    auto* gui = App::GetInstance()->GetGui();
+    if (gui->m_settingsModel == nullptr) {
+        return nullptr;
+    }
+    gui->setIsAdminPrivilegesEnabled(true);
+    model->setSettingsMap({{-1, {}}, {0, {{"DisplayedName", "RPU"}, {"RadarHandlerType", Model::HandlerRPU1_3}}}});
+    model->setCurrentRadarIndex(0);
+    // The main window is the root of its QML.
+    QMetaObject::invokeMethod(window, "showBasementWidget", Q_ARG(QVariant, QString("Settings")), Q_ARG(QVariant, true));
+    velmora::ecs::gui::SettingsNode* node =
+        findNode(gui->m_settingsModel->getRootNode(), "ZephraSettingsPages/RadarsSettingsWidget.qml");
+    if (node == nullptr) {
+        return nullptr;
+    }
+    gui->m_settingsModel->changeNode(node);
+    bench_support::waitUntil([&] { return findItem(window->contentItem(), "radarsSettingsWidget") != nullptr; }, 30000);
+    model->editRadar(0);
+    bench_support::waitUntil([&] { return findItem(window->contentItem(), "arpaSpots") != nullptr; }, 30000);
+    if (QQuickItem* section = findItem(window->contentItem(), "section_ARPA Tracker")) {
+        section->setProperty("expanded", true);
+    }
+    return findItem(window->contentItem(), "arpaSpots");
+}
+
+// True when the item and all that hold it are visible.
+bool shown(const QQuickItem* item)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (!item->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Event 55 at 1000 a second through the dispatcher to the router: the spots count of the
+// edited radar, shown on its settings page (RPU). The time from the event's handing to the
+// router (the module's onEvent) to infoChanged on the GUI thread (p*_ms), to the page's text
+// showing the value (text_p*_ms), and to the end of the frame that draws that text
+// (frame_p*_ms). A value overtaken while it waited is merged into the newer one; the last one
+// sent must be the one shown. Argument 1: with the main window shown (under Xvfb its frames
+// are drawn by Mesa's software renderer on this machine's CPU); 0: window hidden.
 void BM_InfoLatency(benchmark::State& state)
 {
-    QWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
-    if (window != nullptr && state.range(0) == 0) {
+    QQuickWindow* window = App::GetInstance()->GetGui()->getQuickWindow(0);
+    Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
+    QQuickItem* spots = window != nullptr ? openSpotsText(window, model) : nullptr;
+    if (spots == nullptr || !shown(spots)) {
+        state.SkipWithError("the spots text of the radar's page is not shown");
+        return;
+    }
+    if (state.range(0) == 0) {
         window->hide();
     }
-    Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
-    auto router = std::make_shared<ecs_test::RouterSubscriber>();
-    g_app->dispatcher->subscribe(router, 1);
-    model->setSettingsMap({{0, {{"DisplayedName", "Demo"}}}});
-    QCoreApplication::processEvents();
-    std::vector<double> latencies;
-    const auto connection = QObject::connect(model, &Model::infoChanged, model, [&](int, int, QVariant value) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        latencies.push_back((now - value.toLongLong()) / 1e6);
-    });
     constexpr int kEvents = 2000;
+    // When each value reached the router, by the value (the values are 0 .. kEvents - 1).
+    std::vector<std::atomic<long long>> handedAt(kEvents);
+    const auto reset = [&] {
+        for (auto& at : handedAt) {
+            at = 0;
+        }
+    };
+    reset();
+    auto router = std::make_shared<ecs_test::RouterSubscriber>();
+    router->handed = [&](int id, const std::any& payload) {
+        const auto* message = std::any_cast<RadarSettingMsg>(&payload);
+        if (id == 55 && message != nullptr && message->key == Model::ARPA_DetectedSpotsNum) {
+            const int value = message->value.toInt();
+            if (value >= 0 && value < kEvents) {
+                handedAt[static_cast<size_t>(value)] = std::chrono::steady_clock::now().time_since_epoch().count();
+            }
+        }
+    };
+    g_app->dispatcher->subscribe(router, 1);
+    const auto since = [&](int value) {
+        const long long from = value >= 0 && value < kEvents ? handedAt[static_cast<size_t>(value)].load() : 0;
+        return from == 0 ? -1.0 : (std::chrono::steady_clock::now().time_since_epoch().count() - from) / 1e6;
+    };
+    const auto valueShown = [spots] {
+        const QString text = spots->property("text").toString();
+        bool ok = false;
+        const int value = text.mid(text.lastIndexOf(' ') + 1).toInt(&ok);
+        return ok ? value : -1;
+    };
+    std::vector<double> latencies;
+    std::vector<double> textLatencies;
+    std::mutex frameMutex;
+    std::vector<double> frameLatencies;
+    // The value the text shows that no frame has taken yet, and the one the frame being made took.
+    std::atomic<int> shownValue{-1};
+    std::atomic<int> syncedValue{-1};
+    const auto c1 = QObject::connect(model, &Model::infoChanged, model, [&](int, int key, QVariant value) {
+        if (key == Model::ARPA_DetectedSpotsNum) {
+            const double ms = since(value.toInt());
+            if (ms >= 0) {
+                latencies.push_back(ms);
+            }
+        }
+    });
+    auto* textWatch = new bench_support::PropertyWatch(spots, "text", [&] {
+        const int value = valueShown();
+        const double ms = since(value);
+        if (ms >= 0) {
+            textLatencies.push_back(ms);
+            shownValue = value;
+        }
+    });
+    if (!textWatch->isWatching()) {
+        state.SkipWithError("the spots text notifies no change");
+        return;
+    }
+    const auto c2 = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                                     [&] {
+                                         const int value = shownValue.exchange(-1);
+                                         if (value >= 0) {
+                                             syncedValue = value;
+                                         }
+                                     }, Qt::DirectConnection);
+    const auto c3 = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        const int value = syncedValue.exchange(-1);
+        const double ms = since(value);
+        if (ms >= 0) {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            frameLatencies.push_back(ms);
+        }
+    }, Qt::DirectConnection);
+    bool newestShown = true;
     for (auto _ : state) {
         latencies.clear();
+        textLatencies.clear();
         std::atomic<bool> finished{false};
         std::thread sender([&] {
             auto next = std::chrono::steady_clock::now();
             for (int i = 0; i < kEvents; ++i) {
                 next += std::chrono::milliseconds(1);
                 std::this_thread::sleep_until(next);
-                const qlonglong stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-                g_app->dispatcher->inject(55, RadarSettingMsg{0, Model::ARPA_DetectedSpotsNum, stamp});
+                g_app->dispatcher->inject(55, RadarSettingMsg{0, Model::ARPA_DetectedSpotsNum, i});
             }
             finished = true;
         });
@@ -101,10 +252,19 @@ void BM_InfoLatency(benchmark::State& state)
             [&] { return finished && g_app->dispatcher->flush(0) && model->pendingReports() == 0; }, 600000);
         QCoreApplication::processEvents();
         sender.join();
+        newestShown = newestShown && bench_support::waitUntil([&] { return valueShown() == kEvents - 1; }, 30000);
+        // The frame of the last value, when the window is shown.
+        if (state.range(0) != 0) {
+            bench_support::waitUntil([&] { return shownValue.load() < 0 && syncedValue.load() < 0; }, 30000);
+        }
     }
-    QObject::disconnect(connection);
-    if (window != nullptr) {
-        window->show();
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    QObject::disconnect(c3);
+    delete textWatch;
+    window->show();
+    if (!newestShown) {
+        state.SkipWithError("the page does not show the last value sent");
     }
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
@@ -113,6 +273,15 @@ void BM_InfoLatency(benchmark::State& state)
         state.counters["max_ms"] = latencies.back();
     }
     state.counters["shown"] = static_cast<double>(latencies.size());
+    state.counters["text_p50_ms"] = percentile(textLatencies, 0.5);
+    state.counters["text_p99_ms"] = percentile(textLatencies, 0.99);
+    state.counters["texts"] = static_cast<double>(textLatencies.size());
+    std::lock_guard<std::mutex> lock(frameMutex);
+    if (!frameLatencies.empty()) {
+        state.counters["frame_p50_ms"] = percentile(frameLatencies, 0.5);
+        state.counters["frame_p99_ms"] = percentile(frameLatencies, 0.99);
+        state.counters["frames"] = static_cast<double>(frameLatencies.size());
+    }
 }
 BENCHMARK(BM_InfoLatency)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 

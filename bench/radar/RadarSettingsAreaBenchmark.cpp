@@ -95,8 +95,8 @@ BENCHMARK(BM_RecordsRefresh)->Unit(benchmark::kMillisecond);
 
 // RPU oscillograms of 4 x 1024 samples at 25 a second for four seconds into the shown
 // oscillogram window: the time from sending to the window holding the new lines (GUI thread),
-// to the frame that shows them, and the render thread's time per frame (the whole window,
-// chart scenes included, drawn by Mesa's software renderer under Xvfb).
+// to the end of the first frame synchronised after that, and the render thread's time per
+// frame (the whole window, chart scenes included, drawn by Mesa's software renderer under Xvfb).
 void BM_OscillogramFlow(benchmark::State& state)
 {
     Model* model = App::GetInstance()->GetGui()->m_radarSensorSettingsModel;
@@ -124,8 +124,12 @@ void BM_OscillogramFlow(benchmark::State& state)
     std::chrono::steady_clock::time_point renderStart;
     bool renderStarted = false;
     std::atomic<long long> sentAt{0};
-    // The oscillogram taken by the window and not yet on screen: when it was sent.
+    // The oscillogram taken by the window and not yet in a frame, and the one the frame being
+    // made took: when it was sent.
     std::atomic<long long> pending{0};
+    std::atomic<long long> synced{0};
+    std::vector<double> syncs;
+    std::chrono::steady_clock::time_point syncStart;
     const auto c1 = QObject::connect(window, &QQuickWindow::beforeRendering, window,
                                      [&] {
                                          renderStart = std::chrono::steady_clock::now();
@@ -144,14 +148,26 @@ void BM_OscillogramFlow(benchmark::State& state)
         animated = std::chrono::steady_clock::now().time_since_epoch().count();
     }, Qt::DirectConnection);
     const auto c6 = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        syncStart = std::chrono::steady_clock::now();
+        const long long taken = pending.exchange(0);
+        if (taken != 0) {
+            synced = taken;
+        }
         const long long from = animated.exchange(0);
         if (from != 0) {
             std::lock_guard<std::mutex> lock(frameMutex);
             polishes.push_back((std::chrono::steady_clock::now().time_since_epoch().count() - from) / 1e6);
         }
     }, Qt::DirectConnection);
+    // The scene's synchronisation: the items' new nodes and vertices (render thread, the GUI
+    // thread waiting).
+    const auto c7 = QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        syncs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - syncStart).count());
+    }, Qt::DirectConnection);
+    // Only a frame synchronised after the window took the lines shows them.
     const auto c4 = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const long long sent = pending.exchange(0);
+        const long long sent = synced.exchange(0);
         if (sent != 0) {
             std::lock_guard<std::mutex> lock(frameMutex);
             onScreen.push_back((std::chrono::steady_clock::now().time_since_epoch().count() - sent) / 1e6);
@@ -197,6 +213,7 @@ void BM_OscillogramFlow(benchmark::State& state)
     QObject::disconnect(c4);
     QObject::disconnect(c5);
     QObject::disconnect(c6);
+    QObject::disconnect(c7);
     state.counters["taken_p50_ms"] = percentile(latencies, 0.5);
     state.counters["taken_p99_ms"] = percentile(latencies, 0.99);
     std::lock_guard<std::mutex> lock(frameMutex);
@@ -204,6 +221,8 @@ void BM_OscillogramFlow(benchmark::State& state)
     state.counters["shown_p99_ms"] = percentile(onScreen, 0.99);
     state.counters["polish_p50_ms"] = percentile(polishes, 0.5);
     state.counters["polish_p99_ms"] = percentile(polishes, 0.99);
+    state.counters["sync_p50_ms"] = percentile(syncs, 0.5);
+    state.counters["sync_p99_ms"] = percentile(syncs, 0.99);
     state.counters["render_p50_ms"] = percentile(renders, 0.5);
     state.counters["render_p99_ms"] = percentile(renders, 0.99);
     state.counters["frames"] = static_cast<double>(renders.size());

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import vlm.settings 1.3
+import RadarOscillogram 1.0
 
 // The oscillogram of the edited radar: one line of video samples, or the four lines of the
 // RPU processor, drawn as they arrive. The operator moves and resizes the window within the
@@ -27,7 +28,6 @@ Rectangle {
         if (!selectorVisible)
             firstChannel.checked = true
         lines = []
-        canvas.requestPaint()
         if (!placed) {
             // First shown: a quarter of the chart's height, under its top bar.
             width = Math.min(640, areaWidth * 0.5)
@@ -59,7 +59,6 @@ Rectangle {
         } else {
             lines = [samples]
         }
-        canvas.requestPaint()
     }
 
     objectName: "windowOsc"
@@ -147,41 +146,19 @@ Rectangle {
             }
         }
     }
-    Canvas {
+    RadarOscillogramItem {
         id: canvas
         objectName: "oscCanvas"
-        property int frames: 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: controls.bottom
         anchors.bottom: parent.bottom
         anchors.margins: 4
-        // The lines are rasterised off the GUI thread; only their recording runs on it.
-        renderStrategy: Canvas.Threaded
-        onPaint: {
-            var ctx = getContext("2d")
-            ctx.fillStyle = "black"
-            ctx.fillRect(0, 0, width, height)
-            for (var l = 0; l < window.lines.length; ++l) {
-                var line = window.lines[l]
-                var n = line.length
-                if (n === 0)
-                    continue
-                ctx.strokeStyle = window.lines.length > 1 ? window.colours[l % 4] : window.colours[0]
-                ctx.lineWidth = 1
-                ctx.beginPath()
-                for (var i = 0; i < n; ++i) {
-                    var px = i * width / n
-                    var py = height - Number(line[i]) * height / 256
-                    if (i === 0)
-                        ctx.moveTo(px, py)
-                    else
-                        ctx.lineTo(px, py)
-                }
-                ctx.stroke()
-            }
-            frames = frames + 1
-        }
+        // Samples beyond the scale are cut at the edges, as the window's frame holds them.
+        clip: true
+        background: "black"
+        colours: window.colours
+        lines: window.lines
     }
     // The corner the operator resizes by.
     MouseArea {

@@ -49,6 +49,7 @@
 #include "GUI/Settings/ToolsModel.h"
 #include "GUI/Other/TableViewManager.h"
 #include "GUI/Radar/RadarListModel.h"
+#include "GUI/Radar/RadarOscillogramItem.h"
 #include "GUI/Radar/RadarRecordModel.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
 #include "GUI/Radar/RadarTargetModel.h"
@@ -269,6 +270,7 @@ GuiBase::GuiBase(QObject* parent) : QObject(parent)
     m_deviceNodesSettings = createModel<DeviceNodesSettings>("DeviceNodesSettings", this);
     m_syncModel = createModel<SyncModel>("SyncModel", this);
     WindPaintedItem::registerQml();
+    RadarOscillogramItem::registerQml();
     WindQmlModel::registerQml();
 
     // Connected before App connects the same signal to its start of the components, so the

@@ -5,6 +5,8 @@
 
 #include <NetworkManagerQt/Connection>
 #include <NetworkManagerQt/IpConfig>
+#include <NetworkManagerQt/Manager>
+#include <NetworkManagerQt/Settings>
 #include <NetworkManagerQt/WiredDevice>
 #include <NetworkManagerQt/WirelessDevice>
 

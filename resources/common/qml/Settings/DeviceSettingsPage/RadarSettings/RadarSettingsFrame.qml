@@ -13,8 +13,12 @@ Item {
 
     readonly property var model: typeof RadarSensorSettingsModel !== "undefined" ? RadarSensorSettingsModel : null
     property int radarId: -1
-    // Values that came with settingSaved or infoChanged; the rest is read from the model.
+    // Values that came with settingSaved or infoChanged, each key's in a holder of its own, so
+    // that a report re-evaluates only the bindings that show its key; the rest is read from the
+    // model.
     property var values: ({})
+    // Read by the bindings of the keys read from the model: they read again when a key gets
+    // its first holder, the radars' settings are replaced or another radar becomes current.
     property int revision: 0
     property bool hardwareEnabled: true
     property bool masterVisible: true
@@ -28,10 +32,11 @@ Item {
     signal keyUpdated(int key, var value)
 
     function value(key) {
+        var holder = values[key]
+        if (holder !== undefined)
+            return holder.changes >= 0 ? holder.value : undefined
         if (frame.revision < 0)
             return undefined
-        if (values.hasOwnProperty(key))
-            return values[key]
         return model ? model.getSetting(key) : undefined
     }
     function number(key, fallback) {
@@ -54,8 +59,14 @@ Item {
     function take(id, key, v) {
         if (id !== radarId)
             return
-        values[key] = v
-        revision = revision + 1
+        var holder = values[key]
+        if (holder === undefined) {
+            values[key] = holderComponent.createObject(frame, { value: v })
+            revision = revision + 1
+        } else {
+            holder.value = v
+            holder.changes = holder.changes + 1
+        }
         keyUpdated(key, v)
     }
     function oscillogramWindow() {
@@ -90,6 +101,17 @@ Item {
         ignoreUnknownSignals: true
         function onSettingSaved(radarId, key, value) { frame.take(radarId, key, value) }
         function onInfoChanged(radarId, key, value) { frame.take(radarId, key, value) }
+        function onRadarsListChanged() { frame.revision = frame.revision + 1 }
+        function onCurrentRadarIndexChanged(index) { frame.revision = frame.revision + 1 }
+    }
+
+    Component {
+        id: holderComponent
+        QtObject {
+            property var value
+            // Counts the values taken: an equal value re-evaluates the key's bindings too.
+            property int changes: 0
+        }
     }
 
     Column {
