@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ECS/Gui.h"
 #include "GUI/GroundCheck/GroundCheckWidgetModel.h"
 #include "GUI/GuiBase.h"
 #include "GroundingCheck/GroundingCheck.h"
@@ -87,6 +88,8 @@ struct Application {
         app->setEventDispatcher(dispatcher);
         app->setSdkManager(sdk->getSdkManager());
         app->setAlertManager(alerts);
+        // The edition's GUI root, as the module's entry point registers it.
+        velmora::ecs::gui::Gui::registerAsGuiRoot();
         velmora::application_settings::ApplicationPaths paths;
         for (auto& path : paths) {
             path = root.path().toStdString();
