@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "GroundingCheck/ChartObjectPaths.h"
 #include "GroundingCheck/GroundingCheckBase.h"
 #include "Settings/GroundingCheckSettings.h"
 #include "routes/RouteRecords.h"
@@ -82,6 +83,8 @@ public:
     // Copies, consistent with the last completed check.
     ObjectList alertObjects() const;
     ObjectList maneurZoneObjects() const;
+    // The converted vertices of the objects of the last completed check (null before one).
+    std::shared_ptr<const ChartObjectPaths> objectPaths() const;
     Settings settings() const;
     // Blocks until no job runs or waits; the owner calls it before it goes.
     void waitForJobs();
@@ -143,6 +146,7 @@ private:
     mutable std::mutex m_listsMutex;
     ObjectList m_alertObjects;
     ObjectList m_maneurZoneObjects;
+    std::shared_ptr<const ChartObjectPaths> m_objectPaths;
 
     QHash<settings::GroundingCheckSettings::E_GroundingCheckSettings, GroundCheckFilters> m_settingToFilter;
 
