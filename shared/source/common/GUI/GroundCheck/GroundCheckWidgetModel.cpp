@@ -347,7 +347,7 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
             continue;
         }
         const bool open = object->getGeometryKind() == 2;
-        if (!GeoPolygonClipper::intersects(path, open, sector.front())) {
+        if (!GeoPolygonClipper::intersects(path, open, sector.front(), fan)) {
             continue;
         }
         // The fan is convex up to a half circle: an object with every vertex in it lies wholly
