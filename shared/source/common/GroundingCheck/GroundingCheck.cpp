@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Clients/IChartScenesClient.h"
+#include "GroundingCheck/ChartObjectPaths.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"

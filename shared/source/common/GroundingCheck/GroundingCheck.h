@@ -10,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-#include "GroundingCheck/ChartObjectPaths.h"
 #include "GroundingCheck/GroundingCheckBase.h"
 #include "Settings/GroundingCheckSettings.h"
 #include "routes/RouteRecords.h"
@@ -25,6 +24,8 @@ class IAlertsManager;
 } // namespace velmora::bam
 
 namespace velmora::ecs {
+
+class ChartObjectPaths;
 
 // The look-ahead grounding check. On every position fix a job on the global thread pool builds
 // the check area ahead of the ship, asks the chart engine for the hazards in it for the UKC
