@@ -1,12 +1,18 @@
 // The grounding check over 1 000 chart areas of 200 vertices each round the own ship: one whole
-// check job (the engine stand-in's search included), the module's own hazard step alone, and the
-// panel's hazard build from the same result on the GUI thread.
+// check job (the engine stand-in's search included), the module's own hazard step alone, the
+// panel's hazard build from the same result on the GUI thread, and the strip's frame after a
+// check in a window of its own (under a display, with the software OpenGL renderer).
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
+#include <QQuickView>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ECS/Gui.h"
 #include "GUI/GroundCheck/GroundCheckWidgetModel.h"
 #include "GUI/GuiBase.h"
 #include "GroundingCheck/GroundingCheck.h"
@@ -87,6 +94,8 @@ struct Application {
         app->setEventDispatcher(dispatcher);
         app->setSdkManager(sdk->getSdkManager());
         app->setAlertManager(alerts);
+        // The edition's GUI root, as the module's entry point registers it.
+        velmora::ecs::gui::Gui::registerAsGuiRoot();
         velmora::application_settings::ApplicationPaths paths;
         for (auto& path : paths) {
             path = root.path().toStdString();
@@ -220,6 +229,105 @@ void BM_PanelHazards(benchmark::State& state)
     state.counters["marks"] = static_cast<double>(marks);
 }
 BENCHMARK(BM_PanelHazards)->Unit(benchmark::kMillisecond);
+
+// The strip shown alone at a width (side panel, wide), redrawn after each check: the hazards
+// come anew and the course of the check moves by the second argument's tenths of a degree to
+// and fro (half a degree of jitter, as from fix to fix; a whole degree, which moves the scale on
+// every frame). The time from the model's signals to the frame on screen; the counters split it
+// into the GUI thread's preparation (the scale's canvas among it) and the render thread's drawing.
+void BM_PanelFrame(benchmark::State& state)
+{
+    if (g_app == nullptr || !g_app->ready) {
+        state.SkipWithError("no application");
+        return;
+    }
+    auto* model = App::GetInstance()->GetGui()->m_groundCheckWidgetModel;
+    g_app->fix(0);
+    if (model == nullptr || !runUntil([model] { return !model->hazards().empty(); }, 10000)) {
+        state.SkipWithError("no hazards");
+        return;
+    }
+    // Width 0: the strip where it is, in the main window, whose every frame the strip's
+    // changes cost; else the strip alone in a window of that width, the main window hidden.
+    QQuickWindow* main = App::GetInstance()->GetGui()->getQuickWindow(0);
+    std::unique_ptr<QQuickView> alone;
+    QQuickWindow* window = main;
+    if (state.range(0) > 0) {
+        alone = std::make_unique<QQuickView>();
+        alone->rootContext()->setContextProperty("GroundCheckModel", model);
+        alone->setResizeMode(QQuickView::SizeRootObjectToView);
+        alone->setSource(QUrl("qrc:/common/qml/GroundCheck/GroundCheckWidget.qml"));
+        if (alone->status() != QQuickView::Ready) {
+            state.SkipWithError("the strip did not load");
+            return;
+        }
+        alone->resize(static_cast<int>(state.range(0)), 35);
+        if (main != nullptr) {
+            main->hide();
+        }
+        alone->show();
+        window = alone.get();
+    } else if (main == nullptr) {
+        state.SkipWithError("no main window");
+        return;
+    } else {
+        main->show();
+    }
+    QQuickWindow& view = *window;
+    using Clock = std::chrono::steady_clock;
+    bool swapped = false;
+    Clock::time_point renderStart;
+    double rendering = 0.0, preparing = 0.0;
+    Clock::time_point animated;
+    QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] { animated = Clock::now(); }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] {
+        preparing += std::chrono::duration<double, std::milli>(Clock::now() - animated).count();
+    }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::beforeRendering, &view, [&] { renderStart = Clock::now(); },
+                     Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&] {
+        rendering += std::chrono::duration<double, std::milli>(Clock::now() - renderStart).count();
+    }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
+    view.update();
+    runUntil([&] { return swapped; }, 10000);
+    bench_support::idleFor(200);
+    const double course = model->currentCourse();
+    int i = 0;
+    size_t frames = 0;
+    rendering = preparing = 0.0;
+    for (auto _ : state) {
+        swapped = false;
+        const auto start = Clock::now();
+        model->setCurrentCourse(course + (++i % 2) * state.range(1) / 10.0);
+        emit model->newHazards();
+        if (!runUntil([&] { return swapped; }, 10000)) {
+            state.SkipWithError("no frame");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        ++frames;
+    }
+    model->setCurrentCourse(course);
+    QObject::disconnect(&view, nullptr, &view, nullptr);
+    if (alone && main != nullptr) {
+        alone->hide();
+        main->show();
+    }
+    state.counters["window_width"] = view.width();
+    state.counters["marks"] = static_cast<double>(model->hazards().size());
+    state.counters["render_ms"] = frames > 0 ? rendering / frames : 0.0;
+    state.counters["prepare_ms"] = frames > 0 ? preparing / frames : 0.0;
+}
+BENCHMARK(BM_PanelFrame)
+    ->Args({0, 5})
+    ->Args({0, 10})
+    ->Args({480, 5})
+    ->Args({480, 10})
+    ->Args({1200, 5})
+    ->Args({1200, 10})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include <cmath>
+#include <limits>
 
 #include "../SdkEngine.h"
 #include "../chart/ChartFixture.h"
@@ -104,6 +105,62 @@ GroundCheckFilters specialAreaKind(int classCode, bool& special)
 
 } // namespace
 
+// The vertices without unwrapping, as the search converts them for a reference within half a
+// circle of every longitude; the smallest and largest longitude tell when that holds.
+struct GroundCheckManagerStandIn::Shape {
+    Polygon polygon;
+    Line line;
+    double west = 0.0;
+    double east = 0.0;
+    bool finite = true;
+
+    bool fits(double reference) const
+    {
+        return !std::isfinite(reference) || (finite && !(east - reference > 180.0) && !(west - reference < -180.0));
+    }
+};
+
+std::shared_ptr<const GroundCheckManagerStandIn::Shape>
+GroundCheckManagerStandIn::shapeOf(const std::shared_ptr<const ChartFixture>& chart, const ChartObjectStandIn& feature)
+{
+    std::lock_guard<std::mutex> lock(m_shapesMutex);
+    // Another fixture: the shapes of the last one go with it.
+    if (m_shapesFixture.owner_before(chart) || chart.owner_before(m_shapesFixture) || m_shapesFixture.expired()) {
+        m_shapes.clear();
+        m_shapesFixture = chart;
+    }
+    auto& shape = m_shapes[&feature];
+    if (!shape) {
+        auto made = std::make_shared<Shape>();
+        const auto& rings = feature.data().rings;
+        bool first = true;
+        for (const auto& ring : rings) {
+            for (const auto& c : ring) {
+                const double lon = c.longitude();
+                if (!std::isfinite(lon)) {
+                    made->finite = false;
+                } else if (first) {
+                    made->west = made->east = lon;
+                    first = false;
+                } else {
+                    made->west = std::min(made->west, lon);
+                    made->east = std::max(made->east, lon);
+                }
+            }
+        }
+        // Converted near a reference that leaves every finite longitude as it is.
+        if (feature.data().geometry == ChartObjectStandIn::Area) {
+            made->polygon = toPolygon(rings, std::numeric_limits<double>::quiet_NaN());
+        } else if (feature.data().geometry == ChartObjectStandIn::Line && !rings.empty()) {
+            for (const auto& c : rings.front()) {
+                made->line.push_back(Point(c.longitude(), c.latitude()));
+            }
+        }
+        shape = std::move(made);
+    }
+    return shape;
+}
+
 GroundCheckManagerStandIn::GroundCheckManagerStandIn(std::weak_ptr<SdkEngine> engine) : m_engine(std::move(engine)) {}
 
 std::shared_ptr<const ChartFixture> GroundCheckManagerStandIn::fixture() const
@@ -183,6 +240,11 @@ bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingC
             hit = bg::covered_by(toPoint(rings.front().front(), reference), area);
             break;
         case ChartObjectStandIn::Line: {
+            const auto shape = shapeOf(chart, *feature);
+            if (shape->fits(reference)) {
+                hit = bg::intersects(shape->line, area);
+                break;
+            }
             Line line;
             for (const auto& c : rings.front()) {
                 line.push_back(toPoint(c, reference));
@@ -190,9 +252,12 @@ bool GroundCheckManagerStandIn::processGroundingCheck(std::shared_ptr<GroundingC
             hit = bg::intersects(line, area);
             break;
         }
-        case ChartObjectStandIn::Area:
-            hit = bg::intersects(toPolygon(rings, reference), area);
+        case ChartObjectStandIn::Area: {
+            const auto shape = shapeOf(chart, *feature);
+            hit = shape->fits(reference) ? bg::intersects(shape->polygon, area)
+                                         : bg::intersects(toPolygon(rings, reference), area);
             break;
+        }
         }
         if (hit) {
             found.emplace_back(feature, kind);

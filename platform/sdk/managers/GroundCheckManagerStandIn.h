@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "sdk/IGroundCheckManager.h"
 
@@ -36,13 +37,21 @@ public:
     int calls(const std::string& operation) const;
 
 private:
+    // A feature's vertices in the search's plane, converted once per fixture.
+    struct Shape;
+
     bool takeFailure(const std::string& operation);
     std::shared_ptr<const ChartFixture> fixture() const;
+    std::shared_ptr<const Shape> shapeOf(const std::shared_ptr<const ChartFixture>& chart,
+                                         const ChartObjectStandIn& feature);
 
     const std::weak_ptr<SdkEngine> m_engine;
     mutable std::mutex m_mutex;
     std::multiset<std::string> m_failNext;
     std::multiset<std::string> m_calls;
+    std::mutex m_shapesMutex;
+    std::weak_ptr<const ChartFixture> m_shapesFixture;
+    std::unordered_map<const ChartObjectStandIn*, std::shared_ptr<const Shape>> m_shapes;
 };
 
 } // namespace platform

@@ -118,4 +118,73 @@ TEST(GroundCheckManagerStandIn, ZonesOfConfidenceFromTheQualityAreas)
     EXPECT_FALSE(zone);
 }
 
+
+// A fixture of one rock area and one overhead cable, both at `lon` (either may straddle the
+// antimeridian), moved `shift` degrees north.
+std::shared_ptr<const platform::ChartFixture> crossingFixture(double lon, double shift)
+{
+    const auto at = [&](double dLat, double dLon) {
+        double l = lon + dLon;
+        l = l > 180.0 ? l - 360.0 : (l < -180.0 ? l + 360.0 : l);
+        return QString("[%1, %2]").arg(-17.0 + shift + dLat, 0, 'f', 6).arg(l, 0, 'f', 6);
+    };
+    const QString json = QString(R"({"cells": [{"name": "X", "dataset": "X", "bbox": [-18, -180, -16, 180], "scale": 45000}],
+        "features": [
+          {"id": 1, "cell": "X", "class": "OBSTRN", "area": [[%1, %2, %3, %4]], "attributes": {"VALSOU": 2.0}},
+          {"id": 2, "cell": "X", "class": "CBLOHD", "line": [%5, %6], "attributes": {"VERCLR": 5.0}}]})")
+                             .arg(at(-0.001, -0.002), at(-0.001, 0.002), at(0.001, 0.002), at(0.001, -0.002))
+                             .arg(at(0.0015, -0.003), at(0.0015, 0.003));
+    QString error;
+    auto fixture = platform::ChartFixture::fromJson(json.toUtf8(), error);
+    EXPECT_TRUE(fixture) << error.toStdString();
+    return fixture;
+}
+
+// Searched again and again from either side of the antimeridian, and after the fixture is
+// replaced by one with the same features elsewhere: each search finds what lies in its area.
+TEST(GroundCheckManagerStandIn, RepeatedSearchesAcrossTheAntimeridianAndAFixtureChange)
+{
+    auto engine = std::make_shared<platform::SdkEngine>(std::make_shared<platform::SdkCallLog>());
+    GroundCheckManagerStandIn manager(engine);
+    auto p = std::make_shared<GroundingCheckParameters>();
+    p->safetyDepth = 10.0;
+    p->safetyHeight = 20.0;
+    const auto box = [](double west, double east) {
+        return std::vector<QGeoCoordinate>{{-17.003, west}, {-16.997, west}, {-16.997, east}, {-17.003, east}};
+    };
+    const auto found = [&](const std::vector<QGeoCoordinate>& area) {
+        p->polygon = area;
+        std::shared_ptr<IGroundingCheckResults> out;
+        std::vector<std::shared_ptr<IChartObject>> objects;
+        EXPECT_TRUE(manager.processGroundingCheck(p, out) && out && out->getObjects(objects));
+        return objects.size();
+    };
+    struct Case {
+        const char* name;
+        double lon;
+        std::vector<QGeoCoordinate> area;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"straddling, searched from the east", 180.0, box(179.999, 179.9995), 2},
+        {"straddling, searched from the west", 180.0, box(-179.9995, -179.999), 2},
+        {"straddling, searched from the east edge", 180.0, box(179.9, 179.99), 0},
+        {"in the west, searched from the east", -179.99, box(179.999, -179.9905), 2},
+        {"in the west, searched across it", -179.99, box(-179.9905, -179.9895), 2},
+        {"off Norway", 10.7, box(10.699, 10.701), 2},
+        {"off Norway, searched beside it", 10.7, box(10.71, 10.72), 0},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            engine->setFixture(crossingFixture(c.lon, 0.0));
+            EXPECT_EQ(found(c.area), c.count);
+            EXPECT_EQ(found(c.area), c.count);
+            // The same features a mile further north: no longer in the area.
+            engine->setFixture(crossingFixture(c.lon, 0.02));
+            EXPECT_EQ(found(c.area), 0U);
+        }
+    }
+}
+
 } // namespace

@@ -28,6 +28,9 @@ Canvas {
     readonly property int labelStep: labelLayout.step
     readonly property int labelPixelSize: labelLayout.size
     readonly property real labelWidth: labelLayout.width
+    // The scale depends on the course only through the whole degree it starts at: a course that
+    // moves within it, as it does from fix to fix, leaves the painted scale as it is.
+    readonly property real firstDegree: isNaN(currentCourse) ? -1000 : Math.floor(currentCourse - widgetAngle / 2)
 
     visible: !isNaN(currentCourse)
 
@@ -86,7 +89,7 @@ Canvas {
         updateGeneralisation()
         requestPaint()
     }
-    onCurrentCourseChanged: requestPaint()
+    onFirstDegreeChanged: requestPaint()
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
     onLineColorChanged: requestPaint()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Clients/IChartScenesClient.h"
+#include "GroundingCheck/ChartObjectPaths.h"
 #include "Settings/ChartSettings.h"
 #include "Settings/Settings.h"
 #include "Vessel/OwnShip.h"
@@ -250,6 +251,7 @@ void GroundingCheck::shutdown()
     std::lock_guard<std::mutex> lock(m_listsMutex);
     m_alertObjects.clear();
     m_maneurZoneObjects.clear();
+    m_objectPaths.reset();
 }
 
 GroundingCheck::ObjectList GroundingCheck::alertObjects() const
@@ -262,6 +264,12 @@ GroundingCheck::ObjectList GroundingCheck::maneurZoneObjects() const
 {
     std::lock_guard<std::mutex> lock(m_listsMutex);
     return m_maneurZoneObjects;
+}
+
+std::shared_ptr<const ChartObjectPaths> GroundingCheck::objectPaths() const
+{
+    std::lock_guard<std::mutex> lock(m_listsMutex);
+    return m_objectPaths;
 }
 
 GroundingCheck::Settings GroundingCheck::settings() const
@@ -632,23 +640,28 @@ bool GroundingCheck::processAlertHazards(const std::vector<QGeoCoordinate>& aler
     }
     const double reference = alertPolygon.front().longitude();
     const GeoPolygonClipper::Path alertPath = GeoPolygonClipper::toPath(alertPolygon, reference);
+    // The objects found are mostly those of the last check: their vertices are converted once.
+    const std::shared_ptr<const ChartObjectPaths> previous = objectPaths();
+    auto paths = std::make_shared<ChartObjectPaths>();
+    GeoPolygonClipper::Path scratch;
     ObjectList zone;
     ObjectList hazards;
     for (const auto& object : objects) {
         if (!object) {
             continue;
         }
-        std::vector<QGeoCoordinate> points;
-        if (!object->getPoints(points)) {
+        paths->add(object, previous.get());
+        const GeoPolygonClipper::Path* path = paths->pathOf(object, reference, scratch);
+        if (path == nullptr) {
             continue;
         }
         bool hit = false;
-        if (points.size() == 1) {
-            hit = GeoPolygonClipper::covers(alertPath, GeoPolygonClipper::toPoint(points.front(), reference));
+        if (path->size() == 1) {
+            hit = GeoPolygonClipper::covers(alertPath, path->front());
         } else {
             // A line is its path, not the polygon it would close: a two-point line has no area.
             const bool open = object->getGeometryKind() == 2;
-            hit = GeoPolygonClipper::intersects(GeoPolygonClipper::toPath(points, reference), open, alertPath);
+            hit = GeoPolygonClipper::intersects(*path, open, alertPath);
         }
         if (!hit || !m_running) {
             continue;
@@ -664,6 +677,7 @@ bool GroundingCheck::processAlertHazards(const std::vector<QGeoCoordinate>& aler
         std::lock_guard<std::mutex> lock(m_listsMutex);
         m_maneurZoneObjects = zone;
         m_alertObjects = hazards;
+        m_objectPaths = std::move(paths);
     }
     const auto key = keyUnder(m_keysMutex, m_navigationalHazardKey);
     raiseOrRectify(key, !hazards.empty(), s.warningPriority ? bam::Warning : bam::Caution, bam::CategoryA,

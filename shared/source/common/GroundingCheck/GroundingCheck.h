@@ -25,6 +25,8 @@ class IAlertsManager;
 
 namespace velmora::ecs {
 
+class ChartObjectPaths;
+
 // The look-ahead grounding check. On every position fix a job on the global thread pool builds
 // the check area ahead of the ship, asks the chart engine for the hazards in it for the UKC
 // manager's safety values, raises or rectifies "Navigational hazard", "Cross fasety contour"
@@ -82,6 +84,8 @@ public:
     // Copies, consistent with the last completed check.
     ObjectList alertObjects() const;
     ObjectList maneurZoneObjects() const;
+    // The converted vertices of the objects of the last completed check (null before one).
+    std::shared_ptr<const ChartObjectPaths> objectPaths() const;
     Settings settings() const;
     // Blocks until no job runs or waits; the owner calls it before it goes.
     void waitForJobs();
@@ -143,6 +147,7 @@ private:
     mutable std::mutex m_listsMutex;
     ObjectList m_alertObjects;
     ObjectList m_maneurZoneObjects;
+    std::shared_ptr<const ChartObjectPaths> m_objectPaths;
 
     QHash<settings::GroundingCheckSettings::E_GroundingCheckSettings, GroundCheckFilters> m_settingToFilter;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "utils/PolygonCoverIndex.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::utils {
@@ -204,7 +205,8 @@ bool separatedByAnEdge(const GeoPolygonClipper::Path& subject, const GeoPolygonC
 
 } // namespace
 
-bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const Path& clip)
+template <typename CoversClip>
+bool GeoPolygonClipper::intersectsWith(const Path& subject, bool subjectOpen, const Path& clip, CoversClip coversClip)
 {
     // Decided on the boundaries, without building the intersection: any vertex of one inside
     // the other, or any two edges meeting. Shapes that only touch count as meeting.
@@ -218,7 +220,7 @@ bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const 
         return false;
     }
     for (const auto& p : subject) {
-        if (covers(clip, p)) {
+        if (coversClip(p)) {
             return true;
         }
     }
@@ -240,6 +242,17 @@ bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const 
         }
     }
     return false;
+}
+
+bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const Path& clip)
+{
+    return intersectsWith(subject, subjectOpen, clip, [&clip](const Point& p) { return covers(clip, p); });
+}
+
+bool GeoPolygonClipper::intersects(const Path& subject, bool subjectOpen, const Path& clip,
+                                   const PolygonCoverIndex& clipCover)
+{
+    return intersectsWith(subject, subjectOpen, clip, [&clipCover](const Point& p) { return clipCover.covers(p); });
 }
 
 bool GeoPolygonClipper::boundsMeet(const Path& a, const Path& b)

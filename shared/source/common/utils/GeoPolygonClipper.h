@@ -8,6 +8,8 @@
 
 namespace velmora::ecs::utils {
 
+class PolygonCoverIndex;
+
 // Polygon tests of the grounding check on integer geographic points (x the longitude, y the
 // latitude, in units of 1/3,600,000 degree), with the even-odd rule.
 //
@@ -35,8 +37,14 @@ public:
     // Whether they share any point, boundaries included (a line or an area that only touches
     // counts): what a hazard check needs, and far cheaper than the intersection.
     static bool intersects(const Path& subject, bool subjectOpen, const Path& clip);
+    // The same, for many subjects against one clip: `clipCover` is the clip prepared.
+    static bool intersects(const Path& subject, bool subjectOpen, const Path& clip, const PolygonCoverIndex& clipCover);
     // Whether their bounding boxes overlap.
     static bool boundsMeet(const Path& a, const Path& b);
+
+private:
+    template <typename CoversClip>
+    static bool intersectsWith(const Path& subject, bool subjectOpen, const Path& clip, CoversClip coversClip);
 };
 
 } // namespace velmora::ecs::utils

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Clients/IVoyageProcessorClient.h"
+#include "GroundingCheck/ChartObjectPaths.h"
 #include "GroundingCheck/GroundingCheck.h"
 #include "Settings/GroundingCheckSettings.h"
 #include "Settings/Settings.h"
@@ -15,6 +16,7 @@
 #include "sdk/IGroundCheckManager.h"
 #include "sdk/ISdkManager.h"
 #include "utils/GeoPolygonClipper.h"
+#include "utils/PolygonCoverIndex.h"
 #include "utils/ecsUtils.h"
 
 namespace velmora::ecs::gui {
@@ -310,6 +312,15 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         offset(point.latitude(), point.longitude(), east, north);
         return relativeTo(east, north);
     };
+    // The check job's converted vertices of the same objects, where it has them.
+    std::shared_ptr<const ChartObjectPaths> converted;
+    if (auto* check = dynamic_cast<GroundingCheck*>(App::GetInstance()->groundingCheck())) {
+        converted = check->objectPaths();
+    }
+    static const ChartObjectPaths none;
+    const ChartObjectPaths& table = converted ? *converted : none;
+    GeoPolygonClipper::Path scratch;
+    const utils::PolygonCoverIndex fan(sector.front());
     for (const auto& object : objects) {
         if (!object) {
             continue;
@@ -317,13 +328,17 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         const bool inZone = std::any_of(zoneObjects.begin(), zoneObjects.end(), [&object](const auto& zone) {
             return zone && zone->isSameObject(object);
         });
-        std::vector<QGeoCoordinate> points;
-        if (!object->getPoints(points) || points.empty()) {
+        const GeoPolygonClipper::Path* found = table.pathOf(object, reference, scratch);
+        if (found == nullptr) {
             continue;
         }
-        if (points.size() == 1) {
-            if (GeoPolygonClipper::covers(sector.front(), GeoPolygonClipper::toPoint(points.front(), reference))) {
-                hazards.push_back({relative(points.front()), 0.0, inZone});
+        const GeoPolygonClipper::Path& path = *found;
+        if (path.size() == 1) {
+            if (fan.covers(path.front())) {
+                std::vector<QGeoCoordinate> points;
+                if (object->getPoints(points) && !points.empty()) {
+                    hazards.push_back({relative(points.front()), 0.0, inZone});
+                }
             }
             continue;
         }
@@ -332,25 +347,23 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
             continue;
         }
         const bool open = object->getGeometryKind() == 2;
-        const GeoPolygonClipper::Path path = GeoPolygonClipper::toPath(points, reference);
-        if (!GeoPolygonClipper::intersects(path, open, sector.front())) {
+        if (!GeoPolygonClipper::intersects(path, open, sector.front(), fan)) {
             continue;
         }
         // The fan is convex up to a half circle: an object with every vertex in it lies wholly
         // inside and is its own piece.
-        const bool inside = sectorConvex && std::all_of(path.begin(), path.end(), [&sector](const auto& vertex) {
-            return GeoPolygonClipper::covers(sector.front(), vertex);
-        });
-        const auto pieces = inside ? std::vector<GeoPolygonClipper::Path>{path}
-                                   : GeoPolygonClipper::intersection(path, open, sector.front());
-        for (const auto& piece : pieces) {
+        const bool inside = sectorConvex
+            && std::all_of(path.begin(), path.end(), [&fan](const auto& vertex) { return fan.covers(vertex); });
+        const auto addPiece = [&](const GeoPolygonClipper::Path& piece) {
             bool first = true;
             double minimum = 0.0, maximum = 0.0;
             for (const auto& vertex : piece) {
                 double east = 0.0, north = 0.0;
                 offset(ecsUtils::geoIntToDegrees(static_cast<int>(vertex.Y)),
                        ecsUtils::geoIntToDegrees(static_cast<int>(vertex.X)), east, north);
-                if (std::hypot(east, north) < kApexMetres) {
+                // The exact distance only where it may be short: far vertices are most of them.
+                if (east * east + north * north < 4.0 * kApexMetres * kApexMetres
+                    && std::hypot(east, north) < kApexMetres) {
                     continue; // the sector's apex inside an object that covers the ship
                 }
                 const double r = std::clamp(relativeTo(east, north), -s, s);
@@ -364,6 +377,13 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
             }
             if (!first) {
                 hazards.push_back({minimum, maximum - minimum, inZone});
+            }
+        };
+        if (inside) {
+            addPiece(path);
+        } else {
+            for (const auto& piece : GeoPolygonClipper::intersection(path, open, sector.front())) {
+                addPiece(piece);
             }
         }
     }

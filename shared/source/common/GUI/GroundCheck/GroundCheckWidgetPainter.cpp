@@ -38,7 +38,9 @@ void GroundCheckWidgetPainter::paint(QPainter* painter)
     painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
     const QPen warning(QBrush(m_warningColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     const QPen alarm(QBrush(m_alarmColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const std::vector<GroundCheckWidgetModel::Hazard> hazards = m_model->hazards();
+    // Painted while the GUI thread waits for the frame's synchronisation: the model's list is
+    // read in place.
+    const std::vector<GroundCheckWidgetModel::Hazard>& hazards = m_model->hazards();
     if (hazards.empty()) {
         return;
     }
@@ -50,8 +52,11 @@ void GroundCheckWidgetPainter::paint(QPainter* painter)
     if (!(s > 0.0)) {
         return;
     }
+    QVector<QLine> lines;
     for (bool zonePass : {false, true}) {
-        painter->setPen(zonePass ? alarm : warning);
+        const QPen& pen = zonePass ? alarm : warning;
+        painter->setPen(pen);
+        lines.clear();
         for (const auto& hazard : hazards) {
             if (hazard.inManeurZone != zonePass) {
                 continue;
@@ -71,10 +76,20 @@ void GroundCheckWidgetPainter::paint(QPainter* painter)
                 continue;
             }
             for (int column = first - 1; column <= first + n - 2; ++column) {
-                painter->drawLine(column, h, column, y1);
+                lines.append(QLine(column, h, column, y1));
                 if (point) {
-                    painter->drawLine(column, h, column, h / 2);
+                    lines.append(QLine(column, h, column, h / 2));
                 }
+            }
+        }
+        // One call per colour. An opaque colour drawn twice on a pixel leaves it as drawn once,
+        // so the marks come out as line by line; a translucent one would darken where marks
+        // overlap, as they did when drawn one by one, so it keeps that.
+        if (pen.color().alpha() == 255) {
+            painter->drawLines(lines);
+        } else {
+            for (const QLine& line : lines) {
+                painter->drawLine(line);
             }
         }
     }

@@ -14,9 +14,11 @@
 
 #include "GroundingCheck/GroundingCheck.h"
 #include "utils/GeoPolygonClipper.h"
+#include "utils/PolygonCoverIndex.h"
 
 using velmora::ecs::GroundingCheck;
 using velmora::ecs::utils::GeoPolygonClipper;
+using velmora::ecs::utils::PolygonCoverIndex;
 namespace bg = boost::geometry;
 
 namespace {
@@ -71,11 +73,14 @@ TEST(GeoPolygonClipperTest, AgreesWithBoostGeometryOnRandomPolygonsLinesAndPoint
         if (!bg::is_valid(bClip)) {
             continue; // rounding made a spike
         }
+        // The clip prepared for many subjects answers alike.
+        const PolygonCoverIndex clipCover(clip);
 
         const GeoPolygonClipper::Path subject = starPolygon(rng, centre(rng), centre(rng));
         if (subject.size() >= 3 && bg::is_valid(toBoost(subject))) {
             const bool expected = bg::intersects(toBoost(subject), bClip);
             EXPECT_EQ(GeoPolygonClipper::intersects(subject, false, clip), expected) << "round " << round;
+            EXPECT_EQ(GeoPolygonClipper::intersects(subject, false, clip, clipCover), expected) << "round " << round;
             polygonsMet += expected ? 1 : 0;
         }
 
@@ -89,11 +94,13 @@ TEST(GeoPolygonClipperTest, AgreesWithBoostGeometryOnRandomPolygonsLinesAndPoint
         }
         const bool lineExpected = bg::intersects(bLine, bClip);
         EXPECT_EQ(GeoPolygonClipper::intersects(line, true, clip), lineExpected) << "round " << round;
+        EXPECT_EQ(GeoPolygonClipper::intersects(line, true, clip, clipCover), lineExpected) << "round " << round;
         linesMet += lineExpected ? 1 : 0;
 
         const GeoPolygonClipper::Point p(centre(rng), centre(rng));
         const bool covered = bg::covered_by(BPoint(static_cast<double>(p.X), static_cast<double>(p.Y)), bClip);
         EXPECT_EQ(GeoPolygonClipper::covers(clip, p), covered) << "round " << round;
+        EXPECT_EQ(clipCover.covers(p), covered) << "round " << round;
         pointsIn += covered ? 1 : 0;
         // A vertex of the polygon lies on its boundary.
         EXPECT_EQ(GeoPolygonClipper::pointInPolygon(clip.front(), clip), GeoPolygonClipper::Location::OnEdge);

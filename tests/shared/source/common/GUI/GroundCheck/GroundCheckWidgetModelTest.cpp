@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 
 #include "GUI/GroundCheck/GroundCheckWidgetModel.h"
 #include "GUI/GroundCheck/GroundCheckWidgetPainter.h"
@@ -19,8 +24,13 @@
 #include "Settings/GroundingCheckSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/VesselSettings.h"
+#include "SdkEngine.h"
+#include "chart/ChartFixture.h"
 #include "chart/ChartObjectStandIn.h"
+#include "sdk/IChartObject.h"
 #include "sdk/IGroundCheckManager.h"
+#include "utils/GeoPolygonClipper.h"
+#include "utils/ecsUtils.h"
 
 using velmora::ecs::App;
 using velmora::ecs::GroundingCheck;
@@ -31,6 +41,7 @@ using ES = velmora::ecs::settings::EcsSettings;
 using GCS = velmora::ecs::settings::GroundingCheckSettings;
 using VS = velmora::ecs::settings::VesselSettings;
 using platform::ChartObjectStandIn;
+using velmora::ecs::utils::GeoPolygonClipper;
 
 namespace {
 
@@ -292,6 +303,167 @@ TEST_F(GroundCheckWidgetTest, PainterDrawsTheMarks)
     // Under one pixel: nothing.
     local.hazards() = {{0.0, 0.2, true}};
     EXPECT_TRUE(paintedColumns(render()).empty());
+}
+
+// The panel's marks computed straight from the objects' points, each test on the fan done on
+// the fan's path: what the panel must give whatever it keeps between checks.
+std::vector<GroundCheckWidgetModel::Hazard> directHazards(const GroundCheckWidgetModel& model,
+                                                          const QGeoCoordinate& ship,
+                                                          const std::shared_ptr<GroundingCheckParameters>& p,
+                                                          const std::vector<std::shared_ptr<IChartObject>>& objects,
+                                                          const std::vector<std::shared_ptr<IChartObject>>& zone)
+{
+    using velmora::ecs::ecsUtils::normalizeAngle180;
+    std::vector<GroundCheckWidgetModel::Hazard> hazards;
+    ClipperLib::Paths sector;
+    if (!model.createSectorPaths(ship, p, model.scanZoneAngle(), sector) || sector.empty()) {
+        return hazards;
+    }
+    const GeoPolygonClipper::Path& fan = sector.front();
+    const double s = model.scanZoneAngle();
+    const double lonScale = std::cos(ship.latitude() * M_PI / 180.0);
+    const auto relative = [&](double lat, double lon, bool& apex) {
+        const double metresPerDegree = 1852.0 * 60.0;
+        const double east = normalizeAngle180(lon - ship.longitude()) * lonScale * metresPerDegree;
+        const double north = (lat - ship.latitude()) * metresPerDegree;
+        apex = std::hypot(east, north) < 1.0;
+        double azimuth = std::atan2(east, north) * 180.0 / M_PI;
+        if (azimuth < 0.0) {
+            azimuth += 360.0;
+        }
+        return normalizeAngle180(azimuth - p->course);
+    };
+    for (const auto& object : objects) {
+        const bool inZone = std::any_of(zone.begin(), zone.end(), [&](const auto& z) { return z->isSameObject(object); });
+        std::vector<QGeoCoordinate> points;
+        if (!object->getPoints(points) || points.empty()) {
+            continue;
+        }
+        if (points.size() == 1) {
+            if (GeoPolygonClipper::covers(fan, GeoPolygonClipper::toPoint(points.front(), ship.longitude()))) {
+                bool apex = false;
+                hazards.push_back({relative(points.front().latitude(), points.front().longitude(), apex), 0.0, inZone});
+            }
+            continue;
+        }
+        int classCode = -1;
+        if (object->getClassCode(classCode) && classCode == 43) {
+            continue;
+        }
+        const bool open = object->getGeometryKind() == 2;
+        const GeoPolygonClipper::Path path = GeoPolygonClipper::toPath(points, ship.longitude());
+        if (!GeoPolygonClipper::intersects(path, open, fan)) {
+            continue;
+        }
+        const bool inside = std::all_of(path.begin(), path.end(), [&](const auto& v) { return GeoPolygonClipper::covers(fan, v); });
+        for (const auto& piece : inside ? std::vector<GeoPolygonClipper::Path>{path} : GeoPolygonClipper::intersection(path, open, fan)) {
+            bool first = true;
+            double minimum = 0.0, maximum = 0.0;
+            for (const auto& v : piece) {
+                bool apex = false;
+                const double r = std::clamp(relative(v.Y / 3600000.0, v.X / 3600000.0, apex), -s, s);
+                if (apex) {
+                    continue;
+                }
+                minimum = first ? r : std::min(minimum, r);
+                maximum = first ? r : std::max(maximum, r);
+                first = false;
+            }
+            if (!first) {
+                hazards.push_back({minimum, maximum - minimum, inZone});
+            }
+        }
+    }
+    return hazards;
+}
+
+// A field of rocks, shoals, cables and soundings round the ship, many across the edges of the
+// fan and the alert area: the check job's zone and the panel's marks after several checks (the
+// converted vertices kept from one to the next) are those computed straight from the points.
+TEST_F(GroundCheckWidgetTest, MarksAndZoneOverAFieldAreTheDirectComputation)
+{
+    const QGeoCoordinate ship(59.85, 10.70);
+    std::mt19937 rng(1227);
+    std::uniform_real_distribution<double> bearing(-60.0, 60.0), reach(50.0, 4000.0), size(5.0, 300.0);
+    std::uniform_int_distribution<int> kind(0, 3), vertices(3, 40);
+    QJsonArray features;
+    for (int i = 0; i < 300; ++i) {
+        const QGeoCoordinate centre = ship.atDistanceAndAzimuth(reach(rng), bearing(rng));
+        const double r = size(rng);
+        const int k = kind(rng);
+        QJsonObject feature{{"id", 9000 + i}, {"cell", "FIELD"}};
+        if (k == 3) {
+            feature.insert("class", "SOUNDG");
+            feature.insert("point", QJsonArray{centre.latitude(), centre.longitude()});
+            feature.insert("attributes", QJsonObject{{"VALSOU", 1.5}});
+        } else {
+            QJsonArray ring;
+            const int n = k == 2 ? 2 + i % 3 : vertices(rng);
+            for (int v = 0; v < n; ++v) {
+                const QGeoCoordinate c = centre.atDistanceAndAzimuth(r * (1.0 + 0.5 * std::sin(3.0 * v)), 360.0 * v / n);
+                ring.append(QJsonArray{c.latitude(), c.longitude()});
+            }
+            feature.insert("class", k == 2 ? "CBLOHD" : (k == 1 ? "OBSTRN" : "DEPARE"));
+            feature.insert(k == 2 ? "line" : "area", k == 2 ? QJsonValue(ring) : QJsonValue(QJsonArray{ring}));
+            feature.insert("attributes", k == 2 ? QJsonObject{{"VERCLR", 5.0}}
+                                                : (k == 1 ? QJsonObject{{"VALSOU", 2.0}} : QJsonObject{{"DRVAL1", 3.0}}));
+        }
+        features.append(feature);
+    }
+    const QJsonObject root{{"cells", QJsonArray{QJsonObject{{"name", "FIELD"}, {"dataset", "FIELD"},
+                                                           {"bbox", QJsonArray{59.7, 10.5, 60.0, 10.9}}, {"scale", 45000}}}},
+                           {"features", features}};
+    QString error;
+    const auto field = platform::ChartFixture::fromJson(QJsonDocument(root).toJson(), error);
+    ASSERT_TRUE(field) << error.toStdString();
+    const auto engine = platform::SdkEngine::current();
+    ASSERT_NE(engine, nullptr);
+    const auto before = engine->fixture();
+    engine->setFixture(field);
+    gc()->setSetting(GCS::DISTANCE_TYPE, 1, false);
+    gc()->setSetting(GCS::DISTANCE_LENGTH_VALUE, 2.0, false);
+    size_t marks = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fix(QGeoCoordinate(ship.latitude() + round * 1e-5, ship.longitude()));
+        std::shared_ptr<GroundingCheckParameters> p;
+        std::shared_ptr<IGroundingCheckResults> results;
+        check()->getLastGroundingCheckResults(p, results);
+        std::vector<std::shared_ptr<IChartObject>> objects;
+        ASSERT_TRUE(p && results && results->getObjects(objects));
+        ASSERT_GT(objects.size(), 50U);
+        // The zone: every found object that meets the alert area.
+        std::vector<QGeoCoordinate> area;
+        QGeoCoordinate port, stbd;
+        ASSERT_TRUE(check()->createAlertsGeometry(p, area, port, stbd));
+        const GeoPolygonClipper::Path alert = GeoPolygonClipper::toPath(area, area.front().longitude());
+        std::vector<std::shared_ptr<IChartObject>> zone;
+        for (const auto& object : objects) {
+            std::vector<QGeoCoordinate> points;
+            ASSERT_TRUE(object->getPoints(points));
+            const GeoPolygonClipper::Path path = GeoPolygonClipper::toPath(points, area.front().longitude());
+            if (points.size() == 1 ? GeoPolygonClipper::covers(alert, path.front())
+                                   : GeoPolygonClipper::intersects(path, object->getGeometryKind() == 2, alert)) {
+                zone.push_back(object);
+            }
+        }
+        EXPECT_EQ(check()->maneurZoneObjects(), zone);
+        EXPECT_FALSE(zone.empty());
+        const QGeoCoordinate position = road->ownShip()->position();
+        std::vector<GroundCheckWidgetModel::Hazard> hazards;
+        ASSERT_TRUE(model()->createHazardsFromObjects(position, p, objects, zone, hazards));
+        const auto expected = directHazards(*model(), position, p, objects, zone);
+        ASSERT_EQ(hazards.size(), expected.size());
+        for (size_t i = 0; i < hazards.size(); ++i) {
+            EXPECT_EQ(hazards[i].startAngle, expected[i].startAngle) << i;
+            EXPECT_EQ(hazards[i].sweep, expected[i].sweep) << i;
+            EXPECT_EQ(hazards[i].inManeurZone, expected[i].inManeurZone) << i;
+        }
+        marks = hazards.size();
+    }
+    EXPECT_GT(marks, 20U);
+    engine->setFixture(before);
+    gc()->setSetting(GCS::DISTANCE_TYPE, 0, false);
 }
 
 } // namespace
