@@ -117,11 +117,14 @@ Rectangle {
             height: 4 * strip.sf
             readonly property real shipX: isNaN(strip.distanceToEnd) ? -1
                                               : strip.xOf(strip.totalDistance - strip.distanceToEnd)
+            readonly property int dashCount: shipX > 0 ? Math.ceil(shipX / (10 * strip.sf)) : 0
             Repeater {
-                model: line.shipX > 0 ? Math.ceil(line.shipX / (10 * strip.sf)) : 0
+                model: line.dashCount
                 Rectangle {
                     x: index * 10 * strip.sf
-                    width: Math.min(6 * strip.sf, line.shipX - x)
+                    // Only the last dash follows the ship: a poll re-evaluates one binding,
+                    // not one per dash of the sailed part.
+                    width: index < line.dashCount - 1 ? 6 * strip.sf : Math.min(6 * strip.sf, line.shipX - x)
                     height: line.height
                     color: styles.textDisabled
                 }

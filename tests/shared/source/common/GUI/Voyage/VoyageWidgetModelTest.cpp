@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "FakeRoutesDb.h"
 #include "GUI/GuiBase.h"
@@ -150,6 +151,29 @@ TEST_F(VoyageWidgetModelTest, TwoWaypointRoute)
     EXPECT_NEAR(model()->voyageDistance(), 1.0, 1e-6);
     EXPECT_EQ(model()->voyageName(), "Harbour run");
     EXPECT_EQ(model()->destination(), "WP1");
+}
+
+// The distances along the route are those of the route monitored now, not of an earlier one.
+TEST_F(VoyageWidgetModelTest, DistancesAlongTheRouteFollowEachActivation)
+{
+    Route stretched = voyageRoute(3);
+    for (size_t i = 0; i < stretched.waypoints.size(); ++i) {
+        stretched.waypoints[i].position = kStart.atDistanceAndAzimuth(2.0 * 1852.0 * static_cast<double>(i), 0.0);
+    }
+    const struct {
+        Route route;
+        std::vector<double> starts;
+    } cases[] = {{voyageRoute(4), {0.0, 1.0, 2.0, 3.0}}, {stretched, {0.0, 2.0, 4.0}}, {voyageRoute(2), {0.0, 1.0}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(activate(c.route));
+        ASSERT_EQ(model()->rowCount(), static_cast<int>(c.starts.size()));
+        for (size_t row = 0; row < c.starts.size(); ++row) {
+            EXPECT_NEAR(cell(static_cast<int>(row), Roles::StartDistanceRole).toDouble(), c.starts[row], 1e-6) << row;
+        }
+        EXPECT_NEAR(model()->voyageDistance(), c.starts.back(), 1e-6);
+        ASSERT_TRUE(processor()->deactivateVoyage());
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
+    }
 }
 
 TEST_F(VoyageWidgetModelTest, CurrentLegAndItsLimits)
