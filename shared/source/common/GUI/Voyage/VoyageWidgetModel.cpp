@@ -51,7 +51,7 @@ struct Depths {
 } // namespace
 
 VoyageWidgetModel::VoyageWidgetModel(QObject* parent)
-    : QAbstractListModel(parent), m_time(&utils::TimeSource::system())
+    : QAbstractListModel(parent), m_time(&utils::TimeSource::system()), m_zone(QTimeZone::systemTimeZone())
 {
 }
 
@@ -134,12 +134,16 @@ QVariant VoyageWidgetModel::timeText(int row, bool departure) const
     if (row == 0 || !m_parameters || !m_parameters->getTimeToWaypoint(row, ms)) {
         return tr("N/D");
     }
-    // Added up on the instant and turned into local time once: each local-time step of a
-    // QDateTime asks the C library for the zone again, and every poll restates every row.
+    // Added up on the instant and shown in the system's zone as the last poll found it: each
+    // local-time step of a QDateTime asks the C library for the zone again, and every poll
+    // restates every row.
     if (departure) {
         ms += static_cast<int64_t>(voyage()->waypoints[static_cast<size_t>(row)].stayTime) * 1000;
     }
-    return QDateTime::fromMSecsSinceEpoch(m_time->now().toMSecsSinceEpoch() + ms, Qt::LocalTime).toString(kTimeFormat);
+    const qint64 at = m_time->now().toMSecsSinceEpoch() + ms;
+    const QDateTime shown =
+        m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(at, m_zone) : QDateTime::fromMSecsSinceEpoch(at, Qt::LocalTime);
+    return shown.toString(kTimeFormat);
 }
 
 const std::vector<double>& VoyageWidgetModel::startDistances(const std::shared_ptr<Route>& route) const
@@ -196,6 +200,7 @@ QVariant VoyageWidgetModel::data(const QModelIndex& index, int role) const
 void VoyageWidgetModel::onVoyageParametersChanged(IVoyageParametersSP parameters)
 {
     m_parameters = std::move(parameters);
+    m_zone = QTimeZone::systemTimeZone();
     emit voyageParametersChanged();
     const int rows = rowCount();
     if (rows > 0) {

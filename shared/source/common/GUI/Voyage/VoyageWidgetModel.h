@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,8 @@ private:
     std::vector<double> m_depths;
     int m_dateFormat = 0;
     utils::TimeSource* m_time;
+    // The zone the arrival times are shown in, the system's as at the last poll.
+    QTimeZone m_zone;
     // Counts activations, so that the depths of an earlier one are not taken for the current.
     uint64_t m_activation = 0;
     QList<QFuture<void>> m_tasks;

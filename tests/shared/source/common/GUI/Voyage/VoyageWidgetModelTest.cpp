@@ -2,8 +2,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -225,6 +227,29 @@ TEST_F(VoyageWidgetModelTest, ArrivalTimesFollowEveryPoll)
     settings->setSetting(ES::UNITS_DEPTH, settings->getSetting(ES::UNITS_DEPTH), false);
     EXPECT_EQ(reset.count(), 1);
     settings->setSetting(ES::UNITS_DATE_FORMAT, before, false);
+}
+
+// An arrival after the clocks go forward is shown in the local time it will then be.
+TEST_F(VoyageWidgetModelTest, ArrivalTimesAcrossAChangeOfClockStayLocal)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Oslo");
+    tzset();
+    ASSERT_TRUE(activate(voyageRoute(3)));
+    // Half past one in winter time; the clocks go from two to three the same night.
+    clock.setNow(QDateTime(QDate(2024, 3, 31), QTime(1, 30), QTimeZone("Europe/Oslo")));
+    model()->onVoyageParametersChanged(state({}, {{1, 3600000}, {2, 7200000}}));
+    EXPECT_EQ(cell(1, Roles::EtaRole).toString(), "31.03.2024 03:30");
+    EXPECT_EQ(cell(1, Roles::EtdRole).toString(), "31.03.2024 03:31");
+    EXPECT_EQ(cell(2, Roles::EtaRole).toString(), "31.03.2024 04:30");
+    if (hadZone) {
+        qputenv("TZ", zone);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+    model()->onVoyageParametersChanged(state({}));
 }
 
 TEST_F(VoyageWidgetModelTest, SpeedScaleAndWaypointList)
