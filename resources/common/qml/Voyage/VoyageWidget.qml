@@ -160,12 +160,16 @@ Rectangle {
         // the antialiasing of text drawn straight onto the strip.
         Item {
             id: waypointLayer
+            // The band of the dots only, with a pixel to spare for their antialiased edge.
+            readonly property real dotsTop: line.y + line.height / 2 - strip.dotSize / 2 - 2
             x: view.contentX - 20 * strip.sf
+            y: dotsTop
             width: view.width
-            height: view.height
+            height: strip.dotSize + 4
             layer.enabled: true
             Item {
                 x: -waypointLayer.x
+                y: -waypointLayer.dotsTop
                 width: strip.lineWidth
                 height: view.height
                 Repeater {
