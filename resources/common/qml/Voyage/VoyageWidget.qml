@@ -153,14 +153,14 @@ Rectangle {
             }
         }
 
-        // The waypoints are drawn into layers the size of the view and shown from them: a poll
+        // The waypoints are drawn into layers as wide as the view and shown from them: a poll
         // moves only the ship and the sailed part of the line, so the frame does not draw every
         // dot and name of a long route again. Scrolling, zooming or a chosen waypoint draws the
         // layers anew. The names' layer has the strip's colour behind them, so that they keep
         // the antialiasing of text drawn straight onto the strip.
         Item {
             id: waypointLayer
-            // The band of the dots only, with a pixel to spare for their antialiased edge.
+            // The band of the dots only, with room to spare for their antialiased edge.
             readonly property real dotsTop: line.y + line.height / 2 - strip.dotSize / 2 - 2
             x: view.contentX - 20 * strip.sf
             y: dotsTop
