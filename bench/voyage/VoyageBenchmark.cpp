@@ -18,6 +18,7 @@
 #include "FakeRoutesDb.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RoutesListModel.h"
+#include "RouterSubscriber.h"
 #include "SdkWrapperStandIn.h"
 #include "StartedBenchApplication.h"
 #include "Vessel/OwnShip.h"
@@ -74,6 +75,8 @@ struct Application : StartedBenchApplication {
             db->seed(zigzag(L"stored" + std::to_wstring(i), 100));
         }
         App* app = App::GetInstance();
+        // The engine's answer to the activation comes back as a dispatcher event.
+        dispatcher->subscribe(router, 0);
         app->setAlertManager(alerts);
         app->setRoutesDatabaseManager(db);
         start();
@@ -88,9 +91,24 @@ struct Application : StartedBenchApplication {
     }
     std::shared_ptr<platform::AlertsManagerStandIn> alerts = std::make_shared<platform::AlertsManagerStandIn>();
     std::shared_ptr<ecs_test::FakeRoutesDb> db = ecs_test::FakeRoutesDb::create();
+    std::shared_ptr<ecs_test::RouterSubscriber> router = std::make_shared<ecs_test::RouterSubscriber>();
 };
 
 Application* application = nullptr;
+
+// Through the visual tree: the pages of the main window are no QObject children of its content.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root == nullptr || root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 // One poll by a processor of its own, which no page follows: what the voyage costs each second
 // without the displays.
@@ -110,6 +128,10 @@ BENCHMARK(BM_VoyageTick1000Waypoints)->Unit(benchmark::kMicrosecond)->MinTime(1.
 void BM_VoyageTickWithPages(benchmark::State& state)
 {
     auto* processor = App::GetInstance()->GetVoyageProcessor();
+    if (!processor->isVoyageActivated()) {
+        state.SkipWithError("the long route is not monitored");
+        return;
+    }
     for (auto _ : state) {
         processor->trackVoyage();
     }
@@ -126,9 +148,17 @@ void BM_VoyageTickAndFrame(benchmark::State& state)
         state.SkipWithError("no main window");
         return;
     }
+    if (!processor->isVoyageActivated()) {
+        state.SkipWithError("the long route is not monitored");
+        return;
+    }
     // Arg 0: the strip hidden, for the cost of the rest of the window.
-    QQuickItem* strip = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("voyageWidget"));
-    if (strip != nullptr && state.range(0) == 0) {
+    QQuickItem* strip = findItem(window->contentItem(), QStringLiteral("voyageWidget"));
+    if (strip == nullptr) {
+        state.SkipWithError("no voyage strip");
+        return;
+    }
+    if (state.range(0) == 0) {
         strip->setProperty("visible", false);
     }
     int frames = 0;
@@ -140,9 +170,7 @@ void BM_VoyageTickAndFrame(benchmark::State& state)
         bench_support::waitUntil([&] { return frames > before; }, 5000);
     }
     QObject::disconnect(connection);
-    if (strip != nullptr) {
-        strip->setProperty("visible", true);
-    }
+    strip->setProperty("visible", true);
     state.SetLabel(state.range(0) == 0 ? "strip hidden" : "strip shown");
 }
 BENCHMARK(BM_VoyageTickAndFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -21,6 +21,7 @@ Rectangle {
                                          qsTr("DIST")]
     readonly property real titleWidth: expanded ? 64 * sf : 0
     readonly property real legRowHeight: 19 * sf
+    readonly property real dotSize: 12 * sf
     readonly property real lineWidth: Math.max(1, (width - titleWidth - 40 * sf) * zoom)
 
     function refreshDistance() {
@@ -116,11 +117,14 @@ Rectangle {
             height: 4 * strip.sf
             readonly property real shipX: isNaN(strip.distanceToEnd) ? -1
                                               : strip.xOf(strip.totalDistance - strip.distanceToEnd)
+            readonly property int dashCount: shipX > 0 ? Math.ceil(shipX / (10 * strip.sf)) : 0
             Repeater {
-                model: line.shipX > 0 ? Math.ceil(line.shipX / (10 * strip.sf)) : 0
+                model: line.dashCount
                 Rectangle {
                     x: index * 10 * strip.sf
-                    width: Math.min(6 * strip.sf, line.shipX - x)
+                    // Only the last dash follows the ship: a poll re-evaluates one binding,
+                    // not one per dash of the sailed part.
+                    width: index < line.dashCount - 1 ? 6 * strip.sf : Math.min(6 * strip.sf, line.shipX - x)
                     height: line.height
                     color: styles.textDisabled
                 }
@@ -149,33 +153,78 @@ Rectangle {
             }
         }
 
-        Repeater {
-            id: dots
-            model: strip.voyageModel
-            Rectangle {
-                objectName: "waypointDot_" + index
-                x: strip.xOf(model.StartDistanceRole) - width / 2
-                y: line.y + line.height / 2 - height / 2
-                width: 12 * strip.sf
-                height: width
-                radius: width / 2
-                color: index === strip.cardRow ? styles.highlight : styles.buttonBackground
-                border.color: styles.iconColor
-                MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -6 * strip.sf
-                    onClicked: {
-                        strip.cardRow = strip.cardRow === index ? -1 : index
-                        if (strip.cardRow >= 0)
-                            card.refresh()
+        // The waypoints are drawn into layers as wide as the view and shown from them: a poll
+        // moves only the ship and the sailed part of the line, so the frame does not draw every
+        // dot and name of a long route again. Scrolling, zooming or a chosen waypoint draws the
+        // layers anew. The names' layer has the strip's colour behind them, so that they keep
+        // the antialiasing of text drawn straight onto the strip.
+        Item {
+            id: waypointLayer
+            // The band of the dots only, with room to spare for their antialiased edge.
+            readonly property real dotsTop: line.y + line.height / 2 - strip.dotSize / 2 - 2
+            x: view.contentX - 20 * strip.sf
+            y: dotsTop
+            width: view.width
+            height: strip.dotSize + 4
+            layer.enabled: true
+            Item {
+                x: -waypointLayer.x
+                y: -waypointLayer.dotsTop
+                width: strip.lineWidth
+                height: view.height
+                Repeater {
+                    model: strip.voyageModel
+                    Rectangle {
+                        objectName: "waypointDot_" + index
+                        x: strip.xOf(model.StartDistanceRole) - width / 2
+                        y: line.y + line.height / 2 - height / 2
+                        width: strip.dotSize
+                        height: width
+                        radius: width / 2
+                        color: index === strip.cardRow ? styles.highlight : styles.buttonBackground
+                        border.color: styles.iconColor
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -6 * strip.sf
+                            onClicked: {
+                                strip.cardRow = strip.cardRow === index ? -1 : index
+                                if (strip.cardRow >= 0)
+                                    card.refresh()
+                            }
+                        }
                     }
                 }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: parent.height + 2 * strip.sf
-                    text: model.NameRole ? model.NameRole : "WP " + (index + 1)
-                    font.pixelSize: 11 * strip.sf
-                    color: styles.textColor
+            }
+        }
+        Item {
+            id: nameLayer
+            readonly property real namesTop: line.y + line.height / 2 + strip.dotSize / 2
+            x: waypointLayer.x
+            y: namesTop
+            width: view.width
+            height: 24 * strip.sf
+            layer.enabled: true
+            Rectangle {
+                // The strip's border stays uncovered where the view reaches it.
+                x: strip.titleWidth > 0 ? 0 : strip.border.width
+                width: parent.width - x - strip.border.width
+                height: parent.height
+                color: strip.color
+            }
+            Item {
+                x: -waypointLayer.x
+                y: -nameLayer.namesTop
+                width: strip.lineWidth
+                height: view.height
+                Repeater {
+                    model: strip.voyageModel
+                    Text {
+                        x: strip.xOf(model.StartDistanceRole) - width / 2
+                        y: nameLayer.namesTop + 2 * strip.sf
+                        text: model.NameRole ? model.NameRole : "WP " + (index + 1)
+                        font.pixelSize: 11 * strip.sf
+                        color: styles.textColor
+                    }
                 }
             }
         }
@@ -187,8 +236,10 @@ Rectangle {
             y: 70 * strip.sf
             width: strip.lineWidth
             height: 170 * strip.sf
+            // Made only while the table is open: every poll restates the arrival times of
+            // every leg, which a closed table would lay out for nothing.
             Repeater {
-                model: strip.voyageModel
+                model: strip.expanded ? strip.voyageModel : null
                 Column {
                     objectName: "legColumn_" + index
                     visible: model.DistanceRole !== undefined

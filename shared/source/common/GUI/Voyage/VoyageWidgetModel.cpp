@@ -51,7 +51,7 @@ struct Depths {
 } // namespace
 
 VoyageWidgetModel::VoyageWidgetModel(QObject* parent)
-    : QAbstractListModel(parent), m_time(&utils::TimeSource::system())
+    : QAbstractListModel(parent), m_time(&utils::TimeSource::system()), m_zone(QTimeZone::systemTimeZone())
 {
 }
 
@@ -134,11 +134,29 @@ QVariant VoyageWidgetModel::timeText(int row, bool departure) const
     if (row == 0 || !m_parameters || !m_parameters->getTimeToWaypoint(row, ms)) {
         return tr("N/D");
     }
-    QDateTime at = m_time->now().toLocalTime().addMSecs(ms);
+    // Added up on the instant and shown in the system's zone as the last poll found it: each
+    // local-time step of a QDateTime asks the C library for the zone again, and every poll
+    // restates every row.
     if (departure) {
-        at = at.addSecs(voyage()->waypoints[static_cast<size_t>(row)].stayTime);
+        ms += static_cast<int64_t>(voyage()->waypoints[static_cast<size_t>(row)].stayTime) * 1000;
     }
-    return at.toString(kTimeFormat);
+    const qint64 at = m_time->now().toMSecsSinceEpoch() + ms;
+    const QDateTime shown =
+        m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(at, m_zone) : QDateTime::fromMSecsSinceEpoch(at, Qt::LocalTime);
+    return shown.toString(kTimeFormat);
+}
+
+const std::vector<double>& VoyageWidgetModel::startDistances(const std::shared_ptr<Route>& route) const
+{
+    // The processor's copy of a route never changes; a new activation brings a new copy.
+    if (m_distancesRoute.lock() != route || m_startDistances.size() != route->waypoints.size()) {
+        m_distancesRoute = route;
+        m_startDistances.assign(route->waypoints.size(), 0.0);
+        for (size_t i = 1; i < route->waypoints.size(); ++i) {
+            m_startDistances[i] = m_startDistances[i - 1] + legLength(*route, i - 1);
+        }
+    }
+    return m_startDistances;
 }
 
 QVariant VoyageWidgetModel::data(const QModelIndex& index, int role) const
@@ -151,13 +169,8 @@ QVariant VoyageWidgetModel::data(const QModelIndex& index, int role) const
     const size_t last = route->waypoints.size() - 1;
     const Waypoint& waypoint = route->waypoints[r];
     switch (role) {
-    case StartDistanceRole: {
-        double sum = 0.0;
-        for (size_t i = 0; i < r; ++i) {
-            sum += legLength(*route, i);
-        }
-        return sum;
-    }
+    case StartDistanceRole:
+        return startDistances(route)[r];
     case DistanceRole:
         return r < last ? QVariant(legLength(*route, r)) : QVariant();
     case SpeedRole:
@@ -187,6 +200,7 @@ QVariant VoyageWidgetModel::data(const QModelIndex& index, int role) const
 void VoyageWidgetModel::onVoyageParametersChanged(IVoyageParametersSP parameters)
 {
     m_parameters = std::move(parameters);
+    m_zone = QTimeZone::systemTimeZone();
     emit voyageParametersChanged();
     const int rows = rowCount();
     if (rows > 0) {
@@ -412,11 +426,7 @@ double VoyageWidgetModel::voyageDistance() const
     if (!route || route->waypoints.size() < 2) {
         return 0.0;
     }
-    double sum = 0.0;
-    for (size_t i = 0; i + 1 < route->waypoints.size(); ++i) {
-        sum += legLength(*route, i);
-    }
-    return sum;
+    return startDistances(route).back();
 }
 
 double VoyageWidgetModel::maxSpeed() const

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sdk/IVoyageParameters.h"
@@ -92,15 +94,22 @@ private:
     bool readDouble(int id, double& out) const;
     bool readInt(int id, int& out) const;
     QVariant timeText(int row, bool departure) const;
+    // The distance from the first waypoint to each waypoint along the route, worked out once
+    // per route: every dot and leg column of the strip asks for its own.
+    const std::vector<double>& startDistances(const std::shared_ptr<Route>& route) const;
 
     IVoyageParametersSP m_parameters;
     voyage::VoyageProcessor* m_processor = nullptr;
     std::vector<double> m_depths;
     int m_dateFormat = 0;
     utils::TimeSource* m_time;
+    // The zone the arrival times are shown in, the system's as at the last poll.
+    QTimeZone m_zone;
     // Counts activations, so that the depths of an earlier one are not taken for the current.
     uint64_t m_activation = 0;
     QList<QFuture<void>> m_tasks;
+    mutable std::weak_ptr<Route> m_distancesRoute;
+    mutable std::vector<double> m_startDistances;
 };
 
 } // namespace velmora::ecs::gui

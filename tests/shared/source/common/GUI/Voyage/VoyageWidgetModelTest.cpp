@@ -2,9 +2,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "FakeRoutesDb.h"
 #include "GUI/GuiBase.h"
@@ -152,6 +155,29 @@ TEST_F(VoyageWidgetModelTest, TwoWaypointRoute)
     EXPECT_EQ(model()->destination(), "WP1");
 }
 
+// The distances along the route are those of the route monitored now, not of an earlier one.
+TEST_F(VoyageWidgetModelTest, DistancesAlongTheRouteFollowEachActivation)
+{
+    Route stretched = voyageRoute(3);
+    for (size_t i = 0; i < stretched.waypoints.size(); ++i) {
+        stretched.waypoints[i].position = kStart.atDistanceAndAzimuth(2.0 * 1852.0 * static_cast<double>(i), 0.0);
+    }
+    const struct {
+        Route route;
+        std::vector<double> starts;
+    } cases[] = {{voyageRoute(4), {0.0, 1.0, 2.0, 3.0}}, {stretched, {0.0, 2.0, 4.0}}, {voyageRoute(2), {0.0, 1.0}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(activate(c.route));
+        ASSERT_EQ(model()->rowCount(), static_cast<int>(c.starts.size()));
+        for (size_t row = 0; row < c.starts.size(); ++row) {
+            EXPECT_NEAR(cell(static_cast<int>(row), Roles::StartDistanceRole).toDouble(), c.starts[row], 1e-6) << row;
+        }
+        EXPECT_NEAR(model()->voyageDistance(), c.starts.back(), 1e-6);
+        ASSERT_TRUE(processor()->deactivateVoyage());
+        ASSERT_TRUE(ecs_test::waitUntil([] { return !processor()->isVoyageActivated(); }));
+    }
+}
+
 TEST_F(VoyageWidgetModelTest, CurrentLegAndItsLimits)
 {
     ASSERT_TRUE(activate(voyageRoute(4)));
@@ -201,6 +227,29 @@ TEST_F(VoyageWidgetModelTest, ArrivalTimesFollowEveryPoll)
     settings->setSetting(ES::UNITS_DEPTH, settings->getSetting(ES::UNITS_DEPTH), false);
     EXPECT_EQ(reset.count(), 1);
     settings->setSetting(ES::UNITS_DATE_FORMAT, before, false);
+}
+
+// An arrival after the clocks go forward is shown in the local time it will then be.
+TEST_F(VoyageWidgetModelTest, ArrivalTimesAcrossAChangeOfClockStayLocal)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Oslo");
+    tzset();
+    ASSERT_TRUE(activate(voyageRoute(3)));
+    // Half past one in winter time; the clocks go from two to three the same night.
+    clock.setNow(QDateTime(QDate(2024, 3, 31), QTime(1, 30), QTimeZone("Europe/Oslo")));
+    model()->onVoyageParametersChanged(state({}, {{1, 3600000}, {2, 7200000}}));
+    EXPECT_EQ(cell(1, Roles::EtaRole).toString(), "31.03.2024 03:30");
+    EXPECT_EQ(cell(1, Roles::EtdRole).toString(), "31.03.2024 03:31");
+    EXPECT_EQ(cell(2, Roles::EtaRole).toString(), "31.03.2024 04:30");
+    if (hadZone) {
+        qputenv("TZ", zone);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+    model()->onVoyageParametersChanged(state({}));
 }
 
 TEST_F(VoyageWidgetModelTest, SpeedScaleAndWaypointList)
