@@ -33,6 +33,13 @@ constexpr int kDrval1 = 87;
 // Longitudes near the reference, so that a polygon across the antimeridian stays small.
 double unwrap(double lon, double reference)
 {
+    if (!std::isfinite(lon) || !std::isfinite(reference)) {
+        return lon;
+    }
+    // Far out, a turn at a time would take forever, or never end below the number's precision.
+    if (std::abs(lon - reference) > 720.0) {
+        lon = reference + std::fmod(lon - reference, 360.0);
+    }
     while (lon - reference > 180.0) {
         lon -= 360.0;
     }

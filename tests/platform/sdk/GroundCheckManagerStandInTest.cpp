@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SdkEngine.h"
 #include "chart/ChartFixture.h"
 #include "managers/GroundCheckManagerStandIn.h"
@@ -184,6 +186,26 @@ TEST(GroundCheckManagerStandIn, RepeatedSearchesAcrossTheAntimeridianAndAFixture
             engine->setFixture(crossingFixture(c.lon, 0.02));
             EXPECT_EQ(found(c.area), 0U);
         }
+    }
+}
+
+// A search area with a corrupt longitude ends, finding nothing there, instead of stepping it
+// a turn at a time for ever.
+TEST(GroundCheckManagerStandIn, ASearchAreaFarOutInLongitudeEnds)
+{
+    auto engine = std::make_shared<platform::SdkEngine>(std::make_shared<platform::SdkCallLog>());
+    engine->setFixture(crossingFixture(10.7, 0.0));
+    GroundCheckManagerStandIn manager(engine);
+    auto p = std::make_shared<GroundingCheckParameters>();
+    p->safetyDepth = 10.0;
+    p->safetyHeight = 20.0;
+    for (const double far : {std::numeric_limits<double>::infinity(), 1e300, -1e18}) {
+        // Set afterwards: the coordinate's constructor would make a longitude beyond 180 no number.
+        QGeoCoordinate corrupt(-17.003, 10.699);
+        corrupt.setLongitude(far);
+        p->polygon = {corrupt, {-16.997, 10.699}, {-16.997, 10.701}, {-17.003, 10.701}};
+        std::shared_ptr<IGroundingCheckResults> out;
+        manager.processGroundingCheck(p, out);
     }
 }
 

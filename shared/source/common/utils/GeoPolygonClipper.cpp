@@ -16,6 +16,11 @@ double GeoPolygonClipper::unwrapLongitude(double longitude, double referenceLong
         return longitude;
     }
     double value = longitude;
+    // A longitude far out (a corrupt record) is brought within a turn at once: stepping a turn at
+    // a time would take forever, or never end once a turn is below the number's precision.
+    if (std::abs(value - referenceLongitude) > 720.0) {
+        value = referenceLongitude + std::fmod(value - referenceLongitude, 360.0);
+    }
     while (value - referenceLongitude > 180.0) {
         value -= 360.0;
     }

@@ -9,6 +9,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -146,6 +147,32 @@ TEST(GeoPolygonClipperTest, ShapesAcrossTheAntimeridianStaySmall)
     EXPECT_TRUE(GeoPolygonClipper::covers(path, GeoPolygonClipper::toPoint({10.01, -179.99}, 179.99)));
     EXPECT_TRUE(GeoPolygonClipper::covers(path, GeoPolygonClipper::toPoint({10.01, 179.99}, 179.99)));
     EXPECT_FALSE(GeoPolygonClipper::covers(path, GeoPolygonClipper::toPoint({10.01, 0.0}, 179.99)));
+}
+
+// A longitude is brought within half a turn of the reference, however far out it comes: a corrupt
+// record of 1e300 degrees must not hang the check that steps it a turn at a time.
+TEST(GeoPolygonClipperTest, LongitudesFarOutComeWithinHalfATurnAtOnce)
+{
+    struct Case {
+        double longitude;
+        double reference;
+        double expected;
+    };
+    const Case cases[] = {
+        {190.0, 0.0, -170.0},      {-190.0, 0.0, 170.0},   {180.0, 0.0, 180.0},  {-180.0, 0.0, -180.0},
+        {540.0, 0.0, 180.0},       {3610.5, 0.0, 10.5},    {-3610.5, 0.0, -10.5}, {-179.5, 179.0, 180.5},
+        {7200010.0, 10.0, 10.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(GeoPolygonClipper::unwrapLongitude(c.longitude, c.reference), c.expected)
+            << c.longitude << " from " << c.reference;
+    }
+    for (const double far : {1e300, -1e300, 1e18}) {
+        const double unwrapped = GeoPolygonClipper::unwrapLongitude(far, 5.0);
+        EXPECT_LE(std::abs(unwrapped - 5.0), 180.0) << far;
+    }
+    EXPECT_TRUE(std::isinf(GeoPolygonClipper::unwrapLongitude(std::numeric_limits<double>::infinity(), 0.0)));
+    EXPECT_TRUE(std::isnan(GeoPolygonClipper::unwrapLongitude(std::nan(""), 0.0)));
 }
 
 // The hazard and special-area classes are those of the IHO S-57 catalogue, apart from the
