@@ -132,6 +132,8 @@ void runMainSceneFrames(benchmark::State& state, bool courseUp)
     const auto ownShip = ownShips->object(0);
     ownShip->setPosition(ship);
     ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(0.0));
+    // The window hands the position to the main scene, where its symbol is drawn.
+    scene->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(ship));
 
     auto ais = wrapper.sdkManager()->aisManager();
     ais->attachScenes({scene.get()});
