@@ -14,15 +14,13 @@ namespace platform {
 
 namespace {
 
-// Whether any pixel of the tile has ink (a transparent pixel is all zero), and if so a hash of
-// its pixels. Most tiles of a picture are empty: the test for ink runs first, word by word.
-quint64 tileHash(const QImage& image, const QRect& rect, bool& inked)
+// Whether any pixel of the tile has ink (a transparent pixel is all zero), word by word.
+bool tileInked(const QImage& image, const QRect& rect)
 {
     // Rows of whole pixels; a tile of odd width ends on a half word that is read alone.
     const int words = rect.width() / 2;
     const bool odd = rect.width() % 2 != 0;
-    quint64 any = 0;
-    for (int y = rect.top(); y <= rect.bottom() && any == 0; ++y) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + rect.left();
         quint64 ink = odd ? row[rect.width() - 1] : 0;
         for (int x = 0; x < words; ++x) {
@@ -30,31 +28,11 @@ quint64 tileHash(const QImage& image, const QRect& rect, bool& inked)
             std::memcpy(&word, row + 2 * x, sizeof word);
             ink |= word;
         }
-        any = ink;
-    }
-    inked = any != 0;
-    if (!inked) {
-        return 0;
-    }
-    // Four lanes so that the multiplications do not wait on each other.
-    quint64 lanes[4] = {1469598103934665603ull, 1099511628211ull, 14695981039346656037ull, 7ull};
-    constexpr quint64 kPrime = 1099511628211ull;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + rect.left();
-        int x = 0;
-        for (; x + 8 <= rect.width(); x += 8) {
-            for (int lane = 0; lane < 4; ++lane) {
-                quint64 word;
-                std::memcpy(&word, row + x + 2 * lane, sizeof word);
-                lanes[lane] = (lanes[lane] ^ word) * kPrime;
-            }
-        }
-        for (; x < rect.width(); ++x) {
-            lanes[0] = (lanes[0] ^ row[x]) * kPrime;
+        if (ink != 0) {
+            return true;
         }
     }
-    const quint64 hash = ((lanes[0] * 31 + lanes[1]) * 31 + lanes[2]) * 31 + lanes[3];
-    return hash == 0 ? 1 : hash;
+    return false;
 }
 
 } // namespace
@@ -146,15 +124,11 @@ bool TiledPictureNode::update(QQuickWindow* window, Canvas& canvas, qreal pixelR
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         paint(painter);
     }
-    bool changed = false;
+    // A new key draws anew: the picture's texture is made again from the tiles with ink.
     std::vector<int> inkedTiles;
     for (size_t i = 0; i < m_tiles.size(); ++i) {
         Tile& tile = m_tiles[i];
-        bool inked = false;
-        const quint64 hash = reached[i] != 0 ? tileHash(canvas.image, tileRect(static_cast<int>(i)), inked) : 0;
-        changed = changed || hash != tile.hash;
-        tile.hash = hash;
-        if (inked) {
+        if (reached[i] != 0 && tileInked(canvas.image, tileRect(static_cast<int>(i)))) {
             inkedTiles.push_back(static_cast<int>(i));
             canvas.inked.push_back(static_cast<int>(i));
         } else if (tile.node != nullptr) {
@@ -162,9 +136,6 @@ bool TiledPictureNode::update(QQuickWindow* window, Canvas& canvas, qreal pixelR
             delete tile.node;
             tile.node = nullptr;
         }
-    }
-    if (!changed) {
-        return true;
     }
     // The nodes still show the old texture until each has the new one: it goes last.
     const std::unique_ptr<QSGTexture> previous = std::move(m_texture);
@@ -198,7 +169,6 @@ bool TiledPictureNode::update(QQuickWindow* window, Canvas& canvas, qreal pixelR
                 delete tile.node;
                 tile.node = nullptr;
             }
-            tile.hash = 0;
         }
         return true;
     }

@@ -19,8 +19,8 @@ namespace platform {
 
 // One transparent picture drawn over the chart (the targets, the own ship, a layer's lines) as
 // square tiles: only the tiles that hold something are drawn, from one texture of them packed
-// side by side that is uploaded again only when some tile's pixels changed. The picture is painted again only when its key (all
-// it depends on) changes. Lives on the render thread, in the scene item's node tree.
+// side by side. The picture is painted and uploaded again only when its key (all it depends on)
+// changes. Lives on the render thread, in the scene item's node tree.
 class TiledPictureNode : public QSGNode {
 public:
     // The painting surface the pictures of one item share in turn: device pixels, with the tiles
@@ -45,7 +45,6 @@ public:
 
 private:
     struct Tile {
-        quint64 hash = 0;
         QSGSimpleTextureNode* node = nullptr;
     };
     void clear();
