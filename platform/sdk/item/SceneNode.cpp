@@ -240,7 +240,17 @@ void SceneNode::update(QQuickWindow* window, const SceneSnapshot& s, qreal pixel
         QByteArray key = view;
         QDataStream out(&key, QIODevice::Append);
         out << s.fullGrid << s.fixedScale;
-        update(Graticule, key, m_renderer.graticuleReach(s), [&](QPainter& painter) { m_renderer.paintGraticule(painter, s, palette); });
+        const bool drawn = !s.projection.geoBounds().isNull();
+        update(Graticule, key, drawn ? m_renderer.graticuleReach(s) : none, [&](QPainter& painter) {
+            m_renderer.paintGraticuleLines(painter, s, palette);
+        });
+        // The frame stays whatever the view's centre, scale and rotation.
+        QByteArray frame;
+        QDataStream frameOut(&frame, QIODevice::WriteOnly);
+        frameOut << size << s.palette << pixelRatio << font.toString() << s.fixedScale << drawn;
+        update(GraticuleFrame, frame, drawn ? m_renderer.graticuleFrameReach(s) : none, [&](QPainter& painter) {
+            m_renderer.paintGraticuleFrame(painter, s, palette);
+        });
     }
 }
 

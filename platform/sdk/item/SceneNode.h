@@ -35,7 +35,7 @@ public:
     int chartPicturePaints() const { return m_renderer.chartPicturePaints(); }
 
 private:
-    enum Picture { RadarEcho, Layers, Hazards, Targets, OwnShip, Graticule, PictureCount };
+    enum Picture { RadarEcho, Layers, Hazards, Targets, OwnShip, Graticule, GraticuleFrame, PictureCount };
     void updateChart(QQuickWindow* window, const SceneSnapshot& s, const QSizeF& pixelScale, const QFont& font);
 
     SceneRenderer m_renderer;

@@ -707,6 +707,15 @@ void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, cons
 
 void SceneRenderer::paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
 {
+    if (s.projection.geoBounds().isNull()) {
+        return;
+    }
+    paintGraticuleLines(painter, s, palette);
+    paintGraticuleFrame(painter, s, palette);
+}
+
+void SceneRenderer::paintGraticuleLines(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
     const QRectF bounds = s.projection.geoBounds();
     if (bounds.isNull()) {
         return;
@@ -779,8 +788,16 @@ void SceneRenderer::paintGraticule(QPainter& painter, const SceneSnapshot& s, co
         }
         painter.drawText(QPointF(2.0, std::clamp(west.y() - 3.0, 24.0, size.height() - 4.0)), label(lat, true));
     }
+}
+
+void SceneRenderer::paintGraticuleFrame(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
     // The frame, and the fixed display scale when one is set.
-    painter.setPen(QPen(colour, 1.0));
+    const QSizeF size = s.projection.itemSize();
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(QPen(palette.graticule(), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)));
     if (s.fixedScale > 0.0) {
@@ -861,6 +878,17 @@ std::vector<QRectF> SceneRenderer::ownShipReach(const SceneSnapshot& s) const
     return out;
 }
 
+std::vector<QRectF> SceneRenderer::graticuleFrameReach(const SceneSnapshot& s) const
+{
+    const QSizeF size = s.projection.itemSize();
+    std::vector<QRectF> out{QRectF(0, 0, size.width(), 2.0), QRectF(0, 0, 2.0, size.height()),
+                            QRectF(0, size.height() - 2.0, size.width(), 2.0), QRectF(size.width() - 2.0, 0, 2.0, size.height())};
+    if (s.fixedScale > 0.0) {
+        out.emplace_back(0, size.height() - 24.0, 320.0, 24.0);
+    }
+    return out;
+}
+
 std::vector<QRectF> SceneRenderer::graticuleReach(const SceneSnapshot& s) const
 {
     if (s.fullGrid) {
@@ -869,7 +897,7 @@ std::vector<QRectF> SceneRenderer::graticuleReach(const SceneSnapshot& s) const
     // Ticks and labels along the frame: the parallels' labels on the left, the meridians' at the
     // top, the fixed scale at the bottom.
     const QSizeF size = s.projection.itemSize();
-    return {QRectF(0, 0, size.width(), 32.0), QRectF(0, 0, 160.0, size.height()),
+    return {QRectF(0, 0, size.width(), 32.0), QRectF(0, 0, 96.0, size.height()),
             QRectF(0, size.height() - 32.0, size.width(), 32.0), QRectF(size.width() - 32.0, 0, 32.0, size.height())};
 }
 

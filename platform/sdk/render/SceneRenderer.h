@@ -55,11 +55,16 @@ public:
     void paintAnchorCircle(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintOwnShip(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     void paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
+    // paintGraticule's two parts: the lines with their labels, which turn with the view, and
+    // the frame with the fixed scale, which does not.
+    void paintGraticuleLines(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
+    void paintGraticuleFrame(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const;
     // The areas of the item (item pixels) that the paint of the same name may draw in with
     // `font`; none at all is one null area, and no list the whole item.
     std::vector<QRectF> pictureReach(const SceneSnapshot& s, const GeoPicture& picture, const QFont& font) const;
     std::vector<QRectF> ownShipReach(const SceneSnapshot& s) const;
     std::vector<QRectF> graticuleReach(const SceneSnapshot& s) const;
+    std::vector<QRectF> graticuleFrameReach(const SceneSnapshot& s) const;
 
 private:
     // Areas and lines turn with the chart; point symbols, soundings and names stay upright.
