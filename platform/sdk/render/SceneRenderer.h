@@ -18,14 +18,15 @@ namespace platform {
 
 // Draws one frame of a scene with QPainter, in item pixels: background by palette, chart
 // features, the layers' pictures, grounding-check hazards, the highlight, the targets, the own ship at
-// scene parameter 43 and a graticule. Works on any paint device (the scene item's
-// framebuffer, or an image in tests and benchmarks).
+// scene parameter 43 and a graticule. paint draws the whole frame on any paint device (an
+// image in tests, benchmarks and printouts); the scene item draws the same parts one by one into
+// its scene-graph nodes (SceneNode), in the same order.
 //
 // The chart's surfaces (background, areas and lines) are painted north-up into a picture that
 // covers the item at any rotation and kept for the next frames: a new heading or rotation only
 // turns it. It is painted again only when something it shows changes (view, palette, display
-// settings, the features shown, the item's size). Point symbols, soundings and names are drawn
-// over it on each frame, so that they stay upright on the screen.
+// settings, the features shown, the item's size; for the item a pan beyond its margin). Point
+// symbols, soundings and names are drawn over it, so that they stay upright on the screen.
 class SceneRenderer {
 public:
     void paint(QPainter& painter, const SceneSnapshot& snapshot);
