@@ -132,6 +132,8 @@ void runMainSceneFrames(benchmark::State& state, bool courseUp)
     const auto ownShip = ownShips->object(0);
     ownShip->setPosition(ship);
     ownShip->setAttribute(sdk_codes::VesselHdg, QVariant(0.0));
+    // The window hands the position to the main scene, where its symbol is drawn.
+    scene->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(ship));
 
     auto ais = wrapper.sdkManager()->aisManager();
     ais->attachScenes({scene.get()});
@@ -165,6 +167,8 @@ void runMainSceneFrames(benchmark::State& state, bool courseUp)
         return;
     }
 
+    // The chart's picture is painted for the view before the turn; the turn itself paints none.
+    const int picturesBefore = item->chartPicturePaints();
     double heading = 0.0;
     int lost = 0;
     double total = 0.0;
@@ -193,7 +197,7 @@ void runMainSceneFrames(benchmark::State& state, bool courseUp)
         // The frame as a multiple of the bare window's: a figure that holds on any machine.
         state.counters["vs_bare_window"] = total / static_cast<double>(state.iterations()) / g_bareFrame;
     }
-    state.counters["chart_pictures"] = item->chartPicturePaints();
+    state.counters["chart_pictures"] = item->chartPicturePaints() - picturesBefore;
 }
 void BM_MainSceneFrameAt20Hz(benchmark::State& state) { runMainSceneFrames(state, true); }
 BENCHMARK(BM_MainSceneFrameAt20Hz)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);

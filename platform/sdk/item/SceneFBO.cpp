@@ -10,7 +10,7 @@
 
 #include "../SdkEngine.h"
 #include "../scene/SdkScene.h"
-#include "SceneFboRenderer.h"
+#include "SceneNode.h"
 #include "SceneItemLink.h"
 
 namespace platform {
@@ -27,9 +27,6 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     setAcceptHoverEvents(true);
     setAcceptTouchEvents(true);
     setFlag(ItemHasContents, true);
-    // The renderer uploads an image whose first row is the top one, as the scene graph samples
-    // the texture: no mirroring.
-    setMirrorVertically(false);
 
     // The scene asks from any thread; update() is called on the item's thread.
     std::weak_ptr<SceneItemLink> link = m_link;
@@ -70,7 +67,28 @@ SceneFBO::~SceneFBO()
     m_scene->setViewObserver({});
 }
 
-QQuickFramebufferObject::Renderer* SceneFBO::createRenderer() const { return new SceneFboRenderer(); }
+// The item builds its own nodes (updatePaintNode): no framebuffer renderer is ever asked for.
+QQuickFramebufferObject::Renderer* SceneFBO::createRenderer() const { return nullptr; }
+
+// The item's texture is no framebuffer's: only a layer of the item can provide one.
+bool SceneFBO::isTextureProvider() const { return QQuickItem::isTextureProvider(); }
+
+QSGTextureProvider* SceneFBO::textureProvider() const { return QQuickItem::textureProvider(); }
+
+QSGNode* SceneFBO::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
+{
+    // The GUI thread waits here: the item may be read.
+    auto* scene = static_cast<SceneNode*>(node);
+    if (scene == nullptr) {
+        scene = new SceneNode();
+    }
+    syncGeometry();
+    QQuickWindow* view = window();
+    scene->update(view, m_scene->snapshot(), view != nullptr ? view->effectiveDevicePixelRatio() : 1.0);
+    m_chartPicturePaints = scene->chartPicturePaints();
+    ++m_frames;
+    return scene;
+}
 
 void SceneFBO::setOpenGLContext(QOpenGLContext* context)
 {

@@ -18,7 +18,9 @@ class SdkScene;
 class SceneItemLink;
 
 // The chart engine's scene item (QML type SceneFBO, module "SDKQMLGL" 1.0): owns one engine
-// scene for its life and draws it into its framebuffer with QPainter.
+// scene for its life and shows it as a tree of scene-graph nodes (SceneNode): the chart's
+// picture as one texture that the graph turns and moves, and small pictures over it that change
+// alone. A framebuffer item to its users, as the engine's is; it renders no framebuffer itself.
 class SceneFBO : public QQuickFramebufferObject, public IScene {
     Q_OBJECT
     Q_INTERFACES(IScene)
@@ -29,6 +31,8 @@ public:
     ~SceneFBO() override;
 
     Renderer* createRenderer() const override;
+    bool isTextureProvider() const override;
+    QSGTextureProvider* textureProvider() const override;
 
     // IScene
     void setOpenGLContext(QOpenGLContext* context) override;
@@ -55,16 +59,15 @@ public:
     int beforeRenderingCount() const { return m_beforeRendering; }
     int afterRenderingCount() const { return m_afterRendering; }
     int framesRendered() const { return m_frames; }
-    void frameRendered() { ++m_frames; }
     // How many times the chart's picture was painted; a heading or rotation alone paints none.
     int chartPicturePaints() const { return m_chartPicturePaints; }
-    void chartPicturesPainted(int total) { m_chartPicturePaints = total; }
 
 signals:
     void sceneScaleChanged(double scale);
     void sceneCenterChanged();
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kMetresPerNm = 1852.0;
+constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr double kDegToRad = M_PI / 180.0;
 constexpr double kParallelLimitDeg = 5.0;
 constexpr int kIterations = 8;
@@ -307,13 +307,13 @@ int ObservationManagerStandIn::calculatePosition(int type, const std::vector<Lop
         Line line;
         line.reference = Point{point.lat, point.lon};
         line.bearing = bearings ? static_cast<double>(point.bearing) : 0.0;
-        line.distance = distances ? static_cast<double>(point.distance) * kMetresPerNm : 0.0;
+        line.distance = distances ? static_cast<double>(point.distance) * kMetresPerNauticalMile : 0.0;
         if (point.time < latest) {
             // A line taken earlier moves with the ship to the fix time.
             if (!ship.cog || !ship.sog) {
                 return NoMotion;
             }
-            line.run = *ship.sog * kMetresPerNm * static_cast<double>(latest - point.time) / 3600.0;
+            line.run = *ship.sog * kMetresPerNauticalMile * static_cast<double>(latest - point.time) / 3600.0;
         }
         if (ship.heading && (point.posX != 0.0 || point.posY != 0.0)) {
             // The line passes through the instrument; moving its reference point back by the

@@ -1,12 +1,14 @@
 #include "SceneRenderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "../chart/ChartFixture.h"
@@ -96,14 +98,18 @@ QPainterPath SceneRenderer::ringsPath(const SceneProjection& projection,
     return path;
 }
 
+bool SceneRenderer::ChartPictureKey::sameButCentre(const ChartPictureKey& o) const
+{
+    return fixture == o.fixture && scale == o.scale && dotsPerMetre == o.dotsPerMetre && itemSize == o.itemSize
+        && pixelScale == o.pixelScale && font == o.font && palette == o.palette && displayMode == o.displayMode
+        && portrayalStyle == o.portrayalStyle && twoShades == o.twoShades && shallowContour == o.shallowContour
+        && safetyContour == o.safetyContour && deepContour == o.deepContour && safetyDepth == o.safetyDepth;
+}
+
 bool SceneRenderer::ChartPictureKey::operator==(const ChartPictureKey& o) const
 {
-    return fixture == o.fixture && features == o.features && centreLatitude == o.centreLatitude
-        && centreLongitude == o.centreLongitude && scale == o.scale && dotsPerMetre == o.dotsPerMetre
-        && itemSize == o.itemSize && pixelScale == o.pixelScale && font == o.font && palette == o.palette
-        && displayMode == o.displayMode && portrayalStyle == o.portrayalStyle && twoShades == o.twoShades
-        && shallowContour == o.shallowContour && safetyContour == o.safetyContour && deepContour == o.deepContour
-        && safetyDepth == o.safetyDepth;
+    return sameButCentre(o) && features == o.features && centreLatitude == o.centreLatitude
+        && centreLongitude == o.centreLongitude;
 }
 
 void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s)
@@ -136,6 +142,126 @@ void SceneRenderer::paint(QPainter& painter, const SceneSnapshot& s)
     paintGraticule(painter, s, palette);
 }
 
+bool SceneRenderer::updateChartPicture(const SceneSnapshot& s, const QSizeF& pixelScale, const QFont& font,
+                                       bool followPans)
+{
+    QPoint margin;
+    const SceneProjection cover = s.projection.northUpCover(margin);
+
+    ChartPictureKey key;
+    key.fixture = s.fixture;
+    key.features = s.features;
+    key.centreLatitude = s.projection.centreLatitude();
+    key.centreLongitude = s.projection.centreLongitude();
+    key.scale = s.projection.scale();
+    key.dotsPerMetre = s.projection.dotsPerMetre();
+    key.itemSize = s.projection.itemSize();
+    key.pixelScale = pixelScale;
+    key.font = font;
+    key.palette = s.palette;
+    key.displayMode = s.displayMode;
+    key.portrayalStyle = s.portrayalStyle;
+    key.twoShades = s.twoShades;
+    key.shallowContour = s.shallowContour;
+    key.safetyContour = s.safetyContour;
+    key.deepContour = s.deepContour;
+    key.safetyDepth = s.safetyDepth;
+
+    if (!m_chartPicture.isNull()) {
+        if (key == m_chartPictureKey) {
+            m_chartPictureOrigin = QPointF(-margin);
+            return false;
+        }
+        QPointF origin;
+        if (followPans && followsPan(s, key, origin)) {
+            m_chartPictureOrigin = origin;
+            return false;
+        }
+    }
+
+    const Palette palette = Palette::forIndex(s.palette);
+    SceneSnapshot chart = s;
+    chart.projection = cover;
+    const QSize pixels(static_cast<int>(std::ceil(cover.itemSize().width() * pixelScale.width())),
+                       static_cast<int>(std::ceil(cover.itemSize().height() * pixelScale.height())));
+    if (m_chartPicture.size() != pixels) {
+        // Opaque: the background covers it whole, so it is neither cleared to transparent nor blended.
+        m_chartPicture = QImage(pixels, QImage::Format_RGB32);
+    }
+    m_chartPicture.fill(palette.background());
+    QPainter picture(&m_chartPicture);
+    picture.scale(pixelScale.width(), pixelScale.height());
+    picture.setRenderHint(QPainter::Antialiasing, true);
+    picture.setRenderHint(QPainter::TextAntialiasing, true);
+    picture.setFont(font);
+    paintFeatures(picture, chart, palette, FeaturePass::Surfaces);
+    picture.end();
+    m_chartPictureKey = std::move(key);
+    m_chartPictureView = cover;
+    m_chartPictureBounds = cover.geoBounds();
+    m_chartPictureOrigin = QPointF(-margin);
+    ++m_chartPicturePaints;
+    return true;
+}
+
+bool SceneRenderer::followsPan(const SceneSnapshot& s, const ChartPictureKey& key, QPointF& origin) const
+{
+    if (!key.sameButCentre(m_chartPictureKey)) {
+        return false;
+    }
+    // Mercator's pixel grows with the centre's latitude: the painted picture serves the new
+    // centre while that misfit stays within a fraction of a pixel across the whole picture.
+    const double ratio = m_chartPictureView.mercatorMetresPerPixel() / s.projection.mercatorMetresPerPixel();
+    const QSizeF picture(m_chartPicture.width() / key.pixelScale.width(), m_chartPicture.height() / key.pixelScale.height());
+    if (!std::isfinite(ratio) || std::abs(ratio - 1.0) * std::hypot(picture.width(), picture.height()) / 2.0 > 0.2) {
+        return false;
+    }
+    QPointF centre;
+    if (!m_chartPictureView.geoToPlane(QPointF(s.projection.centreLongitude(), s.projection.centreLatitude()), centre)) {
+        return false;
+    }
+    const QSizeF size = s.projection.itemSize();
+    const QPointF itemCentre(size.width() / 2.0, size.height() / 2.0);
+    origin = itemCentre - m_chartPictureView.planeToItem(centre);
+    // The item's corners as the view turns them, in the picture: a pixel inside its edge for the smoothing.
+    const QTransform unturn = QTransform().rotate(-std::remainder(s.projection.rotation(), 360.0));
+    for (const QPointF corner : {QPointF(0, 0), QPointF(size.width(), 0), QPointF(0, size.height()),
+                                 QPointF(size.width(), size.height())}) {
+        const QPointF at = unturn.map(corner - itemCentre) + itemCentre - origin;
+        if (at.x() < 1.0 || at.y() < 1.0 || at.x() > picture.width() - 1.0 || at.y() > picture.height() - 1.0) {
+            return false;
+        }
+    }
+    // Every feature the new view shows that the picture lacks lies outside it, and every one the
+    // picture shows within the new view is still shown.
+    auto meets = [](const QRectF& box, const QRectF& area) {
+        return !(box.right() < area.left() || box.left() > area.right() || box.bottom() < area.top()
+                 || box.top() > area.bottom());
+    };
+    const std::unordered_set<const ChartObjectStandIn*> painted = [this] {
+        std::unordered_set<const ChartObjectStandIn*> out;
+        for (const auto& feature : m_chartPictureKey.features) {
+            out.insert(feature.get());
+        }
+        return out;
+    }();
+    std::unordered_set<const ChartObjectStandIn*> shown;
+    for (const auto& feature : s.features) {
+        shown.insert(feature.get());
+        if (painted.count(feature.get()) == 0 && meets(feature->bounds(), m_chartPictureBounds)) {
+            return false;
+        }
+    }
+    QPoint margin;
+    const QRectF view = s.projection.northUpCover(margin).geoBounds();
+    for (const auto& feature : m_chartPictureKey.features) {
+        if (shown.count(feature.get()) == 0 && meets(feature->bounds(), view)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const Palette& palette)
 {
     const QSizeF size = s.projection.itemSize();
@@ -148,47 +274,8 @@ void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const 
         ++m_chartPicturePaints;
         return;
     }
-    QPoint margin;
-    const SceneProjection cover = s.projection.northUpCover(margin);
     const QSizeF pixelScale(toDevice.m11(), toDevice.m22());
-
-    ChartPictureKey key;
-    key.fixture = s.fixture;
-    key.features = s.features;
-    key.centreLatitude = s.projection.centreLatitude();
-    key.centreLongitude = s.projection.centreLongitude();
-    key.scale = s.projection.scale();
-    key.dotsPerMetre = s.projection.dotsPerMetre();
-    key.itemSize = size;
-    key.pixelScale = pixelScale;
-    key.font = painter.font();
-    key.palette = s.palette;
-    key.displayMode = s.displayMode;
-    key.portrayalStyle = s.portrayalStyle;
-    key.twoShades = s.twoShades;
-    key.shallowContour = s.shallowContour;
-    key.safetyContour = s.safetyContour;
-    key.deepContour = s.deepContour;
-    key.safetyDepth = s.safetyDepth;
-
-    if (m_chartPicture.isNull() || !(key == m_chartPictureKey)) {
-        SceneSnapshot chart = s;
-        chart.projection = cover;
-        const QSize pixels(static_cast<int>(std::ceil(cover.itemSize().width() * pixelScale.width())),
-                           static_cast<int>(std::ceil(cover.itemSize().height() * pixelScale.height())));
-        if (m_chartPicture.size() != pixels) {
-            m_chartPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        }
-        m_chartPicture.fill(palette.background());
-        QPainter picture(&m_chartPicture);
-        picture.scale(pixelScale.width(), pixelScale.height());
-        picture.setRenderHint(QPainter::Antialiasing, true);
-        picture.setRenderHint(QPainter::TextAntialiasing, true);
-        picture.setFont(painter.font());
-        paintFeatures(picture, chart, palette, FeaturePass::Surfaces);
-        m_chartPictureKey = std::move(key);
-        ++m_chartPicturePaints;
-    }
+    updateChartPicture(s, pixelScale, painter.font());
 
     painter.save();
     const double turn = std::remainder(s.projection.rotation(), 360.0);
@@ -201,7 +288,7 @@ void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const 
         painter.translate(-centre);
     }
     // Whole item pixels off the item's grid: north-up the picture is copied pixel for pixel.
-    painter.translate(-margin.x(), -margin.y());
+    painter.translate(m_chartPictureOrigin);
     painter.scale(1.0 / pixelScale.width(), 1.0 / pixelScale.height());
     auto* target = dynamic_cast<QImage*>(painter.device());
     if (turn != 0.0 && target != nullptr && target->depth() == 32 && !painter.hasClipping()) {
@@ -210,9 +297,38 @@ void SceneRenderer::paintChart(QPainter& painter, const SceneSnapshot& s, const 
         painter.drawImage(QPointF(0, 0), m_chartPicture);
     }
     painter.restore();
-    // Symbols and texts stay upright on the screen whatever the heading: drawn over the picture,
-    // those of the view only (the snapshot holds the picture's wider view).
+    paintChartSymbols(painter, s, palette);
+}
+
+void SceneRenderer::paintChartSymbols(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
+    // Drawn over the picture, those of the view only (the snapshot holds the picture's wider view).
     paintFeatures(painter, s, palette, FeaturePass::Symbols, s.projection.geoBounds());
+}
+
+bool SceneRenderer::chartSymbolAnchor(const SceneSnapshot& s, const ChartObjectStandIn& f, QPointF& at) const
+{
+    const auto& data = f.data();
+    if (data.geometry == ChartObjectStandIn::Point) {
+        return !data.rings.empty() && !data.rings.front().empty() && project(s.projection, data.rings.front().front(), at);
+    }
+    if (data.geometry == ChartObjectStandIn::Area && s.namesShown
+        && (data.acronym == "FAIRWY" || data.acronym == "ACHARE" || data.acronym == "HRBARE")
+        && !attributeText(f, kAttrObjnam).isEmpty()) {
+        at = ringsPath(s.projection, data.rings, true).boundingRect().center();
+        return true;
+    }
+    return false;
+}
+
+void SceneRenderer::paintChartSymbol(QPainter& painter, const SceneSnapshot& s, const Palette& palette,
+                                     const ChartObjectStandIn& f) const
+{
+    if (f.data().geometry == ChartObjectStandIn::Point) {
+        paintPoint(painter, s, palette, f);
+    } else if (f.data().geometry == ChartObjectStandIn::Area) {
+        paintAreaName(painter, s, palette, f);
+    }
 }
 
 void SceneRenderer::drawTurnedInBands(QImage& target, const QTransform& toTarget) const
@@ -591,6 +707,15 @@ void SceneRenderer::paintOwnShip(QPainter& painter, const SceneSnapshot& s, cons
 
 void SceneRenderer::paintGraticule(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
 {
+    if (s.projection.geoBounds().isNull()) {
+        return;
+    }
+    paintGraticuleLines(painter, s, palette);
+    paintGraticuleFrame(painter, s, palette);
+}
+
+void SceneRenderer::paintGraticuleLines(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
     const QRectF bounds = s.projection.geoBounds();
     if (bounds.isNull()) {
         return;
@@ -663,14 +788,117 @@ void SceneRenderer::paintGraticule(QPainter& painter, const SceneSnapshot& s, co
         }
         painter.drawText(QPointF(2.0, std::clamp(west.y() - 3.0, 24.0, size.height() - 4.0)), label(lat, true));
     }
+}
+
+void SceneRenderer::paintGraticuleFrame(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
+{
     // The frame, and the fixed display scale when one is set.
-    painter.setPen(QPen(colour, 1.0));
+    const QSizeF size = s.projection.itemSize();
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(QPen(palette.graticule(), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)));
     if (s.fixedScale > 0.0) {
         painter.setPen(palette.text());
         painter.drawText(QPointF(6.0, size.height() - 6.0), QString("1:%1 fixed").arg(s.fixedScale, 0, 'f', 0));
     }
+}
+
+std::vector<QRectF> SceneRenderer::pictureReach(const SceneSnapshot& s, const GeoPicture& picture, const QFont& font) const
+{
+    const QFontMetricsF metrics(font);
+    std::vector<QRectF> out;
+    auto pointsArea = [&](const std::vector<QGeoCoordinate>& points, double pen) {
+        QRectF area;
+        for (const auto& c : points) {
+            QPointF p;
+            if (project(s.projection, c, p)) {
+                area |= QRectF(p, QSizeF(0.001, 0.001));
+            }
+        }
+        if (!area.isNull()) {
+            out.push_back(area.adjusted(-pen, -pen, pen, pen));
+        }
+    };
+    for (const auto& area : picture.areas) {
+        for (const auto& ring : area.rings) {
+            pointsArea(ring, 2.0);
+        }
+    }
+    for (const auto& line : picture.lines) {
+        pointsArea(line.points, line.width + 2.0);
+    }
+    for (const auto& mark : picture.marks) {
+        QPointF p;
+        if (!project(s.projection, mark.position, p)) {
+            continue;
+        }
+        // A flag rises above its foot by one and a half times its size.
+        const double reach = mark.size * 1.5 + 3.0;
+        QRectF area(p - QPointF(reach, reach), p + QPointF(reach, reach));
+        if (!mark.text.isEmpty()) {
+            area |= metrics.boundingRect(mark.text).translated(p + QPointF(mark.size / 2 + 3, -mark.size / 2)).adjusted(-2, -2, 2, 2);
+        }
+        out.push_back(area);
+    }
+    for (const auto& text : picture.texts) {
+        QPointF p;
+        if (project(s.projection, text.position, p)) {
+            out.push_back(metrics.boundingRect(text.text).translated(p + QPointF(6, -6)).adjusted(-2, -2, 2, 2));
+        }
+    }
+    if (out.empty()) {
+        out.emplace_back();
+    }
+    return out;
+}
+
+std::vector<QRectF> SceneRenderer::ownShipReach(const SceneSnapshot& s) const
+{
+    std::vector<QRectF> out;
+    QPointF p;
+    if (project(s.projection, s.ownShip, p)) {
+        // The heading line and the hull reach their length from the symbol at any turn.
+        const double length = s.ownShipLength * s.projection.pixelsPerNauticalMile() / 1852.0;
+        const double reach = std::max(60.0, length) + 4.0;
+        out.emplace_back(p - QPointF(reach, reach), p + QPointF(reach, reach));
+    }
+    QPointF centre;
+    QPointF north;
+    if (s.anchorCircleShown && s.anchorRadiusM > 0.0 && project(s.projection, s.anchorCentre, centre)
+        && project(s.projection, s.anchorCentre.atDistanceAndAzimuth(s.anchorRadiusM, 0.0), north)) {
+        const double reach = std::hypot(north.x() - centre.x(), north.y() - centre.y()) + 4.0;
+        out.emplace_back(centre - QPointF(reach, reach), centre + QPointF(reach, reach));
+    }
+    if (out.empty()) {
+        out.emplace_back();
+    }
+    return out;
+}
+
+std::vector<QRectF> SceneRenderer::graticuleFrameReach(const SceneSnapshot& s) const
+{
+    const QSizeF size = s.projection.itemSize();
+    std::vector<QRectF> out{QRectF(0, 0, size.width(), 2.0), QRectF(0, 0, 2.0, size.height()),
+                            QRectF(0, size.height() - 2.0, size.width(), 2.0), QRectF(size.width() - 2.0, 0, 2.0, size.height())};
+    if (s.fixedScale > 0.0) {
+        out.emplace_back(0, size.height() - 24.0, 320.0, 24.0);
+    }
+    return out;
+}
+
+std::vector<QRectF> SceneRenderer::graticuleReach(const SceneSnapshot& s) const
+{
+    if (s.fullGrid) {
+        return {};
+    }
+    // Ticks and labels along the frame: the parallels' labels on the left, the meridians' at the
+    // top, the fixed scale at the bottom.
+    const QSizeF size = s.projection.itemSize();
+    return {QRectF(0, 0, size.width(), 32.0), QRectF(0, 0, 96.0, size.height()),
+            QRectF(0, size.height() - 32.0, size.width(), 32.0), QRectF(size.width() - 32.0, 0, 32.0, size.height())};
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "TargetRenderer.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <cmath>
@@ -31,6 +32,42 @@ bool isActive(const ITarget& target)
 }
 
 } // namespace
+
+std::vector<QRectF> TargetRenderer::reach(const SceneSnapshot& s, const QFont& font) const
+{
+    // Beyond the symbol, its heading line and its selection square at any turn.
+    constexpr double kSymbol = 9.0 + 28.0 + 4.0;
+    const QFontMetricsF metrics(font);
+    std::vector<QRectF> out;
+    for (const auto& target : s.targets) {
+        QGeoCoordinate position;
+        QPointF p;
+        if (!target || !target->getPosition(position) || !position.isValid()
+            || !s.projection.geoToItem(QPointF(position.longitude(), position.latitude()), p)) {
+            continue;
+        }
+        QRectF area(p - QPointF(kSymbol, kSymbol), p + QPointF(kSymbol, kSymbol));
+        double cog = 0.0;
+        double sog = 0.0;
+        QPointF vectorEnd;
+        if (finiteAttribute(*target, sdk_codes::TargetCog, cog) && finiteAttribute(*target, sdk_codes::TargetSog, sog)
+            && sog > 0.0) {
+            const QGeoCoordinate end = position.atDistanceAndAzimuth(sog * 0.1 * 1852.0, cog);
+            if (end.isValid() && s.projection.geoToItem(QPointF(end.longitude(), end.latitude()), vectorEnd)) {
+                area |= QRectF(vectorEnd - QPointF(3, 3), vectorEnd + QPointF(3, 3));
+            }
+        }
+        QString name;
+        if (target->GetAttributeValueT<QString>(sdk_codes::TargetName, name) && !name.isEmpty()) {
+            area |= metrics.boundingRect(name).translated(p + QPointF(12.0, 13.0)).adjusted(-2, -2, 2, 2);
+        }
+        out.push_back(area);
+    }
+    if (out.empty()) {
+        out.emplace_back();
+    }
+    return out;
+}
 
 void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Palette& palette) const
 {

@@ -3,6 +3,11 @@
 #include "../scene/SceneSnapshot.h"
 #include "Palette.h"
 
+#include <QFont>
+#include <QRectF>
+
+#include <vector>
+
 class QPainter;
 
 namespace platform {
@@ -14,6 +19,8 @@ namespace platform {
 class TargetRenderer {
 public:
     void paint(QPainter& painter, const SceneSnapshot& snapshot, const Palette& palette) const;
+    // The areas of the item (item pixels) that paint may draw in with `font`, one per target.
+    std::vector<QRectF> reach(const SceneSnapshot& snapshot, const QFont& font) const;
 };
 
 } // namespace platform

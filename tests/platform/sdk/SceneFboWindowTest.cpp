@@ -136,6 +136,44 @@ TEST_F(SceneFboWindowTest, AHeadingChangeTurnsTheChartWithoutPaintingItAgain)
     EXPECT_EQ(main->chartPicturePaints(), pictures + 2) << "palette";
 }
 
+// A pan that keeps the view inside the chart's picture moves the picture without painting it
+// again, the chart staying where the projection puts it; a longer one paints it for the new view.
+TEST_F(SceneFboWindowTest, APanWithinThePictureMovesItWithoutPaintingItAgain)
+{
+    auto scene = wrapper.scene("main");
+    scene->setScale(30000);
+    QGeoCoordinate centre(59.86, 10.64);
+    scene->setSceneCenter(centre);
+    grabAfterNextFrame(main);
+    struct Pan {
+        double north;
+        double east;
+        bool painted;
+    };
+    const Pan pans[] = {{0.0, -0.004, false}, {0.0005, 0.0, false}, {-0.0005, 0.002, false}, {0.0, 0.03, true}};
+    for (const Pan& pan : pans) {
+        const int pictures = main->chartPicturePaints();
+        centre = QGeoCoordinate(centre.latitude() + pan.north, centre.longitude() + pan.east);
+        scene->setSceneCenter(centre);
+        const QImage image = grabAfterNextFrame(main);
+        const std::string where = std::to_string(pan.north) + "," + std::to_string(pan.east);
+        EXPECT_EQ(main->chartPicturePaints(), pictures + (pan.painted ? 1 : 0)) << where;
+        int checked = 0;
+        for (const auto& [point, land] : {std::pair<QPointF, bool>{{10.605, 59.86}, true}, {{10.64, 59.86}, false},
+                                          {{10.6535, 59.8727}, true}}) {
+            QPointF at;
+            ASSERT_TRUE(scene->convertCoordinate(5, point, at));
+            if (!QRectF(0, 0, main->width(), main->height()).contains(at)) {
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(sameColour(image.pixelColor(at.toPoint()), platform::Palette::forIndex(0).land()), land)
+                << where << " at " << point.x() << "," << point.y();
+        }
+        EXPECT_GE(checked, 2) << where;
+    }
+}
+
 TEST_F(SceneFboWindowTest, EventsReachTheInstalledHandlersOnTheGuiThread)
 {
     int presses = 0, releases = 0, wheels = 0, hovers = 0;
