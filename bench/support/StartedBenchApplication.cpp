@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -28,6 +29,8 @@ bool StartedBenchApplication::start()
     for (auto& path : paths) {
         path = root.path().toStdString();
     }
+    // The edition's GUI root, as the plug-in registers it: without it App starts no GUI.
+    velmora::ecs::gui::Gui::registerAsGuiRoot();
     app->Initialize(App::Tarne_Plover, paths);
     QMetaObject::Connection connection;
     if (app->GetGui() != nullptr) {
