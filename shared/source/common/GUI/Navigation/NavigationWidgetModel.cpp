@@ -138,6 +138,22 @@ void NavigationWidgetModel::initialize()
     if (vessel::OwnShip* ownShip = app->GetOwnShip()) {
         connect(ownShip->odometer(), &vessel::Odometer::distanceChanged, this,
                 &NavigationWidgetModel::odometerDistanceChanged, Qt::UniqueConnection);
+        // The own ship changes on the dispatcher's thread, several signals for one datum.
+        if (!m_ownShipConnection) {
+            const auto follow = [this] {
+                if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
+                    emit ownShipValuesChanged();
+                    return;
+                }
+                m_ownShipBurst.request();
+            };
+            m_ownShipConnection = connect(ownShip, &vessel::OwnShip::positionChanged, this,
+                                          [follow](double, double) { follow(); }, Qt::DirectConnection);
+            for (auto changed : {&vessel::OwnShip::cogChanged, &vessel::OwnShip::hdgChanged, &vessel::OwnShip::sogChanged,
+                                 &vessel::OwnShip::stwChanged, &vessel::OwnShip::rotChanged}) {
+                connect(ownShip, changed, this, [follow](double) { follow(); }, Qt::DirectConnection);
+            }
+        }
     } else {
         ECS_LOG(ERROR) << "ownship is nullptr";
     }
@@ -154,13 +170,21 @@ void NavigationWidgetModel::initialize()
             Qt::UniqueConnection);
     connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &NavigationWidgetModel::onSensorSwitched,
             Qt::UniqueConnection);
-    // The data come on the dispatcher's thread. They are handed to this model's thread through
-    // the project's queued call, whose hand-over the race checker follows, with the datum copied.
+    // The data come on the dispatcher's thread. Each waits as the newest of its type, and one
+    // call on this model's thread per burst judges what waits: the panel shows only the newest
+    // state of a row, and a flood costs one hop instead of one per datum.
     if (!m_sensorDataConnection) {
         m_sensorDataConnection = connect(
             sensors, &sensorsProc::Sensors::sensorDataReceived, this,
             [this](const sensors::SensorDataEvent& event) {
-                runOnGuiThread([this, event] { onSensorDataReceived(event); });
+                if (!event.data) {
+                    return;
+                }
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorDataReceived(event);
+                    return;
+                }
+                keepNewest(event);
             },
             Qt::DirectConnection);
     }
@@ -181,6 +205,34 @@ void NavigationWidgetModel::runOnGuiThread(std::function<void()> call)
         call();
     } else {
         utils::QueuedCall::post(this, std::move(call));
+    }
+}
+
+void NavigationWidgetModel::keepNewest(const sensors::SensorDataEvent& event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        const auto same = std::find_if(m_newest.begin(), m_newest.end(), [&event](const sensors::SensorDataEvent& kept) {
+            return kept.dataType == event.dataType;
+        });
+        if (same != m_newest.end()) {
+            *same = event;
+        } else {
+            m_newest.push_back(event);
+        }
+    }
+    m_dataBurst.request();
+}
+
+void NavigationWidgetModel::takeNewestData()
+{
+    std::vector<sensors::SensorDataEvent> newest;
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        newest.swap(m_newest);
+    }
+    for (const auto& event : newest) {
+        onSensorDataReceived(event);
     }
 }
 
