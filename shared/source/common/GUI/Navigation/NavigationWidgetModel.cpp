@@ -166,14 +166,32 @@ void NavigationWidgetModel::initialize()
         ECS_LOG(ERROR) << "sensors is nullptr";
         return;
     }
-    connect(sensors, &sensorsProc::Sensors::sensorConfigChanged, this, &NavigationWidgetModel::onSensorConfigChanged,
-            Qt::UniqueConnection);
-    connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &NavigationWidgetModel::onSensorSwitched,
-            Qt::UniqueConnection);
     // The data come on the dispatcher's thread. Each waits as the newest of its type, and one
     // call on this model's thread per burst judges what waits: the panel shows only the newest
     // state of a row, and a flood costs one hop instead of one per datum.
+    // A source switch or configuration change takes its place among the waiting data: the data
+    // before it are judged before it, those after it after it.
     if (!m_sensorDataConnection) {
+        connect(
+            sensors, &sensorsProc::Sensors::sensorConfigChanged, this,
+            [this](const sensors::SensorConfig& config) {
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorConfigChanged(config);
+                    return;
+                }
+                keepInPlace([this, config] { onSensorConfigChanged(config); });
+            },
+            Qt::DirectConnection);
+        connect(
+            sensors, &sensorsProc::Sensors::sensorSwitched, this,
+            [this](const sensors::SwitchSensor& switchInfo) {
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorSwitched(switchInfo);
+                    return;
+                }
+                keepInPlace([this, switchInfo] { onSensorSwitched(switchInfo); });
+            },
+            Qt::DirectConnection);
         m_sensorDataConnection = connect(
             sensors, &sensorsProc::Sensors::sensorDataReceived, this,
             [this](const sensors::SensorDataEvent& event) {
@@ -210,29 +228,48 @@ void NavigationWidgetModel::runOnGuiThread(std::function<void()> call)
 
 void NavigationWidgetModel::keepNewest(const sensors::SensorDataEvent& event)
 {
+    // A datum's rows follow from its kind and its record's kind alone, each value replacing the
+    // one before: judging the newest of each kind in the order they last came ends every row
+    // where judging them all would.
     {
         std::lock_guard<std::mutex> lock(m_newestMutex);
-        const auto same = std::find_if(m_newest.begin(), m_newest.end(), [&event](const sensors::SensorDataEvent& kept) {
-            return kept.dataType == event.dataType;
+        const int recordType = event.data->dataType();
+        const auto from = m_newest.begin() + static_cast<std::ptrdiff_t>(m_replaceableFrom);
+        const auto same = std::find_if(from, m_newest.end(), [&](const Waiting& kept) {
+            return !kept.call && kept.datum.dataType == event.dataType && kept.datum.data->dataType() == recordType;
         });
         if (same != m_newest.end()) {
-            *same = event;
-        } else {
-            m_newest.push_back(event);
+            m_newest.erase(same);
         }
+        m_newest.push_back(Waiting{event, {}});
+    }
+    m_dataBurst.request();
+}
+
+void NavigationWidgetModel::keepInPlace(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        m_newest.push_back(Waiting{{}, std::move(call)});
+        m_replaceableFrom = m_newest.size();
     }
     m_dataBurst.request();
 }
 
 void NavigationWidgetModel::takeNewestData()
 {
-    std::vector<sensors::SensorDataEvent> newest;
+    std::vector<Waiting> newest;
     {
         std::lock_guard<std::mutex> lock(m_newestMutex);
         newest.swap(m_newest);
+        m_replaceableFrom = 0;
     }
-    for (const auto& event : newest) {
-        onSensorDataReceived(event);
+    for (const auto& waiting : newest) {
+        if (waiting.call) {
+            waiting.call();
+        } else {
+            onSensorDataReceived(waiting.datum);
+        }
     }
 }
 

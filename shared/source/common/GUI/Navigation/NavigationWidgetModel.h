@@ -122,9 +122,11 @@ private:
                  const QString& info);
     void setSkpState(E_DataTypeState state);
     void runOnGuiThread(std::function<void()> call);
-    // From the dispatcher's thread: the datum replaces the waiting one of its type.
+    // From the dispatcher's thread: the datum replaces the waiting one of its kind and record kind.
     void keepNewest(const sensors::SensorDataEvent& event);
-    // On the GUI thread: judges the waiting data in the order their types first came.
+    // From the dispatcher's thread: a switch or configuration change, after the waiting data.
+    void keepInPlace(std::function<void()> call);
+    // On the GUI thread: judges the waiting data in the order they last came.
     void takeNewestData();
 
     QMap<E_NavDataRoles, NavDataInfo> m_info;
@@ -137,8 +139,15 @@ private:
     bool m_isHdopGood = true;
     E_DataTypeState m_skpState = DataState_Normal;
     std::vector<sensors::SensorTrouble> m_troubles;
+    // A waiting datum, or a switch or configuration change in its place.
+    struct Waiting {
+        sensors::SensorDataEvent datum;
+        std::function<void()> call;
+    };
     std::mutex m_newestMutex;
-    std::vector<sensors::SensorDataEvent> m_newest;
+    std::vector<Waiting> m_newest;
+    // Data before this index came before a switch or change: they are not replaced.
+    size_t m_replaceableFrom = 0;
     utils::BurstCall m_dataBurst{this, [this] { takeNewestData(); }};
     utils::BurstCall m_ownShipBurst{this, [this] { emit ownShipValuesChanged(); }};
 };
