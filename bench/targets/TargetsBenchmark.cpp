@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Settings/TargetsTableModel.h"
 #include "GUI/Settings/TargetsTableProxyModel.h"
@@ -57,6 +58,8 @@ struct Started {
         for (auto& path : paths) {
             path = root.path().toStdString();
         }
+        // The edition's GUI root, as the plug-in registers it: without it App starts no GUI.
+        velmora::ecs::gui::Gui::registerAsGuiRoot();
         app->Initialize(App::Tarne_Plover, paths);
         bool ready = false;
         if (app->GetGui() != nullptr) {

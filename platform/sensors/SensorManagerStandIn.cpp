@@ -1176,10 +1176,7 @@ void SensorManagerStandIn::stopSources()
 void SensorManagerStandIn::feedText(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    NmeaLineSplitter splitter;
-    const auto keep = [this](std::string_view line) { m_pendingLines.emplace_back(line); };
-    splitter.feed(text, keep);
-    splitter.finish(keep);
+    m_pendingTexts.push_back(text);
     ++m_wakeRequests;
     m_wake.notify_all();
 }
@@ -1500,7 +1497,7 @@ void SensorManagerStandIn::run()
     pthread_setname_np(pthread_self(), "Sensors");
     std::vector<Source> sources;
     std::vector<Outgoing> out;
-    std::deque<std::string> lines;
+    std::vector<std::string> texts;
     std::vector<std::string> notes;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
@@ -1514,7 +1511,7 @@ void SensorManagerStandIn::run()
             sources.push_back(std::move(source));
         }
         m_newSources.clear();
-        lines.swap(m_pendingLines);
+        texts.swap(m_pendingTexts);
         for (auto& event : m_outbox) {
             out.push_back(std::move(event));
         }
@@ -1533,11 +1530,17 @@ void SensorManagerStandIn::run()
             }
         };
         static const std::string kPorts = "the sensor ports";
-        for (const auto& text : lines) {
-            processLine(text, receivedMs, out, kPorts);
-            handOn();
+        // Each text stands alone, as feedText took it: a line cut off at its end ends there.
+        for (const auto& text : texts) {
+            NmeaLineSplitter splitter;
+            const auto take = [&](std::string_view line) {
+                processLine(line, receivedMs, out, kPorts);
+                handOn();
+            };
+            splitter.feed(text, take);
+            splitter.finish(take);
         }
-        lines.clear();
+        texts.clear();
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {

@@ -291,7 +291,9 @@ private:
     std::vector<velmora::sensors::SensorConfig> m_sensors;
     std::map<std::pair<int, int>, Choice> m_choices;
     std::deque<Outgoing> m_outbox;
-    std::deque<std::string> m_pendingLines;
+    // Texts fed as read from the ports, split into lines on the stand-in's thread: a flood
+    // costs no allocation per line.
+    std::vector<std::string> m_pendingTexts;
     std::vector<Source> m_newSources;
     std::array<uint64_t, static_cast<size_t>(LineFault::Count)> m_counts{};
     uint64_t m_crcFailed = 0;

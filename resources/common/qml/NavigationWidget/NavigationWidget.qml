@@ -219,18 +219,21 @@ Rectangle {
         rowIndex = index
     }
 
+    // The own ship's position as it stands; no position without a valid one.
+    function takePosition() {
+        if (!ownShip)
+            return
+        var position = ownShip.position()
+        var valid = position && position.isValid
+        lat = valid ? position.latitude : NaN
+        lon = valid ? position.longitude : NaN
+    }
     Component.onCompleted: {
         rebuildRows()
         applyOrder()
         // A page made while the ship sails shows the position it has now, not only from the
         // next fix on.
-        if (ownShip) {
-            var position = ownShip.position()
-            if (position && position.isValid) {
-                lat = position.latitude
-                lon = position.longitude
-            }
-        }
+        takePosition()
         refreshValues()
         refreshArea()
         refreshWind()
@@ -265,23 +268,11 @@ Rectangle {
         function onDistanceMarkChanged() { panel.refreshArea() }
         function onOdometerDistanceChanged(trip, total) { panel.showDistances(trip, total) }
         function onSensorsStatusChanged() { panel.troubles = panel.model.sensorsStatusList() }
+        function onOwnShipValuesChanged() { valuesRefresh.mark() }
     }
-    Connections {
-        target: panel.ownShip
-        ignoreUnknownSignals: true
-        function onPositionChanged(lat, lon) {
-            panel.lat = lat
-            panel.lon = lon
-            valuesRefresh.mark()
-        }
-        function onCogChanged() { valuesRefresh.mark() }
-        function onHdgChanged() { valuesRefresh.mark() }
-        function onSogChanged() { valuesRefresh.mark() }
-        function onStwChanged() { valuesRefresh.mark() }
-        function onRotChanged() { valuesRefresh.mark() }
-    }
-    // The sensors may deliver far more often than anyone can read: the values are laid out at
-    // most every 100 ms, always from the newest data.
+    // The sensors may deliver far more often than anyone can read: the model tells of the own
+    // ship's changes once per burst, and the values are laid out at most every 100 ms, always
+    // from the newest data.
     Timer {
         id: valuesRefresh
         interval: 100
@@ -289,7 +280,10 @@ Rectangle {
             if (!running)
                 start()
         }
-        onTriggered: panel.refreshValues()
+        onTriggered: {
+            panel.takePosition()
+            panel.refreshValues()
+        }
     }
     Connections {
         target: panel.wind

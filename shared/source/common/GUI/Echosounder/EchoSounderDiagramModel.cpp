@@ -15,7 +15,6 @@
 #include "logger/Log.h"
 #include "sensors/ISensorManager.h"
 #include "utils/TimeSource.h"
-#include "utils/QueuedCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -123,10 +122,26 @@ int64_t EchoSounderDiagramModel::nowMs() const
 
 void EchoSounderDiagramModel::runOnGuiThread(std::function<void()> call)
 {
-    if (QThread::currentThread() == thread()) {
+    if (QThread::currentThread() == thread() && !m_burst.isPending()) {
         call();
-    } else {
-        utils::QueuedCall::post(this, std::move(call));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        m_waiting.push_back(std::move(call));
+    }
+    m_burst.request();
+}
+
+void EchoSounderDiagramModel::runWaitingCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        calls.swap(m_waiting);
+    }
+    for (const auto& call : calls) {
+        call();
     }
 }
 

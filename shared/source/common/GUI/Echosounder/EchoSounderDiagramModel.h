@@ -9,11 +9,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Clients/IEchoSounderDiagramClient.h"
 #include "GUI/Charts/IChartModel.h"
 #include "Settings/EchoSettings.h"
 #include "sensors/SensorType.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::bam {
 class IAlertKey;
@@ -185,7 +188,10 @@ signals:
 private:
     enum AlertSlot { MinimalClearance = 0, ClearanceApproach, SafetyDepth, ControlDepth, OffsetDifference, AlertCount };
 
+    // On the GUI thread at once when nothing waits; otherwise behind what waits, all of a burst
+    // run in their order by one call on the GUI thread (every depth point counts for the alerts).
     void runOnGuiThread(std::function<void()> call);
+    void runWaitingCalls();
     void applyDbt(double metres, double feet, double fathoms);
     void applyDpt(double depth, double offset, double maxRange);
     void append(std::deque<Sample>& history, const Sample& sample);
@@ -198,6 +204,9 @@ private:
     std::shared_ptr<bam::IAlertKey> key(AlertSlot slot);
 
     utils::TimeSource* m_time = nullptr;
+    std::mutex m_waitingMutex;
+    std::vector<std::function<void()>> m_waiting;
+    utils::BurstCall m_burst{this, [this] { runWaitingCalls(); }};
     std::deque<Sample> m_dbt;
     std::deque<Sample> m_dpt;
     std::shared_ptr<bam::IAlertKey> m_keys[AlertCount];

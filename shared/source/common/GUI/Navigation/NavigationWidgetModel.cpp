@@ -138,6 +138,22 @@ void NavigationWidgetModel::initialize()
     if (vessel::OwnShip* ownShip = app->GetOwnShip()) {
         connect(ownShip->odometer(), &vessel::Odometer::distanceChanged, this,
                 &NavigationWidgetModel::odometerDistanceChanged, Qt::UniqueConnection);
+        // The own ship changes on the dispatcher's thread, several signals for one datum.
+        if (!m_ownShipConnection) {
+            const auto follow = [this] {
+                if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
+                    emit ownShipValuesChanged();
+                    return;
+                }
+                m_ownShipBurst.request();
+            };
+            m_ownShipConnection = connect(ownShip, &vessel::OwnShip::positionChanged, this,
+                                          [follow](double, double) { follow(); }, Qt::DirectConnection);
+            for (auto changed : {&vessel::OwnShip::cogChanged, &vessel::OwnShip::hdgChanged, &vessel::OwnShip::sogChanged,
+                                 &vessel::OwnShip::stwChanged, &vessel::OwnShip::rotChanged}) {
+                connect(ownShip, changed, this, [follow](double) { follow(); }, Qt::DirectConnection);
+            }
+        }
     } else {
         ECS_LOG(ERROR) << "ownship is nullptr";
     }
@@ -150,17 +166,43 @@ void NavigationWidgetModel::initialize()
         ECS_LOG(ERROR) << "sensors is nullptr";
         return;
     }
-    connect(sensors, &sensorsProc::Sensors::sensorConfigChanged, this, &NavigationWidgetModel::onSensorConfigChanged,
-            Qt::UniqueConnection);
-    connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &NavigationWidgetModel::onSensorSwitched,
-            Qt::UniqueConnection);
-    // The data come on the dispatcher's thread. They are handed to this model's thread through
-    // the project's queued call, whose hand-over the race checker follows, with the datum copied.
+    // The data come on the dispatcher's thread. Each waits as the newest of its type, and one
+    // call on this model's thread per burst judges what waits: the panel shows only the newest
+    // state of a row, and a flood costs one hop instead of one per datum.
+    // A source switch or configuration change takes its place among the waiting data: the data
+    // before it are judged before it, those after it after it.
     if (!m_sensorDataConnection) {
+        connect(
+            sensors, &sensorsProc::Sensors::sensorConfigChanged, this,
+            [this](const sensors::SensorConfig& config) {
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorConfigChanged(config);
+                    return;
+                }
+                keepInPlace([this, config] { onSensorConfigChanged(config); });
+            },
+            Qt::DirectConnection);
+        connect(
+            sensors, &sensorsProc::Sensors::sensorSwitched, this,
+            [this](const sensors::SwitchSensor& switchInfo) {
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorSwitched(switchInfo);
+                    return;
+                }
+                keepInPlace([this, switchInfo] { onSensorSwitched(switchInfo); });
+            },
+            Qt::DirectConnection);
         m_sensorDataConnection = connect(
             sensors, &sensorsProc::Sensors::sensorDataReceived, this,
             [this](const sensors::SensorDataEvent& event) {
-                runOnGuiThread([this, event] { onSensorDataReceived(event); });
+                if (!event.data) {
+                    return;
+                }
+                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                    onSensorDataReceived(event);
+                    return;
+                }
+                keepNewest(event);
             },
             Qt::DirectConnection);
     }
@@ -181,6 +223,53 @@ void NavigationWidgetModel::runOnGuiThread(std::function<void()> call)
         call();
     } else {
         utils::QueuedCall::post(this, std::move(call));
+    }
+}
+
+void NavigationWidgetModel::keepNewest(const sensors::SensorDataEvent& event)
+{
+    // A datum's rows follow from its kind and its record's kind alone, each value replacing the
+    // one before: judging the newest of each kind in the order they last came ends every row
+    // where judging them all would.
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        const int recordType = event.data->dataType();
+        const auto from = m_newest.begin() + static_cast<std::ptrdiff_t>(m_replaceableFrom);
+        const auto same = std::find_if(from, m_newest.end(), [&](const Waiting& kept) {
+            return !kept.call && kept.datum.dataType == event.dataType && kept.datum.data->dataType() == recordType;
+        });
+        if (same != m_newest.end()) {
+            m_newest.erase(same);
+        }
+        m_newest.push_back(Waiting{event, {}});
+    }
+    m_dataBurst.request();
+}
+
+void NavigationWidgetModel::keepInPlace(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        m_newest.push_back(Waiting{{}, std::move(call)});
+        m_replaceableFrom = m_newest.size();
+    }
+    m_dataBurst.request();
+}
+
+void NavigationWidgetModel::takeNewestData()
+{
+    std::vector<Waiting> newest;
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        newest.swap(m_newest);
+        m_replaceableFrom = 0;
+    }
+    for (const auto& waiting : newest) {
+        if (waiting.call) {
+            waiting.call();
+        } else {
+            onSensorDataReceived(waiting.datum);
+        }
     }
 }
 

@@ -7,12 +7,14 @@
 #include <QVariantList>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "sdk/ISceneInfo.h"
 #include "sensors/SensorConfig.h"
 #include "sensors/SensorData.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -23,7 +25,8 @@ namespace velmora::ecs::gui {
 // distances and the list of sensor troubles.
 //
 // Threads: everything it holds is touched on the GUI thread only. The sensor signals arrive
-// queued; the trouble events (dispatcher's thread) and the area name and distance mark (the
+// queued; the data from the dispatcher's thread wait as the newest of their type and are judged
+// in one call on the GUI thread per burst, so a row always ends on its newest datum; the trouble events (dispatcher's thread) and the area name and distance mark (the
 // scene-information job on the pool) are handed over to the GUI thread with a copy.
 class NavigationWidgetModel : public QObject {
     Q_OBJECT
@@ -96,6 +99,9 @@ signals:
     void distanceMarkChanged(QString mark);
     void odometerDistanceChanged(double tripDistance, double totalDistance);
     void sensorsStatusChanged();
+    // The own ship's position or a motion value changed: once per burst, on the GUI thread, so
+    // that the panel reads the newest values without a call for each of the own ship's signals.
+    void ownShipValuesChanged();
 
 private:
     bool isCRCValid(const sensors::SensorDataEvent& event) const;
@@ -116,15 +122,34 @@ private:
                  const QString& info);
     void setSkpState(E_DataTypeState state);
     void runOnGuiThread(std::function<void()> call);
+    // From the dispatcher's thread: the datum replaces the waiting one of its kind and record kind.
+    void keepNewest(const sensors::SensorDataEvent& event);
+    // From the dispatcher's thread: a switch or configuration change, after the waiting data.
+    void keepInPlace(std::function<void()> call);
+    // On the GUI thread: judges the waiting data in the order they last came.
+    void takeNewestData();
 
     QMap<E_NavDataRoles, NavDataInfo> m_info;
     // The datum connection to the sensors, made once.
     QMetaObject::Connection m_sensorDataConnection;
+    // The own ship's connections, made once.
+    QMetaObject::Connection m_ownShipConnection;
     QString m_areaName;
     QString m_distanceMark;
     bool m_isHdopGood = true;
     E_DataTypeState m_skpState = DataState_Normal;
     std::vector<sensors::SensorTrouble> m_troubles;
+    // A waiting datum, or a switch or configuration change in its place.
+    struct Waiting {
+        sensors::SensorDataEvent datum;
+        std::function<void()> call;
+    };
+    std::mutex m_newestMutex;
+    std::vector<Waiting> m_newest;
+    // Data before this index came before a switch or change: they are not replaced.
+    size_t m_replaceableFrom = 0;
+    utils::BurstCall m_dataBurst{this, [this] { takeNewestData(); }};
+    utils::BurstCall m_ownShipBurst{this, [this] { emit ownShipValuesChanged(); }};
 };
 
 } // namespace velmora::ecs::gui

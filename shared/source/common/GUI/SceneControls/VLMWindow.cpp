@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QOpenGLContext>
 #include <QQuickItem>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
@@ -660,9 +661,20 @@ void VLMWindow::loadScenesParameters()
             main->setParameter(sdk_codes::ParamStartFlag, true);
             main->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(ownShip->position()));
             main->setParameter(sdk_codes::ParamOwnShipLength, a + b);
-            // The window as context: positions from the dispatcher's thread arrive queued.
-            connect(ownShip, &vessel::OwnShip::positionChanged, this, &VLMWindow::applyOwnshipPositionToScene,
-                    Qt::UniqueConnection);
+            // The window as context; positions from the dispatcher's thread wait as the newest
+            // one and reach the scene once per burst.
+            if (!m_ownShipPositionConnection) {
+                m_ownShipPositionConnection = connect(
+                    ownShip, &vessel::OwnShip::positionChanged, this,
+                    [this](double latitude, double longitude) {
+                        if (QThread::currentThread() == thread() && !m_positionBurst.isPending()) {
+                            applyOwnshipPositionToScene(latitude, longitude);
+                            return;
+                        }
+                        keepNewestPosition(latitude, longitude);
+                    },
+                    Qt::DirectConnection);
+            }
             connect(ownShip, &vessel::OwnShip::dimensionsChanged, this, &VLMWindow::applyOwnshipCcrpToScene,
                     Qt::UniqueConnection);
         }
@@ -684,6 +696,25 @@ void VLMWindow::applyOwnshipPositionToScene(double latitude, double longitude)
     if (ISDKScene* main = engineScene(m_mainScene)) {
         main->setParameter(sdk_codes::ParamOwnShipPosition, QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
     }
+}
+
+void VLMWindow::keepNewestPosition(double latitude, double longitude)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestPositionMutex);
+        m_newestPosition = QGeoCoordinate(latitude, longitude);
+    }
+    m_positionBurst.request();
+}
+
+void VLMWindow::applyNewestPosition()
+{
+    QGeoCoordinate newest;
+    {
+        std::lock_guard<std::mutex> lock(m_newestPositionMutex);
+        newest = m_newestPosition;
+    }
+    applyOwnshipPositionToScene(newest.latitude(), newest.longitude());
 }
 
 void VLMWindow::applyOwnshipCcrpToScene()

@@ -15,6 +15,7 @@
 
 #include "GUI/StateMachine/StateType.h"
 #include "Settings/EcsSettings.h"
+#include "utils/BurstCall.h"
 #include "utils/PoolTasks.h"
 
 class IScene;
@@ -192,6 +193,14 @@ private:
     // The scene-information runs on the pool, with their captures handed over visibly; last, so
     // that it waits for a run's end before any member goes.
     utils::PoolTasks m_sceneInfoJobs;
+    // The newest own-ship position from the dispatcher's thread, given to the main scene once
+    // per burst.
+    void keepNewestPosition(double latitude, double longitude);
+    void applyNewestPosition();
+    QMetaObject::Connection m_ownShipPositionConnection;
+    std::mutex m_newestPositionMutex;
+    QGeoCoordinate m_newestPosition;
+    utils::BurstCall m_positionBurst{this, [this] { applyNewestPosition(); }};
 };
 
 } // namespace velmora::ecs::gui

@@ -1,5 +1,7 @@
 #include "GUI/Settings/DeadReconingModel.h"
 
+#include <QThread>
+
 #include <climits>
 
 #include "GUI/GuiBase.h"
@@ -38,8 +40,20 @@ DeadReconingModel::~DeadReconingModel() = default;
 bool DeadReconingModel::initialize()
 {
     if (sensorsProc::Sensors* sensors = App::GetInstance()->GetSensors()) {
-        connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this, &DeadReconingModel::onSensorDataReceived,
-                Qt::UniqueConnection);
+        // Direct, with the model as context: the datum is read where it is emitted, and only
+        // its value crosses to the GUI thread, once per burst.
+        if (!m_sensorDataConnection) {
+            m_sensorDataConnection = connect(
+                sensors, &sensorsProc::Sensors::sensorDataReceived, this,
+                [this](const sensors::SensorDataEvent& event) {
+                    if (QThread::currentThread() == thread() && !m_burst.isPending()) {
+                        onSensorDataReceived(event);
+                        return;
+                    }
+                    keepNewest(event);
+                },
+                Qt::DirectConnection);
+        }
     }
     return true;
 }
@@ -142,6 +156,54 @@ void DeadReconingModel::onSensorDataReceived(velmora::sensors::SensorDataEvent e
         break;
     default:
         break;
+    }
+}
+
+void DeadReconingModel::keepNewest(const sensors::SensorDataEvent& event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        switch (event.dataType) {
+        case 7:
+            if (const auto* heading = dynamic_cast<const sensors::CompassHeading*>(event.data.get())) {
+                m_newest.course = heading->heading;
+            }
+            break;
+        case 20:
+            if (const auto* speed = dynamic_cast<const sensors::SpeedTroughWater*>(event.data.get())) {
+                m_newest.speed = speed->speed;
+            }
+            break;
+        case 0:
+            if (const auto* position = dynamic_cast<const sensors::GnssLatLon*>(event.data.get())) {
+                m_newest.position = std::make_pair(position->lat, position->lon);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    m_burst.request();
+}
+
+void DeadReconingModel::takeNewest()
+{
+    Newest newest;
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        newest = m_newest;
+        m_newest = Newest{};
+    }
+    // Every datum judged the alerts and the drift timer; the burst does so once.
+    prepareEP();
+    if (newest.course) {
+        emit courseReceived(*newest.course);
+    }
+    if (newest.speed) {
+        emit speedRecetived(*newest.speed);
+    }
+    if (newest.position) {
+        emit positionReceived(newest.position->first, newest.position->second);
     }
 }
 

@@ -3,7 +3,12 @@
 #include <QObject>
 #include <QVariantList>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 #include "sensors/SensorData.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -12,7 +17,9 @@ namespace velmora::ecs::gui {
 // the page, and on every datum raises or ends the DR and EP alerts and keeps the navigator
 // told about the drift timer.
 //
-// Runs on the GUI thread: the sensor data arrive queued.
+// Runs on the GUI thread. The data from the dispatcher's thread leave only what the page shows,
+// the newest position, heading and speed, and one call on the GUI thread per burst judges the
+// alerts and the drift timer and echoes the newest values.
 class DeadReconingModel : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +56,22 @@ signals:
 
 private:
     void prepareEP();
+    // From the dispatcher's thread: keeps the datum's value as the newest of its kind.
+    void keepNewest(const sensors::SensorDataEvent& event);
+    // On the GUI thread: what the burst left.
+    void takeNewest();
+
+    struct Newest {
+        std::optional<double> course;
+        std::optional<double> speed;
+        std::optional<std::pair<double, double>> position;
+    };
 
     int m_alertState = 0;
+    QMetaObject::Connection m_sensorDataConnection;
+    std::mutex m_newestMutex;
+    Newest m_newest;
+    utils::BurstCall m_burst{this, [this] { takeNewest(); }};
 };
 
 } // namespace velmora::ecs::gui

@@ -153,7 +153,16 @@ bool SystemStatusModel::initialize()
     if (vessel::OwnShip* ownShip = app->GetOwnShip()) {
         connect(ownShip, &vessel::OwnShip::anchorWatchEnabledChanged, this,
                 [this](bool enabled, bool hdgValid) { setIsAnchorWatchEnabled({enabled, hdgValid}); });
-        connect(ownShip, &vessel::OwnShip::hdgChanged, this, [this](double) { onHeadingChanged(); });
+        connect(
+            ownShip, &vessel::OwnShip::hdgChanged, this,
+            [this](double) {
+                if (QThread::currentThread() == thread() && !m_headingBurst.isPending()) {
+                    onHeadingChanged();
+                    return;
+                }
+                m_headingBurst.request();
+            },
+            Qt::DirectConnection);
     }
     // The master/slave handler connects its isMasterChanged to setIsMaster when it installs
     // its client.

@@ -11,6 +11,7 @@
 #include "Settings/EcsSettings.h"
 #include "Settings/TargetsSettings.h"
 #include "Settings/VesselSettings.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::ecs::utils {
 class TimeSource;
@@ -191,6 +192,8 @@ private:
     QString m_encInUse;
     bool m_isScreenLatAbove85 = false;
     bool m_filterAtons = false;
+    // The heading is read as it stands: the dispatcher's headings run the check once per burst.
+    utils::BurstCall m_headingBurst{this, [this] { onHeadingChanged(); }};
 };
 
 } // namespace velmora::ecs::gui

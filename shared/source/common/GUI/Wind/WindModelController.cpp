@@ -1,5 +1,7 @@
 #include "GUI/Wind/WindModelController.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +11,7 @@
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "sensors/SensorRecords.h"
+#include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
 #include "utils/ecsUtils.h"
@@ -60,14 +63,50 @@ bool WindModelController::initialize()
 {
     App* app = App::GetInstance();
     if (sensorsProc::Sensors* sensors = app != nullptr ? app->GetSensors() : nullptr) {
-        connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this, &WindModelController::sensorDataReceived,
-                Qt::UniqueConnection);
+        // Read where it is emitted: only the wind sensors' data cross to this object's thread.
+        if (!m_sensorDataConnection) {
+            m_sensorDataConnection = connect(
+                sensors, &sensorsProc::Sensors::sensorDataReceived, this,
+                [this](const sensors::SensorDataEvent& event) {
+                    if (event.dataType != sensors::datatype::Anemometer) {
+                        return;
+                    }
+                    if (QThread::currentThread() == thread()) {
+                        sensorDataReceived(event);
+                        return;
+                    }
+                    utils::QueuedCall::post(this, [this, event] { sensorDataReceived(event); });
+                },
+                Qt::DirectConnection);
+        }
         connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &WindModelController::sensorSwitched,
                 Qt::UniqueConnection);
     }
     if (vessel::OwnShip* ship = app != nullptr ? app->GetOwnShip() : nullptr) {
-        connect(ship, &vessel::OwnShip::stwChanged, this, &WindModelController::setStw, Qt::UniqueConnection);
-        connect(ship, &vessel::OwnShip::hdgChanged, this, &WindModelController::setHeading, Qt::UniqueConnection);
+        if (!m_ownShipConnection) {
+            const auto follow = [this](std::optional<double> WindModelController::*newest, double value,
+                                       void (WindModelController::*set)(double)) {
+                if (QThread::currentThread() == thread() && !m_motionBurst.isPending()) {
+                    (this->*set)(value);
+                    return;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(m_newestMutex);
+                    this->*newest = value;
+                }
+                m_motionBurst.request();
+            };
+            m_ownShipConnection = connect(
+                ship, &vessel::OwnShip::stwChanged, this,
+                [follow](double stw) { follow(&WindModelController::m_newestStw, stw, &WindModelController::setStw); },
+                Qt::DirectConnection);
+            connect(
+                ship, &vessel::OwnShip::hdgChanged, this,
+                [follow](double heading) {
+                    follow(&WindModelController::m_newestHeading, heading, &WindModelController::setHeading);
+                },
+                Qt::DirectConnection);
+        }
     }
     if (m_model != nullptr) {
         connect(m_model, &WindQmlModel::displayWindTypeChanged, this,
@@ -200,6 +239,26 @@ void WindModelController::displayWindTypeChanged(int type)
 {
     m_displayedType = convert::sensorWindType(static_cast<WindQmlModel::WindTypes>(type));
     update();
+}
+
+void WindModelController::takeNewestMotion()
+{
+    std::optional<double> heading;
+    std::optional<double> stw;
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        heading.swap(m_newestHeading);
+        stw.swap(m_newestStw);
+    }
+    if (heading) {
+        m_heading = *heading;
+    }
+    if (stw) {
+        m_stw = *stw;
+    }
+    if (heading || stw) {
+        update();
+    }
 }
 
 void WindModelController::setHeading(double heading)

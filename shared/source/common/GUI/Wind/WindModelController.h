@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "GUI/Wind/WindQmlModel.h"
 #include "sensors/SensorData.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::sensors {
 struct AnemometerData;
@@ -75,6 +78,15 @@ private:
     int m_displayedType = 4;
     std::map<int, int64_t> m_lastSeen;
     std::map<int, std::shared_ptr<const sensors::AnemometerData>> m_lastData;
+    QMetaObject::Connection m_sensorDataConnection;
+    QMetaObject::Connection m_ownShipConnection;
+    // The own ship's newest heading and speed through the water from the dispatcher's thread,
+    // taken once per burst.
+    void takeNewestMotion();
+    std::mutex m_newestMutex;
+    std::optional<double> m_newestHeading;
+    std::optional<double> m_newestStw;
+    utils::BurstCall m_motionBurst{this, [this] { takeNewestMotion(); }};
 };
 
 } // namespace velmora::ecs::gui

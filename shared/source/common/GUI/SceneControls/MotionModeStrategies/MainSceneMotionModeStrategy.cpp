@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QQuickItem>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -68,11 +69,19 @@ MainSceneMotionModeStrategy::MainSceneMotionModeStrategy(ISDKScene* scene, QObje
         ECS_LOG(ERROR) << "ownship is nullptr";
         return;
     }
-    // Automatic connections: the own ship is updated on the dispatcher's thread, so the
-    // routines run queued on this object's (the GUI) thread.
-    connect(ownShip, &vessel::OwnShip::cogChanged, this, &MainSceneMotionModeStrategy::exec);
-    connect(ownShip, &vessel::OwnShip::hdgChanged, this, &MainSceneMotionModeStrategy::exec);
-    connect(ownShip, &vessel::OwnShip::positionChanged, this, &MainSceneMotionModeStrategy::exec);
+    // The own ship is updated on the dispatcher's thread. The routine reads the own ship's newest state itself: what comes from the dispatcher's
+    // thread runs it once per burst on this object's thread.
+    const auto follow = [this] {
+        if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
+            exec();
+            return;
+        }
+        m_ownShipBurst.request();
+    };
+    connect(ownShip, &vessel::OwnShip::cogChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
+    connect(ownShip, &vessel::OwnShip::hdgChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
+    connect(ownShip, &vessel::OwnShip::positionChanged, this, [follow](double, double) { follow(); },
+            Qt::DirectConnection);
     selectStrategy();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Settings/EcsSettings.h"
+#include "utils/BurstCall.h"
 
 class ISDKScene;
 
@@ -87,6 +88,7 @@ private:
     QRectF m_resetDisplayRect{0, 0, 0, 0};
     int m_fixedPointX = 0;
     int m_fixedPointY = 0;
+    utils::BurstCall m_ownShipBurst{this, [this] { exec(); }};
 };
 
 } // namespace velmora::ecs::gui

@@ -1,6 +1,7 @@
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 
 #include <QQuickItem>
+#include <QThread>
 
 #include <cmath>
 
@@ -80,9 +81,19 @@ OverviewSceneMotionModeStrategy::OverviewSceneMotionModeStrategy(ISDKScene* scen
         ECS_LOG(ERROR) << "ownship is nullptr";
         return;
     }
-    connect(ownShip, &vessel::OwnShip::cogChanged, this, &OverviewSceneMotionModeStrategy::exec);
-    connect(ownShip, &vessel::OwnShip::hdgChanged, this, &OverviewSceneMotionModeStrategy::exec);
-    connect(ownShip, &vessel::OwnShip::positionChanged, this, &OverviewSceneMotionModeStrategy::exec);
+    // The routine reads the own ship's newest state itself: what comes from the dispatcher's
+    // thread runs it once per burst on this object's thread.
+    const auto follow = [this] {
+        if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
+            exec();
+            return;
+        }
+        m_ownShipBurst.request();
+    };
+    connect(ownShip, &vessel::OwnShip::cogChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
+    connect(ownShip, &vessel::OwnShip::hdgChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
+    connect(ownShip, &vessel::OwnShip::positionChanged, this, [follow](double, double) { follow(); },
+            Qt::DirectConnection);
 }
 
 void OverviewSceneMotionModeStrategy::onOverviewTrackSettingChanged(settings::EcsSettings::E_EcsSettings setting,

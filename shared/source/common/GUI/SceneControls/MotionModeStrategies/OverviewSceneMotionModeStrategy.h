@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Settings/EcsSettings.h"
+#include "utils/BurstCall.h"
 
 class ISDKScene;
 
@@ -50,6 +51,7 @@ private:
     Routine m_currentStrategy;
     int m_fixedPointX = 0;
     int m_fixedPointY = 0;
+    utils::BurstCall m_ownShipBurst{this, [this] { exec(); }};
 };
 
 } // namespace velmora::ecs::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+class QObject;
+
+namespace velmora::ecs::utils {
+
+// One call on the receiver's thread for a burst of requests from other threads. The first
+// request posts the call; those that come before it begins join it, so a flood of sensor data
+// costs the receiver one hop per turn of its event loop instead of one per datum. What the call
+// works off (the newest value, the samples of the burst) the caller keeps under a lock of its
+// own, stored before request() and taken by the call.
+//
+// The call runs on the receiver's thread, never after the receiver is gone. The burst call is
+// a member of the receiver (or lives at least as long).
+class BurstCall {
+public:
+    BurstCall(QObject* receiver, std::function<void()> call);
+
+    // From any thread.
+    void request();
+    // True from a request until its call begins.
+    bool isPending() const { return m_pending.load(std::memory_order_acquire); }
+
+private:
+    QObject* m_receiver;
+    std::function<void()> m_call;
+    std::atomic<bool> m_pending{false};
+};
+
+} // namespace velmora::ecs::utils
