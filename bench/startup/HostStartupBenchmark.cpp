@@ -5,13 +5,16 @@
 // second start finds both as the first start left them.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -22,9 +25,31 @@ const QByteArray kFirstFrameLine = "[Host] first frame after the chart scenes ar
 
 struct HostStart {
     std::optional<double> toScenesReadyMs;
+    // What the host's threads had run on a processor by then: on a busy machine the wall time
+    // grows with the load, this much less.
+    std::optional<double> cpuToScenesReadyMs;
     std::optional<double> toFirstFrameMs;
     QString failure;
 };
+
+// The time the threads of process `pid` have run on a processor, from Linux's per-thread
+// scheduler statistics; nullopt where they cannot be read.
+std::optional<double> processorTimeMs(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()) {
+        return std::nullopt;
+    }
+    double total = 0;
+    for (const QString& thread : threads) {
+        QFile stats(tasks + "/" + thread + "/schedstat");
+        if (stats.open(QIODevice::ReadOnly)) {
+            total += stats.readAll().split(' ').value(0).toDouble() / 1e6;
+        }
+    }
+    return total;
+}
 
 // Starts the host on `root`, waits (blocking on its output) for the two lines, then ends it
 // and waits for it to go.
@@ -54,6 +79,7 @@ HostStart startHost(const QString& root)
             pending.remove(0, end + 1);
             if (!result.toScenesReadyMs && line.contains(kScenesReadyLine)) {
                 result.toScenesReadyMs = clock.nsecsElapsed() / 1e6;
+                result.cpuToScenesReadyMs = processorTimeMs(host.processId());
             } else if (result.toScenesReadyMs && !result.toFirstFrameMs && line.contains(kFirstFrameLine)) {
                 result.toFirstFrameMs = clock.nsecsElapsed() / 1e6;
                 loop.quit();
@@ -102,6 +128,8 @@ void BM_HostStartup(benchmark::State& state)
     const bool second = state.range(0) == 1;
     double toScenesReady = 0;
     double toFirstFrame = 0;
+    double cpuToScenesReady = 0;
+    double fastestToScenesReady = 0;
     for (auto _ : state) {
         QTemporaryDir root;
         if (second) {
@@ -118,12 +146,17 @@ void BM_HostStartup(benchmark::State& state)
         }
         toScenesReady += *start.toScenesReadyMs;
         toFirstFrame += *start.toFirstFrameMs;
+        cpuToScenesReady += start.cpuToScenesReadyMs.value_or(0);
+        fastestToScenesReady = fastestToScenesReady == 0 ? *start.toScenesReadyMs
+                                                         : std::min(fastestToScenesReady, *start.toScenesReadyMs);
         state.SetIterationTime(*start.toScenesReadyMs / 1000.0);
     }
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0) {
         state.counters["to_scenesReady_ms"] = toScenesReady / runs;
         state.counters["to_first_frame_ms"] = toFirstFrame / runs;
+        state.counters["cpu_to_scenesReady_ms"] = cpuToScenesReady / runs;
+        state.counters["fastest_to_scenesReady_ms"] = fastestToScenesReady;
     }
 }
 BENCHMARK(BM_HostStartup)->ArgName("second_start")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
