@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "app/App.h"
 #include "logger/Log.h"
@@ -17,8 +16,6 @@ StartedBenchApplication::StartedBenchApplication()
 {
     qputenv("ECS_SYSTEM_ROOT", (root.path() + "/system").toUtf8());
     velmora::logger::LOG::setLogger(m_logger);
-    // The edition's GUI root, as the module's entry registers it.
-    velmora::ecs::gui::Gui::registerAsGuiRoot();
     App* app = App::GetInstance();
     app->setEventDispatcher(dispatcher);
     app->setSdkManager(sdk->getSdkManager());
