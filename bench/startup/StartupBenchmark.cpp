@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "ECS/Gui.h"
 #include "GUI/GuiBase.h"
 #include "SdkWrapperStandIn.h"
 #include "app/App.h"
@@ -54,6 +55,8 @@ void BM_StartupWindow(benchmark::State& state)
         velmora::logger::LOG::setLogger(logger);
         auto dispatcher = std::make_shared<platform::DispatcherStandIn>();
         auto sdk = std::make_shared<platform::SdkWrapperStandIn>(dispatcher);
+        // The edition's GUI root, as the module's entry registers it.
+        velmora::ecs::gui::Gui::registerAsGuiRoot();
         App* app = App::GetInstance();
         app->setEventDispatcher(dispatcher);
         app->setSdkManager(sdk->getSdkManager());

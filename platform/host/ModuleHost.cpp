@@ -619,9 +619,37 @@ bool ModuleHost::start()
         }
     }
 #endif
+    tellFirstFrameAfterScenesReady();
     startSensorSourcesWhenReady();
     startDriverWhenShown();
     return true;
+}
+
+void ModuleHost::tellFirstFrameAfterScenesReady()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    QQuickWindow* window = nullptr;
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->objectName() == QLatin1String("EcsWindow")) {
+            window = qobject_cast<QQuickWindow*>(candidate);
+        }
+    }
+    if (window == nullptr) {
+        return;
+    }
+    // The module's window is made while it is registered and draws its first frame once the
+    // event loop runs, so no frame is missed. The module tells its scenes ready in its log;
+    // frames are swapped on the render thread, after the line or before it.
+    m_firstFrameConnection = QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+        if (m_firstFrameTold.load() || !m_logger || !m_logger->contains("Chart scenes ready")) {
+            return;
+        }
+        if (!m_firstFrameTold.exchange(true)) {
+            hostLog(m_logger.get(), velmora::logger::INFO, "first frame after the chart scenes are ready");
+        }
+    });
 }
 
 #ifdef ECS_HOST_WITH_SENSORS
@@ -790,6 +818,7 @@ void ModuleHost::startSensorSources()
 
 void ModuleHost::stop()
 {
+    QObject::disconnect(m_firstFrameConnection);
     if (m_navtexTimer) {
         m_navtexTimer->stop();
     }

@@ -77,6 +77,9 @@ private:
     // This station's SFI and its links to the stations of other processes (--own-sfi,
     // --peer-socket, --link-peer).
     void linkStations(SensorManagerStandIn& sensors);
+    // Logs one line at the first frame the module's window swaps after its chart scenes are
+    // ready: what a start-up measure waits for.
+    void tellFirstFrameAfterScenesReady();
     // Creates the --drive component in the main window's QML context once the window shows.
     void startDriverWhenShown();
     bool isWanted(const std::string& name) const { return m_options.without.count(name) == 0; }
@@ -106,6 +109,8 @@ private:
     std::unique_ptr<QTimer> m_navtexTimer;
     QMetaObject::Connection m_framesConnection;
     std::atomic<int> m_framesDrawn{0};
+    QMetaObject::Connection m_firstFrameConnection;
+    std::atomic<bool> m_firstFrameTold{false};
     mutable std::mutex m_exitMutex;
     std::vector<int> m_exitRequests;
 };

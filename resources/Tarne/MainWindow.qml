@@ -40,6 +40,8 @@ VLMWindow {
     property real minBasementSize: 200 * sf
     property real maxBasementSize: 0.75 * height
     readonly property bool isScreenBlocked: licenseDialog.visible
+    // Once blocked, the blurs over the screen stay made.
+    property bool screenWasBlocked: false
     property ListModel scalesModel: ListModel {
         ListElement { text: qsTr("Best Scale"); value: 0 }
         ListElement { text: qsTr("Fix Scale"); value: 1 }
@@ -543,7 +545,12 @@ VLMWindow {
         }
         onOffChosen: offDialog.open()
     }
-    onIsScreenBlockedChanged: if (isScreenBlocked) menuWidget.close()
+    onIsScreenBlockedChanged: {
+        if (isScreenBlocked) {
+            screenWasBlocked = true
+            menuWidget.close()
+        }
+    }
 
     VirtualKbdWidget {
         objectName: "virtualKeyboard"
@@ -555,22 +562,31 @@ VLMWindow {
         height: implicitHeight
     }
 
-    // While the licence document is shown everything else lies blurred under it.
-    Repeater {
-        model: [sidePanel, sceneFBO, basementArea, topIndication, singleAction]
-        FastBlur {
-            z: 70
-            x: modelData.x
-            y: modelData.y
-            width: modelData.width
-            height: modelData.height
-            source: modelData
-            radius: 32
-            visible: sdkView.isScreenBlocked && modelData.visible
-            MouseArea {
-                anchors.fill: parent
-                hoverEnabled: true
-                onWheel: function(wheel) { wheel.accepted = true }
+    // While the licence document is shown everything else lies blurred under it. The blurs are
+    // made when the screen is first blocked, not with the window: the start has no need of them.
+    Loader {
+        z: 70
+        anchors.fill: parent
+        active: sdkView.screenWasBlocked || sdkView.isScreenBlocked
+        sourceComponent: Component {
+            Item {
+                Repeater {
+                    model: [sidePanel, sceneFBO, basementArea, topIndication, singleAction]
+                    FastBlur {
+                        x: modelData.x
+                        y: modelData.y
+                        width: modelData.width
+                        height: modelData.height
+                        source: modelData
+                        radius: 32
+                        visible: sdkView.isScreenBlocked && modelData.visible
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onWheel: function(wheel) { wheel.accepted = true }
+                        }
+                    }
+                }
             }
         }
     }

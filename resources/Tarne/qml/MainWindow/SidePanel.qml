@@ -116,13 +116,29 @@ Rectangle {
         moveTo(0)
         moveTo(index)
     }
+    // The stored page, then a step to the next enabled page and one back: where those steps end
+    // is worked out first and only that page is made, since every page made and popped again
+    // would cost the start its creation.
     function restoreStoredPage() {
         var stored = sdkView.commonData
                 ? Number(sdkView.commonData.getCommonData(CommonData.OPENED_OVERVIEW_WIDGET_INDEX)) : 0
-        if (isFinite(stored) && stored > 0 && stored < pageSources.length)
-            moveTo(stored)
-        moveNext()
-        movePrevious()
+        var index = isFinite(stored) && stored > 0 && stored < pageSources.length ? stored : 0
+        for (var next = index + 1; next < pagesEnabled.length; ++next) {
+            if (pagesEnabled[next]) {
+                index = next
+                break
+            }
+        }
+        for (var previous = index - 1; previous >= 0; --previous) {
+            if (pagesEnabled[previous]) {
+                index = previous
+                break
+            }
+        }
+        if (index !== stackOverview.currentIndex)
+            moveTo(index)
+        else if (sdkView.commonData && stored !== index)
+            sdkView.commonData.setCommonData(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, index)
     }
     function moveWidget(which) {
         movedUp = movedUp === which ? "" : which

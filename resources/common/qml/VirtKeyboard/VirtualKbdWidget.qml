@@ -9,6 +9,11 @@ Rectangle {
     readonly property var keyboard: typeof KeyboardModel !== "undefined" ? KeyboardModel : null
     readonly property real sf: typeof sdkView !== "undefined" ? sdkView.sf : 1
 
+    // The key page is made when the keyboard is first shown, not with the window: the start
+    // has no need of it. Once made it stays.
+    property bool shownOnce: false
+    onVisibleChanged: if (visible) shownOnce = true
+
     implicitHeight: 300 * sf
     color: "#1b2129"
     border.color: "#3b4654"
@@ -18,6 +23,7 @@ Rectangle {
         objectName: "virtualKeyboardPage"
         anchors.fill: parent
         anchors.margins: 6 * widget.sf
+        active: widget.visible || widget.shownOnce
         source: widget.keyboard && widget.keyboard.kbdSource ? widget.keyboard.kbdSource : ""
     }
 }
