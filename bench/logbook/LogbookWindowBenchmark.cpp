@@ -139,17 +139,18 @@ void BM_TrackPageResetDayToFrame(benchmark::State& state)
     // A refresh asked for while the page's own refresh runs is dropped: each one waits for the
     // page to be idle, and is asked for again until the day's rows came.
     const auto refreshDay = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
             bench_support::waitUntil([&] { return !page->isBusy(); }, 600000);
             bench_support::idleFor(100);
             const int before = resets;
             page->refresh(from, to, 0);
-            if (!bench_support::waitUntil([&] { return resets > before; }, 600000)) {
+            if (!bench_support::waitUntil([&] { return resets > before && !page->isBusy(); }, 600000)) {
                 return false;
             }
             if (page->rowCount() == kDaySeconds) {
                 return true;
             }
+            std::fprintf(stderr, "the refresh gave %d rows; asked again\n", page->rowCount());
         }
         return false;
     };
