@@ -29,13 +29,15 @@ bool StartedBenchApplication::start()
     for (auto& path : paths) {
         path = root.path().toStdString();
     }
-    // The edition's GUI root, as the plug-in registers it: without it App starts no GUI.
+    // The module's entry point names the edition's GUI root; without it App makes none and
+    // the scenes never come.
     velmora::ecs::gui::Gui::registerAsGuiRoot();
     app->Initialize(App::Tarne_Plover, paths);
-    QMetaObject::Connection connection;
-    if (app->GetGui() != nullptr) {
-        connection = QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
+    if (app->GetGui() == nullptr) {
+        return false;
     }
+    const QMetaObject::Connection connection =
+        QObject::connect(app->GetGui(), &velmora::ecs::gui::GuiBase::scenesReady, [this] { ready = true; });
     bench_support::waitUntil([this] { return ready; }, 60000);
     QObject::disconnect(connection);
     return ready;

@@ -30,10 +30,43 @@ struct Leg {
 struct OwnExtension {
     bool present = false;
     QXmlStreamAttributes attributes;
-    std::vector<QXmlStreamAttributes> eventMarks;
     bool hasCheckSettings = false;
     QXmlStreamAttributes checkSettings;
     std::vector<QXmlStreamAttributes> filters;
+};
+
+// A value of the velmora extension of a waypoint that did not read. It is refused only when
+// the route is assembled, as every other value of the extension, and named by the waypoint's
+// number then: `id` is the waypoint id that the extension had given before the value, if any.
+struct ExtensionFault {
+    enum class Kind { NotNumber, NotInteger, NotBoolean, MarkIdNotInteger };
+    Kind kind = Kind::NotNumber;
+    QString name;
+    QString text;
+    std::optional<int64_t> id;
+};
+
+// The velmora extension of a waypoint, its values read once as they stream by. Its attributes
+// are those of the last such element of the waypoint; the event marks are those of all.
+struct WaypointExtension {
+    bool present = false;
+    std::optional<double> auxValue1;
+    std::optional<double> auxValue2;
+    std::optional<double> auxValue3;
+    std::optional<bool> isStreamUp;
+    std::optional<double> xtdPort;
+    std::optional<double> xtdStbd;
+    std::optional<double> plannedSpeed;
+    std::optional<int64_t> legGeometry;
+    std::optional<int64_t> stay;
+    std::optional<double> radius;
+    std::optional<double> lat;
+    std::optional<double> lon;
+    std::optional<int64_t> id; // the database's own text only
+    std::optional<QString> nameEncoded;
+    std::optional<ExtensionFault> fault;
+    std::vector<RouteEventMark> eventMarks;
+    std::optional<ExtensionFault> markFault;
 };
 
 struct FileWaypoint {
@@ -43,7 +76,7 @@ struct FileWaypoint {
     double lat = 0;
     double lon = 0;
     Leg leg;
-    OwnExtension extension;
+    WaypointExtension extension;
 };
 
 struct ScheduleEntry {
@@ -107,15 +140,21 @@ private:
     void readWaypoints();
     void readDefaultWaypoint();
     void readWaypoint();
+    bool readWaypointAttributes(const Where& where, FileWaypoint& waypoint, Where& whereId);
     Leg readLeg(Where where);
+    bool readLegAttributes(const Where& where, Leg& leg);
+    bool atOwnExtension() const;
     void readExtensions(OwnExtension* own);
     void readOwnExtension(OwnExtension& own);
+    void readWaypointExtensions(WaypointExtension& own);
+    void readWaypointExtension(WaypointExtension& own);
+    void readEventMark(WaypointExtension& own);
     void readSchedules();
     void readSchedule();
     void readScheduleList(const QString& title, bool manual);
     bool checkSchedules();
     bool assemble(Route& route);
-    void applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool last);
+    void applyWaypointExtension(WaypointExtension& extension, Waypoint& waypoint);
     void applyRouteExtension(Route& route);
     void checkFileValues(const Route& route);
 
@@ -138,6 +177,17 @@ private:
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The first attribute of that qualified name, as QXmlStreamAttributes::value finds it.
+const QXmlStreamAttribute* attributeNamed(const QXmlStreamAttributes& attributes, QLatin1String qualifiedName)
+{
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (attribute.qualifiedName() == qualifiedName) {
+            return &attribute;
+        }
+    }
+    return nullptr;
 }
 
 QString ownText(const QXmlStreamAttributes& attributes, const QString& key, const QString& plain)
@@ -218,11 +268,12 @@ bool Parser::run(Route& route, QString& error)
 
 std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, QLatin1String key, const Where& where)
 {
-    if (!attributes.hasAttribute(key)) {
+    const QXmlStreamAttribute* attribute = attributeNamed(attributes, key);
+    if (attribute == nullptr) {
         return std::nullopt;
     }
     double value = 0;
-    const QStringRef text = attributes.value(key);
+    const QStringRef text = attribute->value();
     if (!RtzText::parseDecimal(text, value) || std::isnan(value) || std::isinf(value)) {
         fail(QStringLiteral("%1: %2 %3 is not a number").arg(where.text(), key, quoted(text.toString())));
         return std::nullopt;
@@ -281,54 +332,71 @@ void Parser::readDefaultWaypoint()
     }
 }
 
-void Parser::readWaypoint()
+bool Parser::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, Where& whereId)
 {
-    FileWaypoint waypoint;
+    // The reader's attributes are shared with this copy: it goes before the reader moves on,
+    // or the reader's next element copies them all.
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    const Where where{"waypoint", static_cast<int>(m_waypoints.size()) + 1};
-    const QStringRef idText = attributes.value(QLatin1String("id"));
-    if (!attributes.hasAttribute(QLatin1String("id"))) {
+    const QXmlStreamAttribute* id = attributeNamed(attributes, QLatin1String("id"));
+    if (id == nullptr) {
         fail(where.text() + QStringLiteral(" has no id"));
-        return;
+        return false;
     }
+    const QStringRef idText = id->value();
     if (!RtzText::parseInteger(idText, waypoint.id) || waypoint.id < 0) {
         fail(QStringLiteral("%1: id %2 is not a non-negative integer").arg(where.text(), quoted(idText.toString())));
-        return;
+        return false;
     }
     if (!m_ids.insert(waypoint.id).second) {
         fail(QStringLiteral("%1: duplicate waypoint id %2").arg(where.text()).arg(waypoint.id));
-        return;
+        return false;
     }
-    Where whereId = where;
     whereId.id = waypoint.id;
-    if (attributes.hasAttribute(QLatin1String("revision"))) {
-        const QStringRef text = attributes.value(QLatin1String("revision"));
+    if (const QXmlStreamAttribute* revisionAttribute = attributeNamed(attributes, QLatin1String("revision"))) {
+        const QStringRef text = revisionAttribute->value();
         int64_t revision = 0;
         if (!RtzText::parseInteger(text, revision)) {
             fail(QStringLiteral("%1: revision %2 is not an integer").arg(whereId.text(), quoted(text.toString())));
-            return;
+            return false;
         }
         if (revision < 0) {
             fail(QStringLiteral("%1: negative revision %2").arg(whereId.text()).arg(revision));
-            return;
+            return false;
         }
     } else if (m_version == RtzVersion::V1_2) {
         fail(whereId.text() + QStringLiteral(" has no revision, which RTZ 1.2 requires"));
-        return;
+        return false;
     }
-    waypoint.name = attributes.value(QLatin1String("name")).toString();
+    if (const QXmlStreamAttribute* name = attributeNamed(attributes, QLatin1String("name"))) {
+        waypoint.name = name->value().toString();
+    }
     waypoint.radius = decimal(attributes, QLatin1String("radius"), whereId);
     if (waypoint.radius && *waypoint.radius < 0) {
         fail(QStringLiteral("%1: negative radius %2").arg(whereId.text(), RtzText::decimal(*waypoint.radius)));
+    }
+    return !failed();
+}
+
+void Parser::readWaypoint()
+{
+    FileWaypoint waypoint;
+    const Where where{"waypoint", static_cast<int>(m_waypoints.size()) + 1};
+    Where whereId = where;
+    if (!readWaypointAttributes(where, waypoint, whereId)) {
+        return;
     }
     bool hasPosition = false;
     while (!failed() && m_xml.readNextStartElement()) {
         if (!inRtz()) {
             m_xml.skipCurrentElement();
         } else if (is("position")) {
-            const QXmlStreamAttributes position = m_xml.attributes();
-            const std::optional<double> lat = decimal(position, QLatin1String("lat"), whereId);
-            const std::optional<double> lon = decimal(position, QLatin1String("lon"), whereId);
+            std::optional<double> lat;
+            std::optional<double> lon;
+            {
+                const QXmlStreamAttributes position = m_xml.attributes();
+                lat = decimal(position, QLatin1String("lat"), whereId);
+                lon = decimal(position, QLatin1String("lon"), whereId);
+            }
             if (failed()) {
                 return;
             }
@@ -351,7 +419,7 @@ void Parser::readWaypoint()
         } else if (is("leg")) {
             waypoint.leg = readLeg(whereId);
         } else if (is("extensions")) {
-            readExtensions(&waypoint.extension);
+            readWaypointExtensions(waypoint.extension);
         } else {
             m_xml.skipCurrentElement();
         }
@@ -369,8 +437,19 @@ void Parser::readWaypoint()
 Leg Parser::readLeg(Where where)
 {
     Leg leg;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
     where.leg = true;
+    if (!readLegAttributes(where, leg)) {
+        return leg;
+    }
+    while (!failed() && m_xml.readNextStartElement()) {
+        m_xml.skipCurrentElement();
+    }
+    return leg;
+}
+
+bool Parser::readLegAttributes(const Where& where, Leg& leg)
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
     leg.starboardXtd = decimal(attributes, QLatin1String("starboardXTD"), where);
     leg.portsideXtd = decimal(attributes, QLatin1String("portsideXTD"), where);
     leg.speedMax = decimal(attributes, QLatin1String("speedMax"), where);
@@ -379,8 +458,8 @@ Leg Parser::readLeg(Where where)
             fail(QStringLiteral("%1: negative value %2").arg(where.text(), RtzText::decimal(*value)));
         }
     }
-    if (attributes.hasAttribute(QLatin1String("geometryType"))) {
-        const QStringRef geometry = attributes.value(QLatin1String("geometryType"));
+    if (const QXmlStreamAttribute* geometryAttribute = attributeNamed(attributes, QLatin1String("geometryType"))) {
+        const QStringRef geometry = geometryAttribute->value();
         if (geometry == QLatin1String("Loxodrome")) {
             leg.geometry = 0;
         } else if (geometry == QLatin1String("Orthodrome")) {
@@ -390,19 +469,23 @@ Leg Parser::readLeg(Where where)
                      .arg(where.text(), quoted(geometry.toString())));
         }
     }
-    while (!failed() && m_xml.readNextStartElement()) {
-        m_xml.skipCurrentElement();
+    return !failed();
+}
+
+bool Parser::atOwnExtension() const
+{
+    if (!is("extension")) {
+        return false;
     }
-    return leg;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    return attributes.value(QLatin1String("manufacturer")) == kManufacturer &&
+           attributes.value(QLatin1String("name")) == kExtensionName;
 }
 
 void Parser::readExtensions(OwnExtension* own)
 {
     while (!failed() && m_xml.readNextStartElement()) {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        if (own != nullptr && is("extension") &&
-            attributes.value(QStringLiteral("manufacturer")) == kManufacturer &&
-            attributes.value(QStringLiteral("name")) == kExtensionName) {
+        if (own != nullptr && atOwnExtension()) {
             readOwnExtension(*own);
         } else {
             m_xml.skipCurrentElement();
@@ -416,7 +499,7 @@ void Parser::readOwnExtension(OwnExtension& own)
     own.attributes = m_xml.attributes();
     while (!failed() && m_xml.readNextStartElement()) {
         if (is("eventMark")) {
-            own.eventMarks.push_back(m_xml.attributes());
+            // The route's own event marks have no place in a route.
             m_xml.skipCurrentElement();
         } else if (is("checkSettings")) {
             own.hasCheckSettings = true;
@@ -431,6 +514,169 @@ void Parser::readOwnExtension(OwnExtension& own)
             m_xml.skipCurrentElement();
         }
     }
+}
+
+void Parser::readWaypointExtensions(WaypointExtension& own)
+{
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (atOwnExtension()) {
+            readWaypointExtension(own);
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readWaypointExtension(WaypointExtension& own)
+{
+    const auto faultOf = [](const QXmlStreamAttribute& attribute, ExtensionFault::Kind kind) {
+        ExtensionFault fault;
+        fault.kind = kind;
+        fault.name = attribute.name().toString();
+        fault.text = attribute.value().toString();
+        return fault;
+    };
+    {
+        // Only the last velmora element of the waypoint gives its values.
+        std::vector<RouteEventMark> marks = std::move(own.eventMarks);
+        std::optional<ExtensionFault> markFault = std::move(own.markFault);
+        own = WaypointExtension();
+        own.present = true;
+        own.eventMarks = std::move(marks);
+        own.markFault = std::move(markFault);
+    }
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const auto note = [&own](ExtensionFault fault) {
+            if (!own.fault) {
+                fault.id = own.id;
+                own.fault = std::move(fault);
+            }
+        };
+        const auto number = [&](const QXmlStreamAttribute& attribute, std::optional<double>& into) {
+            double value = 0;
+            if (RtzText::parseDecimal(attribute.value(), value)) {
+                into = value;
+            } else {
+                note(faultOf(attribute, ExtensionFault::Kind::NotNumber));
+            }
+        };
+        const auto integer = [&](const QXmlStreamAttribute& attribute, std::optional<int64_t>& into) {
+            int64_t value = 0;
+            if (RtzText::parseInteger(attribute.value(), value)) {
+                into = value;
+            } else {
+                note(faultOf(attribute, ExtensionFault::Kind::NotInteger));
+            }
+        };
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            const QStringRef name = attribute.name();
+            if (name == QLatin1String("auxValue1")) {
+                number(attribute, own.auxValue1);
+            } else if (name == QLatin1String("auxValue2")) {
+                number(attribute, own.auxValue2);
+            } else if (name == QLatin1String("auxValue3")) {
+                number(attribute, own.auxValue3);
+            } else if (name == QLatin1String("isStreamUp")) {
+                bool value = false;
+                if (RtzText::parseBool(attribute.value(), value)) {
+                    own.isStreamUp = value;
+                } else {
+                    note(faultOf(attribute, ExtensionFault::Kind::NotBoolean));
+                }
+            } else if (name == QLatin1String("xtdPort")) {
+                number(attribute, own.xtdPort);
+            } else if (name == QLatin1String("xtdStbd")) {
+                number(attribute, own.xtdStbd);
+            } else if (name == QLatin1String("plannedSpeed")) {
+                number(attribute, own.plannedSpeed);
+            } else if (name == QLatin1String("legGeometry")) {
+                integer(attribute, own.legGeometry);
+            } else if (name == QLatin1String("stay")) {
+                integer(attribute, own.stay);
+            } else if (name == QLatin1String("radius")) {
+                number(attribute, own.radius);
+            } else if (name == QLatin1String("lat")) {
+                number(attribute, own.lat);
+            } else if (name == QLatin1String("lon")) {
+                number(attribute, own.lon);
+            } else if (name == QLatin1String("id") && m_options.ownText) {
+                integer(attribute, own.id);
+            }
+        }
+        if (const QXmlStreamAttribute* encoded = attributeNamed(attributes, QLatin1String("nameEncoded"))) {
+            own.nameEncoded = QUrl::fromPercentEncoding(encoded->value().toUtf8());
+        }
+    }
+    while (!failed() && m_xml.readNextStartElement()) {
+        if (is("eventMark")) {
+            readEventMark(own);
+            m_xml.skipCurrentElement();
+        } else if (is("checkSettings")) {
+            // A waypoint's check settings have no place in a route: read through, unused.
+            while (!failed() && m_xml.readNextStartElement()) {
+                m_xml.skipCurrentElement();
+            }
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void Parser::readEventMark(WaypointExtension& own)
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const auto note = [&own](const QXmlStreamAttribute& attribute, ExtensionFault::Kind kind) {
+        if (!own.markFault) {
+            ExtensionFault fault;
+            fault.kind = kind;
+            fault.name = attribute.name().toString();
+            fault.text = attribute.value().toString();
+            own.markFault = std::move(fault);
+        }
+    };
+    const auto number = [&](const QXmlStreamAttribute& attribute, double& into) {
+        if (!RtzText::parseDecimal(attribute.value(), into)) {
+            note(attribute, ExtensionFault::Kind::NotNumber);
+        }
+    };
+    RouteEventMark mark;
+    double markLat = mark.position.latitude();
+    double markLon = mark.position.longitude();
+    QStringRef description;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringRef name = attribute.name();
+        if (name == QLatin1String("lat")) {
+            number(attribute, markLat);
+        } else if (name == QLatin1String("lon")) {
+            number(attribute, markLon);
+        } else if (name == QLatin1String("description")) {
+            description = attribute.value();
+        } else if (name == QLatin1String("distAlarm")) {
+            number(attribute, mark.distAlarm);
+        } else if (name == QLatin1String("timeAlarm")) {
+            int64_t value = 0;
+            if (RtzText::parseInteger(attribute.value(), value)) {
+                mark.timeAlarm = static_cast<int32_t>(value);
+            } else {
+                note(attribute, ExtensionFault::Kind::NotInteger);
+            }
+        } else if (name == QLatin1String("id")) {
+            bool ok = false;
+            mark.id = attribute.value().toULongLong(&ok);
+            if (!ok) {
+                note(attribute, ExtensionFault::Kind::MarkIdNotInteger);
+            }
+        }
+    }
+    mark.position.setLatitude(markLat);
+    mark.position.setLongitude(markLon);
+    if (const QXmlStreamAttribute* encoded = attributeNamed(attributes, QLatin1String("descriptionEncoded"))) {
+        mark.description = QUrl::fromPercentEncoding(encoded->value().toUtf8()).toStdWString();
+    } else {
+        mark.description = description.toString().toStdWString();
+    }
+    own.eventMarks.push_back(std::move(mark));
 }
 
 void Parser::readSchedules()
@@ -599,7 +845,7 @@ bool Parser::assemble(Route& route)
         const FileWaypoint& source = m_waypoints[k];
         Waypoint& waypoint = route.waypoints[k];
         waypoint.id = static_cast<uint32_t>(k);
-        waypoint.name = ownText(source.extension.attributes, QStringLiteral("name"), source.name).toStdWString();
+        waypoint.name = source.extension.nameEncoded.value_or(source.name).toStdWString();
         waypoint.position.setLatitude(source.lat);
         waypoint.position.setLongitude(source.lon);
         waypoint.turnRadius = source.radius.value_or(m_defaultRadius.value_or(0.0));
@@ -645,7 +891,7 @@ bool Parser::assemble(Route& route)
         break;
     }
     for (int k = 0; k < count; ++k) {
-        applyWaypointExtension(m_waypoints[k].extension, route.waypoints[k], k + 1 == count);
+        applyWaypointExtension(m_waypoints[k].extension, route.waypoints[k]);
         if (failed()) {
             return false;
         }
@@ -695,94 +941,60 @@ void Parser::checkFileValues(const Route& route)
     }
 }
 
-void Parser::applyWaypointExtension(const OwnExtension& extension, Waypoint& waypoint, bool)
+void Parser::applyWaypointExtension(WaypointExtension& extension, Waypoint& waypoint)
 {
     if (!extension.present) {
         return;
     }
-    const auto where = [&] { return QStringLiteral("the velmora extension of waypoint %1").arg(waypoint.id + 1); };
-    const auto number = [&](const QXmlStreamAttribute& attribute, double& into) {
-        if (!RtzText::parseDecimal(attribute.value(), into)) {
-            fail(QStringLiteral("%1: %2 %3 is not a number")
-                     .arg(where(), attribute.name().toString(), quoted(attribute.value().toString())));
+    const auto refuse = [&](const ExtensionFault& fault, uint32_t id) {
+        const QString where = QStringLiteral("the velmora extension of waypoint %1").arg(id + 1);
+        switch (fault.kind) {
+        case ExtensionFault::Kind::NotNumber:
+            fail(QStringLiteral("%1: %2 %3 is not a number").arg(where, fault.name, quoted(fault.text)));
+            break;
+        case ExtensionFault::Kind::NotInteger:
+            fail(QStringLiteral("%1: %2 %3 is not an integer").arg(where, fault.name, quoted(fault.text)));
+            break;
+        case ExtensionFault::Kind::NotBoolean:
+            fail(where + QStringLiteral(": isStreamUp is not a boolean"));
+            break;
+        case ExtensionFault::Kind::MarkIdNotInteger:
+            fail(where + QStringLiteral(": an event mark id is not an integer"));
+            break;
         }
     };
-    const auto integer = [&](const QXmlStreamAttribute& attribute, auto& into) {
-        int64_t value = 0;
-        if (!RtzText::parseInteger(attribute.value(), value)) {
-            fail(QStringLiteral("%1: %2 %3 is not an integer")
-                     .arg(where(), attribute.name().toString(), quoted(attribute.value().toString())));
-            return;
+    if (extension.fault) {
+        refuse(*extension.fault,
+               extension.fault->id ? static_cast<uint32_t>(*extension.fault->id) : waypoint.id);
+        return;
+    }
+    const auto set = [](const auto& value, auto& into) {
+        if (value) {
+            into = static_cast<std::remove_reference_t<decltype(into)>>(*value);
         }
-        into = static_cast<std::remove_reference_t<decltype(into)>>(value);
     };
-    double lat = waypoint.position.latitude();
-    double lon = waypoint.position.longitude();
-    for (const QXmlStreamAttribute& attribute : extension.attributes) {
-        const QStringRef name = attribute.name();
-        if (name == QLatin1String("auxValue1")) {
-            number(attribute, waypoint.auxValue1);
-        } else if (name == QLatin1String("auxValue2")) {
-            number(attribute, waypoint.auxValue2);
-        } else if (name == QLatin1String("auxValue3")) {
-            number(attribute, waypoint.auxValue3);
-        } else if (name == QLatin1String("isStreamUp")) {
-            if (!RtzText::parseBool(attribute.value(), waypoint.isStreamUp)) {
-                fail(where() + QStringLiteral(": isStreamUp is not a boolean"));
-            }
-        } else if (name == QLatin1String("xtdPort")) {
-            number(attribute, waypoint.xtdPort);
-        } else if (name == QLatin1String("xtdStbd")) {
-            number(attribute, waypoint.xtdStbd);
-        } else if (name == QLatin1String("plannedSpeed")) {
-            number(attribute, waypoint.plannedSpeed);
-        } else if (name == QLatin1String("legGeometry")) {
-            integer(attribute, waypoint.legGeometry);
-        } else if (name == QLatin1String("stay")) {
-            integer(attribute, waypoint.stayTime);
-        } else if (name == QLatin1String("radius")) {
-            number(attribute, waypoint.turnRadius);
-        } else if (name == QLatin1String("lat")) {
-            number(attribute, lat);
-        } else if (name == QLatin1String("lon")) {
-            number(attribute, lon);
-        } else if (name == QLatin1String("id") && m_options.ownText) {
-            integer(attribute, waypoint.id);
-        }
+    set(extension.auxValue1, waypoint.auxValue1);
+    set(extension.auxValue2, waypoint.auxValue2);
+    set(extension.auxValue3, waypoint.auxValue3);
+    set(extension.isStreamUp, waypoint.isStreamUp);
+    set(extension.xtdPort, waypoint.xtdPort);
+    set(extension.xtdStbd, waypoint.xtdStbd);
+    set(extension.plannedSpeed, waypoint.plannedSpeed);
+    set(extension.legGeometry, waypoint.legGeometry);
+    set(extension.stay, waypoint.stayTime);
+    set(extension.radius, waypoint.turnRadius);
+    set(extension.id, waypoint.id);
+    if (extension.lat) {
+        waypoint.position.setLatitude(*extension.lat);
     }
-    waypoint.position.setLatitude(lat);
-    waypoint.position.setLongitude(lon);
-    waypoint.eventMarks.reserve(extension.eventMarks.size());
-    for (const QXmlStreamAttributes& markAttributes : extension.eventMarks) {
-        RouteEventMark mark;
-        double markLat = mark.position.latitude();
-        double markLon = mark.position.longitude();
-        QString description;
-        for (const QXmlStreamAttribute& attribute : markAttributes) {
-            const QStringRef name = attribute.name();
-            if (name == QLatin1String("lat")) {
-                number(attribute, markLat);
-            } else if (name == QLatin1String("lon")) {
-                number(attribute, markLon);
-            } else if (name == QLatin1String("description")) {
-                description = attribute.value().toString();
-            } else if (name == QLatin1String("distAlarm")) {
-                number(attribute, mark.distAlarm);
-            } else if (name == QLatin1String("timeAlarm")) {
-                integer(attribute, mark.timeAlarm);
-            } else if (name == QLatin1String("id")) {
-                bool ok = false;
-                mark.id = attribute.value().toULongLong(&ok);
-                if (!ok) {
-                    fail(where() + QStringLiteral(": an event mark id is not an integer"));
-                }
-            }
-        }
-        mark.position.setLatitude(markLat);
-        mark.position.setLongitude(markLon);
-        mark.description = ownText(markAttributes, QStringLiteral("description"), description).toStdWString();
-        waypoint.eventMarks.push_back(std::move(mark));
+    if (extension.lon) {
+        waypoint.position.setLongitude(*extension.lon);
     }
+    if (extension.markFault) {
+        refuse(*extension.markFault, waypoint.id);
+        return;
+    }
+    waypoint.eventMarks = std::move(extension.eventMarks);
 }
 
 void Parser::applyRouteExtension(Route& route)

@@ -24,9 +24,59 @@ QString RtzText::decimal(double value)
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
+namespace {
+
+// The plain form the writer gives every number, "-"? digits ("." digits)?, read straight from
+// the characters; false for any other text, which the locale's reading takes. Both round
+// correctly, so both give the same double.
+bool parsePlainDecimal(const QStringRef& text, double& value)
+{
+    constexpr int kMost = 40;
+    const int size = text.size();
+    if (size == 0 || size > kMost) {
+        return false;
+    }
+    char ascii[kMost];
+    const QChar* chars = text.unicode();
+    int at = 0;
+    if (chars[0] == QLatin1Char('-')) {
+        ascii[at++] = '-';
+    }
+    const int digitsFrom = at;
+    bool point = false;
+    int pointAt = -1;
+    for (; at < size; ++at) {
+        const ushort c = chars[at].unicode();
+        if (c >= '0' && c <= '9') {
+            ascii[at] = static_cast<char>(c);
+        } else if (c == '.' && !point) {
+            point = true;
+            pointAt = at;
+            ascii[at] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (at == digitsFrom || pointAt == digitsFrom || pointAt == size - 1) {
+        return false;
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(ascii, ascii + size, parsed, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != ascii + size) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
 bool RtzText::parseDecimal(const QStringRef& text, double& value)
 {
     const QStringRef t = text.trimmed();
+    if (parsePlainDecimal(t, value)) {
+        return true;
+    }
     if (t == QLatin1String("NaN")) {
         value = std::nan("");
         return true;
