@@ -83,8 +83,10 @@ printf 'per line   wall %.2f ms   (%d lines of C++ and QML/JS)\n' "$(echo "$tota
 
 echo "ten slowest steps (.ninja_log, s):"
 # .ninja_log v5: start end mtime output hash; a step that was re-run appears again later.
+# The list is cut with awk, not head: head ending first would fail the pipeline (pipefail) and stop
+# the script before the split below.
 awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%8.1f  %s\n", t[o], o }' \
-  "$build/.ninja_log" | sort -rn | head -n 10
+  "$build/.ninja_log" | sort -rn | awk 'NR <= 10'
 awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { n++; s += ($2 - $1) / 1000 } END { printf "compile    %d units, %.0f s summed\n", n, s }' \
   "$build/.ninja_log"
 # Where the compile time goes: the steps' outputs by the part of the tree they build.
