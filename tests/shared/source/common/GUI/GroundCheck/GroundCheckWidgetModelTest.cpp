@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <cmath>
