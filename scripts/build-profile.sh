@@ -85,11 +85,11 @@ printf 'total      wall %7.1f s   cpu %7.1f s   %s\n' "$total" "$(echo "$ccpu + 
 printf 'per line   wall %.2f ms   (%d lines of C++ and QML/JS)\n' "$(echo "$total * 1000 / $lines" | bc -l)" "$lines"
 
 echo "ten slowest steps (.ninja_log, s):"
+# sed reads the list to its end: head would close the pipe early, and under pipefail the sort's
+# broken pipe would end the script before the split.
 # .ninja_log v5: start end mtime output hash; a step that was re-run appears again later.
-# The list is cut with awk, not head: head ending first would fail the pipeline (pipefail) and stop
-# the script before the split below.
 awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%8.1f  %s\n", t[o], o }' \
-  "$build/.ninja_log" | sort -rn | awk 'NR <= 10'
+  "$build/.ninja_log" | sort -rn | sed -n '1,10p'
 awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { n++; s += ($2 - $1) / 1000 } END { printf "compile    %d units, %.0f s summed\n", n, s }' \
   "$build/.ninja_log"
 # Where the compile time goes: the steps' outputs by the part of the tree they build.
