@@ -4,8 +4,9 @@
 #
 #   scripts/build-profile.sh [-j N] [-s SOURCE_DIR] [-c CCACHE_DIR] [-k]
 #
-#   -j N   parallel jobs for the build and ctest (default: the cores this process may run on, so
-#          `taskset -c 0,1 scripts/build-profile.sh` measures two cores)
+#   -j N   parallel jobs for the build (default: the cores this process may run on, so
+#          `taskset -c 0,1 scripts/build-profile.sh` measures two cores); ctest runs as many tests at
+#          once as `make check` runs for N jobs (`make test-jobs JOBS=N`)
 #   -s     the tree to measure (default: this repository); older trees without `make test-config`
 #          are configured as their `make test` did it (RelWithDebInfo)
 #   -c     a ccache directory to use as it is (a warm cache); by default a new, empty one in the
@@ -40,6 +41,8 @@ fi
 
 # shellcheck disable=SC2207
 config=($(make -s --no-print-directory -C "$src" test-config 2>/dev/null || echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo"))
+# ctest's jobs as `make check` has them for this many build jobs (older trees: the same number).
+test_jobs=$(make -s --no-print-directory -C "$src" test-jobs JOBS="$jobs" 2>/dev/null || echo "$jobs")
 
 TIMEFORMAT="%R %U %S"
 phase() {  # phase <name> <command...>: runs it, logs to $work/<name>.log, prints wall and CPU seconds
@@ -64,13 +67,13 @@ cpp_lines=$(count_lines '*.cpp' '*.h')
 qml_lines=$(count_lines '*.qml' '*.js')
 
 echo "tree       $src ($(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo '?'))"
-echo "jobs       $jobs on cores $(taskset -pc $$ 2>/dev/null | sed 's/.*: //')   load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "jobs       $jobs ($test_jobs tests) on cores $(taskset -pc $$ 2>/dev/null | sed 's/.*: //')   load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "configure  ${config[*]}   ccache $([ $ccache_on -eq 1 ] && echo "on, $CCACHE_DIR" || echo off)"
 echo "lines      C++ $cpp_lines   QML/JS $qml_lines"
 
 phase configure cmake -S "$src" -B "$build" -G Ninja "${config[@]}"
 phase build cmake --build "$build" -j "$jobs"
-phase test env -C "$build" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+phase test env -C "$build" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs"
 
 read -r creal ccpu <"$work/configure.time"
 read -r breal bcpu <"$work/build.time"

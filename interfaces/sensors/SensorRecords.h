@@ -2,13 +2,14 @@
 
 // The concrete sensor records. The three the module builds itself (CompassHeading,
 // SpeedTroughWater, GnssDatumData) carry their JSON form; the others are the sensor
-// manager's and serialise to a small JSON text of their own for traces.
+// manager's and serialise to a small JSON text of their own for traces. The texts are made in
+// SensorRecords.cpp, so that a unit seeing the records does not compile the JSON library.
 
 #include <climits>
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "sensors/SensorData.h"
 #include "sensors/SensorType.h"
@@ -53,15 +54,8 @@ constexpr int None = 33;
 } // namespace datatype
 
 namespace detail {
-// Compact dump, UTF-8 kept as it is; an invalid sequence gives the library's message instead.
-inline std::string dumpOrMessage(const nlohmann::json& j)
-{
-    try {
-        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-    } catch (const nlohmann::json::exception& e) {
-        return e.what();
-    }
-}
+// The JSON text of a record that carries only its raw sentence.
+std::string sentenceText(const std::string& sentence);
 } // namespace detail
 
 // ---- records the module builds ------------------------------------------------------------
@@ -102,41 +96,9 @@ struct GnssDatumData : SensorData {
     std::string serialize() const override;
 };
 
-inline void to_json(nlohmann::json& j, const CompassHeading& r)
-{
-    j = nlohmann::json::object();
-    j["heading"] = r.heading;
-    j["isMagnetic"] = r.isMagnetic;
-    j["deltaHeading"] = r.deltaHeading;
-    j["modeIndicator"] = static_cast<int>(r.modeIndicator);
-    j["sentence"] = r.sentence;
-}
-
-inline void to_json(nlohmann::json& j, const SpeedTroughWater& r)
-{
-    j = nlohmann::json::object();
-    j["speed"] = r.speed;
-    j["course"] = r.course;
-    j["valid"] = r.valid;
-    j["deltaSpeed"] = r.deltaSpeed;
-    j["sentence"] = r.sentence;
-}
-
-inline void to_json(nlohmann::json& j, const GnssDatumData& r)
-{
-    j = nlohmann::json::object();
-    j["localDatum"] = r.localDatum;
-    j["subdivision"] = static_cast<int>(r.subdivision);
-    j["latitudeOffset"] = r.latitudeOffset;
-    j["longitudeOffset"] = r.longitudeOffset;
-    j["altitudeOffset"] = static_cast<double>(r.altitudeOffset);
-    j["referenceDatum"] = r.referenceDatum;
-    j["sentence"] = r.sentence;
-}
-
-inline std::string CompassHeading::serialize() const { return detail::dumpOrMessage(nlohmann::json(*this)); }
-inline std::string SpeedTroughWater::serialize() const { return detail::dumpOrMessage(nlohmann::json(*this)); }
-inline std::string GnssDatumData::serialize() const { return detail::dumpOrMessage(nlohmann::json(*this)); }
+void to_json(nlohmann::json& j, const CompassHeading& r);
+void to_json(nlohmann::json& j, const SpeedTroughWater& r);
+void to_json(nlohmann::json& j, const GnssDatumData& r);
 
 // ---- records the sensor manager builds ----------------------------------------------------
 
@@ -146,10 +108,7 @@ struct SentenceRecord : SensorData {
     int type() const override { return SensorTypeCode; }
     int dataType() const override { return DataTypeCode; }
     bool isValid() const override { return !sentence.empty(); }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"sentence", sentence}});
-    }
+    std::string serialize() const override { return detail::sentenceText(sentence); }
 };
 
 struct GnssLatLon : SensorData {
@@ -165,11 +124,7 @@ struct GnssLatLon : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssLatLon; }
     bool isValid() const override { return modeIndicator != 'V' && modeIndicator != 'N'; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"lat", lat}, {"lon", lon}, {"modeIndicator", modeIndicator},
-                                                    {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct GnssDatetime : SensorData {
@@ -179,11 +134,7 @@ struct GnssDatetime : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssDatetime; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"utcMs", utcMs}, {"zoneHours", zoneHours},
-                                                    {"zoneMinutes", zoneMinutes}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct GnssCogSog : SensorData {
@@ -195,11 +146,7 @@ struct GnssCogSog : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssCogSog; }
     bool isValid() const override { return valid; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"sog", sog}, {"cog", cog}, {"modeIndicator", modeIndicator},
-                                                    {"valid", valid}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct GnssHdop : SensorData {
@@ -207,10 +154,7 @@ struct GnssHdop : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssHdop; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"hdop", hdop}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct GnssDeviation : SensorData {
@@ -218,10 +162,7 @@ struct GnssDeviation : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssDeviation; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"rms", rms}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct GnssMagneticVariation : SensorData {
@@ -229,10 +170,7 @@ struct GnssMagneticVariation : SensorData {
     int type() const override { return SensorType::Position; }
     int dataType() const override { return datatype::GnssMagneticVariation; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"degrees", degrees}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct EchoDepth : SensorData {
@@ -246,12 +184,7 @@ struct EchoDepth : SensorData {
     int type() const override { return SensorType::Echo; }
     int dataType() const override { return datatype::EchoDepth; }
     bool isValid() const override { return kind == 1 || kind == 2; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"kind", kind}, {"dbtMetres", dbtMetres},
-                                                    {"dptDepth", dptDepth}, {"dptOffset", dptOffset},
-                                                    {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct EchoWaterTemperature : SensorData {
@@ -259,10 +192,7 @@ struct EchoWaterTemperature : SensorData {
     int type() const override { return SensorType::Echo; }
     int dataType() const override { return datatype::EchoWaterTemperature; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"celsius", celsius}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct RateOfTurn : SensorData {
@@ -271,10 +201,7 @@ struct RateOfTurn : SensorData {
     int type() const override { return SensorType::Heading; }
     int dataType() const override { return datatype::Rot; }
     bool isValid() const override { return valid; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"rot", rot}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 using AisOwnShipSentence = SentenceRecord<SensorType::AIS, datatype::AisOwnShip>;
@@ -293,10 +220,7 @@ struct RawSentenceData : SensorData {
     int type() const override { return producer; }
     int dataType() const override { return code; }
     bool isValid() const override { return !sentence.empty(); }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct RouteSentenceRRT : SensorData {
@@ -308,12 +232,7 @@ struct RouteSentenceRRT : SensorData {
     int type() const override { return SensorType::Route; }
     int dataType() const override { return datatype::Rrt; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"routeName", routeName}, {"routeVersion", routeVersion},
-                                                    {"routeStatus", routeStatus}, {"secondStatus", secondStatus},
-                                                    {"intendedAppStatus", intendedAppStatus}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct DistressInfo : SensorData {
@@ -329,12 +248,7 @@ struct DistressInfo : SensorData {
     int type() const override { return SensorType::USW; }
     int dataType() const override { return datatype::DistressInfo; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"mmsi", mmsi}, {"quadrant", quadrant}, {"latDeg", latDeg},
-                                                    {"latMin", latMin}, {"lonDeg", lonDeg}, {"lonMin", lonMin},
-                                                    {"nature", nature}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct DistressAdditionalInfo : SensorData {
@@ -344,11 +258,7 @@ struct DistressAdditionalInfo : SensorData {
     int type() const override { return SensorType::USW; }
     int dataType() const override { return datatype::DistressAdditionalInfo; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"mmsi", mmsi}, {"latExt", latExt}, {"lonExt", lonExt},
-                                                    {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct UswRadioTargetInfo : SensorData {
@@ -360,11 +270,7 @@ struct UswRadioTargetInfo : SensorData {
     int type() const override { return SensorType::USW; }
     int dataType() const override { return datatype::UswRadioTargetInfo; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"mmsi", mmsi}, {"lat", lat}, {"lon", lon}, {"cog", cog},
-                                                    {"sog", sog}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 struct AisTextMessage : SensorData {
@@ -379,12 +285,7 @@ struct AisTextMessage : SensorData {
     int type() const override { return SensorType::AIS; }
     int dataType() const override { return datatype::AisTextMessage; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"sourceMmsi", sourceMmsi}, {"destinationMmsi", destinationMmsi},
-                                                    {"broadcast", broadcast}, {"safetyRelated", safetyRelated},
-                                                    {"text", text}, {"sequenceId", sequenceId}});
-    }
+    std::string serialize() const override;
 };
 
 struct AisTextMessageAck : SensorData {
@@ -395,12 +296,7 @@ struct AisTextMessageAck : SensorData {
     int type() const override { return SensorType::AIS; }
     int dataType() const override { return datatype::AisTextMessageAck; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"destinationMmsi", destinationMmsi},
-                                                    {"sequenceId", sequenceId}, {"messageId", messageId},
-                                                    {"ackType", ackType}});
-    }
+    std::string serialize() const override;
 };
 
 struct AnemometerData : SensorData {
@@ -411,11 +307,7 @@ struct AnemometerData : SensorData {
     int type() const override { return SensorType::Weather; }
     int dataType() const override { return datatype::Anemometer; }
     bool isValid() const override { return true; }
-    std::string serialize() const override
-    {
-        return detail::dumpOrMessage(nlohmann::json{{"angle", angle}, {"speed", speed}, {"windType", windType},
-                                                    {"speedUnit", speedUnit}, {"sentence", sentence}});
-    }
+    std::string serialize() const override;
 };
 
 } // namespace velmora::sensors

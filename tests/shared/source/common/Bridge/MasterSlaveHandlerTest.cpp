@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <memory>

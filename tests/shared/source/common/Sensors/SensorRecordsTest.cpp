@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "sensors/SensorRecords.h"
 
 using namespace velmora::sensors;

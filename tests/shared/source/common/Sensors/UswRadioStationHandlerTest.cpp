@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimerEvent>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <thread>

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <algorithm>

@@ -87,6 +87,9 @@ TEST_F(ManualUpdatesHistoryConcurrencyTest, RefreshesOverlappingRowOperationsAnd
         }
         history.setTimeFilter(1700000000100ull, 1700000000200ull);
     }
+    // The loads above may all have landed before the last filter; one more after it is the last.
+    history.refresh();
+    ++started;
     ASSERT_TRUE(ecs_test::waitUntil([&] { return end.count() == started; }));
     // After the last load the tree shows every stored object, the deleted ones as deleted.
     int objects = 0;

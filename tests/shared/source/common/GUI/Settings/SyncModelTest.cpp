@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <cmath>

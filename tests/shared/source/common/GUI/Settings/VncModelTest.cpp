@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusVariant>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 #include <memory>

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
 #include <cmath>
 
 #include "GUI/GuiBase.h"

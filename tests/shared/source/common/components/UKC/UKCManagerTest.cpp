@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QQmlContext>
 
 #include <cmath>
 #include <optional>
