@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "QuickItemLookups.h"
 #include "EventLoopWait.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Logbook/LogbookModel.h"
@@ -31,21 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDaySeconds = 86400;
 constexpr uint64_t kDayStartMs = 1760000000000u;
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr) {
-        return nullptr;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using bench_support::findItem;
 
 // The application with a logbook of a day at sea: a track record a second.
 struct Application : StartedBenchApplication {

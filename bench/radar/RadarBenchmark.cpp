@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuickItemLookups.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarSensorSettingsModel.h"
@@ -67,27 +68,8 @@ void BM_DynamicPainterPaint(benchmark::State& state)
 }
 BENCHMARK(BM_DynamicPainterPaint)->Unit(benchmark::kMillisecond);
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(values.size() * p))];
-}
+using bench_support::findItem;
+using bench_support::percentile;
 
 velmora::ecs::gui::SettingsNode* findNode(velmora::ecs::gui::SettingsNode* node, const QString& source)
 {

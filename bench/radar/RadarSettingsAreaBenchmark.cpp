@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuickItemLookups.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Radar/RadarRecordModel.h"
@@ -32,27 +33,8 @@ namespace {
 
 ecs_test::StartedApplication* g_app = nullptr;
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(values.size() * p))];
-}
+using bench_support::findItem;
+using bench_support::percentile;
 
 // The HTML form of a video report of 50 groups of 20 records each.
 void BM_VideoReportToString(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "QuickItemLookups.h"
 #include "FakeRoutesDb.h"
 #include "GUI/GuiBase.h"
 #include "GUI/Routes/RoutesListModel.h"
@@ -96,19 +97,7 @@ struct Application : StartedBenchApplication {
 
 Application* application = nullptr;
 
-// Through the visual tree: the pages of the main window are no QObject children of its content.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root == nullptr || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using bench_support::findItem;
 
 // One poll by a processor of its own, which no page follows: what the voyage costs each second
 // without the displays.

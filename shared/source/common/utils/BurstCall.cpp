@@ -1,5 +1,8 @@
 #include "utils/BurstCall.h"
 
+#include <QObject>
+#include <QThread>
+
 #include <utility>
 
 #include "utils/QueuedCall.h"
@@ -23,6 +26,15 @@ void BurstCall::request()
         m_pending.store(false, std::memory_order_release);
         m_call();
     });
+}
+
+void BurstCall::callOrRequest()
+{
+    if (QThread::currentThread() == m_receiver->thread() && !isPending()) {
+        m_call();
+        return;
+    }
+    request();
 }
 
 } // namespace velmora::ecs::utils

@@ -21,6 +21,9 @@ public:
 
     // From any thread.
     void request();
+    // From any thread: on the receiver's own thread with no call waiting, the call runs at once;
+    // otherwise as request().
+    void callOrRequest();
     // True from a request until its call begins.
     bool isPending() const { return m_pending.load(std::memory_order_acquire); }
 

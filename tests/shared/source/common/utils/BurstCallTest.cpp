@@ -81,4 +81,25 @@ TEST(BurstCall, NoCallAfterTheReceiverIsGone)
     EXPECT_EQ(calls.load(), 0);
 }
 
+// On the receiver's own thread the call runs at once, unless one is already waiting: then the
+// waiting call covers it, so the order of a burst is kept.
+TEST(BurstCall, CallOrRequestRunsAtOnceOnTheReceiversThreadWithNothingWaiting)
+{
+    std::atomic<int> calls{0};
+    Receiver receiver(calls);
+    receiver.burst.callOrRequest();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(receiver.burst.isPending());
+
+    std::thread([&receiver] { receiver.burst.callOrRequest(); }).join();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(receiver.burst.isPending());
+    receiver.burst.callOrRequest();
+    EXPECT_EQ(calls.load(), 1);
+    ASSERT_TRUE(ecs_test::waitUntil([&calls] { return calls.load() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_TRUE(receiver.onOwnThread);
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QPointF>
 #include <QQuickItem>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -69,15 +68,10 @@ MainSceneMotionModeStrategy::MainSceneMotionModeStrategy(ISDKScene* scene, QObje
         ECS_LOG(ERROR) << "ownship is nullptr";
         return;
     }
-    // The own ship is updated on the dispatcher's thread. The routine reads the own ship's newest state itself: what comes from the dispatcher's
-    // thread runs it once per burst on this object's thread.
-    const auto follow = [this] {
-        if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
-            exec();
-            return;
-        }
-        m_ownShipBurst.request();
-    };
+    // The own ship is updated on the dispatcher's thread. The routine reads the own ship's newest
+    // state itself: what comes from the dispatcher's thread runs it once per burst on this
+    // object's thread.
+    const auto follow = [this] { m_ownShipBurst.callOrRequest(); };
     connect(ownShip, &vessel::OwnShip::cogChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
     connect(ownShip, &vessel::OwnShip::hdgChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
     connect(ownShip, &vessel::OwnShip::positionChanged, this, [follow](double, double) { follow(); },

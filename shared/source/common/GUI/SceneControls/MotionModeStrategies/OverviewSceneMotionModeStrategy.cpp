@@ -1,7 +1,6 @@
 #include "GUI/SceneControls/MotionModeStrategies/OverviewSceneMotionModeStrategy.h"
 
 #include <QQuickItem>
-#include <QThread>
 
 #include <cmath>
 
@@ -83,13 +82,7 @@ OverviewSceneMotionModeStrategy::OverviewSceneMotionModeStrategy(ISDKScene* scen
     }
     // The routine reads the own ship's newest state itself: what comes from the dispatcher's
     // thread runs it once per burst on this object's thread.
-    const auto follow = [this] {
-        if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
-            exec();
-            return;
-        }
-        m_ownShipBurst.request();
-    };
+    const auto follow = [this] { m_ownShipBurst.callOrRequest(); };
     connect(ownShip, &vessel::OwnShip::cogChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
     connect(ownShip, &vessel::OwnShip::hdgChanged, this, [follow](double) { follow(); }, Qt::DirectConnection);
     connect(ownShip, &vessel::OwnShip::positionChanged, this, [follow](double, double) { follow(); },
