@@ -28,9 +28,14 @@ void BurstCall::request()
     });
 }
 
+bool BurstCall::canCallAtOnce() const
+{
+    return QThread::currentThread() == m_receiver->thread() && !isPending();
+}
+
 void BurstCall::callOrRequest()
 {
-    if (QThread::currentThread() == m_receiver->thread() && !isPending()) {
+    if (canCallAtOnce()) {
         m_call();
         return;
     }

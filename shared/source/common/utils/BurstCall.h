@@ -26,6 +26,9 @@ public:
     void callOrRequest();
     // True from a request until its call begins.
     bool isPending() const { return m_pending.load(std::memory_order_acquire); }
+    // On the receiver's own thread with no call waiting: work done at once keeps its order with
+    // what the burst's calls do.
+    bool canCallAtOnce() const;
 
 private:
     QObject* m_receiver;

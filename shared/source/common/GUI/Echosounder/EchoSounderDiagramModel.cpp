@@ -122,7 +122,7 @@ int64_t EchoSounderDiagramModel::nowMs() const
 
 void EchoSounderDiagramModel::runOnGuiThread(std::function<void()> call)
 {
-    if (QThread::currentThread() == thread() && !m_burst.isPending()) {
+    if (m_burst.canCallAtOnce()) {
         call();
         return;
     }

@@ -140,13 +140,7 @@ void NavigationWidgetModel::initialize()
                 &NavigationWidgetModel::odometerDistanceChanged, Qt::UniqueConnection);
         // The own ship changes on the dispatcher's thread, several signals for one datum.
         if (!m_ownShipConnection) {
-            const auto follow = [this] {
-                if (QThread::currentThread() == thread() && !m_ownShipBurst.isPending()) {
-                    emit ownShipValuesChanged();
-                    return;
-                }
-                m_ownShipBurst.request();
-            };
+            const auto follow = [this] { m_ownShipBurst.callOrRequest(); };
             m_ownShipConnection = connect(ownShip, &vessel::OwnShip::positionChanged, this,
                                           [follow](double, double) { follow(); }, Qt::DirectConnection);
             for (auto changed : {&vessel::OwnShip::cogChanged, &vessel::OwnShip::hdgChanged, &vessel::OwnShip::sogChanged,
@@ -175,7 +169,7 @@ void NavigationWidgetModel::initialize()
         connect(
             sensors, &sensorsProc::Sensors::sensorConfigChanged, this,
             [this](const sensors::SensorConfig& config) {
-                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                if (m_dataBurst.canCallAtOnce()) {
                     onSensorConfigChanged(config);
                     return;
                 }
@@ -185,7 +179,7 @@ void NavigationWidgetModel::initialize()
         connect(
             sensors, &sensorsProc::Sensors::sensorSwitched, this,
             [this](const sensors::SwitchSensor& switchInfo) {
-                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                if (m_dataBurst.canCallAtOnce()) {
                     onSensorSwitched(switchInfo);
                     return;
                 }
@@ -198,7 +192,7 @@ void NavigationWidgetModel::initialize()
                 if (!event.data) {
                     return;
                 }
-                if (QThread::currentThread() == thread() && !m_dataBurst.isPending()) {
+                if (m_dataBurst.canCallAtOnce()) {
                     onSensorDataReceived(event);
                     return;
                 }

@@ -667,7 +667,7 @@ void VLMWindow::loadScenesParameters()
                 m_ownShipPositionConnection = connect(
                     ownShip, &vessel::OwnShip::positionChanged, this,
                     [this](double latitude, double longitude) {
-                        if (QThread::currentThread() == thread() && !m_positionBurst.isPending()) {
+                        if (m_positionBurst.canCallAtOnce()) {
                             applyOwnshipPositionToScene(latitude, longitude);
                             return;
                         }

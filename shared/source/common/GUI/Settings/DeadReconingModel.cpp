@@ -46,7 +46,7 @@ bool DeadReconingModel::initialize()
             m_sensorDataConnection = connect(
                 sensors, &sensorsProc::Sensors::sensorDataReceived, this,
                 [this](const sensors::SensorDataEvent& event) {
-                    if (QThread::currentThread() == thread() && !m_burst.isPending()) {
+                    if (m_burst.canCallAtOnce()) {
                         onSensorDataReceived(event);
                         return;
                     }

@@ -155,13 +155,7 @@ bool SystemStatusModel::initialize()
                 [this](bool enabled, bool hdgValid) { setIsAnchorWatchEnabled({enabled, hdgValid}); });
         connect(
             ownShip, &vessel::OwnShip::hdgChanged, this,
-            [this](double) {
-                if (QThread::currentThread() == thread() && !m_headingBurst.isPending()) {
-                    onHeadingChanged();
-                    return;
-                }
-                m_headingBurst.request();
-            },
+            [this](double) { m_headingBurst.callOrRequest(); },
             Qt::DirectConnection);
     }
     // The master/slave handler connects its isMasterChanged to setIsMaster when it installs

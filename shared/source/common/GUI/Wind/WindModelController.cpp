@@ -86,7 +86,7 @@ bool WindModelController::initialize()
         if (!m_ownShipConnection) {
             const auto follow = [this](std::optional<double> WindModelController::*newest, double value,
                                        void (WindModelController::*set)(double)) {
-                if (QThread::currentThread() == thread() && !m_motionBurst.isPending()) {
+                if (m_motionBurst.canCallAtOnce()) {
                     (this->*set)(value);
                     return;
                 }
