@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "StartedBenchApplication.h"
 #include "app/App.h"
 #include "item/SdkQmlTypes.h"
+#include "logbook/LogbookDaySeeder.h"
 #include "logbook/LogbookStandIn.h"
 
 namespace {
@@ -39,22 +39,22 @@ struct Application : StartedBenchApplication {
     Application()
     {
         logbook = std::make_shared<platform::LogbookStandIn>(logbookDir.path());
-        for (int i = 0; i < kDaySeconds; ++i) {
-            LogRecordTrack record;
-            record.time = kDayStartMs + static_cast<uint64_t>(i) * 1000u;
-            record.lat = 54.0 + 0.5 * std::sin(i / 8000.0);
-            record.lon = 10.0 + i * 0.00001;
-            record.sog = 5.0;
-            record.cog = 90.0;
-            record.navMode = 'A';
-            logbook->seed(record);
-        }
+        // The track page's day alone: no sentences, alerts or settings records.
+        platform::LogbookDaySeeder::Options options;
+        options.dayStartMs = kDayStartMs;
+        options.seconds = kDaySeconds;
+        options.sentencesPerSecond = 0;
+        options.alertEveryS = 0;
+        options.settingsEveryS = 0;
+        platform::LogbookDaySeeder::Counts counts;
+        seeded = platform::LogbookDaySeeder::seedDay(*logbook, options, counts) && counts.track == kDaySeconds;
         App::GetInstance()->setLogBook(logbook);
         start();
     }
 
     QTemporaryDir logbookDir;
     std::shared_ptr<platform::LogbookStandIn> logbook;
+    bool seeded = false;
 };
 
 Application* application = nullptr;
@@ -176,6 +176,10 @@ int main(int argc, char** argv)
     QApplication qtApplication(argc, argv);
     platform::registerSdkQmlTypes();
     application = new Application;
+    if (!application->seeded) {
+        std::fprintf(stderr, "the logbook's day was not written\n");
+        return 1;
+    }
     if (!application->ready) {
         std::fprintf(stderr, "the application did not start\n");
         return 1;
