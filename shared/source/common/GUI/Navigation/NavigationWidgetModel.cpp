@@ -169,21 +169,13 @@ void NavigationWidgetModel::initialize()
         connect(
             sensors, &sensorsProc::Sensors::sensorConfigChanged, this,
             [this](const sensors::SensorConfig& config) {
-                if (m_dataBurst.canCallAtOnce()) {
-                    onSensorConfigChanged(config);
-                    return;
-                }
-                keepInPlace([this, config] { onSensorConfigChanged(config); });
+                callInPlace([this, config] { onSensorConfigChanged(config); });
             },
             Qt::DirectConnection);
         connect(
             sensors, &sensorsProc::Sensors::sensorSwitched, this,
             [this](const sensors::SwitchSensor& switchInfo) {
-                if (m_dataBurst.canCallAtOnce()) {
-                    onSensorSwitched(switchInfo);
-                    return;
-                }
-                keepInPlace([this, switchInfo] { onSensorSwitched(switchInfo); });
+                callInPlace([this, switchInfo] { onSensorSwitched(switchInfo); });
             },
             Qt::DirectConnection);
         m_sensorDataConnection = connect(
@@ -240,8 +232,12 @@ void NavigationWidgetModel::keepNewest(const sensors::SensorDataEvent& event)
     m_dataBurst.request();
 }
 
-void NavigationWidgetModel::keepInPlace(std::function<void()> call)
+void NavigationWidgetModel::callInPlace(std::function<void()> call)
 {
+    if (m_dataBurst.canCallAtOnce()) {
+        call();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_newestMutex);
         m_newest.push_back(Waiting{{}, std::move(call)});

@@ -124,8 +124,9 @@ private:
     void runOnGuiThread(std::function<void()> call);
     // From the dispatcher's thread: the datum replaces the waiting one of its kind and record kind.
     void keepNewest(const sensors::SensorDataEvent& event);
-    // From the dispatcher's thread: a switch or configuration change, after the waiting data.
-    void keepInPlace(std::function<void()> call);
+    // A switch or configuration change: at once when it may run now, otherwise after the
+    // waiting data.
+    void callInPlace(std::function<void()> call);
     // On the GUI thread: judges the waiting data in the order they last came.
     void takeNewestData();
 
