@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "GUI/GuiBase.h"
 #include "SdkWrapperStandIn.h"
 #include "StartedBenchApplication.h"
+#include "Sensors/Sensors.h"
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "dispatcher/DispatcherStandIn.h"
@@ -130,7 +132,7 @@ std::string repeatedCaptures(size_t minLines, size_t& lines)
     return text;
 }
 
-void BM_CaptureThroughTheRoad(benchmark::State& state)
+void runCapture(benchmark::State& state)
 {
     if (!road->ready || App::GetInstance()->GetOwnShip() == nullptr) {
         state.SkipWithError("the application did not start");
@@ -190,6 +192,10 @@ void BM_CaptureThroughTheRoad(benchmark::State& state)
     }
 }
 // Process CPU time: every thread of the road counts, so the rate is per core.
+void BM_CaptureThroughTheRoad(benchmark::State& state)
+{
+    runCapture(state);
+}
 BENCHMARK(BM_CaptureThroughTheRoad)->Arg(200000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // With the application's followers of every position (the chart window and CommonData),
@@ -209,6 +215,30 @@ void BM_PositionEventsRoad(benchmark::State& state)
     runPositions(state);
 }
 BENCHMARK(BM_PositionEventsRoad)->MinTime(2.0);
+
+// The road alone: the parser, the dispatcher, the router, Sensors and OwnShip with the chart
+// engine's own ship and targets, without the console's followers of OwnShip's and Sensors'
+// signals (the chart window, CommonData, the panels, the grounding and route checks). They stay
+// cut off for the rest of the run.
+void BM_CaptureThroughTheRoadAlone(benchmark::State& state)
+{
+    App* app = App::GetInstance();
+    if (app->GetOwnShip() != nullptr) {
+        QObject::disconnect(app->GetOwnShip(), nullptr, nullptr, nullptr);
+    }
+    if (app->GetSensors() != nullptr) {
+        QObject::disconnect(app->GetSensors(), nullptr, nullptr, nullptr);
+    }
+    // Nothing on the screen follows the road any more: the window goes, so that its frames
+    // do not count as the road's.
+    if (app->GetGui() != nullptr) {
+        for (unsigned i = 0; QQuickWindow* window = app->GetGui()->getQuickWindow(i); ++i) {
+            window->hide();
+        }
+    }
+    runCapture(state);
+}
+BENCHMARK(BM_CaptureThroughTheRoadAlone)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -21,6 +21,22 @@ namespace platform {
 namespace {
 // Ids that only the module sends; everything else is published by the platform for the module.
 const std::set<int> kModuleSentIds{1, 2, 3, 4, 43, 48, 50, 51, 58, 61, 65, 67, 68, 71, 72};
+
+// The queue's lock is held for a few instructions at a time, by a sender and the delivery thread
+// in turn with every event of a flood. A short spin takes it without either of them going to
+// sleep in the kernel and being woken again for each event.
+void lockSpinning(std::unique_lock<std::mutex>& lock)
+{
+    for (int i = 0; i < 256; ++i) {
+        if (lock.try_lock()) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    lock.lock();
+}
 } // namespace
 
 DispatcherStandIn::DispatcherStandIn(std::weak_ptr<velmora::logger::ILogger> logger) : m_logger(std::move(logger))
@@ -57,65 +73,82 @@ void DispatcherStandIn::subscribe(std::weak_ptr<velmora::event_dispatch::IEventH
 
 void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender)
 {
+    auto shared = std::make_shared<const std::any>(std::move(payload));
+    bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSpinning(lock);
         if (m_sent.size() >= kSentRecordBound) {
-            m_sent.erase(m_sent.begin(), m_sent.begin() + static_cast<std::ptrdiff_t>(kSentRecordBound / 2));
+            m_sent.pop_front();
         }
-        m_sent.push_back({id, sender, payload});
+        m_sent.push_back({id, sender, shared});
         const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
         const bool toPeers = !m_peers.empty() && m_peerIds.count(id) != 0;
-        queueLocked({id, std::move(sender), std::move(payload), toSubscribers, true, toPeers});
+        wake = m_queue.empty();
+        queueLocked({id, std::move(sender), std::move(shared), toSubscribers, true, toPeers});
     }
     m_sentCondition.notify_all();
-    m_wake.notify_all();
+    // The delivery thread only waits on an empty queue; behind a queued item it is awake.
+    if (wake) {
+        m_wake.notify_all();
+    }
 }
 
 void DispatcherStandIn::inject(int id, std::any payload, EventIdentity sender)
 {
+    bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        queueLocked({id, std::move(sender), std::move(payload), true, false});
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSpinning(lock);
+        wake = m_queue.empty();
+        queueLocked({id, std::move(sender), std::make_shared<const std::any>(std::move(payload)), true, false});
     }
-    m_wake.notify_all();
+    if (wake) {
+        m_wake.notify_all();
+    }
 }
 
 void DispatcherStandIn::queueLocked(Item item)
 {
     const auto* datum = item.id == velmora::event_dispatch::SensorDatumEvent
-                            ? std::any_cast<velmora::sensors::SensorDataEvent>(&item.payload)
+                            ? std::any_cast<velmora::sensors::SensorDataEvent>(item.payload.get())
                             : nullptr;
     if (datum == nullptr) {
         m_queue.push_back(std::move(item));
         return;
     }
-    std::pair<std::string, int> key{datum->sensorId, datum->dataType};
-    if (m_queue.size() >= kQueueBound) {
-        const auto waiting = m_waitingData.find(key);
-        if (waiting != m_waitingData.end() && waiting->second->toSubscribers == item.toSubscribers &&
-            waiting->second->toListeners == item.toListeners && waiting->second->toPeers == item.toPeers) {
-            // Keeps its place in the queue with the newest value.
-            waiting->second->sender = std::move(item.sender);
-            waiting->second->payload = std::move(item.payload);
-            ++m_coalesced;
-            ++m_coalescedUnreported;
-            return;
-        }
+    auto waiting = std::find_if(m_waitingData.begin(), m_waitingData.end(), [datum](const WaitingDatum& w) {
+        return w.dataType == datum->dataType && w.sensorId == datum->sensorId;
+    });
+    if (m_queue.size() >= kQueueBound && waiting != m_waitingData.end() && waiting->item != nullptr &&
+        waiting->item->toSubscribers == item.toSubscribers && waiting->item->toListeners == item.toListeners &&
+        waiting->item->toPeers == item.toPeers) {
+        // Keeps its place in the queue with the newest value.
+        waiting->item->sender = std::move(item.sender);
+        waiting->item->payload = std::move(item.payload);
+        ++m_coalesced;
+        ++m_coalescedUnreported;
+        return;
+    }
+    if (waiting == m_waitingData.end()) {
+        waiting = m_waitingData.insert(m_waitingData.end(), {datum->sensorId, datum->dataType, nullptr});
     }
     m_queue.push_back(std::move(item));
-    m_waitingData[std::move(key)] = &m_queue.back();
+    waiting->item = &m_queue.back();
 }
 
 DispatcherStandIn::Item DispatcherStandIn::takeFrontLocked()
 {
-    Item item = std::move(m_queue.front());
     const Item* front = &m_queue.front();
-    if (const auto* datum = std::any_cast<velmora::sensors::SensorDataEvent>(&item.payload)) {
-        const auto waiting = m_waitingData.find({datum->sensorId, datum->dataType});
-        if (waiting != m_waitingData.end() && waiting->second == front) {
-            m_waitingData.erase(waiting);
+    if (front->id == velmora::event_dispatch::SensorDatumEvent) {
+        for (WaitingDatum& waiting : m_waitingData) {
+            if (waiting.item == front) {
+                waiting.item = nullptr;
+                break;
+            }
         }
     }
+    Item item = std::move(m_queue.front());
     m_queue.pop_front();
     return item;
 }
@@ -129,7 +162,12 @@ uint64_t DispatcherStandIn::coalescedCount() const
 std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_sent;
+    std::vector<SentEvent> result;
+    result.reserve(m_sent.size());
+    for (const auto& event : m_sent) {
+        result.push_back({event.id, event.sender, *event.payload});
+    }
+    return result;
 }
 
 std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent(int id) const
@@ -138,7 +176,7 @@ std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent(int id) const
     std::vector<SentEvent> result;
     for (const auto& event : m_sent) {
         if (event.id == id) {
-            result.push_back(event);
+            result.push_back({event.id, event.sender, *event.payload});
         }
     }
     return result;
@@ -148,7 +186,7 @@ bool DispatcherStandIn::waitForSent(int id, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_sentCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return std::any_of(m_sent.begin(), m_sent.end(), [id](const SentEvent& e) { return e.id == id; });
+        return std::any_of(m_sent.begin(), m_sent.end(), [id](const SentRecord& e) { return e.id == id; });
     });
 }
 
@@ -301,7 +339,7 @@ void DispatcherStandIn::forwardToPeers(const Item& item)
         peers = m_peers;
     }
     std::string text;
-    if (!encodeForPeer(item.id, item.payload, text)) {
+    if (!encodeForPeer(item.id, *item.payload, text)) {
         logError("peer link: event " + std::to_string(item.id) + " has no form for the link");
         return;
     }
@@ -326,8 +364,13 @@ void DispatcherStandIn::run()
         m_delivering = true;
         lock.unlock();
         // Never under our own lock: handlers send events and call other modules from onEvent.
-        deliver(item);
-        lock.lock();
+        const int delivered = deliver(item);
+        // The payload goes here, outside the lock, when the record of sent events holds none.
+        item.payload.reset();
+        lockSpinning(lock);
+        if (delivered > 0) {
+            m_deliveredCounts[item.id] += delivered;
+        }
         m_delivering = false;
         if (m_queue.empty()) {
             if (m_coalescedUnreported > 0) {
@@ -347,16 +390,20 @@ void DispatcherStandIn::run()
     m_idle.notify_all();
 }
 
-void DispatcherStandIn::deliver(const Item& item)
+int DispatcherStandIn::deliver(const Item& item)
 {
     if (item.toPeers) {
         forwardToPeers(item);
     }
-    std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
-    std::vector<Listener> listeners;
+    // Reused from event to event: the delivery thread is the only caller.
+    thread_local std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
+    thread_local std::vector<Listener> listeners;
+    handlers.clear();
+    listeners.clear();
     bool filter = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSpinning(lock);
         filter = m_filterByAcceptable;
         if (item.toSubscribers) {
             m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
@@ -375,23 +422,26 @@ void DispatcherStandIn::deliver(const Item& item)
             }
         }
     }
+    const std::any& payload = *item.payload;
     for (const auto& listener : listeners) {
         try {
-            listener(item.id, item.sender, item.payload);
+            listener(item.id, item.sender, payload);
         } catch (const std::exception& e) {
             logError(std::string("listener of event ") + std::to_string(item.id) + " threw: " + e.what());
         } catch (...) {
             logError("listener of event " + std::to_string(item.id) + " threw");
         }
     }
+    listeners.clear();
     int delivered = 0;
     for (auto& handler : handlers) {
         try {
             if (filter && !handler->isEventAcceptable(item.id)) {
+                handler.reset();
                 continue;
             }
             ++delivered;
-            handler->onEvent(item.id, item.sender, item.payload);
+            handler->onEvent(item.id, item.sender, payload);
         } catch (const std::exception& e) {
             logError(std::string("onEvent ") + std::to_string(item.id) + " threw: " + e.what());
         } catch (...) {
@@ -401,10 +451,8 @@ void DispatcherStandIn::deliver(const Item& item)
         // as a real dispatcher would.
         handler.reset();
     }
-    if (delivered > 0) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_deliveredCounts[item.id] += delivered;
-    }
+    handlers.clear();
+    return delivered;
 }
 
 void DispatcherStandIn::logError(const std::string& text)

@@ -88,21 +88,36 @@ public:
     static bool decodeFromPeer(const std::string& text, int& id, std::any& payload);
 
 private:
+    // The payload is shared with the record of sent events: a flood of sensor data is not
+    // copied once more for the record.
+    using Payload = std::shared_ptr<const std::any>;
     struct Item {
         int id;
         EventIdentity sender;
-        std::any payload;
+        Payload payload;
         bool toSubscribers;
         bool toListeners;
         bool toPeers = false;
+    };
+    struct SentRecord {
+        int id;
+        EventIdentity sender;
+        Payload payload;
     };
     struct Subscriber {
         std::weak_ptr<velmora::event_dispatch::IEventHandler> handler;
         int priority;
     };
 
+    struct WaitingDatum {
+        std::string sensorId;
+        int dataType;
+        Item* item; // null while none of that sensor and type waits
+    };
+
     void run();
-    void deliver(const Item& item);
+    // Answers how many subscribers were handed the item.
+    int deliver(const Item& item);
     void logError(const std::string& text);
     void logWarning(const std::string& text);
     // With the lock held: queues the item, or folds a sensor datum into the waiting one.
@@ -117,16 +132,17 @@ private:
     std::condition_variable m_idle;
     std::condition_variable m_sentCondition;
     std::deque<Item> m_queue;
-    // The waiting sensor datum of each sensor and data type. A deque keeps references to its
-    // elements valid while it grows at the back and shrinks at the front.
-    std::map<std::pair<std::string, int>, Item*> m_waitingData;
+    // The waiting sensor datum of each sensor and data type: a few sensors and types, looked at
+    // with every datum, so a short list and no allocation per datum. A deque keeps references to
+    // its elements valid while it grows at the back and shrinks at the front.
+    std::vector<WaitingDatum> m_waitingData;
     uint64_t m_coalesced = 0;
     uint64_t m_coalescedUnreported = 0;
     bool m_delivering = false;
     bool m_stop = false;
     std::vector<Subscriber> m_subscribers;
     std::multimap<int, Listener> m_listeners;
-    std::vector<SentEvent> m_sent;
+    std::deque<SentRecord> m_sent;
     std::map<int, int> m_deliveredCounts;
     std::set<int> m_echoIds{61};
     bool m_filterByAcceptable = false;

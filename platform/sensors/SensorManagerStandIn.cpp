@@ -977,6 +977,10 @@ void SensorManagerStandIn::emitTrouble(const sd::SensorTrouble& trouble, bool be
 
 void SensorManagerStandIn::troubleLocked(const sd::SensorTrouble& trouble, bool begins, std::vector<Outgoing>& out)
 {
+    // Asked with every datum that a trouble ended: mostly none is open.
+    if (!begins && m_troubles.empty()) {
+        return;
+    }
     const auto key = std::make_tuple(trouble.sensorName, trouble.kind, trouble.dataType, trouble.sentence);
     if (begins ? m_troubles.insert(key).second : m_troubles.erase(key) != 0) {
         out.push_back({begins ? ev::SensorTroubleAdded : ev::SensorTroubleRemoved, trouble});

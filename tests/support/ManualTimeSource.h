@@ -26,6 +26,7 @@ public:
     }
 
     QDateTime now() const override { return m_state->now; }
+    qint64 nowMs() const override { return m_state->now.toMSecsSinceEpoch(); }
     std::unique_ptr<velmora::ecs::utils::Timer> createTimer() override
     {
         return std::make_unique<ManualTimer>(m_state);

@@ -44,8 +44,10 @@ Rectangle {
     color: styles.panelBackground
     border.color: styles.buttonBorder
 
+    // Followed only while shown: the heading changes with every datum, and each change of an
+    // object followed from here is handed to this thread. open() reads it first.
     Connections {
-        target: dialog.ownShip
+        target: dialog.visible ? dialog.ownShip : null
         ignoreUnknownSignals: true
         function onHdgChanged() { dialog.refreshHeading() }
     }

@@ -136,7 +136,7 @@ int64_t UswRadioStationHandler::nowSeconds() const
 {
     const velmora::ecs::utils::TimeSource& source =
         m_timeSource != nullptr ? *m_timeSource : velmora::ecs::utils::TimeSource::system();
-    return source.now().toSecsSinceEpoch();
+    return source.nowMs() / 1000;
 }
 
 QString UswRadioStationHandler::directory() const

@@ -1,5 +1,6 @@
 #include "utils/TimeSource.h"
 
+#include "utils/SystemTimeSource.h"
 #include "utils/SystemTimer.h"
 
 namespace velmora::ecs::utils {
@@ -9,6 +10,11 @@ QDateTime TimeSource::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 TimeSource::nowMs() const
+{
+    return now().toMSecsSinceEpoch();
+}
+
 std::unique_ptr<Timer> TimeSource::createTimer()
 {
     return std::make_unique<SystemTimer>();
@@ -16,7 +22,7 @@ std::unique_ptr<Timer> TimeSource::createTimer()
 
 TimeSource& TimeSource::system()
 {
-    static TimeSource source;
+    static SystemTimeSource source;
     return source;
 }
 

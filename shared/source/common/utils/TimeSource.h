@@ -17,6 +17,10 @@ public:
     // The current date and time, local to the system's time zone (or to the zone the source
     // was given).
     virtual QDateTime now() const;
+    // The same instant in milliseconds since the epoch. The system's clock answers it without
+    // making a local date and time, which looks the time zone up again on every call: the
+    // sensor path asks for it with each datum.
+    virtual qint64 nowMs() const;
     // A new stopped timer of the calling thread.
     virtual std::unique_ptr<Timer> createTimer();
 

@@ -117,7 +117,7 @@ void EchoSounderDiagramModel::setTimeSource(utils::TimeSource* source)
 
 int64_t EchoSounderDiagramModel::nowMs() const
 {
-    return m_time->now().toMSecsSinceEpoch();
+    return m_time->nowMs();
 }
 
 void EchoSounderDiagramModel::runOnGuiThread(std::function<void()> call)

@@ -155,7 +155,7 @@ void ManualUpdates::onPurgeTimer()
 {
     ECS_LOG(ERROR) << "starting to clear 3 month older mu";
     // The clock is read here, on its own thread; the passes count on from it.
-    const int64_t startMs = m_timeSource.now().toMSecsSinceEpoch();
+    const int64_t startMs = m_timeSource.nowMs();
     m_purgeTasks.start([this, startMs] { purge(startMs); });
 }
 
@@ -167,7 +167,7 @@ bool ManualUpdates::pauseBetweenPasses()
 
 int ManualUpdates::purgeOldManualUpdates()
 {
-    return purge(m_timeSource.now().toMSecsSinceEpoch());
+    return purge(m_timeSource.nowMs());
 }
 
 int ManualUpdates::purge(int64_t startMs)

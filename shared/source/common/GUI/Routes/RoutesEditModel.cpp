@@ -359,7 +359,7 @@ bool RoutesEditModel::cancelEditRoute()
     return true;
 }
 
-int64_t RoutesEditModel::nowSecs() const { return m_time->now().toSecsSinceEpoch(); }
+int64_t RoutesEditModel::nowSecs() const { return m_time->nowMs() / 1000; }
 
 QString RoutesEditModel::freeSecondsUid() const
 {

@@ -44,7 +44,7 @@ int64_t SACertsModel::nowMs() const
     if (m_time == &velmora::ecs::utils::TimeSource::system()) {
         return QDateTime::currentMSecsSinceEpoch();
     }
-    return m_time->now().toMSecsSinceEpoch();
+    return m_time->nowMs();
 }
 
 void SACertsModel::initialize()

@@ -486,7 +486,7 @@ QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
     info.insert(QStringLiteral("end"), QDateTime::fromMSecsSinceEpoch(certificate.end).toLocalTime().toString(format));
     info.insert(QStringLiteral("isIHO"), certificate.isIHO);
     info.insert(QStringLiteral("isInstalled"), isInstalled);
-    info.insert(QStringLiteral("isExpired"), certificate.end < m_time->now().toMSecsSinceEpoch());
+    info.insert(QStringLiteral("isExpired"), certificate.end < m_time->nowMs());
     return info;
 }
 

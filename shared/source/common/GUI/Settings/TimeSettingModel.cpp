@@ -138,8 +138,9 @@ bool TimeSettingModel::synchronizeGNSSTime()
         ECS_LOG(ERROR) << "gnss time is nullptr";
         return false;
     }
-    const QDateTime current = now();
-    const int64_t seconds = current.toSecsSinceEpoch();
+    utils::TimeSource* clock = m_clock.load();
+    utils::TimeSource& source = clock != nullptr ? *clock : utils::TimeSource::system();
+    const int64_t seconds = source.nowMs() / 1000;
     // Checked and recorded in one step: the sensor thread and the page may ask at once.
     int64_t last = s_lastAttempt.load();
     do {
@@ -148,6 +149,8 @@ bool TimeSettingModel::synchronizeGNSSTime()
         }
     } while (!s_lastAttempt.compare_exchange_weak(last, seconds));
 
+    // The local date and time only for an attempt that goes ahead: the time zone's offset.
+    const QDateTime current = source.now();
     const int offsetMinutes = QTimeZone::systemTimeZone().offsetFromUtc(current) / 60;
     const QString utc =
         QDateTime::fromMSecsSinceEpoch(time->utcMs, Qt::UTC).toString(QStringLiteral("dd-MM-yyyy_hh.mm.ss"));
@@ -188,8 +191,7 @@ void TimeSettingModel::setGnssTime(std::shared_ptr<sensors::GnssDatetime> time)
     // Per datum on the sensor path: the system clock's milliseconds without a local date and
     // time made and taken apart again.
     utils::TimeSource* clock = m_clock.load();
-    const int64_t nowMs =
-        clock != nullptr ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    const int64_t nowMs = clock != nullptr ? clock->nowMs() : QDateTime::currentMSecsSinceEpoch();
     const int64_t difference = time->utcMs - nowMs;
     if (std::llabs(difference) > 5000) {
         synchronizeGNSSTime();

@@ -140,7 +140,7 @@ QVariant VoyageWidgetModel::timeText(int row, bool departure) const
     if (departure) {
         ms += static_cast<int64_t>(voyage()->waypoints[static_cast<size_t>(row)].stayTime) * 1000;
     }
-    const qint64 at = m_time->now().toMSecsSinceEpoch() + ms;
+    const qint64 at = m_time->nowMs() + ms;
     const QDateTime shown =
         m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(at, m_zone) : QDateTime::fromMSecsSinceEpoch(at, Qt::LocalTime);
     return shown.toString(kTimeFormat);

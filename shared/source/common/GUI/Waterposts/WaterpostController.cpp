@@ -96,7 +96,7 @@ void WaterpostController::prepareChartData()
     double highest = 10.0;
     ChartSeries series;
     if (m_marks.empty()) {
-        m_latestTime = m_time->now().toSecsSinceEpoch();
+        m_latestTime = m_time->nowMs() / 1000;
         m_earliestTime = m_latestTime - kDaySeconds;
     } else {
         m_earliestTime = std::numeric_limits<int64_t>::max();

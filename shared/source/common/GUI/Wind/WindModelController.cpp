@@ -118,7 +118,7 @@ bool WindModelController::initialize()
 
 int64_t WindModelController::nowMs() const
 {
-    return m_time.now().toMSecsSinceEpoch();
+    return m_time.nowMs();
 }
 
 double WindModelController::toKnots(double speed, int speedUnit)

@@ -274,7 +274,7 @@ void UKCManager::restartWLcontrol(int minutes)
         minutes = 1;
     }
     m_timer->start(minutes * 60000);
-    m_supervisionStart = m_time.now().toSecsSinceEpoch();
+    m_supervisionStart = m_time.nowMs() / 1000;
 }
 
 void UKCManager::removeUKCAlerts() const
@@ -385,7 +385,7 @@ qulonglong UKCManager::getWlControlTimeRemainigMin() const
         return 0;
     }
     const int64_t duration = m_ecsSettings->getSetting(settings::EcsSettings::WATER_LEVEL_DURATION).toInt();
-    const int64_t elapsed = m_time.now().toSecsSinceEpoch() - m_supervisionStart;
+    const int64_t elapsed = m_time.nowMs() / 1000 - m_supervisionStart;
     // Past the duration (or with the clock set back) the unsigned count must not wrap.
     const int64_t remaining = duration - (elapsed >= 0 ? elapsed / 60 : 0);
     return remaining > 0 ? static_cast<qulonglong>(remaining) : 0;
