@@ -100,10 +100,33 @@ void CommonData::onOwnShipPositionChanged(double latitude, double longitude)
     setCommonData(VESSEL_LAST_LON, longitude);
 }
 
+void CommonData::keepNewestPosition(double latitude, double longitude)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_newestPositionMutex);
+        m_newestLatitude = latitude;
+        m_newestLongitude = longitude;
+    }
+    m_positionBurst.callOrRequest();
+}
+
+void CommonData::applyNewestPosition()
+{
+    double latitude = kNoPosition;
+    double longitude = kNoPosition;
+    {
+        std::lock_guard<std::mutex> lock(m_newestPositionMutex);
+        latitude = m_newestLatitude;
+        longitude = m_newestLongitude;
+    }
+    onOwnShipPositionChanged(latitude, longitude);
+}
+
 void CommonData::initialize()
 {
     if (QObject* ownShip = findOwnShip()) {
-        connect(ownShip, SIGNAL(positionChanged(double, double)), this, SLOT(onOwnShipPositionChanged(double, double)));
+        connect(ownShip, SIGNAL(positionChanged(double, double)), this, SLOT(keepNewestPosition(double, double)),
+                Qt::DirectConnection);
     } else {
         ECS_LOG(ERROR) << "ownShip is nullptr";
     }

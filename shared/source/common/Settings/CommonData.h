@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <mutex>
+
 #include "Settings/SettingsFile.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::ecs::settings {
 
@@ -54,12 +57,21 @@ public slots:
     // Memory only: the timer writes it within a second.
     void setCommonData(E_CommonData key, QVariant value);
     void onOwnShipPositionChanged(double latitude, double longitude);
+    // From the own ship's thread: the newest position waits for one call on this object's.
+    void keepNewestPosition(double latitude, double longitude);
 
 protected:
     void notifySettingChanged(int key, const QVariant& value) override;
 
 private:
+    void applyNewestPosition();
+
     QTimer m_saveTimer;
+    std::mutex m_newestPositionMutex;
+    double m_newestLatitude = kNoPosition;
+    double m_newestLongitude = kNoPosition;
+    // A fix comes with every position datum on the dispatcher's thread; only the newest is kept.
+    utils::BurstCall m_positionBurst{this, [this] { applyNewestPosition(); }};
 };
 
 } // namespace velmora::ecs::settings

@@ -1,6 +1,5 @@
 #include "GUI/Wind/WindModelController.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +10,6 @@
 #include "Vessel/OwnShip.h"
 #include "app/App.h"
 #include "sensors/SensorRecords.h"
-#include "utils/QueuedCall.h"
 #include "utils/TimeSource.h"
 #include "utils/Timer.h"
 #include "utils/ecsUtils.h"
@@ -71,11 +69,19 @@ bool WindModelController::initialize()
                     if (event.dataType != sensors::datatype::Anemometer) {
                         return;
                     }
-                    if (QThread::currentThread() == thread()) {
+                    if (m_dataBurst.canCallAtOnce()) {
                         sensorDataReceived(event);
                         return;
                     }
-                    utils::QueuedCall::post(this, [this, event] { sensorDataReceived(event); });
+                    const auto datum = std::dynamic_pointer_cast<const sensors::AnemometerData>(event.data);
+                    if (datum == nullptr) {
+                        return;
+                    }
+                    {
+                        std::lock_guard<std::mutex> lock(m_newestMutex);
+                        m_newestData[datum->windType] = event;
+                    }
+                    m_dataBurst.request();
                 },
                 Qt::DirectConnection);
         }
@@ -181,6 +187,18 @@ void WindModelController::sensorDataReceived(sensors::SensorDataEvent event)
     update();
     if (isNew) {
         updateAvailableTypes();
+    }
+}
+
+void WindModelController::takeNewestData()
+{
+    std::map<int, sensors::SensorDataEvent> newest;
+    {
+        std::lock_guard<std::mutex> lock(m_newestMutex);
+        newest.swap(m_newestData);
+    }
+    for (const auto& [type, event] : newest) {
+        sensorDataReceived(event);
     }
 }
 

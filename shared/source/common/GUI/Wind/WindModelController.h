@@ -87,6 +87,11 @@ private:
     std::optional<double> m_newestHeading;
     std::optional<double> m_newestStw;
     utils::BurstCall m_motionBurst{this, [this] { takeNewestMotion(); }};
+    // The newest wind datum of each wind type from the dispatcher's thread, taken once per
+    // burst: only the newest of a type is kept here anyway.
+    void takeNewestData();
+    std::map<int, sensors::SensorDataEvent> m_newestData;
+    utils::BurstCall m_dataBurst{this, [this] { takeNewestData(); }};
 };
 
 } // namespace velmora::ecs::gui
