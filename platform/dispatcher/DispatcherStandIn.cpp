@@ -75,10 +75,13 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
 {
     auto shared = std::make_shared<const std::any>(std::move(payload));
     bool wake = false;
+    // The oldest record goes after the lock: its payload may be the last reference to the datum.
+    Payload dropped;
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSpinning(lock);
         if (m_sent.size() >= kSentRecordBound) {
+            dropped = std::move(m_sent.front().payload);
             m_sent.pop_front();
         }
         m_sent.push_back({id, sender, shared});

@@ -27,8 +27,9 @@ bool GroundingCheckBase::initialize()
         return false;
     }
     QObject::disconnect(m_positionConnection);
-    m_positionConnection =
-        connect(m_ownShip, &vessel::OwnShip::positionChanged, this, &GroundingCheckBase::onOwnshipPositionChanged);
+    m_positionConnection = connect(
+        m_ownShip, &vessel::OwnShip::positionChanged, this, [this](double, double) { m_positionBurst.callOrRequest(); },
+        Qt::DirectConnection);
     m_gcManager = sdk->getGroundCheckManager();
     if (!m_gcManager) {
         ECS_LOG(ERROR) << "gc manager is nullptr";
@@ -58,5 +59,15 @@ void GroundingCheckBase::getLastGroundingCheckResults(std::shared_ptr<GroundingC
 }
 
 void GroundingCheckBase::onOwnshipPositionChanged(double, double) {}
+
+void GroundingCheckBase::followNewestPosition()
+{
+    if (m_ownShip == nullptr) {
+        ECS_LOG(ERROR) << "ownship is nullptr";
+        return;
+    }
+    const QGeoCoordinate position = m_ownShip->position();
+    onOwnshipPositionChanged(position.latitude(), position.longitude());
+}
 
 } // namespace velmora::ecs

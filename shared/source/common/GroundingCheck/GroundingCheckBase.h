@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 
+#include "utils/BurstCall.h"
+
 class IGroundCheckManager;
 class IGroundingCheckResults;
 class ISdkManager;
@@ -58,6 +60,12 @@ protected:
     std::shared_ptr<IGroundingCheckResults> m_lastResults;
     std::shared_ptr<GroundingCheckParameters> m_lastParameters;
     QMetaObject::Connection m_positionConnection;
+    // Fixes come on the dispatcher's thread, one per position datum; a check starts from the
+    // newest position, so a burst of them costs one call on this object's thread.
+    utils::BurstCall m_positionBurst{this, [this] { followNewestPosition(); }};
+
+private:
+    void followNewestPosition();
 };
 
 } // namespace velmora::ecs

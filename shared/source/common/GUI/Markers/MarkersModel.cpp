@@ -88,10 +88,12 @@ MarkersModel::MarkersModel(QObject* parent) : QAbstractTableModel(parent)
 void MarkersModel::initialize()
 {
     sendMarkersToSdk();
-    if (vessel::OwnShip* ship = ownShip()) {
+    vessel::OwnShip* ship = ownShip();
+    if (ship != nullptr && !m_positionConnection) {
         // Positions come on the dispatcher's thread; the table is the GUI thread's.
-        connect(ship, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnshipPositionChanged,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        m_positionConnection = connect(
+            ship, &vessel::OwnShip::positionChanged, this, [this](double, double) { m_positionBurst.request(); },
+            Qt::DirectConnection);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Clients/IMarkersClient.h"
 #include "markers/IMarkers.h"
+#include "utils/BurstCall.h"
 
 namespace velmora::ecs::gui {
 
@@ -77,6 +78,9 @@ private:
     bool m_btnPlacePressed = false;
     bool m_btnReplacePressed = false;
     bool m_sendQueued = false;
+    // Fixes come on the dispatcher's thread; the markers follow the newest one, once a burst.
+    QMetaObject::Connection m_positionConnection;
+    utils::BurstCall m_positionBurst{this, [this] { onOwnshipPositionChanged(0.0, 0.0); }};
 };
 
 } // namespace velmora::ecs::gui
