@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,9 @@ Item {
         return out.join(";")
     }
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
+    function shipText() {
+        return OwnShip.position().latitude.toFixed(7) + "," + OwnShip.position().longitude.toFixed(7)
+    }
     function giveUp() {
         if (driver.phase < 9 && Date.now() - driver.startedAt > 120000) {
             driver.check("gave.up", "in phase " + driver.phase)
@@ -48,7 +53,11 @@ const char* const kActivate = R"(
                 return
             if (driver.phase === 0) {
                 driver.check("before", SARModel.isMOBActive)
+                // The voyage goes on: the mark is where the ship was at the click, which a fix
+                // arriving during the click may move between these two readings.
+                driver.check("ship", driver.shipText())
                 Driver.click(button)
+                driver.check("ship.after.click", driver.shipText())
                 driver.phase = 1
             } else if (driver.phase === 1) {
                 if (!SARModel.isMOBActive || driver.alerts().indexOf("Person overboard") < 0)
@@ -56,7 +65,6 @@ const char* const kActivate = R"(
                 driver.check("active", SARModel.isMOBActive)
                 driver.check("alerts", driver.alerts())
                 driver.check("button.checked", button.checked)
-                driver.check("ship", OwnShip.position().latitude.toFixed(6) + "," + OwnShip.position().longitude.toFixed(6))
                 driver.check("shot", Driver.screenshot("%SHOTS%/mob_mark_at_own_ship.png"))
                 console.log("DONE")
                 driver.phase = 9
@@ -138,6 +146,7 @@ protected:
         activated = host->waitDone(150000);
         first = host->tail();
         ship = QString::fromStdString(host->check("ship"));
+        shipAfterClick = QString::fromStdString(host->check("ship.after.click"));
         fileAfterActivation = ecsFile(host->configRoot());
         firstRun.clear();
         for (const char* name : {"before", "active", "alerts", "button.checked", "shot", "gave.up"}) {
@@ -158,6 +167,7 @@ protected:
     static inline bool restarted = false;
     static inline std::string first;
     static inline QString ship;
+    static inline QString shipAfterClick;
     static inline std::map<std::string, std::string> firstRun;
     static inline QJsonObject fileAfterActivation;
     static inline QJsonObject fileAfterEnd;
@@ -175,10 +185,15 @@ TEST_F(HostPersonOverboardTest, TheButtonMarksThePersonAtTheShipAndRaisesThePobA
     EXPECT_GT(QFileInfo(host->shot("mob_mark_at_own_ship")).size(), 0);
 
     EXPECT_EQ(fileAfterActivation.value("MOB_ACTIVE").toVariant().toBool(), true);
-    const QStringList at = ship.split(',');
-    ASSERT_EQ(at.size(), 2) << ship.toStdString();
-    EXPECT_NEAR(fileAfterActivation.value("MOB_LAT").toVariant().toDouble(), at[0].toDouble(), 1e-6);
-    EXPECT_NEAR(fileAfterActivation.value("MOB_LON").toVariant().toDouble(), at[1].toDouble(), 1e-6);
+    const double markLat = fileAfterActivation.value("MOB_LAT").toVariant().toDouble();
+    const double markLon = fileAfterActivation.value("MOB_LON").toVariant().toDouble();
+    const auto isMarkedAt = [&](const QString& position) {
+        const QStringList at = position.split(',');
+        return at.size() == 2 && std::abs(markLat - at[0].toDouble()) < 1e-6 && std::abs(markLon - at[1].toDouble()) < 1e-6;
+    };
+    EXPECT_TRUE(isMarkedAt(ship) || isMarkedAt(shipAfterClick))
+        << "mark " << markLat << "," << markLon << "; ship before the click " << ship.toStdString() << ", after it "
+        << shipAfterClick.toStdString();
 }
 
 TEST_F(HostPersonOverboardTest, ARestartBringsItBackAndTheDialogEndsIt)
