@@ -64,6 +64,17 @@ inline void settleItem(QQuickItem* item)
     }
 }
 
+// The item and the items above it have laid themselves out: none waits for its polish.
+inline bool laidOut(const QQuickItem* item)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (QQuickTest::qIsPolishScheduled(item)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A picture of the window as drawn, saved as name.png into ECS_SCREENSHOT_DIR when it is set.
 inline void saveScreenshot(QQuickWindow* window, const char* name)
 {

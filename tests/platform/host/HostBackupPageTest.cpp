@@ -46,6 +46,14 @@ Item {
             names.push(driver.file(row).replace(driver.stick, "STICK").replace(/.*\/Backups\//, "BACKUPS/"))
         return names.join(",")
     }
+    // A control that is shown and takes a click now, else null. A list draws a row's buttons
+    // at its next layout, after the model has the row: a click before then presses nothing.
+    function ready(name) {
+        var control = driver.shown(name)
+        return control && control.enabled ? control : null
+    }
+    // Whether to wait on for a row's button: it is not ready, for a minute at most.
+    function notYet(name) { return !driver.ready(name) && Date.now() - driver.phaseAt < 60000 }
     function confirm() {
         var dialog = driver.shown("backupConfirmDialog")
         if (!dialog || Date.now() - driver.phaseAt < 500)
@@ -102,8 +110,8 @@ Item {
                 if (BackupModel.inProgress || (made !== "The backup was created successfully"
                                                && made !== "An error occurred while creating a backup"))
                     return
-                // The archive made is listed once the engine reports it found.
-                if (!(%MAKE_ONLY%) && BackupModel.rowCount() < 1 && Date.now() - driver.phaseAt < 60000)
+                // The archive made is listed once the engine reports it found, and drawn after.
+                if (!(%MAKE_ONLY%) && driver.notYet("exportButton0"))
                     return
                 driver.check("make.info", made)
                 if (%MAKE_ONLY%) {
@@ -115,7 +123,7 @@ Item {
                 }
                 driver.made = driver.file(0)
                 driver.check("made", driver.made.replace(/.*\/Backups\//, "BACKUPS/"))
-                Driver.click(driver.shown("exportButton0"))
+                Driver.click(driver.ready("exportButton0"))
                 driver.next()
             } else if (driver.phase === 6) {
                 if (!driver.shown("backupExportDialog") || Date.now() - driver.phaseAt < 500)
@@ -138,10 +146,12 @@ Item {
                 driver.check("found", driver.files())
                 if (Date.now() - driver.phaseAt < 1500)
                     return
-                driver.check("shot.found", Driver.screenshot("%SHOTS%/backup_found_on_medium.png"))
                 var copy = driver.rowOf(driver.stick + "/" + driver.made.replace(/.*\//, ""))
+                if (copy >= 0 && driver.notYet("restoreButton" + copy))
+                    return
+                driver.check("shot.found", Driver.screenshot("%SHOTS%/backup_found_on_medium.png"))
                 driver.check("copy.listed", copy >= 0)
-                Driver.click(driver.shown("restoreButton" + copy))
+                Driver.click(driver.ready("restoreButton" + copy))
                 driver.next()
             } else if (driver.phase === 9) {
                 var restore = driver.confirm()
@@ -154,10 +164,12 @@ Item {
             } else if (driver.phase === 10) {
                 if (BackupModel.inProgress || Date.now() - driver.phaseAt < 500)
                     return
-                driver.check("restore.info", driver.info())
                 var own = driver.rowOf(driver.made)
+                if (own >= 0 && driver.notYet("deleteButton" + own))
+                    return
+                driver.check("restore.info", driver.info())
                 driver.check("own.listed", own >= 0)
-                Driver.click(driver.shown("deleteButton" + own))
+                Driver.click(driver.ready("deleteButton" + own))
                 driver.next()
             } else if (driver.phase === 11) {
                 var remove = driver.confirm()
@@ -167,11 +179,11 @@ Item {
                 Driver.click(Driver.item("backupConfirmApply"))
                 driver.next()
             } else if (driver.phase === 12) {
-                if (driver.rowOf(driver.made) >= 0)
+                if (driver.rowOf(driver.made) >= 0 || driver.notYet("exportButton0"))
                     return
                 driver.check("deleted.file.gone", !Driver.fileExists(driver.made))
                 driver.check("after.delete", driver.files())
-                Driver.click(driver.shown("exportButton0"))
+                Driver.click(driver.ready("exportButton0"))
                 driver.next()
             } else if (driver.phase === 13) {
                 if (!driver.shown("backupExportDialog") || Date.now() - driver.phaseAt < 500)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -92,14 +94,38 @@ QQuickItem* shownItem(const QString& name)
     return nullptr;
 }
 
-void click(const QString& name)
+// Whether a click at the item's centre now would press it: shown, enabled and laid out. A page
+// disables its controls in its own time (the logbook window while a page's refresh runs, which
+// its showing starts), so this is checked right before the click, with no event in between.
+bool clickable(const QQuickItem* it)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shownItem(name) && shownItem(name)->isEnabled(); })) << name.toStdString();
-    QQuickItem* it = shownItem(name);
-    ecs_test::settleItem(it);
+    return shown(it) && it->isEnabled() && ecs_test::laidOut(it);
+}
+
+// Clicks the item once it is clickable.
+void clickWhenClickable(const std::function<QQuickItem*()>& find, const QString& name)
+{
+    QQuickItem* it = nullptr;
+    ASSERT_TRUE(ecs_test::waitUntil([&] {
+        it = find();
+        return clickable(it);
+    })) << name.toStdString();
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     QCoreApplication::processEvents();
+}
+
+void click(const QString& name)
+{
+    clickWhenClickable([&] { return shownItem(name); }, name);
+}
+
+// The dialog's own button of that name, once the dialog is shown.
+QQuickItem* dialogButton(const QString& name)
+{
+    QList<QQuickItem*> found;
+    collectQuickItems(shownItem("mediaSelectDialog"), name, found);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 int mode()
@@ -206,11 +232,8 @@ TEST_F(SencExportPagesTest, JournalGroupsTheLinesOfARecordUnderItsDateAndReports
     // No medium is mounted here: the export asks for none and reports the failure.
     click("sencUsbExport");
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
-    QList<QQuickItem*> apply;
-    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
-    ASSERT_FALSE(apply.isEmpty());
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                      apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
+    ASSERT_NE(dialogButton("applyButton"), nullptr);
+    clickWhenClickable([] { return dialogButton("applyButton"); }, "applyButton");
     EXPECT_TRUE(ecs_test::waitUntil([] {
         return item("sencInfoLine")->property("text").toString() == "An error occurred while exporting.";
     }));
@@ -273,11 +296,8 @@ TEST_F(SencExportPagesTest, LogbookShareOpensTheExportPage)
 void applyDialog()
 {
     ASSERT_TRUE(ecs_test::waitUntil([] { return shownItem("mediaSelectDialog") != nullptr; }));
-    QList<QQuickItem*> apply;
-    collectQuickItems(shownItem("mediaSelectDialog"), "applyButton", apply);
-    ASSERT_FALSE(apply.isEmpty());
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                      apply.first()->mapToScene(QPointF(apply.first()->width() / 2, apply.first()->height() / 2)).toPoint());
+    ASSERT_NE(dialogButton("applyButton"), nullptr);
+    clickWhenClickable([] { return dialogButton("applyButton"); }, "applyButton");
 }
 
 // As a navigator would: the journal, the report and the logbook exported onto the first
