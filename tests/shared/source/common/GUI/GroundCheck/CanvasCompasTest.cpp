@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TestUtils.h"
@@ -96,17 +97,8 @@ protected:
         return image;
     }
 
-    // Sets the course and waits until the picture shows the tick marks `expected` says it should.
-    QImage showCourse(double course, const std::function<bool(const QImage&)>& expected)
-    {
-        compass->setProperty("currentCourse", course);
-        QImage image;
-        ecs_test::waitUntil([&] {
-            image = view->grabWindow();
-            return expected(image);
-        }, 10000);
-        return image;
-    }
+    // Sets the course and waits until the picture shows the bold marks where they belong.
+    QImage showCourse(double course);
 
     QTemporaryDir dir;
     std::unique_ptr<QQuickView> view;
@@ -132,6 +124,65 @@ std::vector<double> boldMarks(const QImage& image)
         centres.push_back((from + to + 1) / 2.0);
     }
     return centres;
+}
+
+// The bold marks on the scale away from its edges, and where they belong there for a course.
+std::vector<double> innerBoldMarks(const QImage& image)
+{
+    std::vector<double> inner;
+    for (const double x : boldMarks(image)) {
+        if (x >= 3 && x <= image.width() - 3) {
+            inner.push_back(x);
+        }
+    }
+    return inner;
+}
+std::vector<double> boldMarksBelong(double course, double widgetAngle, int width)
+{
+    std::vector<double> expected;
+    for (int angle = 0; angle < 360; angle += 20) {
+        const double x = idealX(angle, course, widgetAngle, width);
+        if (x >= 3 && x <= width - 3) {
+            expected.push_back(x);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    return expected;
+}
+bool sameMarks(const std::vector<double>& found, const std::vector<double>& expected)
+{
+    if (found.size() != expected.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (std::abs(found[i] - expected[i]) > 1.6) {
+            return false;
+        }
+    }
+    return true;
+}
+std::string listed(const std::vector<double>& xs)
+{
+    QStringList text;
+    for (const double x : xs) {
+        text << QString::number(x, 'f', 1);
+    }
+    return text.join(' ').toStdString();
+}
+
+QImage CanvasCompasTest::showCourse(double course)
+{
+    compass->setProperty("currentCourse", course);
+    const auto expected = boldMarksBelong(course, compass->property("widgetAngle").toDouble(), view->width());
+    QImage image;
+    ecs_test::waitUntil([&] {
+        image = view->grabWindow();
+        return sameMarks(innerBoldMarks(image), expected);
+    }, 10000);
+    const auto found = innerBoldMarks(image);
+    EXPECT_TRUE(sameMarks(found, expected)) << "bold marks at " << listed(found) << " where they belong at "
+                                            << listed(expected);
+    return image;
 }
 
 // The labels stand clear of each other at every width the strip takes: in the side panel at
@@ -178,6 +229,14 @@ TEST_F(CanvasCompasTest, TheMiddleIsKeptFreeForTheCourse)
     for (const auto& [from, to] : inkRuns(image, 2, static_cast<int>(height * 0.5), 2)) {
         EXPECT_TRUE(to < width / 2 - 30 || from > width / 2 + 30) << "a label at x " << from << " to " << to;
     }
+    // And as the course moves, labels passing under the middle and north among them.
+    for (const double course : {101.0, 110.0, 105.0, 0.0, 359.0, 5.0}) {
+        SCOPED_TRACE(course);
+        const QImage moved = showCourse(course);
+        for (const auto& [from, to] : inkRuns(moved, 2, static_cast<int>(height * 0.5), 2)) {
+            EXPECT_TRUE(to < width / 2 - 30 || from > width / 2 + 30) << "a label at x " << from << " to " << to;
+        }
+    }
 }
 
 // The scale follows the course, whole degree by whole degree and across north: every bold mark
@@ -195,48 +254,7 @@ TEST_F(CanvasCompasTest, MarksAndLabelsStandAtTheirDegrees)
     // across north from both sides, and a course just below a whole degree.
     for (const double course : {100.0, 101.0, 102.0, 355.5, 0.0, 19.9, 270.0}) {
         SCOPED_TRACE(course);
-        std::vector<double> expected;
-        for (int angle = 0; angle < 360; angle += 20) {
-            const double x = idealX(angle, course, widgetAngle, width);
-            if (x >= 3 && x <= width - 3) {
-                expected.push_back(x);
-            }
-        }
-        std::sort(expected.begin(), expected.end());
-        const auto matches = [&](const std::vector<double>& found) {
-            if (found.size() != expected.size()) {
-                return false;
-            }
-            for (size_t i = 0; i < found.size(); ++i) {
-                if (std::abs(found[i] - expected[i]) > 1.6) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        const QImage image = showCourse(course, [&](const QImage& shown) {
-            std::vector<double> inner;
-            for (const double x : boldMarks(shown)) {
-                if (x >= 3 && x <= width - 3) {
-                    inner.push_back(x);
-                }
-            }
-            return matches(inner);
-        });
-        std::vector<double> found;
-        for (const double x : boldMarks(image)) {
-            if (x >= 3 && x <= width - 3) {
-                found.push_back(x);
-            }
-        }
-        const auto list = [](const std::vector<double>& xs) {
-            QStringList text;
-            for (const double x : xs) {
-                text << QString::number(x, 'f', 1);
-            }
-            return text.join(' ').toStdString();
-        };
-        EXPECT_TRUE(matches(found)) << "bold marks at " << list(found) << " where they belong at " << list(expected);
+        const QImage image = showCourse(course);
         // Every label wholly on the scale is written, centred on its mark (the digits of one
         // label stand closer than two labels do), and no label stands where no 20th degree is.
         std::vector<double> labels;
