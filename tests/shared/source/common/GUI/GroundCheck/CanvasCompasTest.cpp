@@ -241,45 +241,56 @@ TEST_F(CanvasCompasTest, TheMiddleIsKeptFreeForTheCourse)
 
 // The scale follows the course, whole degree by whole degree and across north: every bold mark
 // and every label stands at its degree (within the pixel the scale rounds to), a mark that comes
-// into view at an edge is drawn, and none is drawn where no 20th degree is.
+// into view at an edge is drawn, and none is drawn where no 20th degree is, nor past the last
+// whole degree of an angle that ends between two.
 TEST_F(CanvasCompasTest, MarksAndLabelsStandAtTheirDegrees)
 {
-    const int width = 600;
+    struct Case {
+        int width;
+        double widgetAngle;
+        std::vector<double> courses;
+    };
     const int height = 35;
-    const double widgetAngle = 180;
-    ASSERT_FALSE(render(width, height, 0).isNull());
-    ASSERT_EQ(compass->property("labelStep").toInt(), 20);
-    const double labelWidth = compass->property("labelWidth").toDouble();
-    // 100 as drawn first, one and two degrees on (a mark each time at an edge), the scale
-    // across north from both sides, and a course just below a whole degree.
-    for (const double course : {100.0, 101.0, 102.0, 355.5, 0.0, 19.9, 270.0}) {
-        SCOPED_TRACE(course);
-        const QImage image = showCourse(course);
-        // Every label wholly on the scale is written, centred on its mark (the digits of one
-        // label stand closer than two labels do), and no label stands where no 20th degree is.
-        std::vector<double> labels;
-        std::vector<double> degrees;
-        for (int angle = 0; angle < 360; angle += 20) {
-            const double x = idealX(angle, course, widgetAngle, width);
-            if (x - labelWidth / 2 >= 1 && x + labelWidth / 2 <= width - 1) {
-                labels.push_back(x);
+    // 100 as drawn first, one and two degrees on (a mark each time at an edge), the scale across
+    // north from both sides, and a course just below a whole degree; on a wide strip of an angle
+    // that ends between two degrees, the 20th degree just past its end.
+    for (const Case& c : {Case{600, 180, {100.0, 101.0, 102.0, 355.5, 0.0, 19.9, 270.0}},
+                          Case{1200, 150.5, {86.0, 87.0, 359.0, 200.2}}}) {
+        SCOPED_TRACE(c.width);
+        ASSERT_FALSE(render(c.width, height, 0).isNull());
+        compass->setProperty("widgetAngle", c.widgetAngle);
+        ASSERT_EQ(compass->property("labelStep").toInt(), 20);
+        const double labelWidth = compass->property("labelWidth").toDouble();
+        for (const double course : c.courses) {
+            SCOPED_TRACE(course);
+            const QImage image = showCourse(course);
+            // Every label wholly on the scale is written, centred on its mark (the digits of one
+            // label stand closer than two labels do), and no label stands where no 20th degree is.
+            std::vector<double> labels;
+            std::vector<double> degrees;
+            for (int angle = 0; angle < 360; angle += 20) {
+                const double x = idealX(angle, course, c.widgetAngle, c.width);
+                if (x - labelWidth / 2 >= 1 && x + labelWidth / 2 <= c.width - 1) {
+                    labels.push_back(x);
+                }
+                if (x >= 0) {
+                    degrees.push_back(x);
+                }
             }
-            if (x >= 0) {
-                degrees.push_back(x);
+            const auto runs = inkRuns(image, 2, static_cast<int>(height * 0.5), 6);
+            for (const double x : labels) {
+                const bool written = std::any_of(runs.begin(), runs.end(), [x](const auto& run) {
+                    return std::abs((run.first + run.second + 1) / 2.0 - x) <= 3.0;
+                });
+                EXPECT_TRUE(written) << "no label at x " << x;
             }
-        }
-        const auto runs = inkRuns(image, 2, static_cast<int>(height * 0.5), 6);
-        for (const double x : labels) {
-            const bool written = std::any_of(runs.begin(), runs.end(), [x](const auto& run) {
-                return std::abs((run.first + run.second + 1) / 2.0 - x) <= 3.0;
-            });
-            EXPECT_TRUE(written) << "no label at x " << x;
-        }
-        for (const auto& [from, to] : runs) {
-            if (from > 0 && to < width - 1) {
-                const double centre = (from + to + 1) / 2.0;
-                EXPECT_TRUE(std::any_of(degrees.begin(), degrees.end(), [centre](double x) { return std::abs(centre - x) <= 3.0; }))
-                    << "a label at x " << from << " to " << to << " where none belongs";
+            for (const auto& [from, to] : runs) {
+                if (from > 0 && to < c.width - 1) {
+                    const double centre = (from + to + 1) / 2.0;
+                    EXPECT_TRUE(std::any_of(degrees.begin(), degrees.end(),
+                                            [centre](double x) { return std::abs(centre - x) <= 3.0; }))
+                        << "a label at x " << from << " to " << to << " where none belongs";
+                }
             }
         }
     }
