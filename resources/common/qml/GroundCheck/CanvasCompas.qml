@@ -42,7 +42,8 @@ Item {
     // The whole degrees the scale shows, from the first one on.
     readonly property int degreeCount: widgetAngle > 0 ? Math.floor(widgetAngle) : 0
     // Where the first degree stands in the period of the marks, which is the generalisation.
-    readonly property int markPhase: generalisation > 0 ? ((firstDegree % generalisation) + generalisation) % generalisation : 0
+    readonly property int markPhase: generalisation > 0
+                                     ? ((firstDegree % generalisation) + generalisation) % generalisation : 0
     // A label's centre keeps this far from the middle.
     readonly property real keepOff: centreReserve > 0 ? centreReserve / 2 + labelWidth / 2 + labelGap : 0
     // Labels of one turn of the circle; a strip wider than the circle shows some of them twice.
@@ -131,7 +132,8 @@ Item {
             objectName: "groundCheckScaleMarks"
             x: -headingScale.pictureX(headingScale.markPhase) - headingScale.markMargin
             width: headingScale.widgetAngle > 0
-                   ? headingScale.pictureX(headingScale.degreeCount + headingScale.generalisation) + 2 * headingScale.markMargin
+                   ? headingScale.pictureX(headingScale.degreeCount + headingScale.generalisation)
+                     + 2 * headingScale.markMargin
                    : 0
             height: headingScale.height
 

@@ -120,7 +120,9 @@ std::vector<double> boldMarks(const QImage& image)
 {
     const int h = image.height();
     std::vector<double> centres;
-    for (const auto& [from, to] : inkRuns(image, static_cast<int>(std::ceil(h * 0.55)), static_cast<int>(std::round(h * 0.6)), 1)) {
+    const int top = static_cast<int>(std::ceil(h * 0.55));
+    const int bottom = static_cast<int>(std::round(h * 0.6));
+    for (const auto& [from, to] : inkRuns(image, top, bottom, 1)) {
         centres.push_back((from + to + 1) / 2.0);
     }
     return centres;
@@ -307,8 +309,8 @@ TEST_F(CanvasCompasTest, ACourseChangeRepaintsNothing)
     ASSERT_FALSE(render(width, 35, 60).isNull());
     // The scale's pictures are among its items (a repeater makes the labels, so they are not
     // its QObject children).
-    const std::function<QQuickItem*(QQuickItem*, const QString&)> picture = [&picture](QQuickItem* in,
-                                                                                       const QString& name) -> QQuickItem* {
+    std::function<QQuickItem*(QQuickItem*, const QString&)> picture;
+    picture = [&picture](QQuickItem* in, const QString& name) -> QQuickItem* {
         for (QQuickItem* child : in->childItems()) {
             if (child->objectName() == name) {
                 return child;
@@ -347,7 +349,8 @@ TEST_F(CanvasCompasTest, ACourseChangeRepaintsNothing)
         EXPECT_EQ(paints[i]->count(), 0) << "picture " << i << " painted again";
     }
     view->resize(width + 100, 35);
-    EXPECT_TRUE(ecs_test::waitUntil([&] { return paints.front()->count() > 0; }, 10000)) << "a new width painted no marks";
+    EXPECT_TRUE(ecs_test::waitUntil([&] { return paints.front()->count() > 0; }, 10000))
+        << "a new width painted no marks";
 }
 
 } // namespace
