@@ -5,8 +5,15 @@ import QtQuick 2.15
 // than the room between two labels (the narrow side panel), only every second, third, ... label
 // is written, and when even the widest spacing is too narrow the font shrinks. No label is
 // written under the course text in the middle (`centreReserve` pixels wide).
-Canvas {
-    id: scale
+//
+// The course moves on every check, a whole degree at a time in a turn, and a canvas repainted
+// for each would be drawn and sent to the graphics card anew each time. So the pictures are
+// painted once per layout (size, angle, generalisation, font, colour) and a course change only
+// moves them: the marks repeat every `generalisation` degrees, so one picture of the strip's
+// degrees and one period more slides under the clipped scale; each label of the circle is a
+// small picture of its own, placed at its degree and hidden under the course text.
+Item {
+    id: headingScale
 
     property real currentCourse: NaN
     property real widgetAngle: 180
@@ -29,16 +36,32 @@ Canvas {
     readonly property int labelPixelSize: labelLayout.size
     readonly property real labelWidth: labelLayout.width
     // The scale depends on the course only through the whole degree it starts at: a course that
-    // moves within it, as it does from fix to fix, leaves the painted scale as it is.
+    // moves within it, as it does from fix to fix, leaves the scale where it is.
     readonly property real firstDegree: isNaN(currentCourse) ? -1000 : Math.floor(currentCourse - widgetAngle / 2)
 
+    // The whole degrees the scale shows, from the first one on.
+    readonly property int degreeCount: widgetAngle > 0 ? Math.floor(widgetAngle) : 0
+    // Where the first degree stands in the period of the marks, which is the generalisation.
+    readonly property int markPhase: generalisation > 0
+                                     ? ((firstDegree % generalisation) + generalisation) % generalisation : 0
+    // A label's centre keeps this far from the middle.
+    readonly property real keepOff: centreReserve > 0 ? centreReserve / 2 + labelWidth / 2 + labelGap : 0
+    // Labels of one turn of the circle; a strip wider than the circle shows some of them twice.
+    readonly property int labelsPerTurn: labelStep > 0 ? Math.max(1, Math.round(360 / labelStep)) : 1
+    readonly property int labelTurns: Math.max(1, Math.ceil(degreeCount / 360))
+    // Half the width of a label's picture: the widest label and room for the glyphs' overhang.
+    readonly property int labelHalfWidth: Math.ceil(labelWidth / 2) + Math.ceil(labelPixelSize / 2) + 2
+    // The marks' picture starts this far left of its first mark, so that the mark is whole.
+    readonly property int markMargin: 3
+
     visible: !isNaN(currentCourse)
+    clip: true
 
     // The widest label the scale can write: three digits (the letters are narrower).
     TextMetrics {
         id: labelMetrics
         font.family: "sans-serif"
-        font.pixelSize: scale.basePixelSize
+        font.pixelSize: headingScale.basePixelSize
         text: "000"
     }
 
@@ -84,45 +107,111 @@ Canvas {
         if (angle === 270) return "W"
         return String(angle)
     }
-
-    onWidgetAngleChanged: {
-        updateGeneralisation()
-        requestPaint()
+    // The whole pixel of the marks' picture at `degrees` from its start.
+    function pictureX(degrees) {
+        return widgetAngle > 0 ? Math.floor(degrees * width / widgetAngle) : 0
     }
-    onFirstDegreeChanged: requestPaint()
-    onWidthChanged: requestPaint()
-    onHeightChanged: requestPaint()
-    onLineColorChanged: requestPaint()
-    onLabelLayoutChanged: requestPaint()
-    onCentreReserveChanged: requestPaint()
+    // The whole pixel on the scale of the mark `ahead` degrees after the first degree.
+    function markX(ahead) {
+        return pictureX(markPhase + ahead) - pictureX(markPhase)
+    }
 
-    onPaint: {
-        var ctx = getContext("2d")
-        ctx.reset()
-        if (isNaN(currentCourse) || widgetAngle <= 0) {
-            return
-        }
-        ctx.fillStyle = textColor
-        ctx.strokeStyle = lineColor
-        ctx.font = labelPixelSize + "px sans-serif"
-        ctx.textAlign = "center"
-        ctx.textBaseline = "middle"
-        var count = Math.floor(widgetAngle)
-        var minor = generalisation / 5
-        // A label's centre keeps this far from the middle.
-        var keepOff = centreReserve > 0 ? centreReserve / 2 + labelWidth / 2 + labelGap : 0
-        for (var i = 0; i < count; ++i) {
-            var angle = Math.floor(currentCourse - widgetAngle / 2) + i
-            if (angle < 0) angle += 360
-            if (angle > 360) angle -= 360
-            var x = Math.floor(i * width / widgetAngle)
-            if (angle % generalisation === 0) {
-                if (angle % labelStep === 0 && Math.abs(x - width / 2) >= keepOff) {
-                    ctx.fillText(label(angle), x, height * 0.4)
+    onWidgetAngleChanged: updateGeneralisation()
+
+    // The marks end with the strip's last whole degree, as the picture goes on past it.
+    Item {
+        id: markWindow
+        width: Math.max(0, Math.min(headingScale.width, headingScale.markX(headingScale.degreeCount - 1) + 2))
+        height: headingScale.height
+        clip: true
+
+        // The marks of the strip's degrees and one period more, the picture's first degree being
+        // a multiple of the generalisation.
+        Canvas {
+            id: marks
+            objectName: "groundCheckScaleMarks"
+            x: -headingScale.pictureX(headingScale.markPhase) - headingScale.markMargin
+            width: headingScale.widgetAngle > 0
+                   ? headingScale.pictureX(headingScale.degreeCount + headingScale.generalisation)
+                     + 2 * headingScale.markMargin
+                   : 0
+            height: headingScale.height
+
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            Connections {
+                target: headingScale
+                function onWidthChanged() { marks.requestPaint() }
+                function onWidgetAngleChanged() { marks.requestPaint() }
+                function onGeneralisationChanged() { marks.requestPaint() }
+                function onTextColorChanged() { marks.requestPaint() }
+                function onLineColorChanged() { marks.requestPaint() }
+            }
+
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                if (headingScale.widgetAngle <= 0 || headingScale.generalisation <= 0) {
+                    return
                 }
-                ctx.fillRect(x - 2, height * 0.55, 4, height * 0.45)
-            } else if (angle % minor === 0) {
-                ctx.fillRect(x - 1, height * 0.6, 2, height * 0.4 - 2)
+                ctx.fillStyle = headingScale.textColor
+                var h = height
+                var count = headingScale.degreeCount + headingScale.generalisation
+                var minor = headingScale.generalisation / 5
+                for (var degree = 0; degree < count; ++degree) {
+                    var x = headingScale.pictureX(degree) + headingScale.markMargin
+                    if (degree % headingScale.generalisation === 0) {
+                        ctx.fillRect(x - 2, h * 0.55, 4, h * 0.45)
+                    } else if (degree % minor === 0) {
+                        ctx.fillRect(x - 1, h * 0.6, 2, h * 0.4 - 2)
+                    }
+                }
+            }
+        }
+    }
+
+    // One label per labelled degree of the circle, painted once and moved with the course.
+    Repeater {
+        id: labels
+        model: headingScale.labelsPerTurn * headingScale.labelTurns
+
+        Canvas {
+            id: labelPicture
+            objectName: "groundCheckScaleLabel" + index
+
+            readonly property int angle: (index % headingScale.labelsPerTurn) * headingScale.labelStep
+            readonly property string text: headingScale.label(angle)
+            // Degrees from the scale's first degree to this label.
+            readonly property int ahead: ((angle - headingScale.firstDegree) % 360 + 360) % 360
+                                         + Math.floor(index / headingScale.labelsPerTurn) * 360
+            readonly property int centre: headingScale.markX(ahead)
+            readonly property bool shown: ahead < headingScale.degreeCount && headingScale.generalisation > 0
+                                          && angle % headingScale.generalisation === 0
+                                          && Math.abs(centre - headingScale.width / 2) >= headingScale.keepOff
+
+            x: centre - headingScale.labelHalfWidth
+            width: 2 * headingScale.labelHalfWidth
+            height: headingScale.height
+            // Hidden by opacity, so that a label coming into view shows the picture it has.
+            opacity: shown ? 1 : 0
+
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onTextChanged: requestPaint()
+            Connections {
+                target: headingScale
+                function onLabelPixelSizeChanged() { labelPicture.requestPaint() }
+                function onTextColorChanged() { labelPicture.requestPaint() }
+            }
+
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                ctx.fillStyle = headingScale.textColor
+                ctx.font = headingScale.labelPixelSize + "px sans-serif"
+                ctx.textAlign = "center"
+                ctx.textBaseline = "middle"
+                ctx.fillText(text, headingScale.labelHalfWidth, height * 0.4)
             }
         }
     }
