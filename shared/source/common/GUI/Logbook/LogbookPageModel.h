@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,9 +71,22 @@ protected:
         if (!m_fresh) {
             return false;
         }
-        m_rows = std::move(*m_fresh);
+        m_rows.swap(*m_fresh);
+        releaseOffThread(std::move(*m_fresh));
         m_fresh.reset();
         return true;
+    }
+
+    // Frees rows on a pool thread: a day of records takes the GUI thread milliseconds to free,
+    // inside the reset that swaps the day in.
+    static void releaseOffThread(std::vector<Record>&& rows)
+    {
+        if (rows.empty()) {
+            return;
+        }
+        // Held by pointer: the job's functor is copied on its way to the pool.
+        auto* retired = new std::vector<Record>(std::move(rows));
+        QtConcurrent::run([retired] { delete retired; });
     }
 
     // Follows the page's "show on chart" switch: a change starts `show` on the show thread.
