@@ -38,10 +38,16 @@ FocusScope {
     signal doubleClicked(int row)
     signal activated(int row)
 
-    function cellText(column, value) {
-        if (column.format)
-            return column.format(value)
-        return value === undefined || value === null ? "" : String(value)
+    // The texts of a row's shown cells from the row's model object.
+    function rowTexts(rowModel) {
+        var texts = []
+        for (var i = 0; i < shownColumns.length; ++i) {
+            var column = shownColumns[i]
+            var value = rowModel[column.role]
+            texts.push(column.format ? column.format(value)
+                                     : (value === undefined || value === null ? "" : String(value)))
+        }
+        return texts
     }
     // The pool of row contents no row of the view holds.
     property var rowContentPool: []
@@ -55,8 +61,6 @@ FocusScope {
             return
         content.visible = false
         content.parent = table
-        content.rowModel = null
-        content.row = -1
         rowContentPool.push(content)
     }
     function getColumn(index) { return index >= 0 && index < columns.length ? columns[index] : null }
@@ -104,7 +108,7 @@ FocusScope {
         Rectangle {
             id: content
             property int row: -1
-            property var rowModel: null
+            property var texts: []
             visible: false
             width: view.contentWidth
             height: table.rowHeight
@@ -116,7 +120,7 @@ FocusScope {
                     Text {
                         width: modelData.width
                         height: table.rowHeight
-                        text: content.rowModel ? table.cellText(modelData, content.rowModel[modelData.role]) : ""
+                        text: index < content.texts.length ? content.texts[index] : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
@@ -241,15 +245,17 @@ FocusScope {
         delegate: Item {
             id: slot
             readonly property int row: index
-            readonly property var rowModel: model
+            // The row's texts, column by column: made again when its data or the columns change.
+            readonly property var texts: table.rowTexts(model)
             property Item content: null
             width: view.contentWidth
             height: table.rowHeight
             onRowChanged: if (content) content.row = row
+            onTextsChanged: if (content) content.texts = texts
             Component.onCompleted: {
                 content = table.takeRowContent()
                 content.row = row
-                content.rowModel = rowModel
+                content.texts = texts
                 content.parent = slot
                 content.visible = true
             }
