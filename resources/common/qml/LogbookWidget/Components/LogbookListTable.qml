@@ -1,12 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as C2
 
-// The table of a page that lists a day of records or more: the look and the calls of
-// LogbookTable (date sections, alternating rows, the selected row highlighted, a bold header
-// with tooltips and columns the navigator widens by dragging their edge), on a plain list view.
-// A row is one rectangle and one text per shown column, so that the rows a swap of the day
-// shows are made quickly; the columns are LogbookTableColumn objects, whose `format` turns a
-// value into its text.
+// The table of a page that lists a day of records or more, with the look of LogbookTable
+// (date sections, alternating rows, the selected row highlighted, a bold header with tooltips,
+// columns the navigator widens by dragging their edge) and the calls its page makes, on a plain
+// list view. The view's rows only hold row contents, a rectangle and one text per shown column,
+// which the table keeps in a pool: a swap of the day makes the view's light rows again and
+// gives the pooled contents their new texts, instead of making every cell again. The columns
+// are LogbookTableColumn objects; a column's `format` turns a value into its text.
 FocusScope {
     id: table
 
@@ -84,6 +85,13 @@ FocusScope {
         selectedRow = row
         currentRow = row
     }
+    // The row above or below the current one, kept in view.
+    function moveSelection(step) {
+        if (rowCount === 0)
+            return
+        select(Math.max(0, Math.min(rowCount - 1, currentRow + step)))
+        positionViewAtRow(currentRow, ListView.Contain)
+    }
 
     Component.onCompleted: {
         var found = []
@@ -95,8 +103,8 @@ FocusScope {
         columns = found
     }
 
-    Keys.onUpPressed: select(Math.max(0, currentRow - 1))
-    Keys.onDownPressed: select(Math.min(rowCount - 1, currentRow + 1))
+    Keys.onUpPressed: moveSelection(-1)
+    Keys.onDownPressed: moveSelection(1)
 
     Rectangle {
         anchors.fill: parent
@@ -107,6 +115,7 @@ FocusScope {
         id: rowContent
         Rectangle {
             id: content
+            objectName: "LogbookTableRow"
             property int row: -1
             property var texts: []
             visible: false
@@ -118,6 +127,7 @@ FocusScope {
                 Repeater {
                     model: table.shownColumns
                     Text {
+                        objectName: "LogbookTableCell"
                         width: modelData.width
                         height: table.rowHeight
                         text: index < content.texts.length ? content.texts[index] : ""
@@ -160,6 +170,7 @@ FocusScope {
             height: 24 * sdkView.sf
             color: styles.panelBackgroundAlt
             Text {
+                objectName: "LogbookTableSection"
                 anchors.verticalCenter: parent.verticalCenter
                 x: 3
                 text: section
@@ -272,11 +283,15 @@ FocusScope {
             onClicked: {
                 var row = view.indexAt(mouse.x, mouse.y + view.originY)
                 table.forceActiveFocus()
+                if (row < 0)
+                    return
                 table.select(row)
                 table.clicked(row)
             }
             onDoubleClicked: {
                 var row = view.indexAt(mouse.x, mouse.y + view.originY)
+                if (row < 0)
+                    return
                 table.doubleClicked(row)
                 table.activated(row)
             }
