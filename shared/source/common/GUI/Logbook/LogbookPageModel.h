@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
@@ -22,6 +23,7 @@ template <typename Record>
 class LogbookPageModel : public LogbookBaseModel {
 public:
     LogbookPageModel(int columns, QObject* parent) : LogbookBaseModel(parent), m_columnCount(columns) {}
+    ~LogbookPageModel() override { m_releaseTask.waitForFinished(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -78,15 +80,18 @@ protected:
     }
 
     // Frees rows on a pool thread: a day of records takes the GUI thread milliseconds to free,
-    // inside the reset that swaps the day in.
-    static void releaseOffThread(std::vector<Record>&& rows)
+    // inside the reset that swaps the day in. The page waits for the job before it goes, as the
+    // job runs this module's code.
+    void releaseOffThread(std::vector<Record>&& rows)
     {
         if (rows.empty()) {
             return;
         }
+        // The previous rows went long ago: swaps come a refresh apart.
+        m_releaseTask.waitForFinished();
         // Held by pointer: the job's functor is copied on its way to the pool.
         auto* retired = new std::vector<Record>(std::move(rows));
-        QtConcurrent::run([retired] { delete retired; });
+        m_releaseTask = QtConcurrent::run([retired] { delete retired; });
     }
 
     // Follows the page's "show on chart" switch: a change starts `show` on the show thread.
@@ -106,6 +111,7 @@ protected:
 
 private:
     const int m_columnCount;
+    QFuture<void> m_releaseTask;
 };
 
 } // namespace velmora::ecs::gui
