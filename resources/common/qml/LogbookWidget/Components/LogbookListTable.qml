@@ -156,6 +156,8 @@ FocusScope {
         cacheBuffer: 0
         model: table.model
         highlightFollowsCurrentItem: false
+        // The arrow keys move the selection, the table's own.
+        keyNavigationEnabled: false
         // Always there while the rows go beyond the view, as the navigator knows them.
         C2.ScrollBar.vertical: C2.ScrollBar {
             policy: view.contentHeight > view.height ? C2.ScrollBar.AlwaysOn : C2.ScrollBar.AsNeeded

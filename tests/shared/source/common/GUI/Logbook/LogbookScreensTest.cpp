@@ -493,8 +493,8 @@ QStringList trackTexts(velmora::ecs::gui::StandartPositionModel* track, QObject*
 }
 
 // The track page's table over two hours of rows: its cells and date section, the selection a
-// pick of a drawn point makes and a click makes, a column widened by its header's edge, and a
-// swap of the rows that the pooled row contents follow.
+// pick of a drawn point, a click and the arrow keys make, a column widened by its header's edge,
+// and a swap of the rows that the pooled row contents follow.
 TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
 {
     using velmora::ecs::gui::StandartPositionModel;
@@ -538,6 +538,11 @@ TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
                       below->mapToScene(QPointF(20, below->height() / 2)).toPoint());
     EXPECT_TRUE(
         ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 2; }));
+    // The arrow keys move the selection from there.
+    QTest::keyClick(quickWindow(), Qt::Key_Down);
+    EXPECT_TRUE(
+        ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 3; }));
+    EXPECT_EQ(table->property("currentRow").toInt(), pickedRow + 3);
 
     // The LAT column, third, widened by 40 px at its header's right edge.
     const QList<QQuickItem*> headers = shownItems(table, "LogbookTableHeader");
