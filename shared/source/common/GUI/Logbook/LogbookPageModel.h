@@ -74,23 +74,24 @@ protected:
             return false;
         }
         m_rows.swap(*m_fresh);
-        releaseOffThread(std::move(*m_fresh));
+        m_replaced.swap(*m_fresh);
         m_fresh.reset();
         return true;
     }
 
-    // Frees rows on a pool thread: a day of records takes the GUI thread milliseconds to free,
-    // inside the reset that swaps the day in. The page waits for the job before it goes, as the
-    // job runs this module's code.
-    void releaseOffThread(std::vector<Record>&& rows)
+    // Frees the replaced rows on a pool thread: a day of records takes the GUI thread
+    // milliseconds to free, inside the reset that swaps the day in. The page waits for the job
+    // before it goes, as the job runs this module's code.
+    void releaseReplacedResults() override
     {
-        if (rows.empty()) {
+        if (m_replaced.empty()) {
             return;
         }
         // The previous rows went long ago: swaps come a refresh apart.
         m_releaseTask.waitForFinished();
         // Held by pointer: the job's functor is copied on its way to the pool.
-        auto* retired = new std::vector<Record>(std::move(rows));
+        auto* retired = new std::vector<Record>();
+        retired->swap(m_replaced);
         m_releaseTask = QtConcurrent::run([retired] { delete retired; });
     }
 
@@ -108,6 +109,8 @@ protected:
     std::vector<Record> m_rows;
     // The refresh job's result, under the page mutex until the reset takes it over.
     std::optional<std::vector<Record>> m_fresh;
+    // GUI thread only: the rows the last reset replaced, until it lets them go.
+    std::vector<Record> m_replaced;
 
 private:
     const int m_columnCount;
