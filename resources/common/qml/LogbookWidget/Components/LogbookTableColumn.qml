@@ -5,6 +5,10 @@ import QtQuick.Controls 1.4
 // value, elided; the first column is indented a little.
 TableViewColumn {
     property bool firstColumn: false
+    // LogbookListTable: the text of a value, when it is not the value as it comes, and the
+    // weight of the cells' font.
+    property var format: null
+    property bool demiBold: true
     delegate: Text {
         text: styleData.value === undefined || styleData.value === null ? "" : String(styleData.value)
         elide: Text.ElideRight

@@ -55,7 +55,7 @@ Item {
     StackLayout {
         id: stack
         anchors.fill: parent
-        LogbookTable {
+        LogbookListTable {
             id: table
             objectName: "LogbookTrackTable"
             model: page.pageModel
@@ -68,13 +68,11 @@ Item {
             LogbookTableColumn { title: "COG (°)"; role: "cogRole"; width: 50 * sdkView.sf; visible: page.shown("cbCOG") }
             LogbookTableColumn {
                 title: page.kmh ? "SOG (km/h)" : "SOG (kn)"; role: "speedRole"; width: 100 * sdkView.sf
-                visible: page.shown("cbSOG")
-                delegate: Text { text: page.speedText(styleData.value); color: styles.textColor; font.pixelSize: 14 * sdkView.sf; verticalAlignment: Text.AlignVCenter }
+                visible: page.shown("cbSOG"); format: page.speedText; demiBold: false
             }
             LogbookTableColumn {
                 title: page.kmh ? "STW (km/h)" : "STW (kn)"; role: "stwRole"; width: 100 * sdkView.sf
-                visible: page.shown("cbStw")
-                delegate: Text { text: page.speedText(styleData.value); color: styles.textColor; font.pixelSize: 14 * sdkView.sf; verticalAlignment: Text.AlignVCenter }
+                visible: page.shown("cbStw"); format: page.speedText; demiBold: false
             }
             LogbookTableColumn { title: "HDG (°)"; role: "hdgRole"; width: 50 * sdkView.sf; visible: page.shown("cbHDG") }
             LogbookTableColumn { title: "RPM (r/min"; role: "bladeRotationRole"; width: 170 * sdkView.sf; visible: page.shown("cbBladeRotation") }

@@ -162,6 +162,7 @@ void LogbookBaseModel::resetView()
         std::lock_guard<std::mutex> lock(m_pageMutex);
         adoptJobResults();
     }
+    releaseReplacedResults();
     endResetModel();
 }
 

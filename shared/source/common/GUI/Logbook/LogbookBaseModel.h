@@ -66,6 +66,9 @@ protected:
     // Runs inside the model reset that answers busyChanged(false), under the page mutex: the
     // page takes over the rows its jobs filled.
     virtual void adoptJobResults() {}
+    // Runs inside the same reset, after the page mutex is released: the page lets go of what
+    // adoptJobResults replaced.
+    virtual void releaseReplacedResults() {}
     // Makes the views read the rows again; the settings journal has its own signal for it.
     virtual void resetView();
 

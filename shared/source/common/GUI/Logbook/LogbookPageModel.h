@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,7 @@ template <typename Record>
 class LogbookPageModel : public LogbookBaseModel {
 public:
     LogbookPageModel(int columns, QObject* parent) : LogbookBaseModel(parent), m_columnCount(columns) {}
+    ~LogbookPageModel() override { m_releaseTask.waitForFinished(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -69,9 +73,26 @@ protected:
         if (!m_fresh) {
             return false;
         }
-        m_rows = std::move(*m_fresh);
+        m_rows.swap(*m_fresh);
+        m_replaced.swap(*m_fresh);
         m_fresh.reset();
         return true;
+    }
+
+    // Frees the replaced rows on a pool thread: a day of records takes the GUI thread
+    // milliseconds to free, inside the reset that swaps the day in. The page waits for the job
+    // before it goes, as the job runs this module's code.
+    void releaseReplacedResults() override
+    {
+        if (m_replaced.empty()) {
+            return;
+        }
+        // The previous rows went long ago: swaps come a refresh apart.
+        m_releaseTask.waitForFinished();
+        // Held by pointer: the job's functor is copied on its way to the pool.
+        auto* retired = new std::vector<Record>();
+        retired->swap(m_replaced);
+        m_releaseTask = QtConcurrent::run([retired] { delete retired; });
     }
 
     // Follows the page's "show on chart" switch: a change starts `show` on the show thread.
@@ -88,9 +109,12 @@ protected:
     std::vector<Record> m_rows;
     // The refresh job's result, under the page mutex until the reset takes it over.
     std::optional<std::vector<Record>> m_fresh;
+    // GUI thread only: the rows the last reset replaced, until it lets them go.
+    std::vector<Record> m_replaced;
 
 private:
     const int m_columnCount;
+    QFuture<void> m_releaseTask;
 };
 
 } // namespace velmora::ecs::gui

@@ -434,4 +434,154 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
 }
 
+// Visible items under `root` named `name`: the list table keeps the row contents no row holds
+// hidden in its pool.
+QList<QQuickItem*> shownItems(QQuickItem* root, const char* name)
+{
+    QList<QQuickItem*> all;
+    findItems(root, QString::fromLatin1(name), all);
+    QList<QQuickItem*> shown;
+    for (QQuickItem* found : all) {
+        if (found->isVisible()) {
+            shown << found;
+        }
+    }
+    return shown;
+}
+
+// The row content the table shows for `row`, or null while the row is out of view.
+QQuickItem* shownRow(QQuickItem* table, int row)
+{
+    for (QQuickItem* content : shownItems(table, "LogbookTableRow")) {
+        if (content->property("row").toInt() == row) {
+            return content;
+        }
+    }
+    return nullptr;
+}
+
+QStringList cellTexts(QQuickItem* content)
+{
+    QStringList texts;
+    for (QQuickItem* cell : shownItems(content, "LogbookTableCell")) {
+        texts << cell->property("text").toString();
+    }
+    return texts;
+}
+
+// What the track page shows for a row with every column on: the model's texts, the speeds
+// through the page's own unit conversion.
+QStringList trackTexts(velmora::ecs::gui::StandartPositionModel* track, QObject* page, int row)
+{
+    using Track = velmora::ecs::gui::StandartPositionModel;
+    const QModelIndex index = track->index(row, 0);
+    QStringList texts;
+    for (int role : {Track::timeRole, Track::timeZoneRole, Track::latRole, Track::lonRole, Track::navModeRole,
+                     Track::hdopRole, Track::cogRole, Track::speedRole, Track::stwRole, Track::hdgRole,
+                     Track::bladeRotationRole, Track::bladeReversalRole, Track::rotRole, Track::dptRole,
+                     Track::rmsRole}) {
+        const QVariant value = track->data(index, role);
+        if (role == Track::speedRole || role == Track::stwRole) {
+            QVariant text;
+            QMetaObject::invokeMethod(page, "speedText", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, value));
+            texts << text.toString();
+        } else {
+            texts << value.toString();
+        }
+    }
+    return texts;
+}
+
+// The track page's table over two hours of rows: its cells and date section, the selection a
+// pick of a drawn point, a click and the arrow keys make, a column widened by its header's edge,
+// and a swap of the rows that the pooled row contents follow.
+TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
+{
+    using velmora::ecs::gui::StandartPositionModel;
+    QVariant result;
+    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookPageLoader") != nullptr; }));
+    item("basement")->setProperty("height", item("basement")->property("maxSize"));
+    StandartPositionModel* track = window()->logbookStandartPosModel();
+    for (const char* key : {"cbNavMode", "cbHDOP", "cbCOG", "cbSOG", "cbStw", "cbHDG", "cbBladeRotation",
+                            "cbBladeReversal", "cbRotRole", "cbDpt", "cbRms"}) {
+        track->setVisibilityColumn(QString::fromLatin1(key), true);
+    }
+    loadPage("StandartPosition.qml", "LogbookTrackTable", track, 7200, 0);
+    QQuickItem* table = item("LogbookTrackTable");
+    QObject* page = item("LogbookPageLoader")->property("item").value<QObject*>();
+    ASSERT_NE(page, nullptr);
+
+    // The first row and its day.
+    ASSERT_NE(shownRow(table, 0), nullptr);
+    EXPECT_EQ(cellTexts(shownRow(table, 0)), trackTexts(track, page, 0));
+    const QList<QQuickItem*> sections = shownItems(table, "LogbookTableSection");
+    ASSERT_FALSE(sections.isEmpty());
+    EXPECT_EQ(sections.first()->property("text").toString(),
+              track->data(track->index(0, 0), StandartPositionModel::dateRole).toString());
+
+    // A pick on the chart selects its row and brings it into view; a click selects another.
+    QSignalSpy picked(track, &velmora::ecs::gui::LogbookBaseModel::selectRow);
+    track->highlightTrackPoint(3000);
+    ASSERT_EQ(picked.count(), 1);
+    const int pickedRow = picked.first().first().toInt();
+    EXPECT_GE(pickedRow, 3000);
+    ASSERT_TRUE(ecs_test::waitUntil([table, pickedRow] {
+        return table->property("selectedRow").toInt() == pickedRow && shownRow(table, pickedRow) != nullptr;
+    }));
+    EXPECT_EQ(table->property("currentRow").toInt(), pickedRow);
+    EXPECT_EQ(cellTexts(shownRow(table, pickedRow)), trackTexts(track, page, pickedRow));
+    QQuickItem* below = shownRow(table, pickedRow + 2);
+    ASSERT_NE(below, nullptr);
+    QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier,
+                      below->mapToScene(QPointF(20, below->height() / 2)).toPoint());
+    EXPECT_TRUE(
+        ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 2; }));
+    // The arrow keys move the selection from there.
+    QTest::keyClick(quickWindow(), Qt::Key_Down);
+    EXPECT_TRUE(
+        ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 3; }));
+    EXPECT_EQ(table->property("currentRow").toInt(), pickedRow + 3);
+
+    // The LAT column, third, widened by 40 px at its header's right edge.
+    const QList<QQuickItem*> headers = shownItems(table, "LogbookTableHeader");
+    ASSERT_GE(headers.size(), 3);
+    QQuickItem* edge = headers[2]->findChild<QQuickItem*>(QStringLiteral("LogbookTableHeaderEdge"));
+    ASSERT_NE(edge, nullptr);
+    QObject* lat = nullptr;
+    QMetaObject::invokeMethod(table, "getColumn", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, 2));
+    lat = result.value<QObject*>();
+    ASSERT_NE(lat, nullptr);
+    const double before = lat->property("width").toDouble();
+    const QPoint from = edge->mapToScene(QPointF(edge->width() / 2, edge->height() / 2)).toPoint();
+    QTest::mousePress(quickWindow(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(quickWindow(), from + QPoint(10 * step, 0));
+    }
+    QTest::mouseRelease(quickWindow(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+    EXPECT_NEAR(lat->property("width").toDouble(), before + 40, 1.0);
+    EXPECT_NEAR(headers[2]->width(), before + 40, 1.0);
+    settle();
+    screenshot("x6-track-table-selected-and-widened");
+
+    // A swap to a row a minute: every row in view shows its new texts.
+    const QString span0 = QString::number(dayStartMs / 1000 - 60);
+    const QString span1 = QString::number(dayStartMs / 1000 + 7200);
+    QSignalSpy resets(track, &QAbstractItemModel::modelReset);
+    track->refresh(span0, span1, 60);
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return !resets.isEmpty() && !track->isBusy(); }, 20000));
+    ASSERT_TRUE(ecs_test::waitUntil([table] { return shownRow(table, 0) != nullptr; }));
+    const int rows = track->rowCount();
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, 200);
+    const QList<QQuickItem*> contents = shownItems(table, "LogbookTableRow");
+    EXPECT_FALSE(contents.isEmpty());
+    for (QQuickItem* content : contents) {
+        const int row = content->property("row").toInt();
+        EXPECT_EQ(cellTexts(content), trackTexts(track, page, row)) << row;
+    }
+    EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
+}
+
 } // namespace
