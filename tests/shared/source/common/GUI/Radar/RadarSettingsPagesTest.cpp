@@ -323,6 +323,8 @@ TEST_F(RadarSettingsPagesTest, EditOnlyForTheCurrentRadarAndAddOnlyWithPrivilege
 
 TEST_F(RadarSettingsPagesTest, ARejectedRadarIsGreyedAfterTheNextFullMap)
 {
+    // The list makes its rows at its next layout, after the page is open.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarRow_2") != nullptr; }));
     EXPECT_TRUE(prop("radarRow_2", "enabled").toBool());
     auto radars = radar->radars();
     radars[2]["CHANNEL_REJECTED"] = true;

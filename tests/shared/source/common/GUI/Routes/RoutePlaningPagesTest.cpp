@@ -130,8 +130,9 @@ protected:
     // Replaces a field's text as the user types it, and leaves it with Enter.
     static void type(const QString& name, const QString& value)
     {
+        // A row's field is made at the list's next layout, after the row is in the model.
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return item(name) != nullptr; })) << name.toStdString();
         QQuickItem* field = item(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
         field->forceActiveFocus();
         ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); })) << name.toStdString();
         QMetaObject::invokeMethod(field, "selectAll");
