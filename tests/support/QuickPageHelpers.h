@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtQuickTest/quicktest.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,42 @@ inline bool laidOut(const QQuickItem* item)
             return false;
         }
     }
+    return true;
+}
+
+// Whether a click at the item's centre now would press it: shown, enabled and laid out. A page
+// disables, hides or moves its controls in its own time (a refresh that showing it starts, a list
+// laying out a row), so this is checked right before the click, with no event run in between.
+inline bool clickable(QQuickItem* item)
+{
+    return shownOnPage(item) && item->isEnabled() && laidOut(item);
+}
+
+// The item that find gives, once it is clickable, or null when it is not within the bound. The
+// caller clicks it at once: an event run first may take the clickability away again.
+inline QQuickItem* whenClickable(const std::function<QQuickItem*()>& find, int timeoutMs = 30000)
+{
+    QQuickItem* item = nullptr;
+    const bool ready = waitUntil(
+        [&] {
+            item = find();
+            return clickable(item);
+        },
+        timeoutMs);
+    return ready ? item : nullptr;
+}
+
+// Clicks the item's centre once it is clickable; false when it is not within the bound.
+inline bool clickWhenClickable(QQuickWindow* window, const std::function<QQuickItem*()>& find,
+                               Qt::KeyboardModifiers modifiers = Qt::NoModifier, int timeoutMs = 30000)
+{
+    QQuickItem* item = whenClickable(find, timeoutMs);
+    if (item == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, modifiers,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
     return true;
 }
 

@@ -80,14 +80,14 @@ Item {
                 var system = driver.shown("settingsTile_System")
                 if (!system)
                     return
-                Driver.click(system)
-                driver.next()
+                if (Driver.click(system))
+                    driver.next()
             } else if (driver.phase === 2) {
                 var tile = driver.shown("settingsTile_Backup")
                 if (!tile)
                     return
-                Driver.click(tile)
-                driver.next()
+                if (Driver.click(tile))
+                    driver.next()
             } else if (driver.phase === 3) {
                 var create = driver.shown("createButton")
                 if (!create)
@@ -96,15 +96,15 @@ Item {
                 if (Date.now() - driver.phaseAt < 1500)
                     return
                 driver.check("rows.at.start", BackupModel.rowCount())
-                Driver.click(create)
-                driver.next()
+                if (Driver.click(create))
+                    driver.next()
             } else if (driver.phase === 4) {
                 var ask = driver.confirm()
                 if (!ask)
                     return
                 driver.check("create.question", ask.title)
-                Driver.click(Driver.item("backupConfirmApply"))
-                driver.next()
+                if (Driver.click(Driver.item("backupConfirmApply")))
+                    driver.next()
             } else if (driver.phase === 5) {
                 var made = driver.info()
                 if (BackupModel.inProgress || (made !== "The backup was created successfully"
@@ -123,22 +123,22 @@ Item {
                 }
                 driver.made = driver.file(0)
                 driver.check("made", driver.made.replace(/.*\/Backups\//, "BACKUPS/"))
-                Driver.click(driver.ready("exportButton0"))
-                driver.next()
+                if (Driver.click(driver.ready("exportButton0")))
+                    driver.next()
             } else if (driver.phase === 6) {
                 if (!driver.shown("backupExportDialog") || Date.now() - driver.phaseAt < 500)
                     return
                 var media = Driver.item("exportMediaBox")
                 media.currentIndex = media.find(driver.stick)
                 driver.check("export.medium.listed", media.currentIndex >= 0)
-                Driver.click(Driver.item("backupExportApply"))
-                driver.next()
+                if (Driver.click(Driver.item("backupExportApply")))
+                    driver.next()
             } else if (driver.phase === 7) {
                 if (BackupModel.inProgress || Date.now() - driver.phaseAt < 500)
                     return
                 driver.check("export.info", driver.info())
-                Driver.click(driver.shown("searchButton"))
-                driver.next()
+                if (Driver.click(driver.shown("searchButton")))
+                    driver.next()
             } else if (driver.phase === 8) {
                 if (BackupModel.searchInProgress || Date.now() - driver.phaseAt < 500)
                     return
@@ -151,16 +151,16 @@ Item {
                     return
                 driver.check("shot.found", Driver.screenshot("%SHOTS%/backup_found_on_medium.png"))
                 driver.check("copy.listed", copy >= 0)
-                Driver.click(driver.ready("restoreButton" + copy))
-                driver.next()
+                if (Driver.click(driver.ready("restoreButton" + copy)))
+                    driver.next()
             } else if (driver.phase === 9) {
                 var restore = driver.confirm()
                 if (!restore)
                     return
                 driver.check("restore.question", restore.title.replace(/\n/g, "|"))
                 driver.check("shot.restore", Driver.screenshot("%SHOTS%/backup_restore_confirmation.png"))
-                Driver.click(Driver.item("backupConfirmApply"))
-                driver.next()
+                if (Driver.click(Driver.item("backupConfirmApply")))
+                    driver.next()
             } else if (driver.phase === 10) {
                 if (BackupModel.inProgress || Date.now() - driver.phaseAt < 500)
                     return
@@ -169,22 +169,22 @@ Item {
                     return
                 driver.check("restore.info", driver.info())
                 driver.check("own.listed", own >= 0)
-                Driver.click(driver.ready("deleteButton" + own))
-                driver.next()
+                if (Driver.click(driver.ready("deleteButton" + own)))
+                    driver.next()
             } else if (driver.phase === 11) {
                 var remove = driver.confirm()
                 if (!remove)
                     return
                 driver.check("delete.question", remove.title)
-                Driver.click(Driver.item("backupConfirmApply"))
-                driver.next()
+                if (Driver.click(Driver.item("backupConfirmApply")))
+                    driver.next()
             } else if (driver.phase === 12) {
                 if (driver.rowOf(driver.made) >= 0 || driver.notYet("exportButton0"))
                     return
                 driver.check("deleted.file.gone", !Driver.fileExists(driver.made))
                 driver.check("after.delete", driver.files())
-                Driver.click(driver.ready("exportButton0"))
-                driver.next()
+                if (Driver.click(driver.ready("exportButton0")))
+                    driver.next()
             } else if (driver.phase === 13) {
                 if (!driver.shown("backupExportDialog") || Date.now() - driver.phaseAt < 500)
                     return
@@ -197,8 +197,8 @@ Item {
             } else if (driver.phase === 14) {
                 if (!Driver.fileExists("%PULLED_MARK%"))
                     return
-                Driver.click(Driver.item("backupExportApply"))
-                driver.next()
+                if (Driver.click(Driver.item("backupExportApply")))
+                    driver.next()
             } else if (driver.phase === 15) {
                 if (Date.now() - driver.phaseAt < 1000)
                     return

@@ -29,8 +29,8 @@ Timer {
         if (phase === 0) {
             report("side", strip, scale)
             Driver.screenshot("%1/gc-strip-side-panel.png")
-            Driver.click(strip)
-            phase = 1
+            if (Driver.click(strip))
+                phase = 1
         } else if (phase === 1 && strip.width > 400) {
             report("top", strip, scale)
             Driver.screenshot("%1/gc-strip-over-the-chart.png")

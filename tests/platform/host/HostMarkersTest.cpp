@@ -59,8 +59,8 @@ Item {
                     driver.placed += 1
                 } else if (driver.placed === 2 && MarkersModel.rowCount() === 2) {
                     // The third at the chart's centre.
-                    Driver.click(Driver.item("markersSet"))
-                    driver.placed += 1
+                    if (Driver.click(Driver.item("markersSet")))
+                        driver.placed += 1
                 } else if (MarkersModel.rowCount() === 3) {
                     var indexes = []
                     for (var r = 0; r < 3; ++r)
@@ -92,7 +92,8 @@ Item {
                 driver.check("text.metres", page.distanceText(0.5))
                 driver.check("text.kilometres", page.distanceText(1))
                 // The hemisphere label turns the latitude to the south and commits it.
-                Driver.click(Driver.item("markerLatHemisphere0"))
+                if (!Driver.click(Driver.item("markerLatHemisphere0")))
+                    return
                 driver.check("south", driver.cell(0, 258))
                 // A latitude typed into the second row's editor and taken with Enter.
                 var field = Driver.item("markerLat1")

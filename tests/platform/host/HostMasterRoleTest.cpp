@@ -92,8 +92,8 @@ Item {
                     return
                 driver.check("request.text", dialog.text)
                 driver.check("shot.request", Driver.screenshot("%SHOTS%/master_request.png"))
-                Driver.click(find(dialog, "cancelButton"))
-                driver.phase = 3
+                if (Driver.click(find(dialog, "cancelButton")))
+                    driver.phase = 3
             } else if (driver.phase === 3) {
                 if (dialog || !driver.sent(6))
                     return
@@ -103,8 +103,8 @@ Item {
             } else if (driver.phase === 4) {
                 if (!dialog)
                     return
-                Driver.click(find(dialog, "applyButton"))
-                driver.phase = 5
+                if (Driver.click(find(dialog, "applyButton")))
+                    driver.phase = 5
             } else if (driver.phase === 5) {
                 if (MasterSlaveHandler.isMaster || rowText(0, "Name").indexOf(" - Master") < 0)
                     return
@@ -112,8 +112,8 @@ Item {
                 Bridge.setAutoReply("refuse")
                 var request = find(driver.page, "masterRequestButton")
                 driver.check("request.onBackup", request.enabled)
-                Driver.click(request)
-                driver.phase = 6
+                if (Driver.click(request))
+                    driver.phase = 6
             } else if (driver.phase === 6) {
                 if (!driver.heard("Transfer of the Master rights denied"))
                     return
@@ -126,8 +126,8 @@ Item {
                     return
                 driver.check("noMasterNotice", MessagesModel.permanentMessagesList.indexOf("There is no master in the network.") >= 0)
                 driver.check("shot.waiting", Driver.screenshot("%SHOTS%/master_waiting.png"))
-                Driver.click(accept)
-                driver.phase = 8
+                if (Driver.click(accept))
+                    driver.phase = 8
             } else if (driver.phase === 8) {
                 if (MasterSlaveHandler.isMaster !== true || MasterSlaveHandler.isWaitingForMaster)
                     return
@@ -135,22 +135,23 @@ Item {
                 var transfer = find(driver.page, "transferButton_0")
                 if (!transfer || !transfer.visible)
                     return
-                Driver.click(transfer)
-                driver.phase = 9
+                if (Driver.click(transfer))
+                    driver.phase = 9
             } else if (driver.phase === 9) {
                 if (MasterSlaveHandler.isMaster)
                     return
                 driver.check("transferred", Bridge.master())
-                Driver.click(find(driver.page, "syncWithMasterButton"))
-                driver.phase = 10
+                if (Driver.click(find(driver.page, "syncWithMasterButton")))
+                    driver.phase = 10
             } else if (driver.phase === 10) {
                 var syncDialog = Driver.item("syncDialog")
                 if (!syncDialog.visible)
                     return
-                Driver.click(find(syncDialog, "syncKind3"))
+                if (!Driver.click(find(syncDialog, "syncKind3")))
+                    return
                 driver.check("shot.sync", Driver.screenshot("%SHOTS%/master_sync_dialog.png"))
-                Driver.click(find(syncDialog, "applyButton"))
-                driver.phase = 11
+                if (Driver.click(find(syncDialog, "applyButton")))
+                    driver.phase = 11
             } else if (driver.phase === 11) {
                 if (!SyncModel.syncInProgress)
                     return

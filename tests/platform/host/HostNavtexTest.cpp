@@ -97,8 +97,8 @@ Item {
             case 0:
                 i = driver.visible("buttonMenu")
                 if (i && typeof NavtexModel !== "undefined") {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 1:
@@ -106,8 +106,8 @@ Item {
                 if (i) {
                     var x = Driver.centreOf(i).x
                     if (x > 0 && x === driver.lastX) {
-                        Driver.click(i)
-                        driver.next()
+                        if (Driver.click(i))
+                            driver.next()
                     }
                     driver.lastX = x
                 } else if (driver.tries % 20 === 0) {
@@ -134,22 +134,22 @@ Item {
                 // A press on the time's title sorts the oldest first, a second the newest first.
                 i = driver.findNamed(driver.visible("NavtexMessagesTable"), "columnTitle1")
                 if (i) {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 5:
                 if (driver.rows()[0] === "L07") {
                     driver.check("sorted.ascending", driver.rows().join(","))
-                    Driver.click(driver.findNamed(driver.visible("NavtexMessagesTable"), "columnTitle1"))
-                    driver.next()
+                    if (Driver.click(driver.findNamed(driver.visible("NavtexMessagesTable"), "columnTitle1")))
+                        driver.next()
                 }
                 break
             case 6:
                 i = driver.visible("navtexSubjectFilter")
                 if (driver.rows()[0] === "L22" && i) {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 7:
@@ -168,8 +168,8 @@ Item {
                 i = driver.visible("navtexSubjectFilter")
                 if (driver.rows().join(",") === "L12" && !i.popup.visible) {
                     driver.check("filtered", i.currentText + ":" + driver.rows().join(","))
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 9:
@@ -200,23 +200,23 @@ Item {
                 i = driver.visible("navtexMessageBody")
                 if (i) {
                     driver.check("body.has.area", i.text.indexOf("59-53.8N 010-40.0E") >= 0)
-                    Driver.click(driver.visible("navtexAddUserObject"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexAddUserObject")))
+                        driver.next()
                 }
                 break
             case 13:
                 i = driver.visible("theme_Mariners Objects")
                 if (i && driver.visible("navtexWindow") && driver.inView(i)) {
                     driver.check("window.text", driver.visible("navtexEditText").text.indexOf("HYDROGRAPHIC SURVEY") >= 0)
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 14:
                 i = driver.visible("class_Mariners Objects_Area")
                 if (i && driver.inView(i)) {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 } else if (driver.tries % 20 === 0) {
                     var theme = driver.visible("theme_Mariners Objects")
                     if (theme && driver.inView(theme))
@@ -226,8 +226,8 @@ Item {
             case 15:
                 i = driver.visible("manUpdEditPage")
                 if (i && driver.visible("editPage.save") && driver.visible("navtexCoordsToUO")) {
-                    Driver.click(driver.visible("navtexCoordsToUO"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexCoordsToUO")))
+                        driver.next()
                 }
                 break
             case 16:
@@ -236,8 +236,8 @@ Item {
                     driver.check("points", i.points.length)
                     driver.check("button.back", driver.visible("navtexCoordsToUO").enabled)
                     driver.check("area.shot", Driver.screenshot("%SHOTS%/navtex_area_on_chart.png"))
-                    Driver.click(driver.visible("navtexInfoToUO"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexInfoToUO")))
+                        driver.next()
                 } else if (driver.tries % 30 === 0 && driver.visible("navtexCoordsToUO")) {
                     Driver.click(driver.visible("navtexCoordsToUO"))
                 }
@@ -245,23 +245,23 @@ Item {
             case 17:
                 if (ManualUpdatesObjectAttributesModel.availableAttributes.indexOf("Information") < 0) {
                     driver.check("information.added", true)
-                    Driver.click(driver.visible("navtexInfoToUO"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexInfoToUO")))
+                        driver.next()
                 }
                 break
             case 18:
                 i = driver.visible("navtexWindowInfo")
                 if (i && driver.findText(i, "The user object has no information attribute")) {
                     driver.check("second.info", "The user object has no information attribute")
-                    Driver.click(driver.visible("editPage.save"))
-                    driver.next()
+                    if (Driver.click(driver.visible("editPage.save")))
+                        driver.next()
                 }
                 break
             case 19:
                 if (!driver.visible("manUpdEditPage")) {
                     Driver.click(driver.visible("navtexWindowClose"))
-                    Driver.click(driver.visible("buttonSettings") || driver.visible("buttonMenu"))
-                    driver.next()
+                    if (Driver.click(driver.visible("buttonSettings") || driver.visible("buttonMenu")))
+                        driver.next()
                 } else if (driver.tries % 20 === 0 && driver.visible("editPage.save")) {
                     Driver.click(driver.visible("editPage.save"))
                 }
@@ -269,8 +269,8 @@ Item {
             case 20:
                 i = driver.visible("settingsTile_NAVTEX")
                 if (i) {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 } else if (driver.tries % 10 === 0) {
                     var settings = driver.visible("buttonSettings")
                     Driver.click(settings ? settings : driver.visible("buttonMenu"))
@@ -284,8 +284,8 @@ Item {
                     driver.check("filter.subject.A", driver.visible("navtexSubject_A").text)
                     driver.check("filter.checked", driver.visible("navtexStation_L").checked)
                     driver.check("filter.shot", Driver.screenshot("%SHOTS%/navtex_filter_page.png"))
-                    Driver.click(driver.visible("navtexStation_B"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexStation_B")))
+                        driver.next()
                 } else if (driver.tries % 20 === 0 && driver.visible("settingsTile_NAVTEX")) {
                     Driver.click(driver.visible("settingsTile_NAVTEX"))
                 }
@@ -293,8 +293,8 @@ Item {
             case 22:
                 if (driver.visible("navtexStation_B") && !driver.visible("navtexStation_B").checked) {
                     driver.check("station.B", "unchecked")
-                    Driver.click(driver.visible("buttonMenu"))
-                    driver.next()
+                    if (Driver.click(driver.visible("buttonMenu")))
+                        driver.next()
                 }
                 break
             case 23:
@@ -302,8 +302,8 @@ Item {
                 if (i) {
                     var bx = Driver.centreOf(i).x
                     if (bx > 0 && bx === driver.lastX) {
-                        Driver.click(i)
-                        driver.next()
+                        if (Driver.click(i))
+                            driver.next()
                     }
                     driver.lastX = bx
                 } else if (driver.tries % 20 === 0) {
@@ -313,31 +313,31 @@ Item {
             case 24:
                 i = driver.findNamed(driver.visible("NavtexMessagesTable"), "navtexDelete_0")
                 if (i && i.visible && driver.proxy().rowCount() === 6) {
-                    Driver.click(i)
-                    driver.next()
+                    if (Driver.click(i))
+                        driver.next()
                 }
                 break
             case 25:
                 i = driver.visible("navtexDeleteQuestion")
                 if (i) {
                     driver.check("delete.question", i.title)
-                    Driver.click(driver.findNamed(i, "applyButton"))
-                    driver.next()
+                    if (Driver.click(driver.findNamed(i, "applyButton")))
+                        driver.next()
                 }
                 break
             case 26:
                 if (driver.proxy().rowCount() === 5 && !driver.visible("navtexDeleteQuestion")) {
                     driver.check("after.delete", driver.rows().join(","))
-                    Driver.click(driver.visible("navtexDeleteAll"))
-                    driver.next()
+                    if (Driver.click(driver.visible("navtexDeleteAll")))
+                        driver.next()
                 }
                 break
             case 27:
                 i = driver.visible("navtexDeleteAllQuestion")
                 if (i) {
                     driver.check("delete.all.question", i.title)
-                    Driver.click(driver.findNamed(i, "applyButton"))
-                    driver.next()
+                    if (Driver.click(driver.findNamed(i, "applyButton")))
+                        driver.next()
                 }
                 break
             case 28:

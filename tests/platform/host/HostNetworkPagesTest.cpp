@@ -106,8 +106,8 @@ Item {
                 if (!dialog)
                     return
                 find(dialog, "passwordField").text = "Tuvrek=5"
-                Driver.click(find(dialog, "applyButton"))
-                driver.phase = 5
+                if (Driver.click(find(dialog, "applyButton")))
+                    driver.phase = 5
             } else if (driver.phase === 5) {
                 if (Gui.isAdminPrivilegesEnabled !== true)
                     return
@@ -120,16 +120,16 @@ Item {
                 driver.reveal(find(devices, "deviceButton_eth1"))
                 driver.phase = 51
             } else if (driver.phase === 51) {
-                Driver.click(find(shown("netDevicesPage"), "deviceButton_eth1"))
-                driver.phase = 6
+                if (Driver.click(find(shown("netDevicesPage"), "deviceButton_eth1")))
+                    driver.phase = 6
             } else if (driver.phase === 6) {
                 var choices = shown("connectionChoices")
                 if (!choices || choices.count < 1)
                     return
                 choices.currentIndex = 0
                 driver.check("shot.select", Driver.screenshot("%SHOTS%/network_select_connection.png"))
-                Driver.click(Driver.item("connectChosenButton"))
-                driver.phase = 7
+                if (Driver.click(Driver.item("connectChosenButton")))
+                    driver.phase = 7
             } else if (driver.phase === 7) {
                 if (driver.rowText(shown("netDevicesPage"), "netDevice_eth1") !== "eth1 Connected")
                     return
@@ -144,33 +144,33 @@ Item {
                 var connections = shown("netConnectionsPage")
                 if (!connections || !find(connections, "connection_Bridge LAN"))
                     return
-                Driver.click(Driver.item("addConnectionButton"))
-                driver.phase = 10
+                if (Driver.click(Driver.item("addConnectionButton")))
+                    driver.phase = 10
             } else if (driver.phase === 10) {
                 var ethernet = shown("addKind_Ethernet")
                 if (!ethernet)
                     return
                 driver.check("shot.add", Driver.screenshot("%SHOTS%/network_add_menu.png"))
-                Driver.click(ethernet)
-                driver.phase = 11
+                if (Driver.click(ethernet))
+                    driver.phase = 11
             } else if (driver.phase === 11) {
                 var ethernetPage = shown("ethernetEditPage")
                 if (!ethernetPage)
                     return
                 driver.check("ethernet.name", find(ethernetPage, "connectionNameField").text)
-                Driver.click(find(ethernetPage, "saveConnectionButton"))
-                driver.phase = 12
+                if (Driver.click(find(ethernetPage, "saveConnectionButton")))
+                    driver.phase = 12
             } else if (driver.phase === 12) {
                 if (!find(shown("netConnectionsPage"), "connection_New wired connection") || shown("ethernetEditPage"))
                     return
-                Driver.click(Driver.item("addConnectionButton"))
-                driver.phase = 13
+                if (Driver.click(Driver.item("addConnectionButton")))
+                    driver.phase = 13
             } else if (driver.phase === 13) {
                 var wifiKind = Driver.item("addKind_Wi-Fi")
                 if (!wifiKind || !wifiKind.visible)
                     return
-                Driver.click(wifiKind)
-                driver.phase = 14
+                if (Driver.click(wifiKind))
+                    driver.phase = 14
             } else if (driver.phase === 14) {
                 var wifiPage = shown("wifiEditPage")
                 if (!wifiPage)
@@ -184,19 +184,19 @@ Item {
                 var wifiSave = find(shown("wifiEditPage"), "saveConnectionButton")
                 if (!wifiSave.enabled)
                     return
-                Driver.click(wifiSave)
-                driver.phase = 16
+                if (Driver.click(wifiSave))
+                    driver.phase = 16
             } else if (driver.phase === 16) {
                 if (!find(shown("netConnectionsPage"), "connection_Harbour office") || shown("wifiEditPage"))
                     return
-                Driver.click(Driver.item("addConnectionButton"))
-                driver.phase = 17
+                if (Driver.click(Driver.item("addConnectionButton")))
+                    driver.phase = 17
             } else if (driver.phase === 17) {
                 var bondKind = Driver.item("addKind_Bond")
                 if (!bondKind || !bondKind.visible)
                     return
-                Driver.click(bondKind)
-                driver.phase = 18
+                if (Driver.click(bondKind))
+                    driver.phase = 18
             } else if (driver.phase === 18) {
                 var bondPage = shown("bondEditPage")
                 if (!bondPage || !find(bondPage, "bondMember_eth0"))
@@ -204,12 +204,13 @@ Item {
                 driver.reveal(find(bondPage, "bondMember_eth0"))
                 driver.phase = 181
             } else if (driver.phase === 181) {
-                Driver.click(find(shown("bondEditPage"), "bondMember_eth0"))
+                if (!Driver.click(find(shown("bondEditPage"), "bondMember_eth0")))
+                    return
                 driver.reveal(find(shown("bondEditPage"), "bondMember_eth1"))
                 driver.phase = 182
             } else if (driver.phase === 182) {
-                Driver.click(find(shown("bondEditPage"), "bondMember_eth1"))
-                driver.phase = 19
+                if (Driver.click(find(shown("bondEditPage"), "bondMember_eth1")))
+                    driver.phase = 19
             } else if (driver.phase === 19) {
                 if (NetworkConnModel.editConnectionBondSlaveDevList.length !== 2) {
                     console.log("members " + JSON.stringify(NetworkConnModel.editConnectionBondSlaveDevList))
@@ -217,8 +218,8 @@ Item {
                 }
                 driver.check("bond.members", NetworkConnModel.editConnectionBondSlaveDevList.join(","))
                 driver.check("shot.bond", Driver.screenshot("%SHOTS%/network_bond_editor.png"))
-                Driver.click(find(shown("bondEditPage"), "saveConnectionButton"))
-                driver.phase = 20
+                if (Driver.click(find(shown("bondEditPage"), "saveConnectionButton")))
+                    driver.phase = 20
             } else if (driver.phase === 20) {
                 var list = shown("netConnectionsPage")
                 if (!find(list, "connection_New bond connection") || shown("bondEditPage"))
@@ -235,21 +236,21 @@ Item {
                 var ap = shown("accessPoint_Tarnvik Harbour")
                 if (!shown("wifiApPage") || !ap)
                     return
-                Driver.click(ap)
-                driver.phase = 23
+                if (Driver.click(ap))
+                    driver.phase = 23
             } else if (driver.phase === 23) {
                 var connectAp = shown("connectAp_Tarnvik Harbour")
                 if (!connectAp)
                     return
                 driver.check("shot.wifi.day", Driver.screenshot("%SHOTS%/network_wifi_day.png"))
-                Driver.click(connectAp)
-                driver.phase = 24
+                if (Driver.click(connectAp))
+                    driver.phase = 24
             } else if (driver.phase === 24) {
                 if (!shown("wifiKeyField"))
                     return
                 Driver.item("wifiKeyField").text = "harbour-key-99"
-                Driver.click(Driver.item("wifiKeyConnectButton"))
-                driver.phase = 25
+                if (Driver.click(Driver.item("wifiKeyConnectButton")))
+                    driver.phase = 25
             } else if (driver.phase === 25) {
                 if (!shown("wifiDisconnect_wlan0"))
                     return
@@ -276,8 +277,8 @@ Item {
                     return
                 driver.check("vnc.fw", find(vnc, "fwStatus").text)
                 driver.check("vnc.button.before", find(vnc, "vncTunnelButton").text)
-                Driver.click(find(vnc, "vncTunnelButton"))
-                driver.phase = 30
+                if (Driver.click(find(vnc, "vncTunnelButton")))
+                    driver.phase = 30
             } else if (driver.phase === 30) {
                 var open = shown("vncPage")
                 if (find(open, "vncTunnelButton").text !== "Close VNC tunnel")

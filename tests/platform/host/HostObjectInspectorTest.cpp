@@ -89,8 +89,8 @@ Timer {
             check("details.rows", ObjectTableModel.rowCount())
             check("details.title", find("objectInfoTitle").text)
             Driver.screenshot(shots + "/object-inspector-details.png")
-            Driver.click(find("objectInfoBack"))
-            phase = 5
+            if (Driver.click(find("objectInfoBack")))
+                phase = 5
             return
         case 5:
             check("back.mode", ObjectTreeModel.widgetMode)

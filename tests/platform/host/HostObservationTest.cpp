@@ -47,16 +47,17 @@ Timer {
                 return
             Driver.screenshot(shots + "/observation-mode-dialog.png")
             // The page's own buttons wait for the answer; the menu does not.
-            Driver.click(find("ObservationReset"))
-            Driver.click(find("buttonMenu"))
-            phase = 2
+            if (!Driver.click(find("ObservationReset")))
+                return
+            if (Driver.click(find("buttonMenu")))
+                phase = 2
             return
         case 2:
             say("menu open=" + find("menuWidget").isOpen + " reset asked=" + opened("ObservationResetDialog")
                 + " mode asked=" + opened("ObservationModeDialog"))
             Driver.screenshot(shots + "/observation-menu-beside-mode-dialog.png")
-            Driver.click(find("buttonMenu"))
-            phase = 3
+            if (Driver.click(find("buttonMenu")))
+                phase = 3
             return
         case 3:
             say("menu closed=" + !find("menuWidget").isOpen)
@@ -68,8 +69,8 @@ Timer {
             if (devices.length < 2)
                 return
             say("devices=" + JSON.stringify(devices))
-            Driver.click(find("ObservationModeSelect"))
-            phase = 5
+            if (Driver.click(find("ObservationModeSelect")))
+                phase = 5
             return
         case 5:
             if (model.calculationType !== 0)
@@ -80,8 +81,8 @@ Timer {
             var middle = chart.x + chart.width / 2
             firstPoint = [middle - 150, chart.y + (page.y - chart.y) * 0.3]
             secondPoint = [middle + 50, chart.y + (page.y - chart.y) * 0.6]
-            Driver.click(find("ObservationSetRefPoint"))
-            phase = 6
+            if (Driver.click(find("ObservationSetRefPoint")))
+                phase = 6
             return
         case 6:
         case 9:
@@ -95,14 +96,14 @@ Timer {
         case 10:
             if (model.isObjectSelectingMode || model.getObjectsUnderCursor().length === 0)
                 return
-            Driver.click(find("ObservationChooseObject"))
-            phase += 1
+            if (Driver.click(find("ObservationChooseObject")))
+                phase += 1
             return
         case 8:
             if (model.rowCount() !== 1)
                 return
-            Driver.click(find("ObservationSetRefPoint"))
-            phase = 9
+            if (Driver.click(find("ObservationSetRefPoint")))
+                phase = 9
             return
         case 11:
             if (model.rowCount() !== 2)
@@ -124,8 +125,8 @@ Timer {
             if (!calculate.enabled)
                 return
             Driver.screenshot(shots + "/observation-two-radar-lines.png")
-            Driver.click(calculate)
-            phase = 13
+            if (Driver.click(calculate))
+                phase = 13
             return
         case 13:
             if (!opened("ObservationAcceptDialog"))
@@ -133,8 +134,8 @@ Timer {
             say("calculated=" + model.isCalculated + " message=" + find("ObservationMessage").text
                 + " lat=" + find("ObservationResultLat").value + " lon=" + find("ObservationResultLon").value)
             Driver.screenshot(shots + "/observation-fix-accept-dialog.png")
-            Driver.click(find("ObservationAcceptApply"))
-            phase = 14
+            if (Driver.click(find("ObservationAcceptApply")))
+                phase = 14
             return
         case 14:
             if (!opened("ObservationModeDialog"))
@@ -172,8 +173,8 @@ Timer {
         if (phase === 0) {
             if (dialog === null || !dialog.opened)
                 return
-            Driver.click(find("buttonMenu"))
-            phase = 1
+            if (Driver.click(find("buttonMenu")))
+                phase = 1
             return
         }
         if (phase === 1) {

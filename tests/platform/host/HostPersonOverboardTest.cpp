@@ -56,7 +56,8 @@ const char* const kActivate = R"(
                 // The voyage goes on: the mark is where the ship was at the click, which a fix
                 // arriving during the click may move between these two readings.
                 driver.check("ship", driver.shipText())
-                Driver.click(button)
+                if (!Driver.click(button))
+                    return
                 driver.check("ship.after.click", driver.shipText())
                 driver.phase = 1
             } else if (driver.phase === 1) {
@@ -91,8 +92,8 @@ const char* const kRestart = R"(
                 driver.check("restored", SARModel.isMOBActive)
                 driver.check("restored.alerts", driver.alerts())
                 driver.check("restored.shot", Driver.screenshot("%SHOTS%/mob_restored_after_restart.png"))
-                Driver.click(button)
-                driver.phase = 1
+                if (Driver.click(button))
+                    driver.phase = 1
             } else if (driver.phase === 1) {
                 var dialog = Driver.item("pobDialog")
                 if (!dialog || !dialog.visible)
@@ -109,8 +110,8 @@ const char* const kRestart = R"(
                         stack.push(item.children[i])
                 }
                 driver.check("yes", yes ? yes.text : "none")
-                if (yes)
-                    Driver.click(yes)
+                if (!yes || !Driver.click(yes))
+                    return
                 driver.phase = 2
             } else if (driver.phase === 2) {
                 if (SARModel.isMOBActive)

@@ -63,7 +63,8 @@ Item {
                     return
                 }
                 driver.check("state.start", SARModel.state)
-                Driver.click(fromShip)
+                if (!Driver.click(fromShip))
+                    return
                 driver.setText("sarRadius", "2.0")
                 driver.setText("sarWidth", "0.5")
                 driver.setText("sarBearing", "30.0")
@@ -73,8 +74,8 @@ Item {
                 driver.check("commence", SARModel.commencePoint.latitude.toFixed(5) + "," + SARModel.commencePoint.longitude.toFixed(5))
                 driver.check("ship", OwnShip.position().latitude.toFixed(5) + "," + OwnShip.position().longitude.toFixed(5))
                 driver.check("lat.edit", Driver.item("sarLat").text)
-                Driver.click(Driver.item("sarGenerate"))
-                driver.phase = 3
+                if (Driver.click(Driver.item("sarGenerate")))
+                    driver.phase = 3
             } else if (driver.phase === 3) {
                 var dialog = Driver.item("sarCreatedDialog")
                 if (!dialog || !dialog.visible)
@@ -91,8 +92,8 @@ Item {
                         stack.push(item.children[i])
                 }
                 driver.check("open.text", open ? open.text : "none")
-                Driver.click(open)
-                driver.phase = 4
+                if (Driver.click(open))
+                    driver.phase = 4
             } else if (driver.phase === 4) {
                 var routesPage = Driver.item("Routes")
                 if (!routesPage || !routesPage.visible)

@@ -88,24 +88,24 @@ Item {
         if (phase === 0) {
             if (!shown("buttonMenu"))
                 return
-            Driver.click(Driver.item("buttonMenu"))
-            next()
+            if (Driver.click(Driver.item("buttonMenu")))
+                next()
         } else if (phase === 1) {
             var menu = Driver.item("menuWidget")
             if (!menu || menu.opacity < 1.0)
                 return
-            Driver.click(Driver.item("buttonSettings"))
-            next()
+            if (Driver.click(Driver.item("buttonSettings")))
+                next()
         } else if (phase === 2) {
             if (!shown("settingsTile_System") || !waited(500))
                 return
-            Driver.click(Driver.item("settingsTile_System"))
-            next()
+            if (Driver.click(Driver.item("settingsTile_System")))
+                next()
         } else if (phase === 3) {
             if (!shown("settingsTile_Sensors") || !waited(500))
                 return
-            Driver.click(Driver.item("settingsTile_Sensors"))
-            next()
+            if (Driver.click(Driver.item("settingsTile_Sensors")))
+                next()
         } else if (phase === 4) {
             if (!shown("devicesList") || !shown("sensorRow_GPS1") || !waited(1000))
                 return
@@ -116,8 +116,8 @@ Item {
             check("list.switchLocked", Driver.item("sensorSwitch_AIS1").enabled)
             check("list.menuBack", shown("settingsBackButton"))
             check("shot.list", Driver.screenshot("%SHOTS%/sensors_list.png"))
-            Driver.click(Driver.item("servicePrivilegesButton"))
-            next()
+            if (Driver.click(Driver.item("servicePrivilegesButton")))
+                next()
         } else if (phase === 5) {
             if (!shown("adminPassDialog") || !waited(500))
                 return
@@ -130,8 +130,8 @@ Item {
             if (!Gui.isAdminPrivilegesEnabled || shown("adminPassDialog") || !waited(500))
                 return
             check("privileges.button", Driver.item("servicePrivilegesButton").text)
-            Driver.click(Driver.item("addSensorBox"))
-            next()
+            if (Driver.click(Driver.item("addSensorBox")))
+                next()
         } else if (phase === 7) {
             var box = Driver.item("addSensorBox")
             if (!box.popup.opened || !waited(800))
@@ -154,15 +154,15 @@ Item {
             if (!waited(800))
                 return
             check("shot.afterAdd", Driver.screenshot("%SHOTS%/sensors_list_added.png"))
-            Driver.click(aisSwitch)
-            next()
+            if (Driver.click(aisSwitch))
+                next()
         } else if (phase === 10) {
             if (ExternalDevices.isAisAvailable && !waited(5000))
                 return
             check("switch.rows", rowsOf(SensorsSettings))
             check("switch.aisAvailable", ExternalDevices.isAisAvailable)
-            Driver.click(control("sensorSettings_", "GPS1"))
-            next()
+            if (Driver.click(control("sensorSettings_", "GPS1")))
+                next()
         } else if (phase === 11) {
             if (!shown("sensorPage") || monitorLines() < 3)
                 return
@@ -171,16 +171,16 @@ Item {
             check("edit.viewButton", Driver.item("monitorViewButton").text)
             check("edit.formatted", lastLine().charAt(0))
             check("shot.formatted", Driver.screenshot("%SHOTS%/sensor_monitor_as_is.png"))
-            Driver.click(Driver.item("monitorViewButton"))
-            next()
+            if (Driver.click(Driver.item("monitorViewButton")))
+                next()
         } else if (phase === 12) {
             if (monitorLines() < 1 || !waited(2500))
                 return
             check("edit.sortedButton", Driver.item("monitorViewButton").text)
             check("edit.sortedTime", /^\d\d:\d\d:\d\d \$/.test(lastLine()))
             check("shot.sorted", Driver.screenshot("%SHOTS%/sensor_monitor_sorted.png"))
-            Driver.click(Driver.item("monitorViewButton"))
-            next()
+            if (Driver.click(Driver.item("monitorViewButton")))
+                next()
         } else if (phase === 13) {
             if (monitorLines() < 1 || !waited(1500))
                 return
@@ -188,32 +188,32 @@ Item {
             var raw = lastLine()
             check("edit.rawEnd", raw.substr(raw.length - 8))
             check("shot.raw", Driver.screenshot("%SHOTS%/sensor_monitor_raw.png"))
-            Driver.click(Driver.item("sensorBackButton"))
-            next()
+            if (Driver.click(Driver.item("sensorBackButton")))
+                next()
         } else if (phase === 14) {
             if (!shown("devicesList") && !waited(5000))
                 return
             check("back.list", shown("devicesList") + " " + shown("settingsBackButton") + " " + SensorsSettings.getFormatedMonitor().length)
-            Driver.click(control("sensorSettings_", "GYRO1"))
-            next()
+            if (Driver.click(control("sensorSettings_", "GYRO1")))
+                next()
         } else if (phase === 15) {
             if (!shown("sensorPage") || !Driver.item("sentenceOn_HDG") || !waited(1000))
                 return
             check("gyro.before", sentences())
             // HDG is on: off, then on again.
-            Driver.click(sentenceBox("sentenceOn_HDG"))
-            next()
+            if (Driver.click(sentenceBox("sentenceOn_HDG")))
+                next()
         } else if (phase === 16) {
             if (!waited(600))
                 return
-            Driver.click(sentenceBox("sentenceOn_HDG"))
-            next()
+            if (Driver.click(sentenceBox("sentenceOn_HDG")))
+                next()
         } else if (phase === 17) {
             if (!waited(600))
                 return
             check("gyro.afterHdg", sentences())
-            Driver.click(sentenceBox("sentenceOn_NSR*"))
-            next()
+            if (Driver.click(sentenceBox("sentenceOn_NSR*")))
+                next()
         } else if (phase === 18) {
             if (!waited(800))
                 return
@@ -221,20 +221,20 @@ Item {
             check("gyro.insNotice", shown("insNotice"))
             check("gyro.afterIns", sentences())
             check("shot.gyro", Driver.screenshot("%SHOTS%/sensor_gyro_ins.png"))
-            Driver.click(sentenceBox("sentenceOn_NSR*"))
-            next()
+            if (Driver.click(sentenceBox("sentenceOn_NSR*")))
+                next()
         } else if (phase === 19) {
             if (!waited(800))
                 return
             check("gyro.nameBack", Driver.item("sensorNameField").text)
             check("gyro.afterInsOff", sentences())
-            Driver.click(Driver.item("sensorBackButton"))
-            next()
+            if (Driver.click(Driver.item("sensorBackButton")))
+                next()
         } else if (phase === 20) {
             if (!shown("devicesList") || !waited(800))
                 return
-            Driver.click(control("sensorSettings_", "GPS1"))
-            next()
+            if (Driver.click(control("sensorSettings_", "GPS1")))
+                next()
         } else if (phase === 21) {
             if (!shown("sensorPage") || !Driver.item("sensorNameField") || !waited(1000))
                 return
@@ -242,8 +242,8 @@ Item {
             check("gps.talkers", Driver.item("sensorTalkersField").text)
             Driver.item("sensorNameField").text = "Bridge GPS"
             check("shot.gpsEdit", Driver.screenshot("%SHOTS%/sensor_gps_edit.png"))
-            Driver.click(Driver.item("sensorSaveButton"))
-            next()
+            if (Driver.click(Driver.item("sensorSaveButton")))
+                next()
         } else if (phase === 22) {
             if (namesOf(SensorsSettings).indexOf("Bridge GPS") < 0 && !waited(5000))
                 return
@@ -374,24 +374,24 @@ Item {
         if (phase === 0) {
             if (!shown("buttonMenu"))
                 return
-            Driver.click(Driver.item("buttonMenu"))
-            next()
+            if (Driver.click(Driver.item("buttonMenu")))
+                next()
         } else if (phase === 1) {
             var menu = Driver.item("menuWidget")
             if (!menu || menu.opacity < 1.0)
                 return
-            Driver.click(Driver.item("buttonSettings"))
-            next()
+            if (Driver.click(Driver.item("buttonSettings")))
+                next()
         } else if (phase === 2) {
             if (!shown("settingsTile_System") || !waited(500))
                 return
-            Driver.click(Driver.item("settingsTile_System"))
-            next()
+            if (Driver.click(Driver.item("settingsTile_System")))
+                next()
         } else if (phase === 3) {
             if (!shown("settingsTile_Sensors") || !waited(500))
                 return
-            Driver.click(Driver.item("settingsTile_Sensors"))
-            next()
+            if (Driver.click(Driver.item("settingsTile_Sensors")))
+                next()
         } else if (phase === 4) {
             if (!shown("devicesList") || !control("sensorRow_", "GPS2"))
                 return
@@ -400,8 +400,8 @@ Item {
                 return
             check("gps2.block", text.text)
             check("gps1.block", shown("sensorDiscrepancy_GPS1"))
-            Driver.click(control("drMisclosureButton_", "GPS2"))
-            next()
+            if (Driver.click(control("drMisclosureButton_", "GPS2")))
+                next()
         } else if (phase === 5) {
             if (SensorsSettings.showDiscrepancySensorId !== "GPS2" && !waited(5000))
                 return

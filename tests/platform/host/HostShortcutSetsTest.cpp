@@ -50,14 +50,14 @@ Item {
                 var system = driver.shown("settingsTile_System")
                 if (!system)
                     return
-                Driver.click(system)
-                driver.next()
+                if (Driver.click(system))
+                    driver.next()
             } else if (driver.phase === 2) {
                 var tile = driver.shown("settingsTile_Shortcuts")
                 if (!tile)
                     return
-                Driver.click(tile)
-                driver.next()
+                if (Driver.click(tile))
+                    driver.next()
             } else if (driver.phase === 3) {
                 var edit = driver.shown("shortcutKeyEdit_0")
                 if (!edit)
@@ -65,8 +65,8 @@ Item {
                 Driver.item("basement").maximize()
                 if (Date.now() - driver.phaseAt < 1500)
                     return
-                Driver.click(edit)
-                driver.next()
+                if (Driver.click(edit))
+                    driver.next()
             } else if (driver.phase === 4) {
                 if (!driver.shown("shortcutKeyCaptureDialog") || Date.now() - driver.phaseAt < 500)
                     return
@@ -79,14 +79,14 @@ Item {
                 if (!question || Date.now() - driver.phaseAt < 500)
                     return
                 driver.check("key.question", question.title)
-                Driver.click(Driver.item("shortcutConfirmButton"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutConfirmButton")))
+                    driver.next()
             } else if (driver.phase === 6) {
                 if (driver.cell(0, 258) !== "Shift+F9")
                     return
                 driver.check("help.key.bound", driver.cell(0, 258))
-                Driver.click(driver.shown("shortcutsExportButton"))
-                driver.next()
+                if (Driver.click(driver.shown("shortcutsExportButton")))
+                    driver.next()
             } else if (driver.phase === 7) {
                 if (!driver.shown("shortcutsExportDialog") || Date.now() - driver.phaseAt < 500)
                     return
@@ -100,48 +100,48 @@ Item {
                 if (Driver.item("shortcutsExportName").text !== "bridge")
                     return
                 driver.check("name.typed", Driver.item("shortcutsExportName").text)
-                Driver.click(Driver.item("shortcutsExportConfirm"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutsExportConfirm")))
+                    driver.next()
             } else if (driver.phase === 9) {
                 if (!Driver.fileExists(driver.stick + "/bridge.kbd"))
                     return
                 driver.check("exported", "true")
                 driver.check("export.info", driver.info())
-                Driver.click(driver.shown("shortcutsRestoreButton"))
-                driver.next()
+                if (Driver.click(driver.shown("shortcutsRestoreButton")))
+                    driver.next()
             } else if (driver.phase === 10) {
                 var reset = driver.shown("shortcutConfirmDialog")
                 if (!reset || Date.now() - driver.phaseAt < 500)
                     return
                 driver.check("reset.question", reset.title)
-                Driver.click(Driver.item("shortcutConfirmButton"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutConfirmButton")))
+                    driver.next()
             } else if (driver.phase === 11) {
                 if (driver.cell(0, 258) !== "F1")
                     return
                 driver.check("restored.help", driver.cell(0, 258))
                 driver.check("restore.info", driver.info())
                 driver.check("restored.rows", ShortcutsModel.rowCount())
-                Driver.click(driver.shown("shortcutsImportButton"))
-                driver.next()
+                if (Driver.click(driver.shown("shortcutsImportButton")))
+                    driver.next()
             } else if (driver.phase === 12) {
                 var set = driver.shown("shortcutsSet_bridge")
                 if (!set || Date.now() - driver.phaseAt < 500)
                     return
-                Driver.click(set)
-                driver.next()
+                if (Driver.click(set))
+                    driver.next()
             } else if (driver.phase === 13) {
                 if (Date.now() - driver.phaseAt < 300)
                     return
-                Driver.click(Driver.item("shortcutsImportConfirm"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutsImportConfirm")))
+                    driver.next()
             } else if (driver.phase === 14) {
                 if (driver.cell(0, 258) !== "Shift+F9")
                     return
                 driver.check("imported.help", driver.cell(0, 258))
                 driver.check("import.info", driver.info())
-                Driver.click(driver.shown("shortcutMouseEdit_" + driver.zoomInRow))
-                driver.next()
+                if (Driver.click(driver.shown("shortcutMouseEdit_" + driver.zoomInRow)))
+                    driver.next()
             } else if (driver.phase === 15) {
                 if (!driver.shown("shortcutMouseCaptureDialog") || Date.now() - driver.phaseAt < 500)
                     return
@@ -152,8 +152,8 @@ Item {
                 if (!mouseQuestion || Date.now() - driver.phaseAt < 500)
                     return
                 driver.check("mouse.question", mouseQuestion.title)
-                Driver.click(Driver.item("shortcutConfirmButton"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutConfirmButton")))
+                    driver.next()
             } else if (driver.phase === 17) {
                 if (driver.cell(driver.zoomInRow, 259) !== "Middle Button")
                     return

@@ -42,14 +42,14 @@ Item {
                 var system = driver.shown("settingsTile_System")
                 if (!system)
                     return
-                Driver.click(system)
-                driver.next()
+                if (Driver.click(system))
+                    driver.next()
             } else if (driver.phase === 2) {
                 var tile = driver.shown("settingsTile_Shortcuts")
                 if (!tile)
                     return
-                Driver.click(tile)
-                driver.next()
+                if (Driver.click(tile))
+                    driver.next()
             } else if (driver.phase === 3) {
                 var edit = driver.shown("shortcutKeyEdit_0")
                 if (!edit)
@@ -60,8 +60,8 @@ Item {
                     return
                 driver.check("zoomIn.command", driver.cell(driver.zoomInRow, 257))
                 driver.check("shot.page", Driver.screenshot("%SHOTS%/shortcuts_page.png"))
-                Driver.click(edit)
-                driver.next()
+                if (Driver.click(edit))
+                    driver.next()
             } else if (driver.phase === 4) {
                 if (!driver.shown("shortcutKeyCaptureDialog") || Date.now() - driver.phaseAt < 500)
                     return
@@ -76,8 +76,8 @@ Item {
                 if (!question || Date.now() - driver.phaseAt < 500)
                     return
                 driver.check("key.question", question.title)
-                Driver.click(Driver.item("shortcutConfirmButton"))
-                driver.next()
+                if (Driver.click(Driver.item("shortcutConfirmButton")))
+                    driver.next()
             } else if (driver.phase === 6) {
                 if (driver.cell(0, 258) !== "Shift+F9")
                     return

@@ -85,8 +85,8 @@ Item {
                 if (!dialog)
                     return
                 find(dialog, "passwordField").text = "Tuvrek=5"
-                Driver.click(find(dialog, "applyButton"))
-                driver.phase = 4
+                if (Driver.click(find(dialog, "applyButton")))
+                    driver.phase = 4
             } else if (driver.phase === 4) {
                 if (Gui.isAdminPrivilegesEnabled !== true)
                     return
@@ -97,14 +97,14 @@ Item {
                 driver.check("shot.information", Driver.screenshot("%SHOTS%/system_information.png"))
                 var changeButton = find(page, "changePasswordButton")
                 driver.check("changeEnabled", changeButton.enabled)
-                Driver.click(changeButton)
-                driver.phase = 5
+                if (Driver.click(changeButton))
+                    driver.phase = 5
             } else if (driver.phase === 5) {
                 var confirm = find(page, "confirmPasswordDialog")
                 if (!confirm || !confirm.visible)
                     return
-                Driver.click(find(confirm, "applyButton"))
-                driver.phase = 6
+                if (Driver.click(find(confirm, "applyButton")))
+                    driver.phase = 6
             } else if (driver.phase === 6) {
                 var info = Driver.item("settingsInfoLine")
                 if (!info || info.text === "")
@@ -124,8 +124,8 @@ Item {
                 if (!slider)
                     return
                 driver.check("volume.read", Driver.item("volumeText").text)
-                Driver.click(slider.handle)
-                driver.phase = 9
+                if (Driver.click(slider.handle))
+                    driver.phase = 9
             } else if (driver.phase === 9) {
                 var volume = shown("volumeSlider")
                 if (Math.round(volume.value) > 40) {
@@ -145,8 +145,8 @@ Item {
                 if (!watch)
                     return
                 driver.check("watching.before", LoggerModel.isWatching)
-                Driver.click(watch)
-                driver.phase = 12
+                if (Driver.click(watch))
+                    driver.phase = 12
             } else if (driver.phase === 12) {
                 if (LoggerModel.isWatching !== true)
                     return
@@ -165,7 +165,8 @@ Item {
                     return
                 driver.check("traced", found.replace(/^\d\d:\d\d:\d\d\.\d\d\d  /, "<time>  ").replace(/\[Ecs\].*\(\) /, "[Ecs] ... "))
                 driver.check("shot.log", Driver.screenshot("%SHOTS%/system_log.png"))
-                Driver.click(Driver.item("watchButton"))
+                if (!Driver.click(Driver.item("watchButton")))
+                    return
                 SettingsModel.goBack()
                 driver.phase = 14
             } else if (driver.phase === 14) {
@@ -179,8 +180,8 @@ Item {
                 driver.check("zone", zone.text === TimeSettingModel.getCurrentTimeZone() + " ("
                              + TimeSettingModel.getCurrentTimeZoneDescription() + ")")
                 driver.check("gnss", Driver.item("gnssTimeText").text)
-                Driver.click(Driver.item("changeZoneButton"))
-                driver.phase = 16
+                if (Driver.click(Driver.item("changeZoneButton")))
+                    driver.phase = 16
             } else if (driver.phase === 16) {
                 var zones = shown("zoneDialog")
                 if (!zones)
@@ -190,7 +191,8 @@ Item {
                 regions.currentIndex = regions.find("Europe")
                 driver.check("berlin", find(zones, "cityBox").find("Berlin") >= 0)
                 driver.check("shot.zones", Driver.screenshot("%SHOTS%/time_zone_dialog.png"))
-                Driver.click(find(zones, "cancelButton"))
+                if (!Driver.click(find(zones, "cancelButton")))
+                    return
                 driver.finish()
             }
         }

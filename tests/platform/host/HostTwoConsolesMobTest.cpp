@@ -52,8 +52,8 @@ const char* const kConsoleA = R"(
                 var button = Driver.item("buttonMOB")
                 if (!button || !SARModel.isOwnShipPositionValid() || !driver.seen("b-ready"))
                     return
-                Driver.click(button)
-                driver.phase = 1
+                if (Driver.click(button))
+                    driver.phase = 1
             } else if (driver.phase === 1) {
                 if (!SARModel.isMOBActive)
                     return

@@ -39,8 +39,8 @@ Item {
                 if (!tab || !tab.enabled)
                     return
                 Settings.ECS.setSetting(EcsSettings.UNITS_WIND_SPEED, 0, false)
-                Driver.click(tab)
-                driver.phase = 1
+                if (Driver.click(tab))
+                    driver.phase = 1
             } else if (driver.phase === 1) {
                 var speed = Driver.item("windSpeed")
                 if (!speed || !speed.visible || Driver.item("windTypes").count < 3)
@@ -168,8 +168,8 @@ Item {
                 if (!tab || !tab.enabled)
                     return
                 Settings.ECS.setSetting(EcsSettings.UNITS_WIND_SPEED, 0, false)
-                Driver.click(tab)
-                driver.phase = 1
+                if (Driver.click(tab))
+                    driver.phase = 1
             } else if (driver.phase === 1) {
                 var speed = Driver.item("windSpeed")
                 if (!speed || !speed.visible || Driver.item("windTypes").count < 3)

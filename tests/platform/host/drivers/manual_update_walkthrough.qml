@@ -54,8 +54,8 @@ Timer {
         case 0:
             chart = Driver.item("main")
             if (visible("buttonMenu") && chart) {
-                Driver.click(visible("buttonMenu"))
-                next()
+                if (Driver.click(visible("buttonMenu")))
+                    next()
             }
             break
         case 1:
@@ -63,8 +63,8 @@ Timer {
             if (i) {
                 var x = Driver.centreOf(i).x
                 if (x > 0 && x === lastX) {
-                    Driver.click(i)
-                    next()
+                    if (Driver.click(i))
+                        next()
                 }
                 lastX = x
             }
@@ -72,29 +72,29 @@ Timer {
         case 2:
             i = visible("cellRow_0")
             if (i && visible("ManualUpdateRoot")) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 3:
             i = visible("datasetsPage.select")
             if (i && i.enabled) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 4:
             i = visible("theme_Wrecks and obstructions")
             if (i && inView(i)) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 5:
             i = visible("class_Wrecks and obstructions_OBSTRN")
             if (i && inView(i)) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             } else if (tries % 20 === 0) {
                 // A click during the page's transition is swallowed: the theme is still shown,
                 // so it is pressed again.
@@ -106,8 +106,8 @@ Timer {
         case 6:
             i = visible("geometryType_4")
             if (i && visible("manUpdEditPage")) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 7:
@@ -125,8 +125,8 @@ Timer {
             i = visible("manUpdEditPage")
             if (i && i.points.length === 4) {
                 Driver.screenshot(shots + "/manual_update_area_drawn.png")
-                Driver.click(visible("editPage.save"))
-                next()
+                if (Driver.click(visible("editPage.save")))
+                    next()
             }
             break
         case 9:
@@ -142,15 +142,15 @@ Timer {
         case 10:
             i = visible("theme_Mariners Objects")
             if (i && inView(i)) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 11:
             i = visible("class_Mariners Objects_Note")
             if (i && inView(i)) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             }
             break
         case 12:
@@ -162,15 +162,15 @@ Timer {
         case 13:
             i = visible("manUpdEditPage")
             if (i && i.points.length === 1) {
-                Driver.click(visible("editPage.save"))
-                next()
+                if (Driver.click(visible("editPage.save")))
+                    next()
             }
             break
         case 14:
             i = visible("userChartExport")
             if (i && !visible("manUpdEditPage")) {
-                Driver.click(i)
-                next()
+                if (Driver.click(i))
+                    next()
             } else if (tries % 20 === 0 && visible("manUpdEditPage") && visible("editPage.save")) {
                 // The edit page still stands seconds after "Save": that click fell into a
                 // transition and saved nothing, so it is pressed again.
@@ -180,8 +180,8 @@ Timer {
         case 15:
             i = visible("userChartExportDialog")
             if (i && visible("applyButton")) {
-                Driver.click(visible("applyButton"))
-                next()
+                if (Driver.click(visible("applyButton")))
+                    next()
             }
             break
         case 16:
@@ -276,8 +276,8 @@ Timer {
         case 24:
             if (tries > 3) {
                 Driver.screenshot(shots + "/manual_update_from_enc.png")
-                Driver.click(visible("fromMapPage.pick"))
-                next()
+                if (Driver.click(visible("fromMapPage.pick")))
+                    next()
             }
             break
         default:

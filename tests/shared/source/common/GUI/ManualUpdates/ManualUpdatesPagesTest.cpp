@@ -108,11 +108,8 @@ protected:
     }
     void click(const QString& name)
     {
-        QQuickItem* it = shown(name);
-        ASSERT_NE(it, nullptr) << name.toStdString();
-        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window, [&] { return anyItem(name); }, Qt::NoModifier, 10000))
+            << name.toStdString();
     }
     void key(QQuickItem* it, Qt::Key k, int times = 1)
     {

@@ -67,16 +67,9 @@ bool shown(const QQuickItem* it)
     return true;
 }
 
-void settle(QQuickItem* it) { ecs_test::settleItem(it); }
-
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-    QQuickItem* it = item(name);
-    settle(it);
-    const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); })) << name.toStdString();
 }
 
 // Scrolls the radar list to the row of the radar, which the list makes once it shows it.
@@ -330,6 +323,8 @@ TEST_F(RadarSettingsPagesTest, EditOnlyForTheCurrentRadarAndAddOnlyWithPrivilege
 
 TEST_F(RadarSettingsPagesTest, ARejectedRadarIsGreyedAfterTheNextFullMap)
 {
+    // The list makes its rows at its next layout, after the page is open.
+    ASSERT_TRUE(ecs_test::waitUntil([] { return item("radarRow_2") != nullptr; }));
     EXPECT_TRUE(prop("radarRow_2", "enabled").toBool());
     auto radars = radar->radars();
     radars[2]["CHANNEL_REJECTED"] = true;

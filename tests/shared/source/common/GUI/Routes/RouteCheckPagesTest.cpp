@@ -196,9 +196,7 @@ protected:
     {
         ASSERT_NE(it, nullptr);
         reveal(it);
-        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, modifiers, centre);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [it] { return it; }, modifiers)) << it->objectName().toStdString();
     }
     static void click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -104,25 +104,20 @@ protected:
     static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
     static void clickItem(QQuickItem* it, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(it); }));
-        ecs_test::settleItem(it);
-        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, modifiers, centre);
-        QCoreApplication::processEvents();
+        ASSERT_NE(it, nullptr);
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [it] { return it; }, modifiers)) << it->objectName().toStdString();
     }
     static void click(const QString& name)
     {
-        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-        clickItem(item(name));
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); })) << name.toStdString();
     }
     // Clicks until the condition holds: a click on a freshly laid out page may be lost.
     static bool clickUntil(const std::function<QQuickItem*()>& target, const std::function<bool()>& condition)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!ecs_test::waitUntil([&] { return shown(target()); })) {
+            if (!ecs_test::clickWhenClickable(window(), target)) {
                 continue;
             }
-            clickItem(target());
             if (ecs_test::waitUntil(condition, 5000)) {
                 return true;
             }

@@ -111,17 +111,9 @@ protected:
     static std::shared_ptr<platform::SdkScene> mainScene() { return app->sdk->scene("main"); }
     static void idle() { ASSERT_TRUE(ecs_test::waitUntil([] { return !editor()->isBusy(); })); }
     static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
-    static void settle(QQuickItem* it) { ecs_test::settleItem(it); }
-    static QPoint centreOf(QQuickItem* it)
-    {
-        settle(it);
-        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    }
     static void click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-        QTest::mouseClick(window(), Qt::LeftButton, modifiers, centreOf(item(name)));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); }, modifiers)) << name.toStdString();
     }
     static bool clickUntil(const QString& name, const std::function<bool()>& condition)
     {
@@ -138,8 +130,9 @@ protected:
     // Replaces a field's text as the user types it, and leaves it with Enter.
     static void type(const QString& name, const QString& value)
     {
+        // A row's field is made at the list's next layout, after the row is in the model.
+        ASSERT_TRUE(ecs_test::waitUntil([&] { return item(name) != nullptr; })) << name.toStdString();
         QQuickItem* field = item(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
         field->forceActiveFocus();
         ASSERT_TRUE(ecs_test::waitUntil([field] { return field->hasActiveFocus(); })) << name.toStdString();
         QMetaObject::invokeMethod(field, "selectAll");

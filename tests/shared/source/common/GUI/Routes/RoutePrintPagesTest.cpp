@@ -96,16 +96,12 @@ QString textOf(const QString& name)
 }
 void click(QQuickItem* it)
 {
-    ecs_test::settleItem(it);
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
-    QCoreApplication::processEvents();
+    ASSERT_NE(it, nullptr);
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [it] { return it; })) << it->objectName().toStdString();
 }
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shownItem(name) && shownItem(name)->isEnabled(); }))
-        << name.toStdString();
-    click(shownItem(name));
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return shownItem(name); })) << name.toStdString();
 }
 int widgetMode()
 {

@@ -861,12 +861,7 @@ QQuickItem* item(const QString& name) { return findQuickItem(window()->contentIt
 bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-    QQuickItem* it = item(name);
-    ecs_test::settleItem(it);
-    const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); })) << name.toStdString();
 }
 bool clickUntil(const QString& name, const std::function<bool()>& condition)
 {

@@ -94,25 +94,11 @@ QQuickItem* shownItem(const QString& name)
     return nullptr;
 }
 
-// Whether a click at the item's centre now would press it: shown, enabled and laid out. A page
-// disables its controls in its own time (the logbook window while a page's refresh runs, which
-// its showing starts), so this is checked right before the click, with no event in between.
-bool clickable(const QQuickItem* it)
-{
-    return shown(it) && it->isEnabled() && ecs_test::laidOut(it);
-}
-
-// Clicks the item once it is clickable.
+// Clicks the item once it is clickable: the logbook window disables its controls while a page's
+// refresh runs, which its showing starts.
 void clickWhenClickable(const std::function<QQuickItem*()>& find, const QString& name)
 {
-    QQuickItem* it = nullptr;
-    ASSERT_TRUE(ecs_test::waitUntil([&] {
-        it = find();
-        return clickable(it);
-    })) << name.toStdString();
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), find)) << name.toStdString();
 }
 
 void click(const QString& name)

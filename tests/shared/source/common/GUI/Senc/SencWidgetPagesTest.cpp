@@ -79,12 +79,7 @@ bool shown(const QQuickItem* it)
 
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)) && item(name)->isEnabled(); })) << name.toStdString();
-    QQuickItem* it = item(name);
-    ecs_test::settleItem(it);
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                      it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); })) << name.toStdString();
 }
 
 // The two lines of every listed hit.

@@ -56,16 +56,11 @@ bool shown(const QQuickItem* it)
     return true;
 }
 
-QPoint centreOf(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
-
-void settle(QQuickItem* it) { ecs_test::settleItem(it); }
-
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-    settle(item(name));
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(name)));
-    QCoreApplication::processEvents();
+    // Shown here also means not faded out, as the page's own waits take it.
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return shown(item(name)) ? item(name) : nullptr; }))
+        << name.toStdString();
 }
 
 void drawn()

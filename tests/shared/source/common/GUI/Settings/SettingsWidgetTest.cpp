@@ -27,6 +27,7 @@
 #include "Settings/EcsSettings.h"
 #include "Settings/Settings.h"
 #include "ManualTimeSource.h"
+#include "QuickPageHelpers.h"
 #include "SdkManagerStandIn.h"
 #include "SensorRoad.h"
 #include "Settings/VesselSettings.h"
@@ -128,10 +129,8 @@ void drawn()
 // Clicks the item as the user would, once it is shown where it belongs.
 void click(const QString& name)
 {
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-    settle(item(name));
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(name)));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return shown(item(name)) ? item(name) : nullptr; }))
+        << name.toStdString();
 }
 
 // A picture of the window for the record, when the run asks for pictures.

@@ -91,15 +91,9 @@ protected:
     static QQuickItem* item(const QString& name) { return findQuickItem(window()->contentItem(), name); }
     static velmora::ecs::voyage::VoyageProcessor* processor() { return App::GetInstance()->GetVoyageProcessor(); }
     static bool shown(QQuickItem* it) { return ecs_test::shownOnPage(it); }
-    static void settle(QQuickItem* it) { ecs_test::settleItem(it); }
     static void click(const QString& name)
     {
-        ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(item(name)); })) << name.toStdString();
-        QQuickItem* it = item(name);
-        settle(it);
-        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return item(name); })) << name.toStdString();
     }
     static void screenshot(const char* name) { ecs_test::saveScreenshot(window(), name); }
     // Clicks the route's row until the page has it selected (a click may land while the list
@@ -347,12 +341,8 @@ TEST_F(VoyagePagesTest, TheDeparturePickerSetsAndSavesTheRouteEtd)
     QQuickItem* date = findQuickItem(dialog, "etdDate");
     QQuickItem* time = findQuickItem(dialog, "etdTime");
     const auto press = [dialog](const char* button) {
-        QQuickItem* it = findQuickItem(dialog, button);
-        ASSERT_NE(it, nullptr);
-        settle(it);
-        const QPoint centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
-        QCoreApplication::processEvents();
+        ASSERT_NE(findQuickItem(dialog, button), nullptr);
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [&] { return findQuickItem(dialog, button); })) << button;
     };
     const auto open = [] { ASSERT_TRUE(clickUntil("etdCell_unchecked", [] { return shown(item("etdDialog")); })); };
 

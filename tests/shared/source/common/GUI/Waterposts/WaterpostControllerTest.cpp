@@ -109,9 +109,7 @@ protected:
     }
     static void click(QQuickItem* item)
     {
-        ecs_test::settleItem(item);
-        QTest::mouseClick(window(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [item] { return item; })) << item->objectName().toStdString();
     }
     QString text(const char* name) const
     {
@@ -278,9 +276,8 @@ TEST_F(WaterpostControllerTest, ThePanelShowsThePostsTideAndTheRulerFollowsThePr
 {
     EXPECT_EQ(text("waterpostChartTitle"), "Gage house");
     ASSERT_TRUE(console->connect());
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (row = ecs_test::findQuickItem(panel, "waterpostRow0")) != nullptr; }));
-    ecs_test::settleItem(row);
+    QQuickItem* row = ecs_test::whenClickable([this] { return ecs_test::findQuickItem(panel, "waterpostRow0"); });
+    ASSERT_NE(row, nullptr);
     QTest::mouseClick(window(), Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([] { return model()->getMarks().size() == 144; }));
     EXPECT_EQ(text("waterpostChartTitle"), "Water-level measuring post graph Tarnvik pier");
