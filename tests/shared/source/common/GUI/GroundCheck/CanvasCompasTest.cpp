@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "QuickPageHelpers.h"
 #include "TestUtils.h"
 
 namespace {
@@ -309,18 +309,7 @@ TEST_F(CanvasCompasTest, ACourseChangeRepaintsNothing)
     ASSERT_FALSE(render(width, 35, 60).isNull());
     // The scale's pictures are among its items (a repeater makes the labels, so they are not
     // its QObject children).
-    std::function<QQuickItem*(QQuickItem*, const QString&)> picture;
-    picture = [&picture](QQuickItem* in, const QString& name) -> QQuickItem* {
-        for (QQuickItem* child : in->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = picture(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    };
+    const auto picture = ecs_test::findQuickItem;
     auto* marks = picture(compass, QStringLiteral("groundCheckScaleMarks"));
     ASSERT_NE(marks, nullptr);
     std::vector<std::unique_ptr<QSignalSpy>> paints;
