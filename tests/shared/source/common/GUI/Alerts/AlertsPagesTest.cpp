@@ -22,6 +22,7 @@
 #include "StartedApplication.h"
 #include "QmlWarnings.h"
 #include "TestUtils.h"
+#include "QuickPageHelpers.h"
 #include "app/App.h"
 #include "bam/AlertsManagerStandIn.h"
 #include "event_dispatch/IEventHandler.h"
@@ -91,11 +92,13 @@ void setPalette(int palette)
     ASSERT_TRUE(ecs_test::waitUntil([palette] { return window()->property("palette").toInt() == palette; }));
 }
 
+// A control that has just been shown stands where its row or column puts it only once that
+// has laid itself out, at the next frame: clicked before, the press lands beside it.
 void click(QQuickItem* target)
 {
     ASSERT_NE(target, nullptr);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [target] { return target; }))
+        << target->objectName().toStdString();
 }
 
 // The row delegates of the alert table, top to bottom.
