@@ -115,6 +115,24 @@ inline bool clickWhenClickable(QQuickWindow* window, const std::function<QQuickI
     return true;
 }
 
+// Waits until the window has drawn a frame asked for now; false when it has not within the bound.
+// A frame lays out every item still waiting for it, also those beside the one looked at whose
+// size moves it (a list's header above its rows), which laidOut of that item does not see: after
+// it, an item stands where the person at the screen sees it.
+inline bool waitForFrame(QQuickWindow* window, int timeoutMs = 30000)
+{
+    if (window == nullptr) {
+        return false;
+    }
+    bool drawn = false;
+    // The window as context: a frame swapped on a render thread is seen on this one.
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool shown = waitUntil([&drawn] { return drawn; }, timeoutMs);
+    QObject::disconnect(connection);
+    return shown;
+}
+
 // A picture of the window as drawn, saved as name.png into ECS_SCREENSHOT_DIR when it is set.
 inline void saveScreenshot(QQuickWindow* window, const char* name)
 {
