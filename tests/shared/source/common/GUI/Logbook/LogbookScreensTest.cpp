@@ -27,6 +27,7 @@
 #include "QmlWarnings.h"
 #include "StartedApplication.h"
 #include "TestUtils.h"
+#include "QuickPageHelpers.h"
 #include "app/App.h"
 #include "layers/EventMarksLayerStandIn.h"
 #include "layers/LogbookTrackLayerStandIn.h"
@@ -158,14 +159,24 @@ void findItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
     }
 }
 
-// Rests the pointer on `target` and waits for its tooltip to show with `text`.
+// Rests the pointer on `target` and waits for its tooltip to show with `text`. The pointer goes
+// where the last frame drew the target: a table still lays out its header in the frame after its
+// rows, which moves the rows down by the header's height.
 bool tooltipShows(QQuickItem* target, const char* tooltipName, const QString& text, const QString& picture)
 {
     QPointer<QObject> tip = target->findChild<QObject*>(QString::fromLatin1(tooltipName));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     if (tip == nullptr) {
         return false;
     }
+    if (!ecs_test::waitForFrame(quickWindow())) {
+        ADD_FAILURE() << "the window drew no frame";
+        return false;
+    }
+    if (tip == nullptr) {
+        ADD_FAILURE() << "the target went before the frame showed it";
+        return false;
+    }
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseMove(quickWindow(), centre.toPoint());
     const bool shown = ecs_test::waitUntil([&tip] { return tip == nullptr || tip->property("visible").toBool(); });
     if (tip == nullptr) {
