@@ -9,6 +9,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -124,11 +125,12 @@ inline bool waitForFrame(QQuickWindow* window, int timeoutMs = 30000)
     if (window == nullptr) {
         return false;
     }
-    bool drawn = false;
-    // The window as context: a frame swapped on a render thread is seen on this one.
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    // The window as context: a frame swapped on a render thread is seen on this one, and a call
+    // queued from there may still come after the wait, so the flag outlives it.
+    const auto drawn = std::make_shared<bool>(false);
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawn] { *drawn = true; });
     window->update();
-    const bool shown = waitUntil([&drawn] { return drawn; }, timeoutMs);
+    const bool shown = waitUntil([&drawn] { return *drawn; }, timeoutMs);
     QObject::disconnect(connection);
     return shown;
 }
