@@ -31,6 +31,29 @@ bool isActive(const ITarget& target)
     return ais == nullptr || ais->isActive();
 }
 
+// The course and speed over ground as the way made good in six minutes.
+constexpr double kVectorHours = 0.1;
+
+// Where the target stands in the item; false for a target without a position or off the projection.
+bool targetInItem(const SceneSnapshot& s, const ITarget& target, QGeoCoordinate& position, QPointF& p)
+{
+    return target.getPosition(position) && position.isValid()
+           && s.projection.geoToItem(QPointF(position.longitude(), position.latitude()), p);
+}
+
+// The end of the target's speed vector in the item; false without a course and a speed, or at rest.
+bool vectorEndInItem(const SceneSnapshot& s, const ITarget& target, const QGeoCoordinate& position, QPointF& end)
+{
+    double cog = 0.0;
+    double sog = 0.0;
+    if (!finiteAttribute(target, sdk_codes::TargetCog, cog) || !finiteAttribute(target, sdk_codes::TargetSog, sog)
+        || sog <= 0.0) {
+        return false;
+    }
+    const QGeoCoordinate at = position.atDistanceAndAzimuth(sog * kVectorHours * 1852.0, cog);
+    return at.isValid() && s.projection.geoToItem(QPointF(at.longitude(), at.latitude()), end);
+}
+
 } // namespace
 
 std::vector<QRectF> TargetRenderer::reach(const SceneSnapshot& s, const QFont& font) const
@@ -42,20 +65,13 @@ std::vector<QRectF> TargetRenderer::reach(const SceneSnapshot& s, const QFont& f
     for (const auto& target : s.targets) {
         QGeoCoordinate position;
         QPointF p;
-        if (!target || !target->getPosition(position) || !position.isValid()
-            || !s.projection.geoToItem(QPointF(position.longitude(), position.latitude()), p)) {
+        if (!target || !targetInItem(s, *target, position, p)) {
             continue;
         }
         QRectF area(p - QPointF(kSymbol, kSymbol), p + QPointF(kSymbol, kSymbol));
-        double cog = 0.0;
-        double sog = 0.0;
         QPointF vectorEnd;
-        if (finiteAttribute(*target, sdk_codes::TargetCog, cog) && finiteAttribute(*target, sdk_codes::TargetSog, sog)
-            && sog > 0.0) {
-            const QGeoCoordinate end = position.atDistanceAndAzimuth(sog * 0.1 * 1852.0, cog);
-            if (end.isValid() && s.projection.geoToItem(QPointF(end.longitude(), end.latitude()), vectorEnd)) {
-                area |= QRectF(vectorEnd - QPointF(3, 3), vectorEnd + QPointF(3, 3));
-            }
+        if (vectorEndInItem(s, *target, position, vectorEnd)) {
+            area |= QRectF(vectorEnd - QPointF(3, 3), vectorEnd + QPointF(3, 3));
         }
         QString name;
         if (target->GetAttributeValueT<QString>(sdk_codes::TargetName, name) && !name.isEmpty()) {
@@ -73,12 +89,10 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
 {
     const QColor colour = palette.role(GeoPicture::Role::Target);
     constexpr double kHeadingLine = 28.0;
-    constexpr double kVectorHours = 0.1;
     for (const auto& target : s.targets) {
         QGeoCoordinate position;
         QPointF p;
-        if (!target || !target->getPosition(position) || !position.isValid()
-            || !s.projection.geoToItem(QPointF(position.longitude(), position.latitude()), p)) {
+        if (!target || !targetInItem(s, *target, position, p)) {
             continue;
         }
         // A sleeping target is a smaller triangle without heading line and vector.
@@ -89,17 +103,10 @@ void TargetRenderer::paint(QPainter& painter, const SceneSnapshot& s, const Pale
         const bool hasHeading = finiteAttribute(*target, sdk_codes::TargetHeading, heading);
         double direction = heading;
         const bool hasDirection = hasHeading || finiteAttribute(*target, sdk_codes::TargetCog, direction);
-        double cog = 0.0;
-        double sog = 0.0;
         QPointF vectorEnd;
-        if (active && finiteAttribute(*target, sdk_codes::TargetCog, cog)
-            && finiteAttribute(*target, sdk_codes::TargetSog, sog) && sog > 0.0) {
-            // The course and speed over ground as the way made good in six minutes.
-            const QGeoCoordinate end = position.atDistanceAndAzimuth(sog * kVectorHours * 1852.0, cog);
-            if (end.isValid() && s.projection.geoToItem(QPointF(end.longitude(), end.latitude()), vectorEnd)) {
-                painter.setPen(QPen(colour, 1.5));
-                painter.drawLine(p, vectorEnd);
-            }
+        if (active && vectorEndInItem(s, *target, position, vectorEnd)) {
+            painter.setPen(QPen(colour, 1.5));
+            painter.drawLine(p, vectorEnd);
         }
         painter.save();
         painter.translate(p);
