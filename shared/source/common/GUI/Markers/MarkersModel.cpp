@@ -147,23 +147,6 @@ QHash<int, QByteArray> MarkersModel::roleNames() const
             {DistanceRole, "DistanceRole"}, {PelengRole, "PelengRole"}, {ReversePelengRole, "ReversePelengRole"}};
 }
 
-void MarkersModel::onOwnshipPositionChanged(double, double)
-{
-    // A burst of fixes queues one position each; the markers follow the newest position once,
-    // after the burst already waiting, instead of once per fix.
-    if (m_sendQueued) {
-        return;
-    }
-    m_sendQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_sendQueued = false;
-            sendMarkersToSdk();
-        },
-        Qt::QueuedConnection);
-}
-
 void MarkersModel::sendMarkersToSdk()
 {
     vessel::OwnShip* ship = ownShip();

@@ -62,7 +62,6 @@ public slots:
     void setMarkerLatitude(int row, QString latitude);
     void setMarkerLongitude(int row, QString longitude);
     void placeMarkerInCenter();
-    void onOwnshipPositionChanged(double lat, double lon);
     void setBtnPlacePressed(bool pressed);
     void setBtnReplacePressed(bool pressed);
 
@@ -77,10 +76,10 @@ private:
     std::vector<Marker> m_markers;
     bool m_btnPlacePressed = false;
     bool m_btnReplacePressed = false;
-    bool m_sendQueued = false;
-    // Fixes come on the dispatcher's thread; the markers follow the newest one, once a burst.
+    // Fixes come on the dispatcher's thread; the markers follow the newest position once per
+    // burst of them, not once per fix.
     QMetaObject::Connection m_positionConnection;
-    utils::BurstCall m_positionBurst{this, [this] { onOwnshipPositionChanged(0.0, 0.0); }};
+    utils::BurstCall m_positionBurst{this, [this] { sendMarkersToSdk(); }};
 };
 
 } // namespace velmora::ecs::gui
