@@ -36,7 +36,7 @@ void BM_FourMarkersPerPosition(benchmark::State& state)
         model->createMarker(QGeoCoordinate(59.85 + model->rowCount() * 0.01, 10.69 + model->rowCount() * 0.01));
     }
     for (auto _ : state) {
-        model->onOwnshipPositionChanged(59.85, 10.7);
+        model->sendMarkersToSdk();
     }
     state.counters["markers"] = model->rowCount();
 }
