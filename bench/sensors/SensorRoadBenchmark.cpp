@@ -10,17 +10,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "EventLoopWait.h"
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "FakeSensorManager.h"
 #include "GUI/GuiBase.h"
@@ -132,6 +138,34 @@ std::string repeatedCaptures(size_t minLines, size_t& lines)
     return text;
 }
 
+// CPU seconds of each thread of the process by its name (threads of one name summed), so a
+// run can tell which thread of the road a change made cheaper.
+std::map<QString, double> threadSeconds()
+{
+    std::map<QString, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file("/proc/self/task/" + task + "/stat");
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray stat = file.readAll();
+        const int open = stat.indexOf('(');
+        const int close = stat.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        // After the name: state, then fields 4..; utime and stime are fields 14 and 15.
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 13) {
+            continue;
+        }
+        seconds[QString::fromUtf8(stat.mid(open + 1, close - open - 1))] +=
+            (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    }
+    return seconds;
+}
+
 void runCapture(benchmark::State& state)
 {
     if (!road->ready || App::GetInstance()->GetOwnShip() == nullptr) {
@@ -149,15 +183,20 @@ void runCapture(benchmark::State& state)
     QTemporaryDir config;
     platform::SensorManagerStandIn sensors(road->dispatcher, {}, config.path().toStdString());
     // The stand-ins' waits block; a helper thread takes them so that the GUI thread goes on
-    // serving the console's followers, asleep between their events.
+    // serving the console's followers, asleep between their events. The helper ends the GUI
+    // thread's loop itself: a polling timer would wake it a thousand times a second.
     const auto feedAndDrain = [&sensors](const std::string& text) {
         sensors.feedText(text);
         std::atomic<int> drained{0};
+        QEventLoop loop;
         std::thread waiter([&] {
             const bool ok = sensors.waitIdle(600000) && road->dispatcher->flush(600000);
             drained = ok ? 1 : -1;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        bench_support::waitUntil([&drained] { return drained.load() != 0; }, 1200000);
+        if (drained.load() == 0) {
+            loop.exec();
+        }
         waiter.join();
         QCoreApplication::processEvents();
         return drained.load() == 1;
@@ -168,6 +207,7 @@ void runCapture(benchmark::State& state)
     const int deliveredBefore = road->dispatcher->deliveredCount(14);
     const uint64_t coalescedBefore = road->dispatcher->coalescedCount();
     double wallSeconds = 0.0;
+    const std::map<QString, double> threadsBefore = threadSeconds();
     for (auto _ : state) {
         if (stalled) {
             break;
@@ -187,6 +227,19 @@ void runCapture(benchmark::State& state)
     state.counters["data_coalesced"] =
         static_cast<double>(road->dispatcher->coalescedCount() - coalescedBefore) / iterations;
     state.counters["wall_lines_per_s"] = lineCount * iterations / wallSeconds;
+    // Microseconds of CPU per line of the stand-in's reader, the delivery thread and the GUI
+    // thread (the untimed draining between iterations counts too, but is short).
+    const std::map<QString, double> threadsAfter = threadSeconds();
+    const QString gui = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+    for (const auto& [name, counter] : {std::pair<QString, const char*>{"Sensors", "us_sensors"},
+                                        {"Dispatcher", "us_dispatcher"}, {gui, "us_gui"}}) {
+        const auto after = threadsAfter.find(name);
+        const auto before = threadsBefore.find(name);
+        if (after != threadsAfter.end()) {
+            const double used = after->second - (before != threadsBefore.end() ? before->second : 0.0);
+            state.counters[counter] = used * 1e6 / (lineCount * iterations);
+        }
+    }
     if (!App::GetInstance()->GetOwnShip()->position().isValid()) {
         state.SkipWithError("the own ship has no position");
     }

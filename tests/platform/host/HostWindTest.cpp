@@ -20,6 +20,7 @@ Item {
     id: driver
     property int phase: 0
     property int waited: 0
+    property int waitedForPanel: 0
     readonly property double startedAt: Date.now()
     function check(name, value) { console.log("CHECK " + name + "=" + value) }
     function text(name) { var item = Driver.item(name); return item ? item.text : "<none>" }
@@ -65,6 +66,10 @@ Item {
             } else if (driver.phase === 2) {
                 var now = windModel.windInfo()
                 if (now.length !== 5 || now[4] !== 2)
+                    return
+                // The panel lays its values out on its own refresh: a few turns for it to follow.
+                var navRow = String(Driver.item("sideNavigationWidget").rowValue(8, "value"))
+                if (!navRow.endsWith(" kn Appar.") && ++driver.waitedForPanel < 40)
                     return
                 driver.check("apparent.type", Driver.item("windTypes").currentText)
                 driver.check("apparent.nav", Driver.item("sideNavigationWidget").rowValue(8, "value"))

@@ -53,8 +53,10 @@ Rectangle {
     function pageRow(role) {
         return modelRoles.indexOf(role)
     }
+    // A verdict or value that has not changed lays nothing out again: the sensors repeat them
+    // with every datum.
     function setRow(row, name, value) {
-        if (row >= 0 && row < rowsModel.count)
+        if (row >= 0 && row < rowsModel.count && rowsModel.get(rowIndex[row])[name] !== value)
             rowsModel.setProperty(rowIndex[row], name, value)
     }
     function rowValue(row, name) {
@@ -268,32 +270,44 @@ Rectangle {
         function onDistanceMarkChanged() { panel.refreshArea() }
         function onOdometerDistanceChanged(trip, total) { panel.showDistances(trip, total) }
         function onSensorsStatusChanged() { panel.troubles = panel.model.sensorsStatusList() }
-        function onOwnShipValuesChanged() { valuesRefresh.mark() }
+        function onOwnShipValuesChanged() { valuesRefresh.mark(valuesRefresh.ownShipValues) }
     }
-    // The sensors may deliver far more often than anyone can read: the model tells of the own
-    // ship's changes once per burst, and the values are laid out at most every 100 ms, always
-    // from the newest data.
+    // The sensors may deliver far more often than anyone can read: the own ship's values, the
+    // depth and the wind are laid out at most every 100 ms, always from the newest data.
     Timer {
         id: valuesRefresh
         interval: 100
-        function mark() {
+        readonly property int ownShipValues: 1
+        readonly property int depth: 2
+        readonly property int wind: 4
+        property int dirty: 0
+        function mark(what) {
+            dirty |= what
             if (!running)
                 start()
         }
         onTriggered: {
-            panel.takePosition()
-            panel.refreshValues()
+            var what = dirty
+            dirty = 0
+            if (what & ownShipValues) {
+                panel.takePosition()
+                panel.refreshValues()
+            } else if (what & depth) {
+                panel.refreshDepth()
+            }
+            if (what & wind)
+                panel.refreshWind()
         }
     }
     Connections {
         target: panel.wind
         ignoreUnknownSignals: true
-        function onWindInfoChanged() { panel.refreshWind() }
+        function onWindInfoChanged() { valuesRefresh.mark(valuesRefresh.wind) }
     }
     Connections {
         target: panel.echo
         ignoreUnknownSignals: true
-        function onCurrentDepthChanged() { panel.refreshDepth() }
+        function onCurrentDepthChanged() { valuesRefresh.mark(valuesRefresh.depth) }
     }
     Connections {
         target: panel.units

@@ -115,11 +115,6 @@ bool Sensors::filterLocked(bool fromMaster, sensors::SensorDatatype dataType) co
 void Sensors::setData(const sensors::SensorDataEvent& event)
 {
     App* app = App::GetInstance();
-    std::string sensorName;
-    if (auto manager = app->getSensorManager()) {
-        sensorName = manager->getSensorName(event.sensorId);
-    }
-
     bool markedNow = false;
     bool accepted = true;
     {
@@ -150,10 +145,10 @@ void Sensors::setData(const sensors::SensorDataEvent& event)
     if (app->GetOwnShip() == nullptr || static_cast<unsigned>(event.dataType) > kLastAppliedType) {
         return;
     }
-    apply(event, sensorName);
+    apply(event);
 }
 
-void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& sensorName)
+void Sensors::apply(const sensors::SensorDataEvent& event)
 {
     App* app = App::GetInstance();
     vessel::OwnShip* ownShip = app->GetOwnShip();
@@ -178,6 +173,12 @@ void Sensors::apply(const sensors::SensorDataEvent& event, const std::string& se
     case dt::GnssDatum: {
         auto record = std::dynamic_pointer_cast<sensors::GnssDatumData>(event.data);
         if (record) {
+            // Asked only here: the manager answers under the lock its reader thread holds
+            // while it takes in lines.
+            std::string sensorName;
+            if (auto manager = app->getSensorManager()) {
+                sensorName = manager->getSensorName(event.sensorId);
+            }
             ownShip->setDatumData(record, sensorName);
         }
         return;

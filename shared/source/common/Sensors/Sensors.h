@@ -64,7 +64,7 @@ signals:
 
 private:
     bool filterLocked(bool fromMaster, sensors::SensorDatatype dataType) const;
-    void apply(const sensors::SensorDataEvent& event, const std::string& sensorName);
+    void apply(const sensors::SensorDataEvent& event);
     void processHdop(float hdop);
     // CURRENT_ECHOSOUNDER := the id, when it differs; "" when the sounder is lost.
     void followCurrentEchoSounder(const QString& sensorId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <functional>
 
@@ -15,9 +17,13 @@ namespace velmora::ecs::utils {
 //
 // The call runs on the receiver's thread, never after the receiver is gone. The burst call is
 // a member of the receiver (or lives at least as long).
+//
+// A receiver that keeps up takes every datum as a burst of its own, one wake-up each. With a
+// minimum interval, a call that comes sooner than that after the last one waits for the rest of
+// it: a datum now and then is still taken at once, a flood at most once per interval.
 class BurstCall {
 public:
-    BurstCall(QObject* receiver, std::function<void()> call);
+    BurstCall(QObject* receiver, std::function<void()> call, int minIntervalMs = 0);
 
     // From any thread.
     void request();
@@ -31,8 +37,15 @@ public:
     bool canCallAtOnce() const;
 
 private:
+    // On the receiver's thread.
+    void callNowOrAfterInterval();
+    void call();
+
     QObject* m_receiver;
     std::function<void()> m_call;
+    const int m_minIntervalMs;
+    // When the last call began; the receiver's thread's alone.
+    QElapsedTimer m_lastCall;
     std::atomic<bool> m_pending{false};
 };
 

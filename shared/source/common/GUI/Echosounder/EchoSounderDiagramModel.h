@@ -206,7 +206,10 @@ private:
     utils::TimeSource* m_time = nullptr;
     std::mutex m_waitingMutex;
     std::vector<std::function<void()>> m_waiting;
-    utils::BurstCall m_burst{this, [this] { runWaitingCalls(); }};
+    // An echo sounder sends a few depths a second; a replay or a faulty talker may send
+    // thousands. The diagram and its alerts then take the waiting samples, all of them, at most
+    // 20 times a second.
+    utils::BurstCall m_burst{this, [this] { runWaitingCalls(); }, 50};
     std::deque<Sample> m_dbt;
     std::deque<Sample> m_dpt;
     std::shared_ptr<bam::IAlertKey> m_keys[AlertCount];

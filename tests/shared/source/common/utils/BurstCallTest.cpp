@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QThread>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "TestUtils.h"
 #include "utils/BurstCall.h"
@@ -100,6 +103,64 @@ TEST(BurstCall, CallOrRequestRunsAtOnceOnTheReceiversThreadWithNothingWaiting)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls.load(), 2);
     EXPECT_TRUE(receiver.onOwnThread);
+}
+
+// With a minimum interval: a request after a quiet spell is taken on the next turn of the loop,
+// one that comes sooner waits out the interval, and a flood is taken at most once per interval.
+TEST(BurstCall, AMinimumIntervalSpacesTheCallsOfAFlood)
+{
+    constexpr int kIntervalMs = 300;
+    struct Spaced : QObject {
+        BurstCall burst{this, [this] {
+                            began.push_back(clock.elapsed());
+                            if (keepRequesting) {
+                                burst.request();
+                            }
+                        },
+                        kIntervalMs};
+        QElapsedTimer clock;
+        std::vector<qint64> began;
+        bool keepRequesting = false;
+    } receiver;
+    receiver.clock.start();
+
+    std::thread([&receiver] { receiver.burst.request(); }).join();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(receiver.began.size(), 1u);
+
+    // Within the interval: the posted call waits for it, still pending, and what comes meanwhile
+    // joins it.
+    std::thread([&receiver] { receiver.burst.request(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.burst.isPending());
+    std::thread([&receiver] { receiver.burst.request(); }).join();
+
+    receiver.keepRequesting = true;
+    ASSERT_TRUE(ecs_test::waitUntil([&receiver] { return receiver.began.size() >= 5; }));
+    receiver.keepRequesting = false;
+    for (size_t i = 1; i < receiver.began.size(); ++i) {
+        // A timer may fire a little early; never by a large part of its interval.
+        EXPECT_GE(receiver.began[i] - receiver.began[i - 1], kIntervalMs * 9 / 10) << "call " << i;
+    }
+}
+
+// A call that waits out its interval is dropped with its receiver.
+TEST(BurstCall, NoCallAfterTheReceiverIsGoneWhileItWaitsOutTheInterval)
+{
+    int calls = 0;
+    auto receiver = std::make_unique<QObject>();
+    auto burst = std::make_unique<BurstCall>(receiver.get(), [&calls] { ++calls; }, 100);
+    burst->request();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(calls, 1);
+    burst->request();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(burst->isPending());
+    receiver.reset();
+    burst.reset();
+    // Past the interval, the timer would have fired by now.
+    ASSERT_FALSE(ecs_test::waitUntil([&calls] { return calls > 1; }, 500));
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace
