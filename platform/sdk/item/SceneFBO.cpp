@@ -30,19 +30,20 @@ SceneFBO::SceneFBO(QQuickItem* parent)
 
     // The scene asks from any thread; update() is called on the item's thread.
     std::weak_ptr<SceneItemLink> link = m_link;
-    // One redraw waits at a time, from the request until the frame takes the scene's state: the
-    // changes that come meanwhile (a round of target reports, a flood of fixes) are in that
-    // frame and post nothing, and a hidden window is woken once, not for each change. The flag
-    // outlives the item with the request that holds it.
-    std::shared_ptr<std::atomic<bool>> redrawWaiting = m_redrawWaiting;
-    m_scene->setRedrawRequest([link, redrawWaiting, this] {
-        if (redrawWaiting->exchange(true)) {
+    // One update waits on the item's thread at a time: a burst of changes (a round of target
+    // reports) posts it once. The flag outlives the item with the request that holds it.
+    auto updatePosted = std::make_shared<std::atomic<bool>>(false);
+    m_scene->setRedrawRequest([link, updatePosted, this] {
+        if (updatePosted->exchange(true)) {
             return;
         }
         if (auto item = link.lock()) {
-            item->post([this] { update(); });
+            item->post([updatePosted, this] {
+                updatePosted->store(false);
+                update();
+            });
         } else {
-            redrawWaiting->store(false);
+            updatePosted->store(false);
         }
     });
     m_scene->setViewObserver([link, this] {
@@ -76,9 +77,7 @@ QSGTextureProvider* SceneFBO::textureProvider() const { return QQuickItem::textu
 
 QSGNode* SceneFBO::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
 {
-    // The GUI thread waits here: the item may be read. A change from here on is not in this
-    // frame's snapshot and asks for the next.
-    m_redrawWaiting->store(false);
+    // The GUI thread waits here: the item may be read.
     auto* scene = static_cast<SceneNode*>(node);
     if (scene == nullptr) {
         scene = new SceneNode();
@@ -178,12 +177,6 @@ void SceneFBO::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeome
 void SceneFBO::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickFramebufferObject::itemChange(change, value);
-    // A redraw asked for while the item had no window, or was hidden, may never have reached a
-    // frame: the item is drawn afresh.
-    if ((change == ItemSceneChange && value.window) || (change == ItemVisibleHasChanged && value.boolValue)) {
-        m_redrawWaiting->store(false);
-        update();
-    }
     if (change == ItemSceneChange && value.window) {
         if (QScreen* screen = value.window->screen()) {
             m_scene->setDotsPerInch(screen->physicalDotsPerInch());

@@ -97,8 +97,6 @@ private:
     std::atomic<int> m_afterRendering{0};
     std::atomic<int> m_frames{0};
     std::atomic<int> m_chartPicturePaints{0};
-    // From a redraw request until a frame takes the scene's state.
-    std::shared_ptr<std::atomic<bool>> m_redrawWaiting = std::make_shared<std::atomic<bool>>(false);
     double m_lastScale = 0.0;
     QGeoCoordinate m_lastCentre;
 };

@@ -174,42 +174,6 @@ TEST_F(SceneFboWindowTest, APanWithinThePictureMovesItWithoutPaintingItAgain)
     }
 }
 
-// Changes ask the item for one redraw until a frame takes the scene's state: a hidden window is
-// not woken for each of a flood of fixes, and shown again it draws; once drawn, the next change
-// asks again.
-TEST_F(SceneFboWindowTest, ChangesAskOneRedrawUntilAFrameTakesThem)
-{
-    struct PostCounter : QObject {
-        int posts = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            posts += event->type() == QEvent::MetaCall ? 1 : 0;
-            return false;
-        }
-    } counter;
-    auto scene = wrapper.scene("main");
-    window->hide();
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return !window->isExposed(); }));
-    QCoreApplication::processEvents();
-    main->installEventFilter(&counter);
-    // The item's loop turns between the changes, as a GUI thread that keeps up with the fixes.
-    for (int i = 0; i < 50; ++i) {
-        scene->update();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(counter.posts, 1);
-
-    const int hiddenFrames = main->framesRendered();
-    window->show();
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return main->framesRendered() > hiddenFrames; }));
-    const int shownFrames = main->framesRendered();
-    const int posts = counter.posts;
-    scene->update();
-    EXPECT_TRUE(ecs_test::waitUntil([&] { return main->framesRendered() > shownFrames; }));
-    EXPECT_EQ(counter.posts, posts + 1);
-    main->removeEventFilter(&counter);
-}
-
 TEST_F(SceneFboWindowTest, EventsReachTheInstalledHandlersOnTheGuiThread)
 {
     int presses = 0, releases = 0, wheels = 0, hovers = 0;
