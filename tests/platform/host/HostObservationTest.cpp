@@ -16,7 +16,7 @@ namespace {
 // clicks: the mode question open while the menu is used, a radar switched on, two lines of
 // position taken on the chart with the radar, a fix calculated and accepted as DR origin by a
 // console that has no course or speed to carry it forward. Each step prints one DRIVE line.
-const char* const kDriver = R"(
+const char* const kHostObservationDriver = R"(
 import QtQuick 2.15
 Timer {
     property int phase: 0
@@ -224,7 +224,7 @@ TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecorde
                                                                         : dir.path() + "/shots";
     QDir().mkpath(shots);
     QDir().mkpath(dir.path() + "/system");
-    const QString driver = writeText(dir.path() + "/driver.qml", QString::fromUtf8(kDriver).replace("%SHOTS%", shots));
+    const QString driver = writeText(dir.path() + "/driver.qml", QString::fromUtf8(kHostObservationDriver).replace("%SHOTS%", shots));
 
     QString output;
     ASSERT_TRUE(runHost(dir.path(), driver, "DRIVE done", output)) << output.toStdString();

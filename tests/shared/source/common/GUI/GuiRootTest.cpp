@@ -54,11 +54,11 @@ using velmora::ecs::settings::EcsSettings;
 namespace {
 
 // One started application for the whole suite.
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_guiRootApp = nullptr;
 
 QString graphicPath()
 {
-    return g_app->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
+    return g_guiRootApp->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
 }
 
 void writeFile(const QString& path, const QByteArray& contents)
@@ -125,7 +125,7 @@ class GuiRootTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
+        g_guiRootApp = new ecs_test::StartedApplication;
         // A DPI of 96 and the factor 0.8, as a console's display geometry file holds them.
         writeFile(graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
 
@@ -134,20 +134,20 @@ public:
         ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
         QJsonObject commonData = QJsonDocument::fromJson(defaults.readAll()).object();
         commonData.insert("OPENED_OVERVIEW_WIDGET_INDEX", 1);
-        writeFile(g_app->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
+        writeFile(g_guiRootApp->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
 
         // The radar settings model keeps the ARPA page enabled at all times (its tracker is
         // always offered); the overview pages here follow the devices alone.
         GuiBase::setModelCreationCheck(
             [](const char* className) { return std::string(className) != "RadarSensorSettingsModel"; });
-        g_app->start();
+        g_guiRootApp->start();
         GuiBase::setModelCreationCheck({});
     }
 
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_guiRootApp;
+        g_guiRootApp = nullptr;
     }
 
     void SetUp() override { ASSERT_NE(window(), nullptr); }
@@ -472,11 +472,11 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     GuiBase::setModelCreationCheck({});
     EXPECT_EQ(root.m_messagesModel, nullptr);
 
-    g_app->logger->clear();
+    g_guiRootApp->logger->clear();
     QQmlApplicationEngine engine;
     EXPECT_TRUE(root.initialize(&engine));
     EXPECT_TRUE(root.windowLoaded);
-    EXPECT_TRUE(g_app->logger->contains("Failed create MessagesModel"));
+    EXPECT_TRUE(g_guiRootApp->logger->contains("Failed create MessagesModel"));
     EXPECT_FALSE(engine.rootContext()->contextProperty("MessagesModel").isValid());
     EXPECT_TRUE(engine.rootContext()->contextProperty("Gui").isValid());
 
@@ -498,13 +498,13 @@ TEST_F(GuiRootTest, WorkstationListAndSynchronisationArePublishedWithoutMissingL
     GuiBase::setModelCreationCheck({});
     EXPECT_EQ(without.m_deviceNodesSettings, nullptr);
     EXPECT_EQ(without.m_syncModel, nullptr);
-    g_app->logger->clear();
+    g_guiRootApp->logger->clear();
     QQmlApplicationEngine bare;
     EXPECT_TRUE(without.initialize(&bare));
     EXPECT_FALSE(bare.rootContext()->contextProperty("DeviceNodeSettingsModel").isValid());
     EXPECT_FALSE(bare.rootContext()->contextProperty("SyncModel").isValid());
-    EXPECT_EQ(g_app->logger->count("DeviceNode"), 0);
-    EXPECT_EQ(g_app->logger->count("SyncModel"), 0);
+    EXPECT_EQ(g_guiRootApp->logger->count("DeviceNode"), 0);
+    EXPECT_EQ(g_guiRootApp->logger->count("SyncModel"), 0);
 
     WindowlessGui with;
     QQmlApplicationEngine engine;

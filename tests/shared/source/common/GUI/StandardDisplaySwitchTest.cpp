@@ -34,7 +34,7 @@ namespace {
 
 // The alert manager outlives the application that was given it.
 std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_standardDisplaySwitchApp = nullptr;
 
 GuiBase* gui()
 {
@@ -48,7 +48,7 @@ velmora::ecs::settings::Settings* settings()
 
 QJsonObject onDisk(const QString& name)
 {
-    QFile file(g_app->configDir() + name);
+    QFile file(g_standardDisplaySwitchApp->configDir() + name);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
@@ -67,20 +67,20 @@ public:
     static void SetUpTestSuite()
     {
         g_alerts = std::make_shared<platform::AlertsManagerStandIn>();
-        g_app = new ecs_test::StartedApplication;
-        const QString presets = g_app->root.path() + "/presets/";
+        g_standardDisplaySwitchApp = new ecs_test::StartedApplication;
+        const QString presets = g_standardDisplaySwitchApp->root.path() + "/presets/";
         QDir().mkpath(presets);
         for (const QString& name : QDir(QStringLiteral(SDK_PRESETS_DIR)).entryList(QDir::Files)) {
             QFile::copy(QStringLiteral(SDK_PRESETS_DIR) + "/" + name, presets + name);
         }
         App::GetInstance()->setAlertManager(g_alerts);
-        g_app->start([] { return settings()->chartSettings()->isLoaded(); });
+        g_standardDisplaySwitchApp->start([] { return settings()->chartSettings()->isLoaded(); });
     }
 
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_standardDisplaySwitchApp;
+        g_standardDisplaySwitchApp = nullptr;
         g_alerts.reset();
     }
 

@@ -45,7 +45,7 @@ namespace codes = ::sdk_codes;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kUswRadioStationHandlerNaN = std::numeric_limits<double>::quiet_NaN();
 
 SensorDataEvent event(int dataType, std::shared_ptr<velmora::sensors::SensorData> data)
 {
@@ -206,9 +206,9 @@ TEST_F(UswRadioStationHandlerTest, StationReportsMakeTargetsUpdatedInPlace)
     };
     const Case invalid[] = {
         {report(std::numeric_limits<uint64_t>::max(), 54.1, 10.1), true, "no MMSI"},
-        {report(273000001, kNaN, 10.1), true, "NaN latitude"},
-        {report(273000001, 54.1, 10.1, kNaN), true, "NaN COG"},
-        {report(273000001, 54.1, 10.1, 90.0, kNaN), true, "NaN SOG"},
+        {report(273000001, kUswRadioStationHandlerNaN, 10.1), true, "NaN latitude"},
+        {report(273000001, 54.1, 10.1, kUswRadioStationHandlerNaN), true, "NaN COG"},
+        {report(273000001, 54.1, 10.1, 90.0, kUswRadioStationHandlerNaN), true, "NaN SOG"},
         {report(273000001, 95.0, 10.1), false, "latitude 95"},
     };
     for (const Case& c : invalid) {

@@ -45,7 +45,7 @@ using Op = platform::AlertsManagerStandIn::Operation;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kVoyageProcessorNaN = std::numeric_limits<double>::quiet_NaN();
 
 Route makeRoute(const std::wstring& uid, int waypoints = 3)
 {
@@ -465,7 +465,7 @@ TEST_F(VoyageProcessorTest, PredictedDistanceFallsBackToSpeedThroughWater)
 {
     auto* ownShip = ecs_test::SensorRoad::ownShip();
     App::GetInstance()->GetSettings()->ecsSettings()->setSetting(ES::ROUTE_ALERT_TIME_DEVIATION_ERROR, 10, false);
-    ownShip->setSog(kNaN);
+    ownShip->setSog(kVoyageProcessorNaN);
     ownShip->setStw(10.0, 0.0);
     auto record = processor()->getPredictParameters();
     ASSERT_NE(record, nullptr);

@@ -35,7 +35,7 @@ using velmora::ecs::settings::EcsSettings;
 namespace {
 
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_alertsPagesApp = nullptr;
 std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
 std::shared_ptr<ecs_test::RouterSubscriber> g_router;
 
@@ -152,21 +152,21 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_app->dispatcher);
+        g_alertsPagesApp = new ecs_test::StartedApplication;
+        g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_alertsPagesApp->dispatcher);
         App::GetInstance()->setAlertManager(g_alerts);
         g_router = std::make_shared<ecs_test::RouterSubscriber>();
-        g_app->dispatcher->subscribe(g_router, 0);
-        g_app->start();
+        g_alertsPagesApp->dispatcher->subscribe(g_router, 0);
+        g_alertsPagesApp->start();
     }
 
     static void TearDownTestSuite()
     {
         g_alerts->waitUntilPublished(30000);
-        g_app->dispatcher->flush();
+        g_alertsPagesApp->dispatcher->flush();
         App::GetInstance()->setAlertManager({});
-        delete g_app;
-        g_app = nullptr;
+        delete g_alertsPagesApp;
+        g_alertsPagesApp = nullptr;
         g_router.reset();
         g_alerts.reset();
         ecs_test::QmlWarnings::remove();
@@ -191,7 +191,7 @@ public:
     static void settle()
     {
         ASSERT_TRUE(g_alerts->waitUntilPublished(30000));
-        ASSERT_TRUE(g_app->dispatcher->flush(30000));
+        ASSERT_TRUE(g_alertsPagesApp->dispatcher->flush(30000));
         ecs_test::waitUntil([] { return false; }, 100);
     }
 
@@ -215,7 +215,7 @@ public:
 TEST_F(AlertsPagesTest, AlertsRaisedInTheManagerReachTheModelThroughTheRouter)
 {
     EXPECT_EQ(qmlEngine(window())->rootContext()->contextProperty("AlertModel").value<QObject*>(), alertModel());
-    EXPECT_FALSE(g_app->logger->contains("Failed create AlertModel"));
+    EXPECT_FALSE(g_alertsPagesApp->logger->contains("Failed create AlertModel"));
     raiseThree();
     ASSERT_TRUE(ecs_test::waitUntil([] { return alertModel()->rowCount() == 3; }));
     EXPECT_EQ(alertModel()->data(alertModel()->index(0, 0), AlertModel::AlertIdRole).toString(), "3035");

@@ -42,9 +42,9 @@ using velmora::ecs::gui::LogbookModel;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
-QTemporaryDir* g_logbookDir = nullptr;
+ecs_test::StartedApplication* g_logbookScreensApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbookScreensLogbook;
+QTemporaryDir* g_logbookScreensLogbookDir = nullptr;
 
 LogbookModel* window()
 {
@@ -115,8 +115,8 @@ class LogbookScreensTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_logbookDir = new QTemporaryDir;
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        g_logbookScreensLogbookDir = new QTemporaryDir;
+        g_logbookScreensLogbook = std::make_shared<platform::LogbookStandIn>(g_logbookScreensLogbookDir->path());
         // Two hours of today's voyage from 06:00, so the pages' own span covers it.
         platform::LogbookDaySeeder::Options options;
         options.dayStartMs =
@@ -129,20 +129,20 @@ protected:
         options.startLat = 59.885;
         options.startLon = 10.655;
         platform::LogbookDaySeeder::Counts counts;
-        ASSERT_TRUE(platform::LogbookDaySeeder::seedDay(*g_logbook, options, counts));
+        ASSERT_TRUE(platform::LogbookDaySeeder::seedDay(*g_logbookScreensLogbook, options, counts));
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        App::GetInstance()->setLogBook(g_logbook);
-        g_app->start();
+        g_logbookScreensApp = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_logbookScreensLogbook);
+        g_logbookScreensApp->start();
         dayStartMs = options.dayStartMs;
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_logbookScreensApp;
+        g_logbookScreensApp = nullptr;
         App::GetInstance()->setLogBook({});
-        g_logbook.reset();
-        delete g_logbookDir;
+        g_logbookScreensLogbook.reset();
+        delete g_logbookScreensLogbookDir;
         ecs_test::QmlWarnings::remove();
     }
     static inline uint64_t dayStartMs = 0;
@@ -336,7 +336,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     QMetaObject::invokeMethod(sentenceWindow, "close");
 
     // Event marks, one with a real screenshot of this screen.
-    const QString picture = g_logbookDir->path() + "/mark.png";
+    const QString picture = g_logbookScreensLogbookDir->path() + "/mark.png";
     ASSERT_TRUE(quickWindow()->grabWindow().save(picture));
     for (int i = 0; i < 4; ++i) {
         LogRecordOperationalMark mark;
@@ -355,7 +355,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         if (i == 0) {
             mark.screenshotPath = picture.toStdString();
         }
-        ASSERT_NE(g_logbook->seed(mark), 0u);
+        ASSERT_NE(g_logbookScreensLogbook->seed(mark), 0u);
     }
     auto* events = window()->logbookEventModel();
     loadPage("Event.qml", "LogbookEventsTable", events, 4, 4);
@@ -425,7 +425,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         line.lon = lon;
         observation.lines.push_back(line);
     }
-    ASSERT_NE(g_logbook->seed(observation), 0u);
+    ASSERT_NE(g_logbookScreensLogbook->seed(observation), 0u);
     auto* observations = window()->logbookObservationsModel();
     loadPage("ObservationsTable.qml", "LogbookObservationsTable", observations, 1, 5);
     QMetaObject::invokeMethod(item("LogbookObservationsTable"), "doubleClicked", Q_ARG(int, 0));

@@ -37,7 +37,7 @@ using velmora::ecs::gui::GuiBase;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_chartDataPagesApp = nullptr;
 
 GuiBase* gui() { return App::GetInstance()->GetGui(); }
 QQuickWindow* window() { return gui()->getQuickWindow(0); }
@@ -87,27 +87,27 @@ void screenshot(const char* name)
 
 int64_t day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch(); }
 
-platform::SencManagerStandIn& senc() { return *g_app->sdk->sdkManager()->sencManager(); }
+platform::SencManagerStandIn& senc() { return *g_chartDataPagesApp->sdk->sdkManager()->sencManager(); }
 
 class ChartDataPagesTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        const QString presets = g_app->root.path() + "/presets/";
+        g_chartDataPagesApp = new ecs_test::StartedApplication;
+        const QString presets = g_chartDataPagesApp->root.path() + "/presets/";
         QDir().mkpath(presets);
         for (const char* name : {"Base", "Full", "Standard"}) {
             QFile::copy(QString(SDK_PRESETS_DIR) + "/" + name + ".json", presets + name + ".json");
         }
-        g_app->start();
+        g_chartDataPagesApp->start();
         // The bridge would have given this console the master role; the pages under test need it.
         velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_chartDataPagesApp;
+        g_chartDataPagesApp = nullptr;
         ecs_test::QmlWarnings::remove();
     }
     void SetUp() override

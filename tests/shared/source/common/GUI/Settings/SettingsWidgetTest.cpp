@@ -52,7 +52,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_settingsWidgetApp = nullptr;
 
 
 GuiBase* gui()
@@ -170,8 +170,8 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_settingsWidgetApp = new ecs_test::StartedApplication;
+        g_settingsWidgetApp->start();
         // The bridge would have given this console the master role; the pages under test need it.
         velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
         // Keys go to the focused field of the active window, as on the console.
@@ -183,8 +183,8 @@ public:
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_settingsWidgetApp;
+        g_settingsWidgetApp = nullptr;
         ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
@@ -427,15 +427,15 @@ TEST_F(SettingsWidgetTest, AServiceThatCannotBeCreatedIsLoggedAndLeftOut)
         GuiBase::setModelCreationCheck([refused](const char* className) { return refused != className; });
         WindowlessGui root;
         GuiBase::setModelCreationCheck({});
-        g_app->logger->clear();
+        g_settingsWidgetApp->logger->clear();
         QQmlApplicationEngine engine;
         EXPECT_TRUE(root.initialize(&engine));
-        EXPECT_TRUE(g_app->logger->contains(c.line)) << c.line;
+        EXPECT_TRUE(g_settingsWidgetApp->logger->contains(c.line)) << c.line;
         EXPECT_FALSE(engine.rootContext()->contextProperty(c.contextName).isValid()) << c.contextName;
         // The others are there.
         for (const Case& other : cases) {
             if (&other != &c) {
-                EXPECT_FALSE(g_app->logger->contains(other.line)) << other.line;
+                EXPECT_FALSE(g_settingsWidgetApp->logger->contains(other.line)) << other.line;
                 EXPECT_TRUE(engine.rootContext()->contextProperty(other.contextName).isValid()) << other.contextName;
             }
         }
@@ -648,7 +648,7 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
     flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
     screenshot("settings-registration-lower");
 
-    auto ais = g_app->sdk->sdkManager()->aisManager();
+    auto ais = g_settingsWidgetApp->sdk->sdkManager()->aisManager();
     ais->setOwnShipTarget(std::make_shared<platform::AisTargetStandIn>(
         257123450, QGeoCoordinate(59.86, 10.63),
         std::map<int, QVariant>{{sdk_codes::TargetMmsi, 257123450u}, {sdk_codes::TargetName, "NORD STAR"},
@@ -665,13 +665,13 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
     // The engine answers the activation through the event router, for this test only (the
     // dispatcher holds it weakly).
     auto router = std::make_shared<ecs_test::RouterSubscriber>();
-    g_app->dispatcher->subscribe(router, 0);
+    g_settingsWidgetApp->dispatcher->subscribe(router, 0);
     ecs_test::ManualTimeSource clock{QDateTime::currentDateTime()};
     processor->setTimeSource(clock);
-    auto& engine = g_app->sdk->sdkManager()->routesManager()->voyage();
+    auto& engine = g_settingsWidgetApp->sdk->sdkManager()->routesManager()->voyage();
     const qint64 engineNowMs = 1773201845000;
     engine.setClock([engineNowMs] { return engineNowMs; });
-    auto engineOwnShip = g_app->sdk->sdkManager()->ownShipManager()->object(0);
+    auto engineOwnShip = g_settingsWidgetApp->sdk->sdkManager()->ownShipManager()->object(0);
     engineOwnShip->setPosition(QGeoCoordinate(0.0, 0.0));
     engineOwnShip->setAttribute(sdk_codes::VesselSog, 6.0);
     auto route = std::make_shared<::Route>();
@@ -756,7 +756,7 @@ namespace {
 // backup of this console's making), and asks before a restore.
 TEST_F(SettingsWidgetTest, TheBackupPageListsArchivesFoundOnAMediumAndAsksBeforeARestore)
 {
-    const QString media = g_app->systemRoot() + "/media/usb0";
+    const QString media = g_settingsWidgetApp->systemRoot() + "/media/usb0";
     for (const char* name : {"083015-07032024_1.tar", "backups/101500-09032024_1.tar", "old/070000-01022024_1.tar",
                              "old/070000-01022024_1.TAR", "notes.txt"}) {
         const QString path = media + "/" + name;

@@ -18,7 +18,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_tooltipControllerApp = nullptr;
 
 GuiBase* gui()
 {
@@ -48,13 +48,13 @@ class TooltipControllerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_tooltipControllerApp = new ecs_test::StartedApplication;
+        g_tooltipControllerApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_tooltipControllerApp;
+        g_tooltipControllerApp = nullptr;
     }
     void SetUp() override { ASSERT_NE(tooltips(), nullptr); }
     void TearDown() override { ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false); }

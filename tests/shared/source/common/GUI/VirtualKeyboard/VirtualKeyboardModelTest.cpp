@@ -35,7 +35,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_virtualKeyboardModelApp = nullptr;
 
 const QUrl kEnglish("qrc:/common/qml/VirtKeyboard/KbdEng.qml");
 const QUrl kRussian("qrc:/common/qml/VirtKeyboard/KbdRus.qml");
@@ -137,13 +137,13 @@ class VirtualKeyboardModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_virtualKeyboardModelApp = new ecs_test::StartedApplication;
+        g_virtualKeyboardModelApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_virtualKeyboardModelApp;
+        g_virtualKeyboardModelApp = nullptr;
     }
     void SetUp() override { setLayout({"-layout", "us,ru", "-option", "", "-option", "grp:alt_shift_toggle"}); }
 };
@@ -268,7 +268,7 @@ TEST_F(VirtualKeyboardModelTest, WithoutADisplayRequestsOnlyCount)
     qputenv("DISPLAY", ":65000");
     {
         auto model = enabledModel();
-        EXPECT_TRUE(g_app->logger->contains("Failed to open Display"));
+        EXPECT_TRUE(g_virtualKeyboardModelApp->logger->contains("Failed to open Display"));
         EXPECT_TRUE(model->layoutSymbols().empty());
         EXPECT_EQ(model->groupCount(), 1);
         model->setIsKeyboardVisible(true);
