@@ -90,20 +90,20 @@ CommonData* common()
     return App::GetInstance()->GetSettings()->commonData();
 }
 
-QQuickWindow* window()
+QQuickWindow* guiRootWindow()
 {
     return gui()->getQuickWindow(0);
 }
 
 QObject* qmlObject(const char* name)
 {
-    return window()->findChild<QObject*>(QString::fromLatin1(name));
+    return guiRootWindow()->findChild<QObject*>(QString::fromLatin1(name));
 }
 
 QVariant callWindow(const char* function, const QVariant& a, const QVariant& b)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+    EXPECT_TRUE(QMetaObject::invokeMethod(guiRootWindow(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
                                           Q_ARG(QVariant, b)));
     return result;
 }
@@ -111,7 +111,7 @@ QVariant callWindow(const char* function, const QVariant& a, const QVariant& b)
 QVariant callWindow(const char* function, const QVariant& a)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(guiRootWindow(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)));
     return result;
 }
 
@@ -150,7 +150,7 @@ public:
         g_guiRootApp = nullptr;
     }
 
-    void SetUp() override { ASSERT_NE(window(), nullptr); }
+    void SetUp() override { ASSERT_NE(guiRootWindow(), nullptr); }
 };
 
 TEST_F(GuiRootTest, ScaleComesFromGraphicJsonWithAndWithoutTouch)
@@ -159,7 +159,7 @@ TEST_F(GuiRootTest, ScaleComesFromGraphicJsonWithAndWithoutTouch)
     EXPECT_DOUBLE_EQ(gui()->screenFactor(), 0.8);
     EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 0.9035);
     // The window lays itself out with it.
-    EXPECT_DOUBLE_EQ(window()->property("sf").toDouble(), gui()->scaleFactor());
+    EXPECT_DOUBLE_EQ(guiRootWindow()->property("sf").toDouble(), gui()->scaleFactor());
 
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
     EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 1.0391);
@@ -446,10 +446,10 @@ TEST_F(GuiRootTest, BasementDragBarFollowsTheTouchScreenSetting)
 {
     QObject* bar = qmlObject("basementDragBar");
     ASSERT_NE(bar, nullptr);
-    const double sf = window()->property("sf").toDouble();
+    const double sf = guiRootWindow()->property("sf").toDouble();
     EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 5 * sf);
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
-    const double touchSf = window()->property("sf").toDouble();
+    const double touchSf = guiRootWindow()->property("sf").toDouble();
     EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 20 * touchSf);
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
@@ -663,7 +663,7 @@ TEST_F(GuiRootTest, TheTopSlotMakesRoomOnlyForAShownIndicationMovedUp)
     ASSERT_NE(topSlot, nullptr);
     auto* groundCheck = panel->property("groundCheckWidget").value<QQuickItem*>();
     ASSERT_NE(groundCheck, nullptr);
-    const double sf = window()->property("sf").toDouble();
+    const double sf = guiRootWindow()->property("sf").toDouble();
     auto moveGroundCheck = [&] { QMetaObject::invokeMethod(panel, "moveWidget", Q_ARG(QVariant, QString("gc"))); };
 
     EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
@@ -786,7 +786,7 @@ TEST_F(GuiRootTest, TheOverviewControlsShowTheScaleAndTrackingAndStepTheScale)
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(guiRootWindow(), Qt::LeftButton, {}, at);
     };
     struct Case {
         const char* button;

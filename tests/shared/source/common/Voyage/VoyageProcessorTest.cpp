@@ -47,7 +47,7 @@ namespace {
 
 constexpr double kVoyageProcessorNaN = std::numeric_limits<double>::quiet_NaN();
 
-Route makeRoute(const std::wstring& uid, int waypoints = 3)
+Route makeVoyageRoute(const std::wstring& uid, int waypoints = 3)
 {
     Route route;
     route.uid = uid;
@@ -68,7 +68,7 @@ protected:
     static void SetUpTestSuite()
     {
         db = ecs_test::FakeRoutesDb::create();
-        db->seed(makeRoute(L"s1"));
+        db->seed(makeVoyageRoute(L"s1"));
         road = new ecs_test::SensorRoad;
         // The alert list is not looked at here: the alert manager keeps its changes to itself.
         road->alerts->setDispatcher({});
@@ -108,7 +108,7 @@ protected:
     static CD* common() { return App::GetInstance()->GetSettings()->commonData(); }
     static QString activatedId() { return common()->getCommonData(CD::ACTIVATED_ROUTE_ID).toString(); }
     static bool logged(const std::string& text) { return road->app.logger->contains(text); }
-    static std::shared_ptr<Route> route(const std::wstring& uid = L"r1") { return std::make_shared<Route>(makeRoute(uid)); }
+    static std::shared_ptr<Route> route(const std::wstring& uid = L"r1") { return std::make_shared<Route>(makeVoyageRoute(uid)); }
     // Until the engine's answers have come through the dispatcher and the GUI thread.
     static bool settle()
     {

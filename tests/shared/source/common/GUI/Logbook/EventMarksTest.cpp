@@ -51,7 +51,7 @@ ecs_test::StartedApplication* g_eventMarksApp = nullptr;
 std::shared_ptr<platform::LogbookStandIn> g_eventMarksLogbook;
 QTemporaryDir* g_eventMarksLogbookDir = nullptr;
 
-ISDKScene* mainScene()
+ISDKScene* eventMarksMainScene()
 {
     IScene* scene = App::GetInstance()->GetGui()->getScene(QStringLiteral("main"));
     return scene != nullptr ? scene->getSDKScene() : nullptr;
@@ -59,7 +59,7 @@ ISDKScene* mainScene()
 
 platform::EventMarksLayerStandIn* marksLayer()
 {
-    return dynamic_cast<platform::EventMarksLayerStandIn*>(mainScene()->getSceneLayer(7));
+    return dynamic_cast<platform::EventMarksLayerStandIn*>(eventMarksMainScene()->getSceneLayer(7));
 }
 
 ChartSettings* chartSettings()
@@ -178,7 +178,7 @@ TEST_F(EventMarksTest, MarkWithoutScreenshotHoldsTheOwnShipData)
     ownShip()->setHdg(kEventMarksNaN, 0.0);
     ownShip()->setGnssModeIndicator('X');
     QGeoCoordinate centreBefore;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centreBefore));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centreBefore));
     const size_t before = storedMarks().size();
     ASSERT_TRUE(added(page->asyncAddMark()));
     const auto marks = storedMarks();
@@ -193,7 +193,7 @@ TEST_F(EventMarksTest, MarkWithoutScreenshotHoldsTheOwnShipData)
     EXPECT_EQ(mark.modeIndicator, '0');
     EXPECT_FALSE(mark.screenshotPath.has_value());
     QGeoCoordinate centreAfter;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centreAfter));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centreAfter));
     EXPECT_EQ(centreAfter, centreBefore);
     EXPECT_TRUE(chartSettings()->getSetting(ChartSettings::EVENTS).toBool());
     EXPECT_FALSE(marksLayer()->marks().empty());
@@ -234,7 +234,7 @@ TEST_F(EventMarksTest, ScreenshotsAreNamedByTheUtcTimeAndTwoInOneSecondGetTwoFil
     EXPECT_EQ(paths, (QStringList{name, next}));
     // The chart was centred on the own ship for the grab.
     QGeoCoordinate centre;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centre));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centre));
     EXPECT_NEAR(centre.latitude(), 54.3, 1e-6);
     EXPECT_NEAR(centre.longitude(), 10.15, 1e-6);
     setScreenshots(false);

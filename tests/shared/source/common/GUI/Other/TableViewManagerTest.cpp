@@ -45,7 +45,7 @@ QString folder()
     return userDir() + "TableViewConfig/";
 }
 
-void writeFile(const QString& path, const QByteArray& contents)
+void writeTableViewFile(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -140,14 +140,14 @@ TEST_F(TableViewManagerTest, TheReaderKeepsOnlyWholeNumbers)
     const QString path = folder() + "T.json";
     for (const Case& c : cases) {
         g_tableViewManagerApp->logger->clear();
-        writeFile(path, c.contents);
+        writeTableViewFile(path, c.contents);
         EXPECT_EQ(manager()->getColumnsWidth("T"), c.widths) << c.contents;
         if (c.line != nullptr) {
             EXPECT_TRUE(logged(c.line)) << c.contents;
         }
     }
     g_tableViewManagerApp->logger->clear();
-    writeFile(path, "{,");
+    writeTableViewFile(path, "{,");
     manager()->getColumnsWidth("T");
     EXPECT_TRUE(logged(("Неверный JSON формат в файле:" + path).toStdString()));
 }

@@ -428,7 +428,7 @@ TEST_F(ObservationModelTest, PurgeTakesOffFixesOlderThanThePastTrackLength)
     EXPECT_EQ(layer()->fixCount(), 0);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
+QQuickItem* findObservationItem(QQuickItem* root, const QString& name)
 {
     if (root == nullptr) {
         return nullptr;
@@ -437,7 +437,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
         if (child->objectName() == name) {
             return child;
         }
-        if (QQuickItem* found = findItem(child, name)) {
+        if (QQuickItem* found = findObservationItem(child, name)) {
             return found;
         }
     }
@@ -467,7 +467,7 @@ TEST_F(ObservationModelTest, ThePageShowsThreeBearingLinesAndTheirFix)
     ASSERT_TRUE(QMetaObject::invokeMethod(window, "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("ObservationWidget")), Q_ARG(QVariant, true)));
     QQuickItem* page = nullptr;
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return (page = findItem(window->contentItem(), "ObservationWidget")) != nullptr; }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return (page = findObservationItem(window->contentItem(), "ObservationWidget")) != nullptr; }));
     ecs_test::waitUntil([] { return false; }, 300);
     screenshot("observation-mode-dialog");
     QObject* dialog = page->findChild<QObject*>(QStringLiteral("ObservationModeDialog"));

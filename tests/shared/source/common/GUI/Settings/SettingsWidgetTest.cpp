@@ -55,19 +55,19 @@ namespace {
 ecs_test::StartedApplication* g_settingsWidgetApp = nullptr;
 
 
-GuiBase* gui()
+GuiBase* settingsWidgetGui()
 {
     return App::GetInstance()->GetGui();
 }
 
 SettingsModel* model()
 {
-    return gui()->m_settingsModel;
+    return settingsWidgetGui()->m_settingsModel;
 }
 
 QQuickWindow* window()
 {
-    return gui()->getQuickWindow(0);
+    return settingsWidgetGui()->getQuickWindow(0);
 }
 
 // Items made by repeaters are found through the item tree, not the object tree.
@@ -336,11 +336,11 @@ TEST_F(SettingsWidgetTest, TheInterfacePageSwitchesTheAbbreviationTooltips)
     EXPECT_TRUE(box->property("checked").toBool());
     click("abbreviationTooltipBox");
     EXPECT_FALSE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
-    EXPECT_FALSE(gui()->m_tooltipController->enabled());
+    EXPECT_FALSE(settingsWidgetGui()->m_tooltipController->enabled());
     screenshot("settings-interface");
     click("abbreviationTooltipBox");
     EXPECT_TRUE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
-    EXPECT_TRUE(gui()->m_tooltipController->enabled());
+    EXPECT_TRUE(settingsWidgetGui()->m_tooltipController->enabled());
 }
 
 TEST_F(SettingsWidgetTest, TheDrButtonOpensItsPageByIdentifier)
@@ -370,7 +370,7 @@ TEST_F(SettingsWidgetTest, ThePasswordDialogShowsIncorrectPasswordWhenTheFileCan
     const QString hash = QString::fromStdString(App::GetInstance()->GetSettings()->getAppPaths()[3]) + "/.settingsHash";
     QFile::remove(hash);
     ASSERT_TRUE(QDir().mkdir(hash));
-    emit gui()->openWidget("adminPassDialog");
+    emit settingsWidgetGui()->openWidget("adminPassDialog");
     QQuickItem* dialog = item("adminPassDialog");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(dialog); }));
     QObject* typed = dialog->findChild<QObject*>("passwordField");
@@ -395,15 +395,15 @@ public:
 TEST_F(SettingsWidgetTest, TheServicesArePublishedUnderTheirNamesAndTheMenuIsBuiltOnce)
 {
     QQmlContext* context = App::GetInstance()->getEngine()->rootContext();
-    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), gui()->m_settingsModel);
-    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), gui()->m_passwordController);
-    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), gui()->m_tooltipController);
-    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), gui()->m_tableViewManager);
-    for (QObject* service : {static_cast<QObject*>(gui()->m_settingsModel), static_cast<QObject*>(gui()->m_passwordController),
-                             static_cast<QObject*>(gui()->m_tooltipController),
-                             static_cast<QObject*>(gui()->m_tableViewManager)}) {
+    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), settingsWidgetGui()->m_settingsModel);
+    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), settingsWidgetGui()->m_passwordController);
+    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), settingsWidgetGui()->m_tooltipController);
+    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), settingsWidgetGui()->m_tableViewManager);
+    for (QObject* service : {static_cast<QObject*>(settingsWidgetGui()->m_settingsModel), static_cast<QObject*>(settingsWidgetGui()->m_passwordController),
+                             static_cast<QObject*>(settingsWidgetGui()->m_tooltipController),
+                             static_cast<QObject*>(settingsWidgetGui()->m_tableViewManager)}) {
         ASSERT_NE(service, nullptr);
-        EXPECT_EQ(service->parent(), gui());
+        EXPECT_EQ(service->parent(), settingsWidgetGui());
     }
     // Built by the post-initialisation: one root, the edition's nine tiles below it.
     EXPECT_NE(model()->getRootNode(), nullptr);
@@ -460,7 +460,7 @@ TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesAreBuilt)
     const double trip = App::GetInstance()->GetOwnShip()->odometer()->tripDistance();
     EXPECT_EQ(item("odometerTrip")->property("text").toString(), QString::number(trip, 'f', 1) + " NM");
     // The total is reset only with service privileges.
-    EXPECT_EQ(item("odometerResetTotal")->property("enabled").toBool(), gui()->isAdminPrivilegesEnabled());
+    EXPECT_EQ(item("odometerResetTotal")->property("enabled").toBool(), settingsWidgetGui()->isAdminPrivilegesEnabled());
     screenshot("settings-odometer");
 
     model()->changeNode(QStringLiteral("DR"));
@@ -770,7 +770,7 @@ TEST_F(SettingsWidgetTest, TheBackupPageListsArchivesFoundOnAMediumAndAsksBefore
     QObject* widget = item("settingsWidget");
     ASSERT_NE(widget, nullptr);
     EXPECT_FALSE(widget->property("pending").toBool());
-    QAbstractItemModel* backups = qobject_cast<QAbstractItemModel*>(gui()->m_backupModel);
+    QAbstractItemModel* backups = qobject_cast<QAbstractItemModel*>(settingsWidgetGui()->m_backupModel);
     ASSERT_NE(backups, nullptr);
     QAbstractItemModelTester tester(backups, QAbstractItemModelTester::FailureReportingMode::Fatal);
 

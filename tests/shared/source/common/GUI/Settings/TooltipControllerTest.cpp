@@ -20,14 +20,14 @@ namespace {
 
 ecs_test::StartedApplication* g_tooltipControllerApp = nullptr;
 
-GuiBase* gui()
+GuiBase* tooltipGui()
 {
     return App::GetInstance()->GetGui();
 }
 
 TooltipController* tooltips()
 {
-    return gui()->m_tooltipController;
+    return tooltipGui()->m_tooltipController;
 }
 
 EcsSettings* ecs()
@@ -39,7 +39,7 @@ EcsSettings* ecs()
 QString windowTooltip(const char* key)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(gui()->getQuickWindow(0), "tooltipText", Q_RETURN_ARG(QVariant, result),
+    EXPECT_TRUE(QMetaObject::invokeMethod(tooltipGui()->getQuickWindow(0), "tooltipText", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QString::fromLatin1(key))));
     return result.toString();
 }

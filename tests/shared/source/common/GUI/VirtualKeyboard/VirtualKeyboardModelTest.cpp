@@ -41,7 +41,7 @@ const QUrl kEnglish("qrc:/common/qml/VirtKeyboard/KbdEng.qml");
 const QUrl kRussian("qrc:/common/qml/VirtKeyboard/KbdRus.qml");
 const QUrl kFigures("qrc:/common/qml/VirtKeyboard/KbdFigureSign.qml");
 
-EcsSettings* ecs()
+EcsSettings* keyboardEcs()
 {
     return App::GetInstance()->GetSettings()->ecsSettings();
 }
@@ -80,7 +80,7 @@ void lockServerGroup(unsigned int group)
 // A model of the test's own, following the settings of the started application.
 std::unique_ptr<VirtualKeyboardModel> enabledModel()
 {
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
     auto model = std::make_unique<VirtualKeyboardModel>();
     EXPECT_TRUE(model->initialize());
     return model;
@@ -223,12 +223,12 @@ TEST_F(VirtualKeyboardModelTest, TheSettingSwitchesTheKeyboard)
     auto model = enabledModel();
     model->setIsKeyboardVisible(true);
     ASSERT_TRUE(model->isKeyboardVisible());
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
     EXPECT_FALSE(model->isKeyboardVisible());
     EXPECT_EQ(model->visibilityCounter(), 0);
     model->setIsKeyboardVisible(true);
     EXPECT_FALSE(model->isKeyboardVisible());
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
     model->setIsKeyboardVisible(true);
     EXPECT_TRUE(model->isKeyboardVisible());
 }

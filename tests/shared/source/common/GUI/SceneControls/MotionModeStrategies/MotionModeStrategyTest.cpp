@@ -44,9 +44,9 @@ namespace {
 
 constexpr double kMotionModeStrategyNaN = std::numeric_limits<double>::quiet_NaN();
 
-class TestGui : public velmora::ecs::gui::GuiBase {
+class MotionModeTestGui : public velmora::ecs::gui::GuiBase {
 public:
-    explicit TestGui(QQmlApplicationEngine* engine) { m_engine = engine; }
+    explicit MotionModeTestGui(QQmlApplicationEngine* engine) { m_engine = engine; }
     bool initializeWindow(QQmlApplicationEngine*) override { return true; }
 };
 
@@ -102,7 +102,7 @@ protected:
     void load()
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        gui = std::make_unique<TestGui>(engine.get());
+        gui = std::make_unique<MotionModeTestGui>(engine.get());
         QSignalSpy ready(gui.get(), &velmora::ecs::gui::GuiBase::scenesReady);
         engine->loadData(QByteArray(kWindow));
         ASSERT_FALSE(engine->rootObjects().isEmpty());
@@ -190,7 +190,7 @@ protected:
     std::unique_ptr<Settings> settings;
     std::unique_ptr<OwnShip> ownShip;
     std::unique_ptr<QQmlApplicationEngine> engine;
-    std::unique_ptr<TestGui> gui;
+    std::unique_ptr<MotionModeTestGui> gui;
     VLMWindow* window = nullptr;
 };
 
