@@ -17,6 +17,7 @@
 #include "managers/RadarOverlayManagerStandIn.h"
 #include "managers/RoutesManagerStandIn.h"
 #include "managers/SencManagerStandIn.h"
+#include "sdk/IChartDataSet.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@ namespace {
 // server of the test's own: "Create backup", the archive exported onto the stick, "Search
 // backups" (the stick holds two older archives as well), a restore from the stick's copy and
 // the console's own archive deleted.
-const char* const kDriver = R"(
+const char* const kHostBackupPageDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -253,7 +253,7 @@ protected:
         host->useSystemRoot(QFileInfo(ecs_test::testMediaDirectory()).path());
         host->keepLog();
         host->start(ECS_HOST_PROGRAM,
-                    QString(kDriver)
+                    QString(kHostBackupPageDriver)
                         .replace("%STICK%", ecs_test::testStick())
                         .replace("%PULLED_MARK%", mark)
                         .replace("%PULLED%", pulled->path())
@@ -363,7 +363,7 @@ protected:
         qputenv("PGPORT", "9");
         host = new ecs_test::DrivenHost;
         host->keepLog();
-        host->start(ECS_HOST_PROGRAM, QString(kDriver).replace("%STICK%", "").replace("%MAKE_ONLY%", "true"),
+        host->start(ECS_HOST_PROGRAM, QString(kHostBackupPageDriver).replace("%STICK%", "").replace("%MAKE_ONLY%", "true"),
                     {"--quit-after", "200"});
         finished = host->waitDone(180000);
     }

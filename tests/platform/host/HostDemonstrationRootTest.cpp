@@ -24,7 +24,7 @@ namespace {
 
 // Presses the event button of the one-touch column once the own ship sails, then reports the
 // logbook's event marks with their pictures whenever they change.
-const char* const kDriver = R"(
+const char* const kHostDemonstrationRootDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -128,7 +128,7 @@ protected:
             << error;
         QFile driver(work->path() + "/driver.qml");
         ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
-        driver.write(kDriver);
+        driver.write(kHostDemonstrationRootDriver);
         driver.close();
 
         host = new QProcess;

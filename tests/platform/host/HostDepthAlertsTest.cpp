@@ -9,7 +9,7 @@ namespace {
 // Watches the depth alarms of an echo sounder that sends only DPT, silences the standing alarm,
 // turns the control-depth warning on at 50 m so that a new warning comes within the silence,
 // and silences that too.
-const char* const kDriver = R"(
+const char* const kHostDepthAlertsDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -107,7 +107,7 @@ class HostDepthAlertsTest : public ecs_test::DrivenHostSuite<HostDepthAlertsTest
 protected:
     static void SetUpTestSuite()
     {
-        startHost(ECS_HOST_PROGRAM, kDriver,
+        startHost(ECS_HOST_PROGRAM, kHostDepthAlertsDriver,
                   {"--replay", ECS_HOST_TEST_DATA "/dpt-only.log", "--replay-speed", "0.1", "--quit-after", "200"});
     }
 };

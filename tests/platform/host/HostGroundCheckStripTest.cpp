@@ -11,7 +11,7 @@ namespace {
 // The grounding-check strip in the running console, sailing the bundled approach: a driver
 // reads the heading scale's label layout in the side panel and, after a click has moved the
 // strip up over the chart, at that width, and pictures both.
-const char* const kDriver = R"(
+const char* const kHostGroundCheckStripDriver = R"(
 import QtQuick 2.15
 Timer {
     property int phase: 0
@@ -70,7 +70,7 @@ TEST(HostGroundCheckStrip, TheHeadingLabelsFitInTheSidePanelAndOverTheChart)
     const QString driver = dir.filePath("strip.qml");
     QFile file(driver);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QString::fromLatin1(kDriver).arg(pictures).toUtf8());
+    file.write(QString::fromLatin1(kHostGroundCheckStripDriver).arg(pictures).toUtf8());
     file.close();
 
     QProcess host;

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString sqlite3Answer(const QString& file, const QString& sql)
+QString walkthroughSqlite3Answer(const QString& file, const QString& sql)
 {
     QProcess sqlite;
     sqlite.start("sqlite3", {"-batch", file, sql});
@@ -93,20 +93,20 @@ TEST(HostManualUpdatesWalkthrough, DrawSaveAndExport)
     EXPECT_FALSE(log.contains("from ENC shows " + shown.captured(1) + ": OBSTRN,")) << log.toStdString();
 
     const QString store = root + "/chart-engine/manual-updates.db3";
-    EXPECT_EQ(sqlite3Answer(store, "SELECT class_name || ' ' || geometry_type || ' ' || (dataset_name <> 'mariner_objects') "
+    EXPECT_EQ(walkthroughSqlite3Answer(store, "SELECT class_name || ' ' || geometry_type || ' ' || (dataset_name <> 'mariner_objects') "
                                    "|| ' ' || (cell_name <> '') || ' ' || (feature_id > 0) FROM objects ORDER BY class_name"),
               "BOYLAT 1 1 1 1\nNote 1 0 1 1\nOBSTRN 4 1 1 1");
-    EXPECT_EQ(sqlite3Answer(store, "SELECT count(*) FROM points p JOIN objects o ON o.uid = p.object_uid "
+    EXPECT_EQ(walkthroughSqlite3Answer(store, "SELECT count(*) FROM points p JOIN objects o ON o.uid = p.object_uid "
                                    "WHERE o.class_name = 'OBSTRN'"),
               "4");
-    EXPECT_GT(sqlite3Answer(store, "SELECT count(*) FROM attributes a JOIN objects o ON o.uid = a.object_uid "
+    EXPECT_GT(walkthroughSqlite3Answer(store, "SELECT count(*) FROM attributes a JOIN objects o ON o.uid = a.object_uid "
                                    "WHERE o.class_name = 'OBSTRN'").toInt(), 0);
 
     const QStringList exported = QDir(media + "/stick").entryList({"mariner_objects_*.db3"}, QDir::Files);
     ASSERT_EQ(exported.size(), 1) << exported.join(",").toStdString();
     const QString file = media + "/stick/" + exported.first();
-    EXPECT_EQ(sqlite3Answer(file, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(sqlite3Answer(file, "SELECT class_name FROM objects"), "Note");
+    EXPECT_EQ(walkthroughSqlite3Answer(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(walkthroughSqlite3Answer(file, "SELECT class_name FROM objects"), "Note");
 
 }
 

@@ -13,7 +13,7 @@ namespace {
 // Opens "Markers" from the menu, places three markers with clicks on the chart, watches their
 // distances follow the sailing ship, reads the page's distance texts in both unit settings and
 // deletes the first marker with the Delete key.
-const char* const kDriver = R"(
+const char* const kHostMarkersDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -130,7 +130,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "220"});
+        host->start(ECS_HOST_PROGRAM, kHostMarkersDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "220"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()

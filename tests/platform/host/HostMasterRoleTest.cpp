@@ -13,7 +13,7 @@ namespace {
 // "Accept Master" takes the free role; "Transfer" gives it to WS2; and a synchronisation of
 // everything runs with the page disabled until it reports success. Last, the route table's
 // "Send to stations" offers the other workstations.
-const char* const kDriver = R"QML(
+const char* const kHostMasterRoleDriver = R"QML(
 import QtQuick 2.15
 Item {
     id: driver
@@ -215,7 +215,7 @@ protected:
     {
         host = new ecs_test::DrivenHost;
         // A route to send, and a route sensor towards another station of the ship network.
-        host->start(ECS_HOST_PROGRAM, kDriver,
+        host->start(ECS_HOST_PROGRAM, kHostMasterRoleDriver,
                     {"--bridge-peers", "2", "--bridge-master-after", "1", "--quit-after", "200", "--seed-route",
                      ECS_TESTDATA_DIR "/rtz/samples/DefaultWaypoint.rtz", "--own-sfi", "EC0001", "--link-peer",
                      "EC0009=" + host->systemRoot() + "/nobody.sock"});

@@ -9,7 +9,7 @@ namespace {
 // Acts on the navigation panel of the side column and on its copy on the "Nav. data" page while
 // the log's GNSS, gyro and log send, then switches a manual course on and off, then watches the
 // console reckon on once the GNSS falls silent.
-const char* const kDriver = R"(
+const char* const kHostNavigationPanelDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -189,7 +189,7 @@ class HostNavigationPanelTest : public ecs_test::DrivenHostSuite<HostNavigationP
 protected:
     static void SetUpTestSuite()
     {
-        startHost(ECS_HOST_PROGRAM, kDriver,
+        startHost(ECS_HOST_PROGRAM, kHostNavigationPanelDriver,
                   {"--replay", ECS_HOST_TEST_DATA "/gnss-lost.log", "--replay-speed", "0.3", "--quit-after", "200"});
     }
 };

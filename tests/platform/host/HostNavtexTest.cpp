@@ -16,7 +16,7 @@ namespace {
 // its row; the area warning is opened, "Add user object" leads to the user chart's dictionary,
 // an area is chosen, the message's four positions and its text go to the object, which is
 // saved; the settings tile "NAVTEX" opens the receiver's filters.
-const char* const kDriver = R"(
+const char* const kHostNavtexDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -365,7 +365,7 @@ class HostNavtexTest : public ecs_test::DrivenHostSuite<HostNavtexTest> {
 protected:
     static void SetUpTestSuite()
     {
-        startHost(ECS_HOST_PROGRAM, kDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "280"}, 300000);
+        startHost(ECS_HOST_PROGRAM, kHostNavtexDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "280"}, 300000);
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 // the idle port with its profile, adds an Ethernet, a Wi-Fi and a bond profile on "Network
 // connections", joins a protected network on "Wi-Fi" in the day and night palettes, and opens
 // the VNC tunnel on "Remote assistant".
-const char* const kDriver = R"QML(
+const char* const kHostNetworkPagesDriver = R"QML(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -318,7 +318,7 @@ protected:
         ASSERT_TRUE(seed.waitForFinished(60000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "220"});
+        host->start(ECS_HOST_PROGRAM, kHostNetworkPagesDriver, {"--quit-after", "220"});
         finished = host->waitDone(200000);
         journal = mock("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", "Journal")
                       .arguments()

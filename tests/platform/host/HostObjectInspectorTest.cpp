@@ -9,7 +9,7 @@ namespace {
 // The navigator chooses the object inspector on the radial menu and clicks the middle of the
 // chart: the page opens with what the chart holds there; a feature is marked, its details
 // opened, and the page closed again.
-const char* const kDriver = R"(
+const char* const kHostObjectInspectorDriver = R"(
 import QtQuick 2.15
 import QtPositioning 5.15
 import vlm.settings 1.3
@@ -175,7 +175,7 @@ Timer {
 
 class HostObjectInspector : public ecs_test::DrivenHostSuite<HostObjectInspector> {
 protected:
-    static void SetUpTestSuite() { startHost(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "240"}); }
+    static void SetUpTestSuite() { startHost(ECS_HOST_PROGRAM, kHostObjectInspectorDriver, {"--quit-after", "240"}); }
 };
 
 TEST_F(HostObjectInspector, AClickListsTheCellsAndFeaturesThere)

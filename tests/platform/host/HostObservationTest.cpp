@@ -16,7 +16,7 @@ namespace {
 // clicks: the mode question open while the menu is used, a radar switched on, two lines of
 // position taken on the chart with the radar, a fix calculated and accepted as DR origin by a
 // console that has no course or speed to carry it forward. Each step prints one DRIVE line.
-const char* const kDriver = R"(
+const char* const kHostObservationDriver = R"(
 import QtQuick 2.15
 Timer {
     property int phase: 0
@@ -187,7 +187,7 @@ Timer {
 }
 )";
 
-QString writeText(const QString& path, const QString& text)
+QString writeObservationText(const QString& path, const QString& text)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -224,7 +224,7 @@ TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecorde
                                                                         : dir.path() + "/shots";
     QDir().mkpath(shots);
     QDir().mkpath(dir.path() + "/system");
-    const QString driver = writeText(dir.path() + "/driver.qml", QString::fromUtf8(kDriver).replace("%SHOTS%", shots));
+    const QString driver = writeObservationText(dir.path() + "/driver.qml", QString::fromUtf8(kHostObservationDriver).replace("%SHOTS%", shots));
 
     QString output;
     ASSERT_TRUE(runHost(dir.path(), driver, "DRIVE done", output)) << output.toStdString();
@@ -251,7 +251,7 @@ TEST(HostObservation, TwoRadarLinesGiveAFixWhoseAcceptanceWithoutMotionIsRecorde
     // Restarted on the page, the console asks for the mode again and its menu still opens.
     QString restarted;
     ASSERT_TRUE(runHost(dir.path(),
-                        writeText(dir.path() + "/restart.qml", QString::fromUtf8(kRestartDriver).replace("%SHOTS%", shots)),
+                        writeObservationText(dir.path() + "/restart.qml", QString::fromUtf8(kRestartDriver).replace("%SHOTS%", shots)),
                         "DRIVE restart done", restarted))
         << restarted.toStdString();
     EXPECT_TRUE(restarted.contains("DRIVE restarted menu open=true mode asked=true")) << restarted.toStdString();

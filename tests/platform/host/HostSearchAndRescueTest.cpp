@@ -10,7 +10,7 @@ namespace {
 
 // Opens "SAR" from the menu, takes the commence point from the own ship, generates a Square
 // and opens the routes page from the success dialog.
-const char* const kDriver = R"(
+const char* const kHostSearchAndRescueDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -113,7 +113,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "200"});
+        host->start(ECS_HOST_PROGRAM, kHostSearchAndRescueDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "200"});
         finished = host->waitDone(150000);
     }
     static void TearDownTestSuite()

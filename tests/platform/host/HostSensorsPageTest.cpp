@@ -10,7 +10,7 @@ namespace {
 // password for the service privileges. Adds a sensor, switches AIS1 off, opens GPS1 while a
 // capture is replayed and cycles its monitor's views, and goes back to the list. Then the
 // gyro's sentences (the heading rules and the INS), and GPS1 renamed and saved.
-const char* const kDriver = R"(
+const char* const kHostSensorsPageDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -262,7 +262,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver,
+        host->start(ECS_HOST_PROGRAM, kHostSensorsPageDriver,
                     {"--replay", ECS_NMEA_DATA "/plotter-ijsselmeer.log", "--replay-speed", "1", "--quit-after", "200"});
         finished = host->waitDone(180000);
     }

@@ -16,7 +16,7 @@ namespace {
 // restored, and "bridge" is imported from the stick again; then a real middle button, pressed
 // over the page's capture dialog for Zoom In, zooms the chart in, and the imported Help key
 // opens the help.
-const char* const kDriver = R"(
+const char* const kHostShortcutSetsDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -205,7 +205,7 @@ protected:
         ecs_test::emptyTestStick();
         host = new ecs_test::DrivenHost;
         host->useSystemRoot(QFileInfo(ecs_test::testMediaDirectory()).path());
-        host->start(ECS_HOST_PROGRAM, QString(kDriver).replace("%STICK%", ecs_test::testStick()),
+        host->start(ECS_HOST_PROGRAM, QString(kHostShortcutSetsDriver).replace("%STICK%", ecs_test::testStick()),
                     {"--quit-after", "260"});
         // The keys come from the X server, as a keyboard gives them, into the window under
         // the pointer.

@@ -8,7 +8,7 @@ namespace {
 
 // Opens "Shortcuts" through F2 and the settings tiles and captures Shift+F9 for Help; then
 // binds the middle button to Zoom In from a capture in the window and uses it on the chart.
-const char* const kDriver = R"(
+const char* const kHostShortcutsPageDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -121,7 +121,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "200"});
+        host->start(ECS_HOST_PROGRAM, kHostShortcutsPageDriver, {"--quit-after", "200"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()

@@ -8,7 +8,7 @@ namespace {
 
 // Presses the factory keys in the main window as a navigator would: F1 for the help, Alt+F3
 // for the night palette, "+" to zoom in, and a key bound to nothing.
-const char* const kDriver = R"(
+const char* const kHostShortcutsDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -75,7 +75,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "200"});
+        host->start(ECS_HOST_PROGRAM, kHostShortcutsDriver, {"--quit-after", "200"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()

@@ -12,7 +12,7 @@ namespace {
 // privileges through the password dialog; changes the administrator password on the page;
 // then lowers the volume on the "Interface" page with the arrow keys, and watches the log on
 // the "System log" page, and opens the zone dialog on the "Units" page.
-const char* const kDriver = R"QML(
+const char* const kHostSystemInformationDriver = R"QML(
 import QtQuick 2.15
 Item {
     id: driver
@@ -214,7 +214,7 @@ protected:
         level.write("55\n");
         level.close();
         volumeProgram = bin + "/paudio-volume";
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "200"});
+        host->start(ECS_HOST_PROGRAM, kHostSystemInformationDriver, {"--quit-after", "200"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()

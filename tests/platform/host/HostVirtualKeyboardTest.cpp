@@ -15,7 +15,7 @@ namespace {
 // that takes the focus opens the keyboard on the Russian page; its keys type into the field,
 // the language key turns to English, shift types a capital, "?123" shows the figures, and the
 // close key hides the keyboard.
-const char* const kDriver = R"(
+const char* const kHostVirtualKeyboardDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -120,7 +120,7 @@ protected:
     static void SetUpTestSuite()
     {
         setLayoutInRussian();
-        startHost(ECS_HOST_PROGRAM, kDriver, {"--quit-after", "200"});
+        startHost(ECS_HOST_PROGRAM, kHostVirtualKeyboardDriver, {"--quit-after", "200"});
     }
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 // The console as it runs makes no water-level posts model: the navigation panel's water-level
 // line reads "N/D", and binding to the missing model warns of nothing.
-const char* const kDriver = R"(
+const char* const kHostWaterLevelLineDriver = R"(
 import QtQuick 2.15
 Item {
     id: driver
@@ -53,7 +53,7 @@ Item {
 
 class HostWaterLevelLineTest : public ecs_test::DrivenHostSuite<HostWaterLevelLineTest> {
 protected:
-    static void SetUpTestSuite() { startHost(ECS_HOST_PROGRAM, kDriver, {"--without", "sensors"}); }
+    static void SetUpTestSuite() { startHost(ECS_HOST_PROGRAM, kHostWaterLevelLineDriver, {"--without", "sensors"}); }
 };
 
 TEST_F(HostWaterLevelLineTest, TheLineReadsNoDataWithoutTheModelAndWarnsOfNothing)

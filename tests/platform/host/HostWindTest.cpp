@@ -13,7 +13,7 @@ namespace {
 // Opens the side panel's "Wind" page while the bundled voyage sails with its anemometer, reads
 // the page, the navigation panel's WIND row and the model, picks "Apparent", and switches the
 // wind unit from knots to metres per second.
-const char* const kDriver = R"(
+const char* const kHostWindDriver = R"(
 import QtQuick 2.15
 import vlm.settings 1.3
 Item {
@@ -92,7 +92,7 @@ protected:
     static void SetUpTestSuite()
     {
         host = new ecs_test::DrivenHost;
-        host->start(ECS_HOST_PROGRAM, kDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "220"});
+        host->start(ECS_HOST_PROGRAM, kHostWindDriver, {"--scenario", ECS_SCENARIO, "--quit-after", "220"});
         finished = host->waitDone(180000);
     }
     static void TearDownTestSuite()

@@ -8,6 +8,7 @@
 #include "render/Palette.h"
 #include "render/SceneRenderer.h"
 #include "scene/SdkScene.h"
+#include "sdk/ILayer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSdkManagerStandInNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(SdkWrapperStandIn, DescribesItselfAsTheChartEngine)
@@ -144,10 +144,10 @@ TEST(SdkManagerStandIn, GeodesicsRefuseBadInput)
     platform::SdkWrapperStandIn wrapper;
     auto sdk = wrapper.getSdkManager();
     double d = 7, a = 7, r = 7, la = 7, lo = 7;
-    EXPECT_FALSE(sdk->inverseGeodesicA(kNaN, 0, 0, 0, d, a, r));
+    EXPECT_FALSE(sdk->inverseGeodesicA(kSdkManagerStandInNaN, 0, 0, 0, d, a, r));
     EXPECT_FALSE(sdk->inverseGeodesicA(91, 0, 0, 0, d, a, r));
     EXPECT_FALSE(sdk->inverseGeodesicB(0, kInf, 0, 0, d, a, r));
-    EXPECT_FALSE(sdk->directGeodesicA(0, 0, 90, kNaN, la, lo));
+    EXPECT_FALSE(sdk->directGeodesicA(0, 0, 90, kSdkManagerStandInNaN, la, lo));
     EXPECT_FALSE(sdk->directGeodesicA(0, 0, kInf, 1, la, lo));
     EXPECT_FALSE(sdk->directGeodesicB(-90.5, 0, 0, 1, la, lo));
     EXPECT_EQ(d, 7);

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

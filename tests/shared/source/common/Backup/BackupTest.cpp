@@ -52,7 +52,7 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* out =
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeBackupFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -62,7 +62,7 @@ void writeFile(const QString& path, const QByteArray& content)
 
 void writeScript(const QString& path, const QByteArray& body)
 {
-    writeFile(path, "#!/bin/sh\n" + body);
+    writeBackupFile(path, "#!/bin/sh\n" + body);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -138,14 +138,14 @@ protected:
         config = dir.filePath("config");
         data = dir.filePath("data");
         qputenv("ECS_SYSTEM_ROOT", QFile::encodeName(system));
-        writeFile(chartRoot + "/geodatabase/geo.db", "geo");
-        writeFile(chartRoot + "/enc_storage/GB/GB5X01SW.000", QByteArray(30000, 'c'));
-        writeFile(chartRoot + "/mariner_objects/objects.db3", "mariner");
-        writeFile(chartRoot + "/manual_updates/updates.json", "[]");
-        writeFile(config + "/application-ecs/ecs.json", "{\"a\": 1}");
-        writeFile(config + "/application-ecs/presets/one.json", "{}");
-        writeFile(config + "/sensor_manager/sensors.json", "[\"gps\"]");
-        writeFile(data + "/Users/captain/notes.txt", "notes");
+        writeBackupFile(chartRoot + "/geodatabase/geo.db", "geo");
+        writeBackupFile(chartRoot + "/enc_storage/GB/GB5X01SW.000", QByteArray(30000, 'c'));
+        writeBackupFile(chartRoot + "/mariner_objects/objects.db3", "mariner");
+        writeBackupFile(chartRoot + "/manual_updates/updates.json", "[]");
+        writeBackupFile(config + "/application-ecs/ecs.json", "{\"a\": 1}");
+        writeBackupFile(config + "/application-ecs/presets/one.json", "{}");
+        writeBackupFile(config + "/sensor_manager/sensors.json", "[\"gps\"]");
+        writeBackupFile(data + "/Users/captain/notes.txt", "notes");
         paths[4] = config.toStdString();
         paths[6] = data.toStdString();
         backupsDir = data + "/Backups";
@@ -220,7 +220,7 @@ TEST_F(BackupTest, RestoreRefusesBadNamesAndVersionsWithoutTouchingLiveData)
     const QString snap = snapshot("before");
     // A valid archive of configuration only, under names the restore must refuse.
     const QString tree = dir.filePath("tree");
-    writeFile(tree + "/Configs/application-ecs/ecs.json", "changed");
+    writeBackupFile(tree + "/Configs/application-ecs/ecs.json", "changed");
     const struct {
         const char* name;
         std::vector<int> statuses;
@@ -319,7 +319,7 @@ TEST_F(BackupTest, AMakeKilledAtAnyMomentLeavesOnlyWholeArchives)
     for (char& byte : cell) {
         byte = static_cast<char>(random.bounded(256));
     }
-    writeFile(chartRoot + "/enc_storage/GB/big.000", cell);
+    writeBackupFile(chartRoot + "/enc_storage/GB/big.000", cell);
     // A killed job leaves its staging copy in the temporary folder; keep those in the test's.
     const QByteArray previousTmp = qgetenv("TMPDIR");
     QDir().mkpath(dir.filePath("tmp"));
@@ -366,10 +366,10 @@ TEST_F(BackupTest, AMakeKilledAtAnyMomentLeavesOnlyWholeArchives)
 TEST_F(BackupTest, SearchFindsArchivesOnMediaButNotOnTheMemoryCardAndExportRefusesToOverwrite)
 {
     const QString media = system + "/media";
-    writeFile(media + "/usb/x/083015-07032024_1.TAR", "a");
-    writeFile(media + "/mmcblk0p1/083015-07032024_1.tar", "b");
-    writeFile(backupsDir + "/101010-01012025_1.tar", "c");
-    writeFile(media + "/usb/notes.txt", "d");
+    writeBackupFile(media + "/usb/x/083015-07032024_1.TAR", "a");
+    writeBackupFile(media + "/mmcblk0p1/083015-07032024_1.tar", "b");
+    writeBackupFile(backupsDir + "/101010-01012025_1.tar", "c");
+    writeBackupFile(media + "/usb/notes.txt", "d");
     ASSERT_TRUE(QFile::link(media + "/usb", media + "/usb/loop"));
     Backup backup;
     backup.setApplicationPaths(paths);
@@ -499,11 +499,11 @@ TEST_F(BackupDatabaseTest, FullBackupIsReadByOrdinaryToolsAndRestoresEveryTreeAn
     ASSERT_TRUE(sql({"SELECT id, name FROM routes ORDER BY id"}, &rowsBefore));
     ASSERT_TRUE(sql({"DELETE FROM routes WHERE id = 1", "UPDATE routes SET name = 'x' WHERE id = 2",
                      "INSERT INTO routes (name) VALUES ('new')"}));
-    writeFile(config + "/application-ecs/ecs.json", "changed");
+    writeBackupFile(config + "/application-ecs/ecs.json", "changed");
     QFile::remove(chartRoot + "/enc_storage/GB/GB5X01SW.000");
-    writeFile(data + "/Users/captain/extra.txt", "extra");
-    writeFile(config + "/sensor_manager/sensors.json", "[]");
-    writeFile(chartRoot + "/mariner_objects/new.db3", "n");
+    writeBackupFile(data + "/Users/captain/extra.txt", "extra");
+    writeBackupFile(config + "/sensor_manager/sensors.json", "[]");
+    writeBackupFile(chartRoot + "/mariner_objects/new.db3", "n");
 
     backup.restoreBackup(archive);
     EXPECT_EQ(recorder.restore(), (std::vector<int>{0, 1}));
@@ -567,7 +567,7 @@ TEST_F(BackupDatabaseTest, RestoreOfAnArchiveMissingChartFoldersLeavesTheChartTr
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
     ASSERT_TRUE(run("tar", {"-xzf", archive, "-C", out}));
-    writeFile(chartRoot + "/enc_storage/GB/added.000", "added later");
+    writeBackupFile(chartRoot + "/enc_storage/GB/added.000", "added later");
     const QString snap = snapshot("before");
     for (const char* missing : {"Charts/enc_storage", "Charts/Users", "Charts/geodatabase"}) {
         const QString tree = dir.filePath(QString("cut-") + QFileInfo(missing).fileName());

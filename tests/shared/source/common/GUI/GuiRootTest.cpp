@@ -54,11 +54,11 @@ using velmora::ecs::settings::EcsSettings;
 namespace {
 
 // One started application for the whole suite.
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_guiRootApp = nullptr;
 
 QString graphicPath()
 {
-    return g_app->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
+    return g_guiRootApp->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
 }
 
 void writeFile(const QString& path, const QByteArray& contents)
@@ -90,20 +90,20 @@ CommonData* common()
     return App::GetInstance()->GetSettings()->commonData();
 }
 
-QQuickWindow* window()
+QQuickWindow* guiRootWindow()
 {
     return gui()->getQuickWindow(0);
 }
 
 QObject* qmlObject(const char* name)
 {
-    return window()->findChild<QObject*>(QString::fromLatin1(name));
+    return guiRootWindow()->findChild<QObject*>(QString::fromLatin1(name));
 }
 
 QVariant callWindow(const char* function, const QVariant& a, const QVariant& b)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+    EXPECT_TRUE(QMetaObject::invokeMethod(guiRootWindow(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
                                           Q_ARG(QVariant, b)));
     return result;
 }
@@ -111,7 +111,7 @@ QVariant callWindow(const char* function, const QVariant& a, const QVariant& b)
 QVariant callWindow(const char* function, const QVariant& a)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(guiRootWindow(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)));
     return result;
 }
 
@@ -125,7 +125,7 @@ class GuiRootTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
+        g_guiRootApp = new ecs_test::StartedApplication;
         // A DPI of 96 and the factor 0.8, as a console's display geometry file holds them.
         writeFile(graphicPath(), R"({"dpi": 96, "screenFactor": 0.8})");
 
@@ -134,23 +134,23 @@ public:
         ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
         QJsonObject commonData = QJsonDocument::fromJson(defaults.readAll()).object();
         commonData.insert("OPENED_OVERVIEW_WIDGET_INDEX", 1);
-        writeFile(g_app->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
+        writeFile(g_guiRootApp->configDir() + "common_data.json", QJsonDocument(commonData).toJson());
 
         // The radar settings model keeps the ARPA page enabled at all times (its tracker is
         // always offered); the overview pages here follow the devices alone.
         GuiBase::setModelCreationCheck(
             [](const char* className) { return std::string(className) != "RadarSensorSettingsModel"; });
-        g_app->start();
+        g_guiRootApp->start();
         GuiBase::setModelCreationCheck({});
     }
 
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_guiRootApp;
+        g_guiRootApp = nullptr;
     }
 
-    void SetUp() override { ASSERT_NE(window(), nullptr); }
+    void SetUp() override { ASSERT_NE(guiRootWindow(), nullptr); }
 };
 
 TEST_F(GuiRootTest, ScaleComesFromGraphicJsonWithAndWithoutTouch)
@@ -159,7 +159,7 @@ TEST_F(GuiRootTest, ScaleComesFromGraphicJsonWithAndWithoutTouch)
     EXPECT_DOUBLE_EQ(gui()->screenFactor(), 0.8);
     EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 0.9035);
     // The window lays itself out with it.
-    EXPECT_DOUBLE_EQ(window()->property("sf").toDouble(), gui()->scaleFactor());
+    EXPECT_DOUBLE_EQ(guiRootWindow()->property("sf").toDouble(), gui()->scaleFactor());
 
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
     EXPECT_DOUBLE_EQ(rounded(gui()->scaleFactor(), 4), 1.0391);
@@ -446,10 +446,10 @@ TEST_F(GuiRootTest, BasementDragBarFollowsTheTouchScreenSetting)
 {
     QObject* bar = qmlObject("basementDragBar");
     ASSERT_NE(bar, nullptr);
-    const double sf = window()->property("sf").toDouble();
+    const double sf = guiRootWindow()->property("sf").toDouble();
     EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 5 * sf);
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true, false);
-    const double touchSf = window()->property("sf").toDouble();
+    const double touchSf = guiRootWindow()->property("sf").toDouble();
     EXPECT_DOUBLE_EQ(bar->property("height").toDouble(), 20 * touchSf);
     ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
@@ -472,11 +472,11 @@ TEST_F(GuiRootTest, AModelThatCannotBeCreatedIsLoggedAndTheStartGoesOn)
     GuiBase::setModelCreationCheck({});
     EXPECT_EQ(root.m_messagesModel, nullptr);
 
-    g_app->logger->clear();
+    g_guiRootApp->logger->clear();
     QQmlApplicationEngine engine;
     EXPECT_TRUE(root.initialize(&engine));
     EXPECT_TRUE(root.windowLoaded);
-    EXPECT_TRUE(g_app->logger->contains("Failed create MessagesModel"));
+    EXPECT_TRUE(g_guiRootApp->logger->contains("Failed create MessagesModel"));
     EXPECT_FALSE(engine.rootContext()->contextProperty("MessagesModel").isValid());
     EXPECT_TRUE(engine.rootContext()->contextProperty("Gui").isValid());
 
@@ -498,13 +498,13 @@ TEST_F(GuiRootTest, WorkstationListAndSynchronisationArePublishedWithoutMissingL
     GuiBase::setModelCreationCheck({});
     EXPECT_EQ(without.m_deviceNodesSettings, nullptr);
     EXPECT_EQ(without.m_syncModel, nullptr);
-    g_app->logger->clear();
+    g_guiRootApp->logger->clear();
     QQmlApplicationEngine bare;
     EXPECT_TRUE(without.initialize(&bare));
     EXPECT_FALSE(bare.rootContext()->contextProperty("DeviceNodeSettingsModel").isValid());
     EXPECT_FALSE(bare.rootContext()->contextProperty("SyncModel").isValid());
-    EXPECT_EQ(g_app->logger->count("DeviceNode"), 0);
-    EXPECT_EQ(g_app->logger->count("SyncModel"), 0);
+    EXPECT_EQ(g_guiRootApp->logger->count("DeviceNode"), 0);
+    EXPECT_EQ(g_guiRootApp->logger->count("SyncModel"), 0);
 
     WindowlessGui with;
     QQmlApplicationEngine engine;
@@ -663,7 +663,7 @@ TEST_F(GuiRootTest, TheTopSlotMakesRoomOnlyForAShownIndicationMovedUp)
     ASSERT_NE(topSlot, nullptr);
     auto* groundCheck = panel->property("groundCheckWidget").value<QQuickItem*>();
     ASSERT_NE(groundCheck, nullptr);
-    const double sf = window()->property("sf").toDouble();
+    const double sf = guiRootWindow()->property("sf").toDouble();
     auto moveGroundCheck = [&] { QMetaObject::invokeMethod(panel, "moveWidget", Q_ARG(QVariant, QString("gc"))); };
 
     EXPECT_DOUBLE_EQ(topSlot->property("height").toDouble(), 0.0);
@@ -786,7 +786,7 @@ TEST_F(GuiRootTest, TheOverviewControlsShowTheScaleAndTrackingAndStepTheScale)
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(guiRootWindow(), Qt::LeftButton, {}, at);
     };
     struct Case {
         const char* button;

@@ -33,10 +33,10 @@ using velmora::ecs::settings::TargetsSettings;
 namespace {
 
 // The alert manager outlives the application that was given it.
-std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
-ecs_test::StartedApplication* g_app = nullptr;
+std::shared_ptr<platform::AlertsManagerStandIn> g_standardDisplayAlerts;
+ecs_test::StartedApplication* g_standardDisplaySwitchApp = nullptr;
 
-GuiBase* gui()
+GuiBase* standardDisplayGui()
 {
     return App::GetInstance()->GetGui();
 }
@@ -48,7 +48,7 @@ velmora::ecs::settings::Settings* settings()
 
 QJsonObject onDisk(const QString& name)
 {
-    QFile file(g_app->configDir() + name);
+    QFile file(g_standardDisplaySwitchApp->configDir() + name);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
@@ -66,25 +66,25 @@ class StandardDisplaySwitchTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_alerts = std::make_shared<platform::AlertsManagerStandIn>();
-        g_app = new ecs_test::StartedApplication;
-        const QString presets = g_app->root.path() + "/presets/";
+        g_standardDisplayAlerts = std::make_shared<platform::AlertsManagerStandIn>();
+        g_standardDisplaySwitchApp = new ecs_test::StartedApplication;
+        const QString presets = g_standardDisplaySwitchApp->root.path() + "/presets/";
         QDir().mkpath(presets);
         for (const QString& name : QDir(QStringLiteral(SDK_PRESETS_DIR)).entryList(QDir::Files)) {
             QFile::copy(QStringLiteral(SDK_PRESETS_DIR) + "/" + name, presets + name);
         }
-        App::GetInstance()->setAlertManager(g_alerts);
-        g_app->start([] { return settings()->chartSettings()->isLoaded(); });
+        App::GetInstance()->setAlertManager(g_standardDisplayAlerts);
+        g_standardDisplaySwitchApp->start([] { return settings()->chartSettings()->isLoaded(); });
     }
 
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
-        g_alerts.reset();
+        delete g_standardDisplaySwitchApp;
+        g_standardDisplaySwitchApp = nullptr;
+        g_standardDisplayAlerts.reset();
     }
 
-    void SetUp() override { ASSERT_NE(gui(), nullptr); }
+    void SetUp() override { ASSERT_NE(standardDisplayGui(), nullptr); }
 };
 
 TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
@@ -104,18 +104,18 @@ TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
     // Lost targets are cleared; any other alert stays.
     for (const auto& [name, id] : {std::make_pair("lost 1", 3052), std::make_pair("lost 2", 3052),
                                    std::make_pair("cpa 3", 3051)}) {
-        g_alerts->raiseAlert(g_alerts->createAlertKey("targets", name, id), 1, 1, L"", L"", L"");
+        g_standardDisplayAlerts->raiseAlert(g_standardDisplayAlerts->createAlertKey("targets", name, id), 1, 1, L"", L"", L"");
     }
 
-    QSignalSpy switched(gui(), &GuiBase::stdDisplayEnabledChanged);
-    ASSERT_TRUE(gui()->setSTDDisplayEnabled(true));
+    QSignalSpy switched(standardDisplayGui(), &GuiBase::stdDisplayEnabledChanged);
+    ASSERT_TRUE(standardDisplayGui()->setSTDDisplayEnabled(true));
     ASSERT_EQ(switched.count(), 1);
     EXPECT_TRUE(switched[0][0].toBool());
-    EXPECT_TRUE(gui()->getSTDDisplayEnabled());
+    EXPECT_TRUE(standardDisplayGui()->getSTDDisplayEnabled());
     EXPECT_EQ(common->getCommonData(CommonData::PREVIOUS_PRESET).toString(), "Base");
     EXPECT_EQ(ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt(), 0);
     EXPECT_FALSE(chart->getSetting(ChartSettings::LAT_LON_GRID).toBool());
-    const auto left = g_alerts->snapshot();
+    const auto left = g_standardDisplayAlerts->snapshot();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].alertId, 3051);
     EXPECT_EQ(settingsOnDisk(), before);
@@ -127,12 +127,12 @@ TEST_F(StandardDisplaySwitchTest, OnPaletteChangeOffLeaveTheUsersValuesOnDisk)
     EXPECT_EQ(settingsOnDisk(), during);
 
     // Pressed again while on: the preset to return to is still the user's.
-    ASSERT_TRUE(gui()->setSTDDisplayEnabled(true));
+    ASSERT_TRUE(standardDisplayGui()->setSTDDisplayEnabled(true));
     EXPECT_EQ(common->getCommonData(CommonData::PREVIOUS_PRESET).toString(), "Base");
     EXPECT_EQ(settingsOnDisk(), during);
 
-    ASSERT_TRUE(gui()->setSTDDisplayEnabled(false));
-    EXPECT_FALSE(gui()->getSTDDisplayEnabled());
+    ASSERT_TRUE(standardDisplayGui()->setSTDDisplayEnabled(false));
+    EXPECT_FALSE(standardDisplayGui()->getSTDDisplayEnabled());
     EXPECT_FALSE(switched.last()[0].toBool());
     EXPECT_EQ(settingsOnDisk(), during);
     EXPECT_EQ(ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt(), 2);

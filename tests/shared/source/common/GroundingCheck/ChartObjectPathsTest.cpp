@@ -13,7 +13,7 @@ using platform::ChartObjectStandIn;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kChartObjectPathsNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A chart object that counts how often its vertices are copied out.
 class CountingObject : public ChartObjectStandIn {
@@ -54,7 +54,7 @@ GeoPolygonClipper::Path direct(const IChartObject& object, double reference, boo
 TEST(ChartObjectPathsTest, PathsAreTheDirectConversionNearEveryReference)
 {
     QGeoCoordinate odd(59.0, 10.0);
-    odd.setLongitude(kNaN);
+    odd.setLongitude(kChartObjectPathsNaN);
     struct Case {
         const char* name;
         std::vector<QGeoCoordinate> points;
@@ -69,7 +69,7 @@ TEST(ChartObjectPathsTest, PathsAreTheDirectConversionNearEveryReference)
         {"no points", {}, true},
         {"points refused", {{59.85, 10.70}, {59.86, 10.71}}, false},
     };
-    const double references[] = {10.70, -169.0, 179.9, -179.9, 0.0, 190.71, -170.0, kNaN};
+    const double references[] = {10.70, -169.0, 179.9, -179.9, 0.0, 190.71, -170.0, kChartObjectPathsNaN};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto object = std::make_shared<CountingObject>(c.points, c.hasPoints);

@@ -39,7 +39,7 @@ using platform::ChartObjectStandIn;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kGroundingCheckNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kHazard = "Navigational hazard";
 const char* const kContour = "Cross fasety contour";
 const char* const kSpecial = "Special area";
@@ -204,9 +204,9 @@ TEST_F(GroundingCheckTest, CheckAreaReachAndWidth)
     const Case cases[] = {
         {"1 NM at 10 degrees", 1, 1.0, 6.0, 12.0, 12.0, 10.0, true, 1.0, 0.0874887},
         {"6 min at 12 kn", 0, 0.0, 6.0, 12.0, 12.0, 10.0, true, 1.2, 0.0874887 * 1.2},
-        {"through the water without SOG", 0, 0.0, 6.0, kNaN, 10.0, 10.0, true, 1.0, 0.0874887},
+        {"through the water without SOG", 0, 0.0, 6.0, kGroundingCheckNaN, 10.0, 10.0, true, 1.0, 0.0874887},
         {"no way on", 0, 0.0, 6.0, 0.0, 10.0, 10.0, false, 0.0, 0.0},
-        {"no speed at all", 0, 0.0, 6.0, kNaN, kNaN, 10.0, false, 0.0, 0.0},
+        {"no speed at all", 0, 0.0, 6.0, kGroundingCheckNaN, kGroundingCheckNaN, 10.0, false, 0.0, 0.0},
         {"no guard zone", 1, 1.0, 6.0, 12.0, 12.0, 0.0, false, 0.0, 0.0},
         {"no length", 1, 0.0, 6.0, 12.0, 12.0, 10.0, false, 0.0, 0.0},
         {"no time", 0, 1.0, 0.0, 12.0, 12.0, 10.0, false, 0.0, 0.0},
@@ -299,7 +299,7 @@ TEST_F(GroundingCheckTest, AlertAreaWithoutHeadingAndZoneOfConfidence)
     fix(QGeoCoordinate(59.85, 10.70));
     auto p = parameters(0.0);
     p->distance = 1.0;
-    ownShip()->setHdg(kNaN, 0.0);
+    ownShip()->setHdg(kGroundingCheckNaN, 0.0);
     std::vector<QGeoCoordinate> polygon;
     QGeoCoordinate port, stbd;
     ASSERT_TRUE(check()->createAlertsGeometry(p, polygon, port, stbd));
@@ -406,7 +406,7 @@ TEST_F(GroundingCheckTest, JobsFollowTheCourseOrHeading)
     std::shared_ptr<IGroundingCheckResults> r;
 
     // Heading without COG: the check runs along the heading.
-    ownShip()->setCog(kNaN);
+    ownShip()->setCog(kGroundingCheckNaN);
     ownShip()->setHdg(45.0, 0.0);
     fix({59.84, 10.69});
     ASSERT_TRUE(ecs_test::waitUntil([&] { return finished.count() >= 1; }));
@@ -421,7 +421,7 @@ TEST_F(GroundingCheckTest, JobsFollowTheCourseOrHeading)
 
     // Neither: no query, yet a finished check with empty results and no course.
     const int queries = manager()->calls("processGroundingCheck");
-    ownShip()->setHdg(kNaN, 0.0);
+    ownShip()->setHdg(kGroundingCheckNaN, 0.0);
     finished.clear();
     fix({59.841, 10.69});
     ASSERT_TRUE(ecs_test::waitUntil([&] { return finished.count() >= 1; }));

@@ -21,7 +21,7 @@ using namespace sdk_codes;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSensorsDispatchNaN = std::numeric_limits<double>::quiet_NaN();
 const QGeoCoordinate kBaseline(10.0, 20.0);
 constexpr double kSentinel = -7.0;
 const int kMotionCodes[] = {VesselCog, VesselCtw, VesselHdg, VesselSog, VesselStw, VesselRot};
@@ -176,7 +176,7 @@ protected:
     static double engineAttribute(int code)
     {
         QVariant v;
-        return road->engineOwnShip()->getAttribute(code, v) ? v.toDouble() : kNaN;
+        return road->engineOwnShip()->getAttribute(code, v) ? v.toDouble() : kSensorsDispatchNaN;
     }
     static std::vector<int> receivedTypes()
     {

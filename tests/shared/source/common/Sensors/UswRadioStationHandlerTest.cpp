@@ -45,9 +45,9 @@ namespace codes = ::sdk_codes;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kUswRadioStationHandlerNaN = std::numeric_limits<double>::quiet_NaN();
 
-SensorDataEvent event(int dataType, std::shared_ptr<velmora::sensors::SensorData> data)
+SensorDataEvent uswEvent(int dataType, std::shared_ptr<velmora::sensors::SensorData> data)
 {
     SensorDataEvent e;
     e.dataType = dataType;
@@ -206,20 +206,20 @@ TEST_F(UswRadioStationHandlerTest, StationReportsMakeTargetsUpdatedInPlace)
     };
     const Case invalid[] = {
         {report(std::numeric_limits<uint64_t>::max(), 54.1, 10.1), true, "no MMSI"},
-        {report(273000001, kNaN, 10.1), true, "NaN latitude"},
-        {report(273000001, 54.1, 10.1, kNaN), true, "NaN COG"},
-        {report(273000001, 54.1, 10.1, 90.0, kNaN), true, "NaN SOG"},
+        {report(273000001, kUswRadioStationHandlerNaN, 10.1), true, "NaN latitude"},
+        {report(273000001, 54.1, 10.1, kUswRadioStationHandlerNaN), true, "NaN COG"},
+        {report(273000001, 54.1, 10.1, 90.0, kUswRadioStationHandlerNaN), true, "NaN SOG"},
         {report(273000001, 95.0, 10.1), false, "latitude 95"},
     };
     for (const Case& c : invalid) {
         const size_t before = road->app.logger->count("; invalid target");
-        handler()->handlePqzlsInfo(event(25, c.report));
+        handler()->handlePqzlsInfo(uswEvent(25, c.report));
         EXPECT_EQ(road->app.logger->count("; invalid target"), before + (c.logged ? 1 : 0)) << c.what;
         EXPECT_TRUE(all().empty()) << c.what;
     }
     // Through the sensor path on the dispatcher's thread.
-    ASSERT_TRUE(road->feed(14, event(25, report(273000002, 54.1, 10.0, 45.0, 7.5))));
-    ASSERT_TRUE(road->feed(14, event(25, report(273000002, 54.2, 10.0, 50.0, 8.0))));
+    ASSERT_TRUE(road->feed(14, uswEvent(25, report(273000002, 54.1, 10.0, 45.0, 7.5))));
+    ASSERT_TRUE(road->feed(14, uswEvent(25, report(273000002, 54.2, 10.0, 50.0, 8.0))));
     ASSERT_EQ(all().size(), 1u);
     ASSERT_EQ(layer()->targets().size(), 1u);
     EXPECT_DOUBLE_EQ(layer()->targets()[0].position.latitude(), 54.2);
@@ -253,12 +253,12 @@ TEST_F(UswRadioStationHandlerTest, ADistressAlertWaitsForItsExpansion)
         },
         Qt::DirectConnection);
     auto info = distress(273000010, 5, 3, 50, 30, 4, 15);
-    ASSERT_TRUE(road->feed(14, event(23, info)));
+    ASSERT_TRUE(road->feed(14, uswEvent(23, info)));
     EXPECT_TRUE(all().empty());
     // Another MMSI's expansion does nothing.
     handler()->handleDistressAdditionalInfo(expansion(273000011, 5000, 0));
     EXPECT_TRUE(all().empty());
-    ASSERT_TRUE(road->feed(14, event(24, expansion(273000010, 5000, 0))));
+    ASSERT_TRUE(road->feed(14, uswEvent(24, expansion(273000010, 5000, 0))));
     ASSERT_EQ(all().size(), 1u);
     QGeoCoordinate position;
     ASSERT_TRUE(target(273000010)->getPosition(position));
@@ -290,7 +290,7 @@ TEST_F(UswRadioStationHandlerTest, ADistressAlertWaitsForItsExpansion)
     handler()->handleDistressAdditionalInfo(expansion(273000012));
     handler()->handleDistressAdditionalInfo(expansion(273000013));
     EXPECT_EQ(all().size(), 1u);
-    handler()->addDistressInfo(event(7, plain));
+    handler()->addDistressInfo(uswEvent(7, plain));
     EXPECT_TRUE(road->app.logger->contains("; Unknow info type"));
 }
 
@@ -337,7 +337,7 @@ TEST_F(UswRadioStationHandlerTest, AnEndedDistressAgesOutWithin60To75Seconds)
 
 TEST_F(UswRadioStationHandlerTest, AGoneRecordsTargetAnswersOnlyItsTypeAndSource)
 {
-    handler()->handlePqzlsInfo(event(25, report(273000041, 54.1, 10.1)));
+    handler()->handlePqzlsInfo(uswEvent(25, report(273000041, 54.1, 10.1)));
     const std::shared_ptr<ITarget> t = target(273000041);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isEqual(target(273000041)));
@@ -367,7 +367,7 @@ TEST_F(UswRadioStationHandlerTest, AGoneRecordsTargetAnswersOnlyItsTypeAndSource
 TEST_F(UswRadioStationHandlerTest, TheFileKeepsTheTableAcrossARestart)
 {
     raiseDistress(273000051, 3);
-    handler()->handlePqzlsInfo(event(25, report(273000052, 54.3, 10.3)));
+    handler()->handlePqzlsInfo(uswEvent(25, report(273000052, 54.3, 10.3)));
     ASSERT_TRUE(handler()->saveJson());
 
     // Any JSON reader takes it; the numbers too large for a double are strings.
@@ -490,7 +490,7 @@ TEST_F(UswRadioStationHandlerTest, ARecordDyingWithoutTheAlertManagerLeavesTheAl
 
 TEST_F(UswRadioStationHandlerTest, TheBannerClickCentresOnTheFirstRecord)
 {
-    handler()->handlePqzlsInfo(event(25, report(273000081, 54.4, 10.4)));
+    handler()->handlePqzlsInfo(uswEvent(25, report(273000081, 54.4, 10.4)));
     raiseDistress(273000082, 4);
     handler()->centerOnFirstDistressTarget();
     QGeoCoordinate centre;
@@ -502,7 +502,7 @@ TEST_F(UswRadioStationHandlerTest, TheBannerClickCentresOnTheFirstRecord)
 TEST_F(UswRadioStationHandlerTest, TheSelectedTargetsDataAddBearingAndDistance)
 {
     EXPECT_TRUE(handler()->getSelectedTargetData().isEmpty());
-    handler()->handlePqzlsInfo(event(25, report(273000091, 54.1, 10.0, 12.0, 3.0)));
+    handler()->handlePqzlsInfo(uswEvent(25, report(273000091, 54.1, 10.0, 12.0, 3.0)));
     App::GetInstance()->GetTargets()->selectTarget(target(273000091));
     const QVariantMap data = handler()->getSelectedTargetData();
     EXPECT_EQ(data.value("mmsi").toULongLong(), 273000091u);
@@ -526,10 +526,10 @@ TEST_F(UswRadioStationHandlerTest, ReportsWorkerAndGuiShareTheTable)
         for (int i = 0; i < 400; ++i) {
             const uint64_t mmsi = 273100000 + static_cast<uint64_t>(i % 20);
             if (i % 10 == 0) {
-                handler()->addDistressInfo(event(23, distress(mmsi, i % 13)));
-                handler()->addDistressInfo(event(24, expansion(mmsi)));
+                handler()->addDistressInfo(uswEvent(23, distress(mmsi, i % 13)));
+                handler()->addDistressInfo(uswEvent(24, expansion(mmsi)));
             } else {
-                handler()->handlePqzlsInfo(event(25, report(mmsi, 54.0 + (i % 7) * 0.01, 10.0, i % 360, 5.0)));
+                handler()->handlePqzlsInfo(uswEvent(25, report(mmsi, 54.0 + (i % 7) * 0.01, 10.0, i % 360, 5.0)));
             }
         }
         done = true;

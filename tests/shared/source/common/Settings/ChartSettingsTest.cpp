@@ -28,7 +28,7 @@
 #include "scene/SdkScene.h"
 
 using velmora::ecs::settings::ChartSettings;
-using Key = ChartSettings::E_ChartSettings;
+using ChartKey = ChartSettings::E_ChartSettings;
 
 namespace {
 
@@ -194,8 +194,8 @@ TEST_F(ChartSettingsTest, SafetyDepthMarksTheSafetyValuesAsSet)
     QSignalSpy spy(chart.get(), &ChartSettings::settingChanged);
     chart->setSetting(ChartSettings::SAFETY_DEPTH, 12.5, false);
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy[0][0].value<Key>(), ChartSettings::SAFETY_DEPTH_INITIALIZED);
-    EXPECT_EQ(spy[1][0].value<Key>(), ChartSettings::SAFETY_DEPTH);
+    EXPECT_EQ(spy[0][0].value<ChartKey>(), ChartSettings::SAFETY_DEPTH_INITIALIZED);
+    EXPECT_EQ(spy[1][0].value<ChartKey>(), ChartSettings::SAFETY_DEPTH);
     EXPECT_EQ(env.readObject("chart.json").value("SAFETY_DEPTH_INITIALIZED").toBool(), false);
     EXPECT_EQ(parameter(*main, 3).toDouble(), 12.5);
     chart->saveSettings();
@@ -220,7 +220,7 @@ TEST_F(ChartSettingsTest, AsmMaskFromTheKinds)
     EXPECT_EQ(parameter(*main, 3038).toUInt(), 2047u);
     for (int key = ChartSettings::AIS_SHOW_ASM_TidalWindow; key <= ChartSettings::AIS_SHOW_ASM_SignalStation; ++key) {
         const bool on = key == ChartSettings::AIS_SHOW_ASM_Wind || key == ChartSettings::AIS_SHOW_ASM_Routing;
-        chart->setSetting(static_cast<Key>(key), on, false);
+        chart->setSetting(static_cast<ChartKey>(key), on, false);
     }
     EXPECT_EQ(parameter(*main, 3038).toUInt(), 520u);
     EXPECT_EQ(chart->processAsmLayersVisibility(), 520);

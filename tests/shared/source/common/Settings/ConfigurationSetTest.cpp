@@ -18,9 +18,9 @@ using velmora::ecs::settings::VesselSettings;
 
 namespace {
 
-QByteArray readAll(const QString& path) { return ecs_test::SettingsTestEnvironment::readPath(path); }
+QByteArray readConfigurationFile(const QString& path) { return ecs_test::SettingsTestEnvironment::readPath(path); }
 
-bool writeFile(const QString& path, const QByteArray& contents)
+bool writeConfigurationFile(const QString& path, const QByteArray& contents)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -42,7 +42,7 @@ class ConfigurationSetTest : public ecs_test::SettingsRootFixture {
 protected:
     ConfigurationSetTest() : SettingsRootFixture(QDateTime(QDate(2026, 3, 2), QTime(8, 0)))
     {
-        writeFile(QString::fromStdString(paths[5]) + "/presets/Standard.json",
+        writeConfigurationFile(QString::fromStdString(paths[5]) + "/presets/Standard.json",
                   QJsonDocument(QJsonObject{{"display_mode", 1}}).toJson());
     }
 
@@ -73,7 +73,7 @@ TEST_F(ConfigurationSetTest, SetsCarryTheUserPresetsAndAnOlderSetKeepsTodaysOnes
     ASSERT_TRUE(settings->loadSettings(QStringLiteral("s1")));
 
     EXPECT_TRUE(settings->chartSettings()->getChartObjectsPresetsList().contains("mine"));
-    EXPECT_EQ(readAll(presetsDir() + "mine.json"), readAll(setsDir() + "s1/presets/mine.json"));
+    EXPECT_EQ(readConfigurationFile(presetsDir() + "mine.json"), readConfigurationFile(setsDir() + "s1/presets/mine.json"));
 
     // A set saved before presets travelled with the sets has no presets folder.
     settings->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "OLDER");
@@ -101,8 +101,8 @@ TEST_F(ConfigurationSetTest, TemporaryFilesOfInterruptedSavesStayOutOfSetsAndGoA
     ASSERT_TRUE(startSettings());
     ASSERT_TRUE(savePreset("mine"));
     // What a save cut short leaves: the temporary file beside the settings file.
-    ASSERT_TRUE(writeFile(currentDir() + "vessel.json.AbCdEf", "{\"SHIP_NAME\": \"HA"));
-    ASSERT_TRUE(writeFile(presetsDir() + "mine.json.XyZabc", "{\"vers"));
+    ASSERT_TRUE(writeConfigurationFile(currentDir() + "vessel.json.AbCdEf", "{\"SHIP_NAME\": \"HA"));
+    ASSERT_TRUE(writeConfigurationFile(presetsDir() + "mine.json.XyZabc", "{\"vers"));
 
     ASSERT_TRUE(settings->saveSettings("s1"));
     QStringList expected = QStringList(kSevenFiles) << "presets";

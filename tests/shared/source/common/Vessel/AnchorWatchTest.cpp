@@ -24,7 +24,7 @@ using VS = velmora::ecs::settings::VesselSettings;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAnchorWatchNaN = std::numeric_limits<double>::quiet_NaN();
 
 class AnchorWatchTest : public ::testing::Test {
 protected:
@@ -166,7 +166,7 @@ TEST_F(AnchorWatchTest, NoHeadingRefusesAndStoresNothing)
 {
     vessel()->setSetting(VS::ANCHOR_WATCH_LAT, 1.5, false);
     vessel()->setSetting(VS::ANCHOR_WATCH_RADIUS, 77.0, false);
-    ownShip()->setHdg(kNaN, 0.0);
+    ownShip()->setHdg(kAnchorWatchNaN, 0.0);
     mainScene()->clearCalls();
     QSignalSpy spy(ownShip(), &OwnShip::anchorWatchEnabledChanged);
     EXPECT_FALSE(ownShip()->activateAnchorWatch(300.0));

@@ -26,7 +26,7 @@ using VS = velmora::ecs::settings::VesselSettings;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kOwnShipNaN = std::numeric_limits<double>::quiet_NaN();
 
 class OwnShipTest : public ::testing::Test {
 protected:
@@ -107,7 +107,7 @@ TEST_F(OwnShipTest, CcrpShift)
     };
     const Row rows[] = {
         {"no heading (361)", 361.0, 52.0, 5.0, 10.0f, 4.0f, 0.0, 0.0},
-        {"heading NaN", kNaN, 52.0, 5.0, 10.0f, 4.0f, 0.0, 0.0},
+        {"heading NaN", kOwnShipNaN, 52.0, 5.0, 10.0f, 4.0f, 0.0, 0.0},
         {"no offset", 90.0, 52.0, 5.0, 0.0f, 0.0f, 0.0, 0.0},
         {"offsets under a metre truncate to none", 90.0, 52.0, 5.0, 0.9f, -0.9f, 0.0, 0.0},
         {"10 m ahead at heading 90 moves the fix west", 90.0, 52.0, 5.0, 10.0f, 0.0f, 10.0, -90.0},
@@ -257,11 +257,11 @@ TEST_F(OwnShipTest, ManoeuvreZone)
     };
     const Row rows[] = {
         {"COG 180 with HDG 0 folds the drift to 0", 180.0, 0.0, 10.0, 2.0, true, run10 + 6.0, 20.0 + run10},
-        {"SOG NaN takes STW 10", 0.0, 0.0, kNaN, 10.0, true, run10 + 6.0, 20.0 + run10},
-        {"COG NaN takes the heading", kNaN, 90.0, 10.0, kNaN, true, run10 + 6.0, 20.0 + run10},
-        {"drift 90", 90.0, 0.0, 10.0, kNaN, true, run10 + 20.0, 6.0 + run10},
-        {"both speeds NaN", 10.0, 10.0, kNaN, kNaN, false, 0, 0},
-        {"both courses NaN", kNaN, kNaN, 5.0, 5.0, false, 0, 0},
+        {"SOG NaN takes STW 10", 0.0, 0.0, kOwnShipNaN, 10.0, true, run10 + 6.0, 20.0 + run10},
+        {"COG NaN takes the heading", kOwnShipNaN, 90.0, 10.0, kOwnShipNaN, true, run10 + 6.0, 20.0 + run10},
+        {"drift 90", 90.0, 0.0, 10.0, kOwnShipNaN, true, run10 + 20.0, 6.0 + run10},
+        {"both speeds NaN", 10.0, 10.0, kOwnShipNaN, kOwnShipNaN, false, 0, 0},
+        {"both courses NaN", kOwnShipNaN, kOwnShipNaN, 5.0, 5.0, false, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -414,8 +414,8 @@ TEST_F(OwnShipTest, IndicatorsAndRmsSignalOnChangeOnly)
     ownShip()->setIsHdgMagnetic(ownShip()->getIsHdgMagnetic());
     ownShip()->setRMS(1.0);
     ownShip()->setRMS(1.0 + 1e-14);
-    ownShip()->setRMS(kNaN);
-    ownShip()->setRMS(kNaN);
+    ownShip()->setRMS(kOwnShipNaN);
+    ownShip()->setRMS(kOwnShipNaN);
     EXPECT_GE(gnss.count(), 1);
     EXPECT_EQ(ownShip()->gnssModeIndicator(), 'D');
     EXPECT_EQ(magnetic.count(), 1);

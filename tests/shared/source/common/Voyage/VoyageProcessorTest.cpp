@@ -45,9 +45,9 @@ using Op = platform::AlertsManagerStandIn::Operation;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kVoyageProcessorNaN = std::numeric_limits<double>::quiet_NaN();
 
-Route makeRoute(const std::wstring& uid, int waypoints = 3)
+Route makeVoyageRoute(const std::wstring& uid, int waypoints = 3)
 {
     Route route;
     route.uid = uid;
@@ -68,7 +68,7 @@ protected:
     static void SetUpTestSuite()
     {
         db = ecs_test::FakeRoutesDb::create();
-        db->seed(makeRoute(L"s1"));
+        db->seed(makeVoyageRoute(L"s1"));
         road = new ecs_test::SensorRoad;
         // The alert list is not looked at here: the alert manager keeps its changes to itself.
         road->alerts->setDispatcher({});
@@ -108,7 +108,7 @@ protected:
     static CD* common() { return App::GetInstance()->GetSettings()->commonData(); }
     static QString activatedId() { return common()->getCommonData(CD::ACTIVATED_ROUTE_ID).toString(); }
     static bool logged(const std::string& text) { return road->app.logger->contains(text); }
-    static std::shared_ptr<Route> route(const std::wstring& uid = L"r1") { return std::make_shared<Route>(makeRoute(uid)); }
+    static std::shared_ptr<Route> route(const std::wstring& uid = L"r1") { return std::make_shared<Route>(makeVoyageRoute(uid)); }
     // Until the engine's answers have come through the dispatcher and the GUI thread.
     static bool settle()
     {
@@ -465,7 +465,7 @@ TEST_F(VoyageProcessorTest, PredictedDistanceFallsBackToSpeedThroughWater)
 {
     auto* ownShip = ecs_test::SensorRoad::ownShip();
     App::GetInstance()->GetSettings()->ecsSettings()->setSetting(ES::ROUTE_ALERT_TIME_DEVIATION_ERROR, 10, false);
-    ownShip->setSog(kNaN);
+    ownShip->setSog(kVoyageProcessorNaN);
     ownShip->setStw(10.0, 0.0);
     auto record = processor()->getPredictParameters();
     ASSERT_NE(record, nullptr);

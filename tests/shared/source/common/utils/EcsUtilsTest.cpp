@@ -14,7 +14,7 @@ using namespace velmora::ecs::ecsUtils;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kEcsUtilsNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 struct CoordinateText {
@@ -34,7 +34,7 @@ TEST(EcsUtils, CoordinateTexts)
         {true, 90.0, "89°59.999'N"},
         {true, -90.0, "89°59.999'S"},
         {true, 90.1, "N/D"},
-        {true, kNaN, "N/D"},
+        {true, kEcsUtilsNaN, "N/D"},
         {true, kInf, "N/D"},
         {true, -kInf, "N/D"},
         {true, 12.5, "12°30.000'N"},
@@ -237,7 +237,7 @@ TEST(EcsUtils, GeographicIntegerUnit)
     EXPECT_EQ(degreesToGeoInt(-0.0000002), 0);
     EXPECT_EQ(degreesToGeoInt(1.0), 3600000);
     EXPECT_EQ(degreesToGeoInt(-180.0), -648000000);
-    EXPECT_EQ(degreesToGeoInt(kNaN), 0);
+    EXPECT_EQ(degreesToGeoInt(kEcsUtilsNaN), 0);
     EXPECT_DOUBLE_EQ(geoIntToDegrees(3600000), 1.0);
     EXPECT_DOUBLE_EQ(geoIntToDegrees(degreesToGeoInt(59.5)), 59.5);
 }

@@ -35,11 +35,11 @@ using velmora::ecs::settings::EcsSettings;
 namespace {
 
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_alertsPagesApp = nullptr;
 std::shared_ptr<platform::AlertsManagerStandIn> g_alerts;
 std::shared_ptr<ecs_test::RouterSubscriber> g_router;
 
-QQuickWindow* window()
+QQuickWindow* alertsWindow()
 {
     return App::GetInstance()->GetGui()->getQuickWindow(0);
 }
@@ -51,7 +51,7 @@ AlertModel* alertModel()
 
 // The item of that object name below `root`, through the item tree: items made by a
 // Repeater, a Loader or a view's delegates need not be Qt children of the item they stand in.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
+QQuickItem* findAlertsItem(QQuickItem* root, const QString& name)
 {
     if (root == nullptr) {
         return nullptr;
@@ -60,7 +60,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
         if (child->objectName() == name) {
             return child;
         }
-        if (QQuickItem* found = findItem(child, name)) {
+        if (QQuickItem* found = findAlertsItem(child, name)) {
             return found;
         }
     }
@@ -70,7 +70,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
 template <class T = QQuickItem>
 T* item(const char* name)
 {
-    return findItem(window()->contentItem(), QString::fromLatin1(name));
+    return findAlertsItem(alertsWindow()->contentItem(), QString::fromLatin1(name));
 }
 
 QString textOf(const char* name)
@@ -82,14 +82,14 @@ QString textOf(const char* name)
 void showPage(const char* name)
 {
     QVariant result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(window(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+    ASSERT_TRUE(QMetaObject::invokeMethod(alertsWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QString::fromLatin1(name)), Q_ARG(QVariant, true)));
 }
 
 void setPalette(int palette)
 {
     App::GetInstance()->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, palette, false);
-    ASSERT_TRUE(ecs_test::waitUntil([palette] { return window()->property("palette").toInt() == palette; }));
+    ASSERT_TRUE(ecs_test::waitUntil([palette] { return alertsWindow()->property("palette").toInt() == palette; }));
 }
 
 // A control that has just been shown stands where its row or column puts it only once that
@@ -97,7 +97,7 @@ void setPalette(int palette)
 void click(QQuickItem* target)
 {
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(ecs_test::clickWhenClickable(window(), [target] { return target; }))
+    ASSERT_TRUE(ecs_test::clickWhenClickable(alertsWindow(), [target] { return target; }))
         << target->objectName().toStdString();
 }
 
@@ -110,7 +110,7 @@ QList<QQuickItem*> tableRows()
         return rows;
     }
     for (int row = 0;; ++row) {
-        auto* delegate = findItem(table, QString("alertRow%1").arg(row));
+        auto* delegate = findAlertsItem(table, QString("alertRow%1").arg(row));
         if (delegate == nullptr) {
             break;
         }
@@ -120,7 +120,7 @@ QList<QQuickItem*> tableRows()
 }
 
 // Texts shown inside one item, in child order; hidden ones are left out.
-QStringList textsIn(QQuickItem* parent)
+QStringList alertTextsIn(QQuickItem* parent)
 {
     QStringList texts;
     for (QQuickItem* child : parent->childItems()) {
@@ -130,20 +130,20 @@ QStringList textsIn(QQuickItem* parent)
         if (child->inherits("QQuickText")) {
             texts << child->property("text").toString();
         }
-        texts << textsIn(child);
+        texts << alertTextsIn(child);
     }
     return texts;
 }
 
 // Grabs the window into the directory named by ECS_SCREENSHOT_DIR, when set.
-void screenshot(const QString& name)
+void alertsScreenshot(const QString& name)
 {
     const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
     if (dir.isEmpty()) {
         return;
     }
     QDir().mkpath(dir);
-    const QImage image = window()->grabWindow();
+    const QImage image = alertsWindow()->grabWindow();
     EXPECT_TRUE(image.save(dir + "/" + name + ".png")) << name.toStdString();
 }
 
@@ -152,21 +152,21 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_app->dispatcher);
+        g_alertsPagesApp = new ecs_test::StartedApplication;
+        g_alerts = std::make_shared<platform::AlertsManagerStandIn>(g_alertsPagesApp->dispatcher);
         App::GetInstance()->setAlertManager(g_alerts);
         g_router = std::make_shared<ecs_test::RouterSubscriber>();
-        g_app->dispatcher->subscribe(g_router, 0);
-        g_app->start();
+        g_alertsPagesApp->dispatcher->subscribe(g_router, 0);
+        g_alertsPagesApp->start();
     }
 
     static void TearDownTestSuite()
     {
         g_alerts->waitUntilPublished(30000);
-        g_app->dispatcher->flush();
+        g_alertsPagesApp->dispatcher->flush();
         App::GetInstance()->setAlertManager({});
-        delete g_app;
-        g_app = nullptr;
+        delete g_alertsPagesApp;
+        g_alertsPagesApp = nullptr;
         g_router.reset();
         g_alerts.reset();
         ecs_test::QmlWarnings::remove();
@@ -174,7 +174,7 @@ public:
 
     void SetUp() override
     {
-        ASSERT_NE(window(), nullptr);
+        ASSERT_NE(alertsWindow(), nullptr);
         ASSERT_NE(alertModel(), nullptr);
     }
 
@@ -191,7 +191,7 @@ public:
     static void settle()
     {
         ASSERT_TRUE(g_alerts->waitUntilPublished(30000));
-        ASSERT_TRUE(g_app->dispatcher->flush(30000));
+        ASSERT_TRUE(g_alertsPagesApp->dispatcher->flush(30000));
         ecs_test::waitUntil([] { return false; }, 100);
     }
 
@@ -214,8 +214,8 @@ public:
 
 TEST_F(AlertsPagesTest, AlertsRaisedInTheManagerReachTheModelThroughTheRouter)
 {
-    EXPECT_EQ(qmlEngine(window())->rootContext()->contextProperty("AlertModel").value<QObject*>(), alertModel());
-    EXPECT_FALSE(g_app->logger->contains("Failed create AlertModel"));
+    EXPECT_EQ(qmlEngine(alertsWindow())->rootContext()->contextProperty("AlertModel").value<QObject*>(), alertModel());
+    EXPECT_FALSE(g_alertsPagesApp->logger->contains("Failed create AlertModel"));
     raiseThree();
     ASSERT_TRUE(ecs_test::waitUntil([] { return alertModel()->rowCount() == 3; }));
     EXPECT_EQ(alertModel()->data(alertModel()->index(0, 0), AlertModel::AlertIdRole).toString(), "3035");
@@ -268,7 +268,7 @@ TEST_F(AlertsPagesTest, TheAlertsLogListsTheAlertsAndAcknowledgesARow)
     showPage("alertsWidget");
     ASSERT_TRUE(ecs_test::waitUntil([] { return tableRows().size() == 3; }));
     const QList<QQuickItem*> rows = tableRows();
-    const QStringList alarm = textsIn(rows[0]);
+    const QStringList alarm = alertTextsIn(rows[0]);
     ASSERT_GE(alarm.size(), 4) << alarm.join("|").toStdString();
     EXPECT_TRUE(alarm.contains("3035"));
     EXPECT_TRUE(alarm.contains("Navigational hazard"));
@@ -280,33 +280,33 @@ TEST_F(AlertsPagesTest, TheAlertsLogListsTheAlertsAndAcknowledgesARow)
         timeShown = timeShown || QRegularExpression("^\\d\\d:\\d\\d:\\d\\d \\+ \\d\\d").match(text).hasMatch();
     }
     EXPECT_TRUE(timeShown) << alarm.join("|").toStdString();
-    EXPECT_FALSE(textsIn(rows[1]).contains("more"));
+    EXPECT_FALSE(alertTextsIn(rows[1]).contains("more"));
     EXPECT_NE(rows[0]->property("color"), rows[1]->property("color"));
 
-    auto* ack = findItem(rows[1], "ackButton");
+    auto* ack = findAlertsItem(rows[1], "ackButton");
     ASSERT_NE(ack, nullptr);
     EXPECT_TRUE(ack->isEnabled());
     click(ack);
     settle();
     ASSERT_TRUE(ecs_test::waitUntil([] {
         const auto rows = tableRows();
-        auto* button = rows.size() == 3 ? findItem(rows[1], "ackButton") : nullptr;
+        auto* button = rows.size() == 3 ? findAlertsItem(rows[1], "ackButton") : nullptr;
         return button != nullptr && !button->isEnabled();
     }));
-    EXPECT_DOUBLE_EQ(findItem(tableRows()[1], "ackButton")->opacity(), 0.5);
+    EXPECT_DOUBLE_EQ(findAlertsItem(tableRows()[1], "ackButton")->opacity(), 0.5);
     EXPECT_EQ(g_alerts->getAlert(g_alerts->createAlertKey("", "HDOP", 3056))->state(), Acknowledged);
 }
 
 // The larger most-dangerous view, which the main window does not place, put over the chart.
 TEST_F(AlertsPagesTest, TheLargerViewOffersMuteAndAcknowledgeForAWarningOrAnAlarm)
 {
-    QQmlEngine* engine = qmlEngine(window());
+    QQmlEngine* engine = qmlEngine(alertsWindow());
     ASSERT_NE(engine, nullptr);
     QQmlComponent component(engine, QUrl("qrc:/common/qml/Alerts/AlertMostDangerousView.qml"));
-    std::unique_ptr<QObject> created(component.create(qmlContext(window())));
+    std::unique_ptr<QObject> created(component.create(qmlContext(alertsWindow())));
     ASSERT_NE(created, nullptr) << component.errorString().toStdString();
     auto* view = qobject_cast<QQuickItem*>(created.get());
-    view->setParentItem(window()->contentItem());
+    view->setParentItem(alertsWindow()->contentItem());
     view->setObjectName("largeMostDangerous");
     view->setWidth(520);
     view->setHeight(view->implicitHeight());
@@ -314,16 +314,16 @@ TEST_F(AlertsPagesTest, TheLargerViewOffersMuteAndAcknowledgeForAWarningOrAnAlar
     view->setZ(1000);
 
     raiseThree();
-    auto* message = findItem(view, "mostDangerousMessage");
+    auto* message = findAlertsItem(view, "mostDangerousMessage");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return message->property("text") == "Navigational hazard"; }));
-    auto* ack = findItem(view, "ackButton");
-    auto* mute = findItem(view, "muteButton");
+    auto* ack = findAlertsItem(view, "ackButton");
+    auto* mute = findAlertsItem(view, "muteButton");
     EXPECT_TRUE(ack->isVisible());
     EXPECT_TRUE(ack->isEnabled());
     EXPECT_TRUE(mute->isVisible());
     // Its background blinks in the colour of alarms.
     ASSERT_TRUE(ecs_test::waitUntil([&] { return view->property("color").value<QColor>() == QColor("#FF4000"); }, 3000));
-    screenshot("alerts-larger-view-day");
+    alertsScreenshot("alerts-larger-view-day");
 
     click(mute);
     settle();
@@ -349,7 +349,7 @@ TEST_F(AlertsPagesTest, PalettesChangeTheImagesAndScreenshotsShowBoth)
             return item("mostDangerousIcon")->property("source").toString().contains(folder);
         }));
         for (QQuickItem* row : tableRows()) {
-            auto* icon = findItem(row, "alertIcon");
+            auto* icon = findAlertsItem(row, "alertIcon");
             ASSERT_NE(icon, nullptr);
             EXPECT_TRUE(icon->property("source").toString().contains(folder));
             // 1 is Image.Ready: the file is there.
@@ -357,7 +357,7 @@ TEST_F(AlertsPagesTest, PalettesChangeTheImagesAndScreenshotsShowBoth)
                 << icon->property("source").toString().toStdString();
         }
         ecs_test::waitUntil([] { return false; }, 300);
-        screenshot(palette == 0 ? "alerts-day" : "alerts-night");
+        alertsScreenshot(palette == 0 ? "alerts-day" : "alerts-night");
     }
     setPalette(0);
 }

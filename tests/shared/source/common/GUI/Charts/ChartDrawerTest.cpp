@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kChartDrawerNaN = std::numeric_limits<double>::quiet_NaN();
 const QColor kBackground(128, 128, 128);
 const QColor kLabelBackground(255, 255, 0);
 
@@ -195,7 +195,7 @@ TEST_F(ChartDrawerTest, AreaDownToTheAxisAndGapsOnIt)
     drawer.axisX()->setVisible(false);
     drawer.axisY()->setVisible(false);
     // A gap at x 5: it sits on the axis line below the point before it.
-    model.series = {{point(1, -5), point(3, -5), point(5, kNaN), point(7, -4)}};
+    model.series = {{point(1, -5), point(3, -5), point(5, kChartDrawerNaN), point(7, -4)}};
     model.emitAll();
     const QImage image = render();
     EXPECT_EQ(image.pixelColor(40, 65), QColor(Qt::cyan));

@@ -31,7 +31,7 @@ using namespace velmora::sensors;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEchoSounderDiagramModelNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kMinimal = "EchoSounder_Minimal_clearance";
 const char* const kApproach = "EchoSounder_Danger_clearance";
 const char* const kSafety = "EchoSounder_Safety_depth";
@@ -128,12 +128,12 @@ TEST_F(EchoSounderDiagramModelTest, DbtFallsBackFromMetresToFeetToFathoms)
     struct Case {
         double metres, feet, fathoms, expected;
     };
-    const Case cases[] = {{12.5, 10.0, 2.0, 12.5}, {kNaN, 10.0, 2.0, 3.048}, {kNaN, kNaN, 2.0, 3.6576}};
+    const Case cases[] = {{12.5, 10.0, 2.0, 12.5}, {kEchoSounderDiagramModelNaN, 10.0, 2.0, 3.048}, {kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN, 2.0, 3.6576}};
     for (const Case& c : cases) {
         model->addDbtPoint(c.metres, c.feet, c.fathoms);
         EXPECT_NEAR(model->getDepthFromVibrator(), c.expected, 1e-9) << c.metres << " " << c.feet;
     }
-    model->addDbtPoint(kNaN, kNaN, kNaN);
+    model->addDbtPoint(kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_TRUE(std::isnan(model->getDepthFromVibrator()));
     EXPECT_TRUE(std::isnan(model->dbtHistory().back().belowKeel));
 }
@@ -144,7 +144,7 @@ TEST_F(EchoSounderDiagramModelTest, ThreeReferencesFromGeometryAndDraughtChange)
     vessel()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.2, false);
     EXPECT_NEAR(model->zo(), 0.2, 1e-12);
     model->setDepthType(2);
-    model->addDbtPoint(10.0, kNaN, kNaN);
+    model->addDbtPoint(10.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     const auto& sample = model->dbtHistory().back();
     EXPECT_NEAR(sample.belowSurface, 11.7, 1e-12);
     EXPECT_DOUBLE_EQ(sample.belowTransducer, 10.0);
@@ -157,7 +157,7 @@ TEST_F(EchoSounderDiagramModelTest, DbtWithDptChosenFeedsHistoryAndAlertsButNotT
     setGeometry(0.0, 0.0, 0);
     model->addDptPoint(30.0, 0.0, 100.0);
     ASSERT_DOUBLE_EQ(model->currentDepth(), 30.0);
-    model->addDbtPoint(1.0, kNaN, kNaN);
+    model->addDbtPoint(1.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(model->dbtHistory().size(), 1u);
     EXPECT_DOUBLE_EQ(model->currentDepth(), 30.0);
     EXPECT_DOUBLE_EQ(model->getEchoData()[0].toDouble(), 1.0);
@@ -194,7 +194,7 @@ TEST_F(EchoSounderDiagramModelTest, EverySampleJudgesTheChosenSentence)
         if (c.dpt) {
             model->addDptPoint(c.depth, 0.0, 100.0);
         } else {
-            model->addDbtPoint(c.depth, kNaN, kNaN);
+            model->addDbtPoint(c.depth, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
         }
         EXPECT_EQ(last(kMinimal), c.minimal);
         EXPECT_EQ(last(kOffset), c.chosen == 0 && !c.dpt ? Operation::Raise
@@ -220,11 +220,11 @@ TEST_F(EchoSounderDiagramModelTest, DptControlDepthSeesTheDepthBeforeTheSample)
 
 TEST_F(EchoSounderDiagramModelTest, HistoryKeepsExactlyFifteenMinutes)
 {
-    model->addDbtPoint(1.0, kNaN, kNaN); // t0
+    model->addDbtPoint(1.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // t0
     clock.advance(1);
-    model->addDbtPoint(2.0, kNaN, kNaN); // t0 + 1
+    model->addDbtPoint(2.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // t0 + 1
     clock.advance(EchoSounderDiagramModel::kHistoryMs);
-    model->addDbtPoint(3.0, kNaN, kNaN); // t0 + 1 + 900000: t0 is a millisecond too old
+    model->addDbtPoint(3.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // t0 + 1 + 900000: t0 is a millisecond too old
     ASSERT_EQ(model->dbtHistory().size(), 2u);
     EXPECT_DOUBLE_EQ(model->dbtHistory().front().belowTransducer, 2.0);
 }
@@ -250,12 +250,12 @@ TEST_F(EchoSounderDiagramModelTest, LineDepthsPerReference)
 TEST_F(EchoSounderDiagramModelTest, UnknownReferenceGivesNoLinesAndKeepsTheDepth)
 {
     setGeometry(0.0, 0.0, 1);
-    model->addDbtPoint(8.0, kNaN, kNaN);
+    model->addDbtPoint(8.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     model->setDepthType(3);
     EXPECT_TRUE(std::isnan(model->clearenceLineDepth()));
     EXPECT_TRUE(std::isnan(model->safetyContourLineDepth()));
     EXPECT_TRUE(std::isnan(model->controlLineDepth()));
-    model->addDbtPoint(9.0, kNaN, kNaN);
+    model->addDbtPoint(9.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_DOUBLE_EQ(model->currentDepth(), 8.0);
 }
 
@@ -272,11 +272,11 @@ TEST_F(EchoSounderDiagramModelTest, DepthLabelsAndShallowSamplesOnly)
     EXPECT_NEAR(min, -(1.0 + 30.0 / 270.0) * 20.0, 1e-12);
     EXPECT_DOUBLE_EQ(max, 0.0);
 
-    model->addDbtPoint(5.0, kNaN, kNaN);
+    model->addDbtPoint(5.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     clock.advance(1000);
-    model->addDbtPoint(25.0, kNaN, kNaN); // deeper than the scale
+    model->addDbtPoint(25.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // deeper than the scale
     clock.advance(1000);
-    model->addDbtPoint(kNaN, kNaN, kNaN);
+    model->addDbtPoint(kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     const auto series = model->getPointsLists();
     ASSERT_EQ(series.size(), 1u);
     ASSERT_EQ(series[0].size(), 2u);
@@ -324,22 +324,22 @@ TEST_F(EchoSounderDiagramModelTest, ClearanceLimitIsInclusive)
 {
     setGeometry(0.0, 0.0, 1);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH, false);
-    model->addDbtPoint(2.00005, kNaN, kNaN);
+    model->addDbtPoint(2.00005, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kMinimal), Operation::Raise);
-    model->addDbtPoint(2.0002, kNaN, kNaN);
+    model->addDbtPoint(2.0002, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kMinimal), Operation::Rectify);
     EXPECT_EQ(last(kApproach), Operation::Remove);
-    model->addDbtPoint(kNaN, kNaN, kNaN);
+    model->addDbtPoint(kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kMinimal), Operation::Rectify);
 }
 
 TEST_F(EchoSounderDiagramModelTest, DefaultsRaiseAlarmAndApproachTogether)
 {
     setGeometry(0.0, 0.0, 1);
-    model->addDbtPoint(1.0, kNaN, kNaN);
+    model->addDbtPoint(1.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kMinimal), Operation::Raise);
     EXPECT_EQ(last(kApproach), Operation::Raise);
-    model->addDbtPoint(3.0, kNaN, kNaN);
+    model->addDbtPoint(3.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kMinimal), Operation::Rectify);
     EXPECT_EQ(last(kApproach), Operation::Rectify);
 
@@ -360,7 +360,7 @@ TEST_F(EchoSounderDiagramModelTest, ApproachMarginWarnsBeforeTheAlarm)
 {
     setGeometry(0.0, 0.0, 1);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH, 1.0);
-    model->addDbtPoint(2.5, kNaN, kNaN);
+    model->addDbtPoint(2.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kApproach), Operation::Raise);
     EXPECT_EQ(last(kMinimal), Operation::Rectify);
 }
@@ -369,12 +369,12 @@ TEST_F(EchoSounderDiagramModelTest, SafetyContourAgainstDepthBelowSurface)
 {
     setGeometry(1.5, 0.0, 1);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH, true);
-    model->addDbtPoint(8.5, kNaN, kNaN); // 10.0 below the surface
+    model->addDbtPoint(8.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // 10.0 below the surface
     EXPECT_EQ(last(kSafety), Operation::Raise);
-    model->addDbtPoint(8.6, kNaN, kNaN);
+    model->addDbtPoint(8.6, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kSafety), Operation::Rectify);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH, false);
-    model->addDbtPoint(8.6, kNaN, kNaN);
+    model->addDbtPoint(8.6, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kSafety), Operation::Remove);
 }
 
@@ -400,11 +400,11 @@ TEST_F(EchoSounderDiagramModelTest, OffsetDifference)
         if (c.dptFirst) {
             model->addDptPoint(10.0, c.offset, 100.0);
         }
-        model->addDbtPoint(10.0, kNaN, kNaN);
+        model->addDbtPoint(10.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
         EXPECT_EQ(last(kOffset), c.expected) << c.ze << " " << c.zk << " " << c.offset;
     }
     setGeometry(1.5, 0.5, 1);
-    model->addDbtPoint(10.0, kNaN, kNaN);
+    model->addDbtPoint(10.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kOffset), Operation::Remove);
 }
 
@@ -414,21 +414,21 @@ TEST_F(EchoSounderDiagramModelTest, ControlDepthSeesTheDepthBeforeTheSample)
     model->setDepthType(1);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH, true);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH, 10.0);
-    model->addDbtPoint(kNaN, kNaN, kNaN);
+    model->addDbtPoint(kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kControl), Operation::Rectify);
-    model->addDbtPoint(9.0, kNaN, kNaN);
+    model->addDbtPoint(9.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kControl), Operation::Rectify) << "the depth before this sample was NaN";
-    model->addDbtPoint(20.0, kNaN, kNaN);
+    model->addDbtPoint(20.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kControl), Operation::Raise) << "the depth before this sample was 9.0";
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH, false);
-    model->addDbtPoint(20.0, kNaN, kNaN);
+    model->addDbtPoint(20.0, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_EQ(last(kControl), Operation::Remove);
 }
 
 TEST_F(EchoSounderDiagramModelTest, NoEchoSounderConfiguredChangesNothing)
 {
     road->sensorManager->setConfigs({ecs_test::FakeSensorManager::sensor(Position, "gps", "GPS", true)});
-    model->addDbtPoint(0.5, kNaN, kNaN);
+    model->addDbtPoint(0.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     EXPECT_TRUE(lastOperations().empty());
 }
 
@@ -437,11 +437,11 @@ TEST_F(EchoSounderDiagramModelTest, DeletingTheLastActiveEchoSounderRemovesAllFi
     setGeometry(1.5, 0.5, 0);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH, true);
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH, true);
-    model->addDbtPoint(0.5, kNaN, kNaN);
+    model->addDbtPoint(0.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     setGeometry(1.5, 0.5, 1);
-    model->addDbtPoint(0.5, kNaN, kNaN);
+    model->addDbtPoint(0.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN);
     setGeometry(1.5, 0.5, 0);
-    model->addDbtPoint(0.5, kNaN, kNaN); // every key made
+    model->addDbtPoint(0.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // every key made
 
     from = road->alerts->calls().size();
     model->onSensorDeleted(Position);
@@ -470,9 +470,9 @@ TEST_F(EchoSounderDiagramModelTest, SentencesThroughTheSensorProcessing)
 
     auto depth = std::make_shared<EchoDepth>();
     depth->kind = 2;
-    depth->dbtMetres = kNaN;
+    depth->dbtMetres = kEchoSounderDiagramModelNaN;
     depth->dbtFeet = 10.0;
-    depth->dbtFathoms = kNaN;
+    depth->dbtFathoms = kEchoSounderDiagramModelNaN;
     SensorDataEvent event;
     event.dataType = 10;
     event.data = depth;
@@ -498,7 +498,7 @@ TEST_F(EchoSounderDiagramModelTest, RouterSensorDeletion)
 {
     EchoSounderDiagramModel* shared = App::GetInstance()->GetGui()->m_echoSounderDiagramModel;
     setGeometry(0.0, 0.0, 1);
-    shared->addDbtPoint(0.5, kNaN, kNaN); // on the GUI thread: runs at once
+    shared->addDbtPoint(0.5, kEchoSounderDiagramModelNaN, kEchoSounderDiagramModelNaN); // on the GUI thread: runs at once
     ASSERT_EQ(last(kMinimal), Operation::Raise);
 
     road->sensorManager->setConfigs({});

@@ -46,7 +46,7 @@ using velmora::ecs::utils::GeoPolygonClipper;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kGroundCheckWidgetModelNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Voyage parameters by id, as the route manager hands them out.
 class Parameters : public IVoyageParameters {

@@ -45,13 +45,13 @@ bool isReady(const std::shared_future<bool>& future)
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEventMarksNaN = std::numeric_limits<double>::quiet_NaN();
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
-QTemporaryDir* g_logbookDir = nullptr;
+ecs_test::StartedApplication* g_eventMarksApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_eventMarksLogbook;
+QTemporaryDir* g_eventMarksLogbookDir = nullptr;
 
-ISDKScene* mainScene()
+ISDKScene* eventMarksMainScene()
 {
     IScene* scene = App::GetInstance()->GetGui()->getScene(QStringLiteral("main"));
     return scene != nullptr ? scene->getSDKScene() : nullptr;
@@ -59,7 +59,7 @@ ISDKScene* mainScene()
 
 platform::EventMarksLayerStandIn* marksLayer()
 {
-    return dynamic_cast<platform::EventMarksLayerStandIn*>(mainScene()->getSceneLayer(7));
+    return dynamic_cast<platform::EventMarksLayerStandIn*>(eventMarksMainScene()->getSceneLayer(7));
 }
 
 ChartSettings* chartSettings()
@@ -87,7 +87,7 @@ bool added(std::shared_future<bool> future)
 std::vector<LogRecordOperationalMark> storedMarks()
 {
     std::vector<LogRecordOperationalMark> marks;
-    for (const auto& record : g_logbook->records(LogRecordType::OperationalMark)) {
+    for (const auto& record : g_eventMarksLogbook->records(LogRecordType::OperationalMark)) {
         marks.push_back(static_cast<const LogRecordOperationalMark&>(*record));
     }
     return marks;
@@ -97,23 +97,23 @@ class EventMarksTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_logbookDir = new QTemporaryDir;
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
-        g_app = new ecs_test::StartedApplication;
-        App::GetInstance()->setLogBook(g_logbook);
-        g_app->start();
+        g_eventMarksLogbookDir = new QTemporaryDir;
+        g_eventMarksLogbook = std::make_shared<platform::LogbookStandIn>(g_eventMarksLogbookDir->path());
+        g_eventMarksApp = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_eventMarksLogbook);
+        g_eventMarksApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_eventMarksApp;
+        g_eventMarksApp = nullptr;
         App::GetInstance()->setLogBook({});
-        g_logbook.reset();
-        delete g_logbookDir;
+        g_eventMarksLogbook.reset();
+        delete g_eventMarksLogbookDir;
     }
     void SetUp() override
     {
-        g_logbook->setOpen(true);
+        g_eventMarksLogbook->setOpen(true);
         ownShip()->SetPosition(54.3, 10.15, 0.0f, 0.0f, 0.0, 0.0);
         ownShip()->setCog(92.5);
         ownShip()->setSog(10.0);
@@ -121,7 +121,7 @@ protected:
         ownShip()->setHdop(1.4);
         ownShip()->setGnssModeIndicator('D');
         setScreenshots(false);
-        g_app->logger->clear();
+        g_eventMarksApp->logger->clear();
         messages = std::make_unique<QSignalSpy>(App::GetInstance()->GetGui()->m_messagesModel,
                                                 &velmora::ecs::gui::MessagesModel::showMessage);
         page = std::make_unique<EventModel>();
@@ -157,7 +157,7 @@ TEST_F(EventMarksTest, WithoutAPositionNothingIsStoredOrDrawnAndTheNavigatorIsTo
     EXPECT_FALSE(added(page->asyncAddMark()));
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !messages->isEmpty(); }));
     EXPECT_EQ(shownMessages(), QStringList{"Event was not added.\nCoordinates missed"});
-    EXPECT_TRUE(g_app->logger->contains("Coordinates invalid"));
+    EXPECT_TRUE(g_eventMarksApp->logger->contains("Coordinates invalid"));
     EXPECT_EQ(storedMarks().size(), before);
     EXPECT_EQ(marksLayer()->marks().size(), drawn);
     EXPECT_FALSE(chartSettings()->getSetting(ChartSettings::EVENTS).toBool());
@@ -165,9 +165,9 @@ TEST_F(EventMarksTest, WithoutAPositionNothingIsStoredOrDrawnAndTheNavigatorIsTo
 
 TEST_F(EventMarksTest, ClosedLogbookIsLoggedAndShowsNothing)
 {
-    g_logbook->setOpen(false);
+    g_eventMarksLogbook->setOpen(false);
     EXPECT_FALSE(added(page->asyncAddMark()));
-    EXPECT_TRUE(g_app->logger->contains("Logbook database is not open"));
+    EXPECT_TRUE(g_eventMarksApp->logger->contains("Logbook database is not open"));
     ecs_test::waitUntil([] { return false; }, 50);
     EXPECT_TRUE(messages->isEmpty());
 }
@@ -175,10 +175,10 @@ TEST_F(EventMarksTest, ClosedLogbookIsLoggedAndShowsNothing)
 TEST_F(EventMarksTest, MarkWithoutScreenshotHoldsTheOwnShipData)
 {
     chartSettings()->setSetting(ChartSettings::EVENTS, false);
-    ownShip()->setHdg(kNaN, 0.0);
+    ownShip()->setHdg(kEventMarksNaN, 0.0);
     ownShip()->setGnssModeIndicator('X');
     QGeoCoordinate centreBefore;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centreBefore));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centreBefore));
     const size_t before = storedMarks().size();
     ASSERT_TRUE(added(page->asyncAddMark()));
     const auto marks = storedMarks();
@@ -193,7 +193,7 @@ TEST_F(EventMarksTest, MarkWithoutScreenshotHoldsTheOwnShipData)
     EXPECT_EQ(mark.modeIndicator, '0');
     EXPECT_FALSE(mark.screenshotPath.has_value());
     QGeoCoordinate centreAfter;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centreAfter));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centreAfter));
     EXPECT_EQ(centreAfter, centreBefore);
     EXPECT_TRUE(chartSettings()->getSetting(ChartSettings::EVENTS).toBool());
     EXPECT_FALSE(marksLayer()->marks().empty());
@@ -215,7 +215,7 @@ TEST_F(EventMarksTest, ScreenshotsAreNamedByTheUtcTimeAndTwoInOneSecondGetTwoFil
     ASSERT_TRUE(added(second));
 
     const QString directory = QDir(page->screenshotDirectory()).absolutePath();
-    EXPECT_TRUE(directory.startsWith(g_app->systemRoot())) << directory.toStdString();
+    EXPECT_TRUE(directory.startsWith(g_eventMarksApp->systemRoot())) << directory.toStdString();
     const QString name = directory + "/07_03_2024_14_05_09.png";
     const QString next = directory + "/07_03_2024_14_05_09_1.png";
     for (const QString& file : {name, next}) {
@@ -234,7 +234,7 @@ TEST_F(EventMarksTest, ScreenshotsAreNamedByTheUtcTimeAndTwoInOneSecondGetTwoFil
     EXPECT_EQ(paths, (QStringList{name, next}));
     // The chart was centred on the own ship for the grab.
     QGeoCoordinate centre;
-    ASSERT_TRUE(mainScene()->getSceneCenter(centre));
+    ASSERT_TRUE(eventMarksMainScene()->getSceneCenter(centre));
     EXPECT_NEAR(centre.latitude(), 54.3, 1e-6);
     EXPECT_NEAR(centre.longitude(), 10.15, 1e-6);
     setScreenshots(false);
@@ -254,7 +254,7 @@ TEST_F(EventMarksTest, TableTexts)
     };
     const std::vector<Case> cases = {
         {0, 'V', "Anchor1", 10.0 / 1.944, 54.0, "00:00", "N/D", "Anchor1"},
-        {-90, 'S', "Anchors2", kNaN, 99999.0, "-01:30", "Simulator", "Anchors2..."},
+        {-90, 'S', "Anchors2", kEventMarksNaN, 99999.0, "-01:30", "Simulator", "Anchors2..."},
         {330, 'A', "Pilot boarded", 3.0, 54.0, "+05:30", "Autonomous", "Pilot bo..."},
     };
     std::vector<int> numbers;
@@ -267,10 +267,10 @@ TEST_F(EventMarksTest, TableTexts)
         mark.sog = c.sog;
         mark.lat = c.lat;
         mark.lon = 10.0;
-        mark.cog = kNaN;
+        mark.cog = kEventMarksNaN;
         mark.hdop = 99999.0;
         mark.depth = c.offset == 0 ? std::optional<double>(12.34) : std::nullopt;
-        ASSERT_NE(g_logbook->seed(mark), 0u);
+        ASSERT_NE(g_eventMarksLogbook->seed(mark), 0u);
     }
     QAbstractItemModelTester tester(page.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     refreshed();
@@ -327,7 +327,7 @@ TEST_F(EventMarksTest, EditingFromTheTableAndFromTheChart)
     mark.description = "kept";
     mark.lat = 54.0;
     mark.lon = 10.0;
-    ASSERT_NE(g_logbook->seed(mark), 0u);
+    ASSERT_NE(g_eventMarksLogbook->seed(mark), 0u);
     refreshed();
     int row = -1;
     for (int r = 0; r < page->rowCount(); ++r) {
@@ -338,10 +338,10 @@ TEST_F(EventMarksTest, EditingFromTheTableAndFromTheChart)
     ASSERT_GE(row, 0);
     const int number = cell(row, EventModel::numberRole).toInt();
 
-    g_logbook->failNext(platform::LogbookStandIn::Operation::UpdateOperationalMark);
+    g_eventMarksLogbook->failNext(platform::LogbookStandIn::Operation::UpdateOperationalMark);
     EXPECT_FALSE(page->setMarkName(row, "New name"));
     EXPECT_EQ(cell(row, EventModel::nameRole).toString(), QString::fromStdString(*mark.name));
-    EXPECT_TRUE(g_app->logger->contains("update failed"));
+    EXPECT_TRUE(g_eventMarksApp->logger->contains("update failed"));
 
     // The redraw reaches the chart's layer, so the rename answers true.
     EXPECT_TRUE(page->setMarkName(row, "New name"));
@@ -349,13 +349,13 @@ TEST_F(EventMarksTest, EditingFromTheTableAndFromTheChart)
     EXPECT_EQ(page->getMarkDescription(row), "kept");
     EXPECT_TRUE(page->setMarkDescription(row, "more"));
     LogRecordOperationalMark stored;
-    ASSERT_TRUE(g_logbook->selectOperationalMark(number, stored));
+    ASSERT_TRUE(g_eventMarksLogbook->selectOperationalMark(number, stored));
     EXPECT_EQ(stored.name.value_or(""), "New name");
     EXPECT_EQ(stored.description.value_or(""), "more");
 
     EXPECT_FALSE(page->updateMark(987654, "x", "y"));
     EXPECT_TRUE(page->updateMark(number, "From chart", "text"));
-    ASSERT_TRUE(g_logbook->selectOperationalMark(number, stored));
+    ASSERT_TRUE(g_eventMarksLogbook->selectOperationalMark(number, stored));
     EXPECT_EQ(stored.name.value_or(""), "From chart");
     EXPECT_EQ(stored.description.value_or(""), "text");
 }
@@ -366,7 +366,7 @@ TEST_F(EventMarksTest, ShowingTwiceStartsOneJobAndUpdateWhileShownEmptiesTheLaye
     mark.time = 1700000200000;
     mark.lat = 54.1;
     mark.lon = 10.1;
-    ASSERT_NE(g_logbook->seed(mark), 0u);
+    ASSERT_NE(g_eventMarksLogbook->seed(mark), 0u);
     refreshed();
     ASSERT_GT(page->rowCount(), 0);
     // busyChanged comes from the job's thread: counted on this one.
@@ -390,7 +390,7 @@ TEST_F(EventMarksTest, ShowingTwiceStartsOneJobAndUpdateWhileShownEmptiesTheLaye
 TEST_F(EventMarksTest, OldScreenshotsAreDeletedAtStart)
 {
     page.reset();
-    const QString directory = g_app->systemRoot() + "/opt/velmora/zephra/var/screenshots";
+    const QString directory = g_eventMarksApp->systemRoot() + "/opt/velmora/zephra/var/screenshots";
     QDir(directory).removeRecursively();
     // A missing directory is not made by the clean-up.
     page = std::make_unique<EventModel>();

@@ -36,9 +36,9 @@ using velmora::ecs::settings::CommonData;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
-QTemporaryDir* g_logbookDir = nullptr;
+ecs_test::StartedApplication* g_logbookChartApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbookChartLogbook;
+QTemporaryDir* g_logbookChartLogbookDir = nullptr;
 
 LogbookModel* window()
 {
@@ -132,34 +132,34 @@ class LogbookChartTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_logbookDir = new QTemporaryDir;
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        g_logbookChartLogbookDir = new QTemporaryDir;
+        g_logbookChartLogbook = std::make_shared<platform::LogbookStandIn>(g_logbookChartLogbookDir->path());
         for (int i = 0; i < 5; ++i) {
             LogRecordTrack point;
             point.time = 1000u * static_cast<uint64_t>(i + 1);
             point.lat = 54.0 + 0.01 * i;
             point.lon = i == 2 ? std::optional<double>() : std::optional<double>(10.0 + 0.01 * i);
-            g_logbook->seed(point);
+            g_logbookChartLogbook->seed(point);
             LogRecordAlarm alarm;
             alarm.time = point.time;
             alarm.lat = 54.0;
             alarm.lon = 10.0 + 0.01 * i;
             alarm.priority = 'A';
             alarm.state = 'V';
-            g_logbook->seed(alarm);
+            g_logbookChartLogbook->seed(alarm);
         }
         g_previousHandler = qInstallMessageHandler(recordWarnings);
-        g_app = new ecs_test::StartedApplication;
-        App::GetInstance()->setLogBook(g_logbook);
-        g_app->start();
+        g_logbookChartApp = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_logbookChartLogbook);
+        g_logbookChartApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_logbookChartApp;
+        g_logbookChartApp = nullptr;
         App::GetInstance()->setLogBook({});
-        g_logbook.reset();
-        delete g_logbookDir;
+        g_logbookChartLogbook.reset();
+        delete g_logbookChartLogbookDir;
         qInstallMessageHandler(g_previousHandler);
     }
 };

@@ -42,21 +42,21 @@ using velmora::ecs::gui::LogbookModel;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
-QTemporaryDir* g_logbookDir = nullptr;
+ecs_test::StartedApplication* g_logbookScreensApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_logbookScreensLogbook;
+QTemporaryDir* g_logbookScreensLogbookDir = nullptr;
 
-LogbookModel* window()
+LogbookModel* logbookWindow()
 {
     return App::GetInstance()->GetGui()->m_logbookModel;
 }
 
-QQuickWindow* quickWindow()
+QQuickWindow* logbookQuickWindow()
 {
     return App::GetInstance()->GetGui()->getQuickWindow(0);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
+QQuickItem* findLogbookItem(QQuickItem* root, const QString& name)
 {
     if (root == nullptr) {
         return nullptr;
@@ -65,16 +65,16 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
         if (child->objectName() == name) {
             return child;
         }
-        if (QQuickItem* found = findItem(child, name)) {
+        if (QQuickItem* found = findLogbookItem(child, name)) {
             return found;
         }
     }
     return nullptr;
 }
 
-QQuickItem* item(const char* name)
+QQuickItem* logbookItem(const char* name)
 {
-    return findItem(quickWindow()->contentItem(), QString::fromLatin1(name));
+    return findLogbookItem(logbookQuickWindow()->contentItem(), QString::fromLatin1(name));
 }
 
 void settle(int ms = 300)
@@ -82,14 +82,14 @@ void settle(int ms = 300)
     ecs_test::waitUntil([] { return false; }, ms);
 }
 
-void screenshot(const QString& name)
+void logbookScreenshot(const QString& name)
 {
     const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
     if (dir.isEmpty()) {
         return;
     }
     QDir().mkpath(dir);
-    EXPECT_TRUE(quickWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+    EXPECT_TRUE(logbookQuickWindow()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
 }
 
 void waitIdle(LogbookBaseModel* page)
@@ -101,11 +101,11 @@ void waitIdle(LogbookBaseModel* page)
 // Loads a page into the window and waits for its table and its refresh (the rows it should read).
 void loadPage(const char* file, const char* table, LogbookBaseModel* page, int rows, int selectorIndex)
 {
-    item("LogbookPageSelector")->setProperty("currentIndex", selectorIndex);
-    QQuickItem* loader = item("LogbookPageLoader");
+    logbookItem("LogbookPageSelector")->setProperty("currentIndex", selectorIndex);
+    QQuickItem* loader = logbookItem("LogbookPageLoader");
     ASSERT_NE(loader, nullptr);
     loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/") + file);
-    ASSERT_TRUE(ecs_test::waitUntil([table] { return item(table) != nullptr; })) << file;
+    ASSERT_TRUE(ecs_test::waitUntil([table] { return logbookItem(table) != nullptr; })) << file;
     ASSERT_TRUE(ecs_test::waitUntil([page, rows] { return page->rowCount() == rows && !page->isBusy(); }, 20000))
         << file << " " << page->rowCount();
     settle(300);
@@ -115,8 +115,8 @@ class LogbookScreensTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_logbookDir = new QTemporaryDir;
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        g_logbookScreensLogbookDir = new QTemporaryDir;
+        g_logbookScreensLogbook = std::make_shared<platform::LogbookStandIn>(g_logbookScreensLogbookDir->path());
         // Two hours of today's voyage from 06:00, so the pages' own span covers it.
         platform::LogbookDaySeeder::Options options;
         options.dayStartMs =
@@ -129,20 +129,20 @@ protected:
         options.startLat = 59.885;
         options.startLon = 10.655;
         platform::LogbookDaySeeder::Counts counts;
-        ASSERT_TRUE(platform::LogbookDaySeeder::seedDay(*g_logbook, options, counts));
+        ASSERT_TRUE(platform::LogbookDaySeeder::seedDay(*g_logbookScreensLogbook, options, counts));
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        App::GetInstance()->setLogBook(g_logbook);
-        g_app->start();
+        g_logbookScreensApp = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_logbookScreensLogbook);
+        g_logbookScreensApp->start();
         dayStartMs = options.dayStartMs;
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_logbookScreensApp;
+        g_logbookScreensApp = nullptr;
         App::GetInstance()->setLogBook({});
-        g_logbook.reset();
-        delete g_logbookDir;
+        g_logbookScreensLogbook.reset();
+        delete g_logbookScreensLogbookDir;
         ecs_test::QmlWarnings::remove();
     }
     static inline uint64_t dayStartMs = 0;
@@ -168,7 +168,7 @@ bool tooltipShows(QQuickItem* target, const char* tooltipName, const QString& te
     if (tip == nullptr) {
         return false;
     }
-    if (!ecs_test::waitForFrame(quickWindow())) {
+    if (!ecs_test::waitForFrame(logbookQuickWindow())) {
         ADD_FAILURE() << "the window drew no frame";
         return false;
     }
@@ -177,7 +177,7 @@ bool tooltipShows(QQuickItem* target, const char* tooltipName, const QString& te
         return false;
     }
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseMove(quickWindow(), centre.toPoint());
+    QTest::mouseMove(logbookQuickWindow(), centre.toPoint());
     const bool shown = ecs_test::waitUntil([&tip] { return tip == nullptr || tip->property("visible").toBool(); });
     if (tip == nullptr) {
         ADD_FAILURE() << "the tooltip went before it showed";
@@ -185,8 +185,8 @@ bool tooltipShows(QQuickItem* target, const char* tooltipName, const QString& te
     }
     const QString shownText = tip->property("text").toString();
     settle();
-    screenshot(picture);
-    QTest::mouseMove(quickWindow(), QPoint(5, 5));
+    logbookScreenshot(picture);
+    QTest::mouseMove(logbookQuickWindow(), QPoint(5, 5));
     return shown && shownText == text;
 }
 
@@ -199,23 +199,23 @@ TEST_F(LogbookScreensTest, HeadersAndCaptionsExplainTheirAbbreviations)
     ASSERT_NE(tooltips, nullptr);
     tooltips->setEnabled(true);
     QVariant result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+    ASSERT_TRUE(QMetaObject::invokeMethod(logbookQuickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookPageLoader") != nullptr; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logbookItem("LogbookPageLoader") != nullptr; }));
     // The page area as high as it goes, so that the captions are on screen.
-    QQuickItem* basement = item("basement");
+    QQuickItem* basement = logbookItem("basement");
     ASSERT_NE(basement, nullptr);
     basement->setProperty("height", basement->property("maxSize"));
 
-    item("LogbookPageSelector")->setProperty("currentIndex", 5);
-    item("LogbookPageLoader")->setProperty("source",
+    logbookItem("LogbookPageSelector")->setProperty("currentIndex", 5);
+    logbookItem("LogbookPageLoader")->setProperty("source",
                                            QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/ObservationsTable.qml"));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookObservationsTable") != nullptr; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logbookItem("LogbookObservationsTable") != nullptr; }));
     // The page's refresh rebuilds the header: looked at once it is done.
-    waitIdle(window()->logbookObservationsModel());
+    waitIdle(logbookWindow()->logbookObservationsModel());
     settle(500);
     QList<QQuickItem*> headers;
-    findItems(item("LogbookObservationsTable"), QStringLiteral("LogbookTableHeader"), headers);
+    findItems(logbookItem("LogbookObservationsTable"), QStringLiteral("LogbookTableHeader"), headers);
     QStringList shown;
     QQuickItem* utcHeader = nullptr;
     for (QQuickItem* header : headers) {
@@ -237,13 +237,13 @@ TEST_F(LogbookScreensTest, HeadersAndCaptionsExplainTheirAbbreviations)
     EXPECT_TRUE(tooltipShows(utcHeader, "LogbookTableHeaderTooltip", tooltips->getAbbrevStr(TooltipController::UTC),
                              "z1-header-tooltip"));
 
-    auto* settings = window()->logbookSettingsModel();
-    item("LogbookPageSelector")->setProperty("currentIndex", 3);
-    item("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
+    auto* settings = logbookWindow()->logbookSettingsModel();
+    logbookItem("LogbookPageSelector")->setProperty("currentIndex", 3);
+    logbookItem("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
     ASSERT_TRUE(ecs_test::waitUntil([settings] { return settings->totalPages() > 0 && !settings->isBusy(); }, 20000));
     settle();
     QList<QQuickItem*> found;
-    findItems(item("LogbookSettingsTable"), QStringLiteral("LogbookSettingsCaption"), found);
+    findItems(logbookItem("LogbookSettingsTable"), QStringLiteral("LogbookSettingsCaption"), found);
     QList<QPointer<QQuickItem>> captions;
     for (QQuickItem* caption : found) {
         captions << caption;
@@ -266,23 +266,23 @@ TEST_F(LogbookScreensTest, HeadersAndCaptionsExplainTheirAbbreviations)
         EXPECT_TRUE(caption == nullptr || caption->property("tooltip").toString().isEmpty());
     }
     // The window left on its first page, as it opens.
-    item("LogbookPageSelector")->setProperty("currentIndex", 0);
-    item("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/StandartPosition.qml"));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    logbookItem("LogbookPageSelector")->setProperty("currentIndex", 0);
+    logbookItem("LogbookPageLoader")->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/StandartPosition.qml"));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logbookItem("LogbookTrackTable") != nullptr; }));
     EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
 }
 
 TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
 {
     QVariant result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+    ASSERT_TRUE(QMetaObject::invokeMethod(logbookQuickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookTrackTable") != nullptr; }));
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logbookItem("LogbookTrackTable") != nullptr; }));
     // The page area as high as the navigator may drag it.
-    QQuickItem* basement = item("basement");
+    QQuickItem* basement = logbookItem("basement");
     ASSERT_NE(basement, nullptr);
     basement->setProperty("height", basement->property("maxSize"));
-    auto* track = window()->logbookStandartPosModel();
+    auto* track = logbookWindow()->logbookStandartPosModel();
     ASSERT_TRUE(ecs_test::waitUntil([track] { return track->rowCount() == 7200 && !track->isBusy(); }, 20000));
     settle();
     // Every column shown.
@@ -290,7 +290,7 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         track->setVisibilityColumn(QString::fromLatin1(key), true);
     }
     settle();
-    screenshot("x1-track-page");
+    logbookScreenshot("x1-track-page");
 
     track->setObjectsVisibility(true);
     waitIdle(track);
@@ -301,17 +301,17 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     EXPECT_TRUE(track->isObjectsVisible());
     scene->getSDKScene()->setSceneCenter(QGeoCoordinate(59.905, 10.72));
     settle(500);
-    screenshot("x2-track-on-chart");
+    logbookScreenshot("x2-track-on-chart");
     track->setObjectsVisibility(false);
     waitIdle(track);
 
-    auto* alerts = window()->logbookAlertModel();
+    auto* alerts = logbookWindow()->logbookAlertModel();
     loadPage("Alerts.qml", "LogbookAlertsTable", alerts, 30, 2);
-    screenshot("x3-alerts-page");
+    logbookScreenshot("x3-alerts-page");
 
-    auto* settings = window()->logbookSettingsModel();
-    item("LogbookPageSelector")->setProperty("currentIndex", 3);
-    QQuickItem* loader = item("LogbookPageLoader");
+    auto* settings = logbookWindow()->logbookSettingsModel();
+    logbookItem("LogbookPageSelector")->setProperty("currentIndex", 3);
+    QQuickItem* loader = logbookItem("LogbookPageLoader");
     // The page's own refresh ends with a table rebuilt on page 0.
     QSignalSpy rebuilt(settings, &velmora::ecs::gui::LogbookSettingsModel::resetTable);
     loader->setProperty("source", QStringLiteral("qrc:/common/qml/LogbookWidget/Pages/SettingsView.qml"));
@@ -322,22 +322,22 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     settings->setCurrPageNumb(1);
     settle(500);
     EXPECT_EQ(settings->currPageNumb(), 1);
-    screenshot("x4-settings-page-2-of-3");
+    logbookScreenshot("x4-settings-page-2-of-3");
 
-    auto* sentences = window()->logbookSentencesModel();
+    auto* sentences = logbookWindow()->logbookSentencesModel();
     loadPage("Sentences.qml", "LogbookSentencesTable", sentences, 36000, 6);
-    QQuickItem* sentenceTable = item("LogbookSentencesTable");
+    QQuickItem* sentenceTable = logbookItem("LogbookSentencesTable");
     QMetaObject::invokeMethod(sentenceTable, "doubleClicked", Q_ARG(int, 2));
     settle();
-    QObject* sentenceWindow = item("LogbookPageLoader")->findChild<QObject*>(QStringLiteral("LogbookSentenceWindow"));
+    QObject* sentenceWindow = logbookItem("LogbookPageLoader")->findChild<QObject*>(QStringLiteral("LogbookSentenceWindow"));
     ASSERT_NE(sentenceWindow, nullptr);
     EXPECT_TRUE(sentenceWindow->property("visible").toBool());
-    screenshot("x5-sentences-with-content");
+    logbookScreenshot("x5-sentences-with-content");
     QMetaObject::invokeMethod(sentenceWindow, "close");
 
     // Event marks, one with a real screenshot of this screen.
-    const QString picture = g_logbookDir->path() + "/mark.png";
-    ASSERT_TRUE(quickWindow()->grabWindow().save(picture));
+    const QString picture = g_logbookScreensLogbookDir->path() + "/mark.png";
+    ASSERT_TRUE(logbookQuickWindow()->grabWindow().save(picture));
     for (int i = 0; i < 4; ++i) {
         LogRecordOperationalMark mark;
         mark.time = dayStartMs + static_cast<uint64_t>(i) * 1500000u;
@@ -355,9 +355,9 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         if (i == 0) {
             mark.screenshotPath = picture.toStdString();
         }
-        ASSERT_NE(g_logbook->seed(mark), 0u);
+        ASSERT_NE(g_logbookScreensLogbook->seed(mark), 0u);
     }
-    auto* events = window()->logbookEventModel();
+    auto* events = logbookWindow()->logbookEventModel();
     loadPage("Event.qml", "LogbookEventsTable", events, 4, 4);
     int pilot = -1;
     for (int row = 0; row < 4; ++row) {
@@ -366,19 +366,19 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         }
     }
     ASSERT_GE(pilot, 0);
-    QQuickItem* eventTable = item("LogbookEventsTable");
+    QQuickItem* eventTable = logbookItem("LogbookEventsTable");
     eventTable->setProperty("currentRow", pilot);
     settle();
-    ASSERT_TRUE(item("EventSidePanel")->isVisible());
-    EXPECT_EQ(item("EventShortName")->property("text").toString(), "Pilot bo...");
-    screenshot("y1-event-page-side-panel");
-    QMetaObject::invokeMethod(item("EventScreenshotButton"), "clicked");
+    ASSERT_TRUE(logbookItem("EventSidePanel")->isVisible());
+    EXPECT_EQ(logbookItem("EventShortName")->property("text").toString(), "Pilot bo...");
+    logbookScreenshot("y1-event-page-side-panel");
+    QMetaObject::invokeMethod(logbookItem("EventScreenshotButton"), "clicked");
     settle(800);
-    QQuickItem* image = item("EventScreenshotImage");
+    QQuickItem* image = logbookItem("EventScreenshotImage");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->property("status").toInt(), 1); // Image.Ready
-    screenshot("y2-event-screenshot-overlay");
-    QMetaObject::invokeMethod(item("EventScreenshotClose"), "clicked");
+    logbookScreenshot("y2-event-screenshot-overlay");
+    QMetaObject::invokeMethod(logbookItem("EventScreenshotClose"), "clicked");
 
     // The mark editor, as a pick of a drawn mark opens it.
     events->setObjectsVisibility(true);
@@ -388,10 +388,10 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
     emit chart->showEventEditWidget(QPointF(400, 300), 1, QStringLiteral("Pilot boarded"),
                                     QStringLiteral("Pilot on board at the fairway buoy"));
     settle();
-    QQuickItem* editor = item("operationalMarkEdit");
+    QQuickItem* editor = logbookItem("operationalMarkEdit");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
-    screenshot("y3-mark-editor");
+    logbookScreenshot("y3-mark-editor");
     QMetaObject::invokeMethod(editor, "hide");
     EXPECT_FALSE(editor->isVisible());
     events->setObjectsVisibility(false);
@@ -425,21 +425,21 @@ TEST_F(LogbookScreensTest, TheWindowOverASeededVoyage)
         line.lon = lon;
         observation.lines.push_back(line);
     }
-    ASSERT_NE(g_logbook->seed(observation), 0u);
-    auto* observations = window()->logbookObservationsModel();
+    ASSERT_NE(g_logbookScreensLogbook->seed(observation), 0u);
+    auto* observations = logbookWindow()->logbookObservationsModel();
     loadPage("ObservationsTable.qml", "LogbookObservationsTable", observations, 1, 5);
-    QMetaObject::invokeMethod(item("LogbookObservationsTable"), "doubleClicked", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(logbookItem("LogbookObservationsTable"), "doubleClicked", Q_ARG(int, 0));
     settle();
-    EXPECT_EQ(item("LogbookWidget")->property("state").toString(), "LOPS");
+    EXPECT_EQ(logbookItem("LogbookWidget")->property("state").toString(), "LOPS");
     EXPECT_EQ(observations->getLOPsModel()->rowCount(), 3);
-    screenshot("y4-observations-with-lines");
-    QMetaObject::invokeMethod(item("LogbookBack"), "clicked");
+    logbookScreenshot("y4-observations-with-lines");
+    QMetaObject::invokeMethod(logbookItem("LogbookBack"), "clicked");
     settle();
 
     observations->setObjectsVisibility(true);
     waitIdle(observations);
     settle(500);
-    screenshot("y5-observation-on-chart");
+    logbookScreenshot("y5-observation-on-chart");
     observations->setObjectsVisibility(false);
     waitIdle(observations);
     EXPECT_TRUE(ecs_test::QmlWarnings::take().isEmpty()) << ecs_test::QmlWarnings::take().join("\n").toStdString();
@@ -510,18 +510,18 @@ TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
 {
     using velmora::ecs::gui::StandartPositionModel;
     QVariant result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(quickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
+    ASSERT_TRUE(QMetaObject::invokeMethod(logbookQuickWindow(), "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("Logbook")), Q_ARG(QVariant, true)));
-    ASSERT_TRUE(ecs_test::waitUntil([] { return item("LogbookPageLoader") != nullptr; }));
-    item("basement")->setProperty("height", item("basement")->property("maxSize"));
-    StandartPositionModel* track = window()->logbookStandartPosModel();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return logbookItem("LogbookPageLoader") != nullptr; }));
+    logbookItem("basement")->setProperty("height", logbookItem("basement")->property("maxSize"));
+    StandartPositionModel* track = logbookWindow()->logbookStandartPosModel();
     for (const char* key : {"cbNavMode", "cbHDOP", "cbCOG", "cbSOG", "cbStw", "cbHDG", "cbBladeRotation",
                             "cbBladeReversal", "cbRotRole", "cbDpt", "cbRms"}) {
         track->setVisibilityColumn(QString::fromLatin1(key), true);
     }
     loadPage("StandartPosition.qml", "LogbookTrackTable", track, 7200, 0);
-    QQuickItem* table = item("LogbookTrackTable");
-    QObject* page = item("LogbookPageLoader")->property("item").value<QObject*>();
+    QQuickItem* table = logbookItem("LogbookTrackTable");
+    QObject* page = logbookItem("LogbookPageLoader")->property("item").value<QObject*>();
     ASSERT_NE(page, nullptr);
 
     // The first row and its day.
@@ -545,12 +545,12 @@ TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
     EXPECT_EQ(cellTexts(shownRow(table, pickedRow)), trackTexts(track, page, pickedRow));
     QQuickItem* below = shownRow(table, pickedRow + 2);
     ASSERT_NE(below, nullptr);
-    QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(logbookQuickWindow(), Qt::LeftButton, Qt::NoModifier,
                       below->mapToScene(QPointF(20, below->height() / 2)).toPoint());
     EXPECT_TRUE(
         ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 2; }));
     // The arrow keys move the selection from there.
-    QTest::keyClick(quickWindow(), Qt::Key_Down);
+    QTest::keyClick(logbookQuickWindow(), Qt::Key_Down);
     EXPECT_TRUE(
         ecs_test::waitUntil([table, pickedRow] { return table->property("selectedRow").toInt() == pickedRow + 3; }));
     EXPECT_EQ(table->property("currentRow").toInt(), pickedRow + 3);
@@ -566,15 +566,15 @@ TEST_F(LogbookScreensTest, TrackTableShowsSelectsWidensAndFollowsASwap)
     ASSERT_NE(lat, nullptr);
     const double before = lat->property("width").toDouble();
     const QPoint from = edge->mapToScene(QPointF(edge->width() / 2, edge->height() / 2)).toPoint();
-    QTest::mousePress(quickWindow(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mousePress(logbookQuickWindow(), Qt::LeftButton, Qt::NoModifier, from);
     for (int step = 1; step <= 4; ++step) {
-        QTest::mouseMove(quickWindow(), from + QPoint(10 * step, 0));
+        QTest::mouseMove(logbookQuickWindow(), from + QPoint(10 * step, 0));
     }
-    QTest::mouseRelease(quickWindow(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+    QTest::mouseRelease(logbookQuickWindow(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
     EXPECT_NEAR(lat->property("width").toDouble(), before + 40, 1.0);
     EXPECT_NEAR(headers[2]->width(), before + 40, 1.0);
     settle();
-    screenshot("x6-track-table-selected-and-widened");
+    logbookScreenshot("x6-track-table-selected-and-widened");
 
     // A swap to a row a minute: every row in view shows its new texts.
     const QString span0 = QString::number(dayStartMs / 1000 - 60);

@@ -19,13 +19,13 @@ using velmora::ecs::App;
 
 namespace {
 
-QString textOf(const QString& row, const QString& part)
+QString plotterTextOf(const QString& row, const QString& part)
 {
     QQuickItem* item = ecs_test::findItem(ecs_test::findItem(ecs_test::mainWindow()->contentItem(), row), part);
     return item != nullptr ? item->property("text").toString() : QString("<missing>");
 }
 
-void screenshot(const QString& name)
+void plotterScreenshot(const QString& name)
 {
     const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
     if (dir.isEmpty()) {
@@ -72,24 +72,24 @@ TEST_F(PlotterReplayTest, FillsThePanel)
         ASSERT_TRUE(manager->waitIdle());
         ASSERT_TRUE(road->app.dispatcher->flush());
     }
-    ASSERT_TRUE(ecs_test::waitUntil([] { return textOf("navRow1", "info") == "MAG"; }))
-        << textOf("navRow1", "info").toStdString();
+    ASSERT_TRUE(ecs_test::waitUntil([] { return plotterTextOf("navRow1", "info") == "MAG"; }))
+        << plotterTextOf("navRow1", "info").toStdString();
     // The panel lays its values out on its next refresh, from the newest data.
     for (const char* row : {"navRow0", "navRow1", "navRow2", "navRow3", "navRow5"}) {
         SCOPED_TRACE(row);
-        EXPECT_TRUE(ecs_test::waitUntil([row] { return textOf(row, "value") != "N/D"; }));
-        EXPECT_FALSE(textOf(row, "sensorLabel").isEmpty());
+        EXPECT_TRUE(ecs_test::waitUntil([row] { return plotterTextOf(row, "value") != "N/D"; }));
+        EXPECT_FALSE(plotterTextOf(row, "sensorLabel").isEmpty());
     }
-    EXPECT_TRUE(textOf("navRow5", "value").contains("52°5")) << textOf("navRow5", "value").toStdString();
+    EXPECT_TRUE(plotterTextOf("navRow5", "value").contains("52°5")) << plotterTextOf("navRow5", "value").toStdString();
     // The depth row names its sounder once the depth is judged.
-    EXPECT_FALSE(textOf("navRow4", "sensorLabel").isEmpty());
+    EXPECT_FALSE(plotterTextOf("navRow4", "sensorLabel").isEmpty());
     // ... and shows the echo sounder's depth, two decimals in metres, in the chosen reference.
-    EXPECT_TRUE(ecs_test::waitUntil([] { return textOf("navRow4", "value").endsWith(" m"); }))
-        << textOf("navRow4", "value").toStdString();
+    EXPECT_TRUE(ecs_test::waitUntil([] { return plotterTextOf("navRow4", "value").endsWith(" m"); }))
+        << plotterTextOf("navRow4", "value").toStdString();
     QObject* echo = App::GetInstance()->GetGui()->m_echoSounderDiagramModel;
     ASSERT_NE(echo, nullptr);
     const double depth = echo->property("currentDepth").toDouble();
-    EXPECT_EQ(textOf("navRow4", "value"), QString::number(depth, 'f', 2) + " m");
+    EXPECT_EQ(plotterTextOf("navRow4", "value"), QString::number(depth, 'f', 2) + " m");
     const int reference = echo->property("depthType").toInt();
     QQuickItem* selector = ecs_test::findItem(ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "navRow4"),
                                               "depthReference");
@@ -99,7 +99,7 @@ TEST_F(PlotterReplayTest, FillsThePanel)
     echo->setProperty("depthType", (reference + 1) % 3);
     EXPECT_NE(selector->property("text").toString(), before);
     echo->setProperty("depthType", reference);
-    screenshot("navigation_panel_replay");
+    plotterScreenshot("navigation_panel_replay");
 
     // The same data on the side panel's "Nav. data" page, the overview chart's neighbour.
     QQuickItem* side = ecs_test::findItem(ecs_test::mainWindow()->contentItem(), "rightLayout");
@@ -115,9 +115,9 @@ TEST_F(PlotterReplayTest, FillsThePanel)
     QQuickItem* page = stack->property("currentItem").value<QQuickItem*>();
     QQuickItem* position = ecs_test::findItem(ecs_test::findItem(page, "navRow5"), "value");
     ASSERT_NE(position, nullptr);
-    EXPECT_EQ(position->property("text").toString(), textOf("navRow5", "value"));
+    EXPECT_EQ(position->property("text").toString(), plotterTextOf("navRow5", "value"));
     EXPECT_TRUE(position->property("text").toString().contains("52°5")) << position->property("text").toString().toStdString();
-    screenshot("navigation_data_page_replay");
+    plotterScreenshot("navigation_data_page_replay");
     ASSERT_TRUE(QMetaObject::invokeMethod(side, "moveTo", Q_ARG(QVariant, 0)));
 }
 

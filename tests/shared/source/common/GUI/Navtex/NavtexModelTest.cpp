@@ -36,7 +36,7 @@ using Operation = NavtexStandIn::Operation;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_navtexModelApp = nullptr;
 
 // The receiver stand-in, with headers of the test's own where a case needs codes or
 // frequencies that no receiver stores.
@@ -103,23 +103,23 @@ class NavtexModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_navtexModelApp = new ecs_test::StartedApplication;
+        g_navtexModelApp->start();
         router = std::make_shared<ecs_test::RouterSubscriber>();
-        g_app->dispatcher->subscribe(router, 1);
+        g_navtexModelApp->dispatcher->subscribe(router, 1);
     }
     static void TearDownTestSuite()
     {
         App::GetInstance()->setNavtex({});
-        delete g_app;
-        g_app = nullptr;
+        delete g_navtexModelApp;
+        g_navtexModelApp = nullptr;
         router.reset();
     }
     void SetUp() override
     {
         ASSERT_NE(model(), nullptr);
         ASSERT_TRUE(store.isValid());
-        real = std::make_shared<NavtexStandIn>(g_app->dispatcher, g_app->logger);
+        real = std::make_shared<NavtexStandIn>(g_navtexModelApp->dispatcher, g_navtexModelApp->logger);
         ASSERT_TRUE(real->open(store.path() + "/navtex"));
         navtex = std::make_shared<HeadersOverride>(real);
         App::GetInstance()->setNavtex(navtex);
@@ -129,7 +129,7 @@ protected:
             proxyCall("setFrequency", f);
             proxyCall("setSubject", f);
         }
-        g_app->logger->clear();
+        g_navtexModelApp->logger->clear();
     }
     void TearDown() override
     {
@@ -169,7 +169,7 @@ protected:
     {
         uint32_t id = 0;
         EXPECT_TRUE(real->addMessage(message(code, time, body, frequency), &id));
-        EXPECT_TRUE(g_app->dispatcher->flush());
+        EXPECT_TRUE(g_navtexModelApp->dispatcher->flush());
         return id;
     }
     static int rowOfCode(const QString& code)
@@ -338,7 +338,7 @@ TEST_F(NavtexModelTest, DeletingOneMessageUsesTheRowTheUserSees)
 
     real->failNext(Operation::DeleteMessage);
     EXPECT_FALSE(model()->removeMessage(0));
-    EXPECT_TRUE(g_app->logger->contains("failed to delete message"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to delete message"));
     EXPECT_FALSE(model()->removeMessage(5));
     EXPECT_EQ(real->messageCount(), 1u);
 }
@@ -350,7 +350,7 @@ TEST_F(NavtexModelTest, AFailedDeleteAllIsLoggedWithItsIdAndTheRestGoes)
     ASSERT_TRUE(model()->refreshHeaders());
     real->failNext(Operation::DeleteMessage);
     model()->deleteAll();
-    EXPECT_TRUE(g_app->logger->contains("failed to delete message" + std::to_string(first)));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to delete message" + std::to_string(first)));
     EXPECT_EQ(real->messageCount(), 1u);
     EXPECT_EQ(model()->rowCount(), 1);
 }
@@ -367,7 +367,7 @@ TEST_F(NavtexModelTest, AFailedMarkAsReadStillOpensAndKeepsTheDot)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->messageBody(), "LIGHT UNLIT");
     EXPECT_EQ(read->messageCode(), "AA01");
-    EXPECT_TRUE(g_app->logger->contains("failed to mark message as read"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to mark message as read"));
     ASSERT_TRUE(model()->refreshHeaders());
     EXPECT_TRUE(proxy()->index(0, 0).data(NavtexModel::UnreadRole).toBool());
     // Opened again, it is read.
@@ -382,7 +382,7 @@ TEST_F(NavtexModelTest, AFailedGetMessageLeavesAnEmptyMessage)
     ASSERT_TRUE(model()->refreshHeaders());
     real->failNext(Operation::GetMessage);
     EXPECT_FALSE(model()->loadMessage(0));
-    EXPECT_TRUE(g_app->logger->contains("failed to get navtex message"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to get navtex message"));
     auto* read = qobject_cast<QmlNavtexMessage*>(model()->getReadMessage());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->messageBody(), "");
@@ -395,7 +395,7 @@ TEST_F(NavtexModelTest, AFailedHeaderReadGivesAnEmptyTable)
     real->failNext(Operation::GetMessageHeaders);
     EXPECT_TRUE(model()->refreshHeaders());
     EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_TRUE(g_app->logger->contains("failed to get navtex message headers"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to get navtex message headers"));
 }
 
 TEST_F(NavtexModelTest, FiltersPerFrequencyReadBack)
@@ -412,7 +412,7 @@ TEST_F(NavtexModelTest, FiltersPerFrequencyReadBack)
     EXPECT_EQ(filter.transmitters, (std::list<char>{'A', '\0'}));
     real->failNext(Operation::GetFilter);
     EXPECT_TRUE(model()->getFilters(2).isEmpty());
-    EXPECT_TRUE(g_app->logger->contains("failed to get filter"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("failed to get filter"));
 }
 
 TEST_F(NavtexModelTest, WithoutTheModuleNothingChanges)
@@ -427,7 +427,7 @@ TEST_F(NavtexModelTest, WithoutTheModuleNothingChanges)
     EXPECT_FALSE(model()->setFilters(1, "A", "A"));
     EXPECT_TRUE(model()->getFilters(1).isEmpty());
     model()->deleteAll();
-    EXPECT_EQ(g_app->logger->count("navtex is nullptr"), 6);
+    EXPECT_EQ(g_navtexModelApp->logger->count("navtex is nullptr"), 6);
     EXPECT_EQ(real->messageCount(), 1u);
 }
 
@@ -520,7 +520,7 @@ TEST_F(NavtexHandOverTest, TheModuleGoneBeforeTheJobStartsStillLowersTheFlag)
     navtex.reset();
     ASSERT_TRUE(model()->parseCoordsToUO());
     ASSERT_TRUE(ecs_test::waitUntil([] { return !model()->parsingActive(); }));
-    EXPECT_TRUE(g_app->logger->waitForLine("navtex is nullptr", 10000));
+    EXPECT_TRUE(g_navtexModelApp->logger->waitForLine("navtex is nullptr", 10000));
     EXPECT_TRUE(points().empty());
 }
 
@@ -580,7 +580,7 @@ TEST_F(NavtexModelTest, ArrivalsRefreshTheListOnTheGuiThread)
     });
     receiver.join();
     ASSERT_TRUE(ecs_test::waitUntil([] { return model()->rowCount() == 20 && proxy()->rowCount() == 20; }));
-    ASSERT_TRUE(g_app->dispatcher->flush());
+    ASSERT_TRUE(g_navtexModelApp->dispatcher->flush());
     ASSERT_TRUE(ecs_test::waitUntil([&] { return resetOn.size() >= 20; }));
     QObject::disconnect(connection);
     for (QThread* thread : resetOn) {
@@ -603,9 +603,9 @@ TEST_F(NavtexModelTest, TheRootLogsTheModelOnlyWhenItCouldNotBeCreated)
     {
         WindowlessEditionGui root;
         QQmlApplicationEngine engine;
-        g_app->logger->clear();
+        g_navtexModelApp->logger->clear();
         ASSERT_TRUE(root.initialize(&engine));
-        EXPECT_FALSE(g_app->logger->contains("Failed create NavtexModel"));
+        EXPECT_FALSE(g_navtexModelApp->logger->contains("Failed create NavtexModel"));
         EXPECT_EQ(engine.rootContext()->contextProperty("NavtexModel").value<QObject*>(), root.m_navtexModel);
         std::vector<std::string> order;
         velmora::ecs::gui::GuiBase::setModelInitialisationObserver(
@@ -627,9 +627,9 @@ TEST_F(NavtexModelTest, TheRootLogsTheModelOnlyWhenItCouldNotBeCreated)
     velmora::ecs::gui::GuiBase::setModelCreationCheck({});
     EXPECT_EQ(root.m_navtexModel, nullptr);
     QQmlApplicationEngine engine;
-    g_app->logger->clear();
+    g_navtexModelApp->logger->clear();
     ASSERT_TRUE(root.initialize(&engine));
-    EXPECT_TRUE(g_app->logger->contains("Failed create NavtexModel"));
+    EXPECT_TRUE(g_navtexModelApp->logger->contains("Failed create NavtexModel"));
     EXPECT_FALSE(engine.rootContext()->contextProperty("NavtexModel").isValid());
 }
 

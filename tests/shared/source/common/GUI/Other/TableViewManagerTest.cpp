@@ -28,7 +28,7 @@ using velmora::ecs::settings::CommonData;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_tableViewManagerApp = nullptr;
 
 TableViewManager* manager()
 {
@@ -45,7 +45,7 @@ QString folder()
     return userDir() + "TableViewConfig/";
 }
 
-void writeFile(const QString& path, const QByteArray& contents)
+void writeTableViewFile(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -75,24 +75,24 @@ class TableViewManagerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_tableViewManagerApp = new ecs_test::StartedApplication;
+        g_tableViewManagerApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_tableViewManagerApp;
+        g_tableViewManagerApp = nullptr;
     }
     void SetUp() override
     {
         ASSERT_NE(manager(), nullptr);
         ASSERT_FALSE(userDir().isEmpty());
         QDir(folder()).removeRecursively();
-        g_app->logger->clear();
+        g_tableViewManagerApp->logger->clear();
     }
     void TearDown() override { QDir(folder()).removeRecursively(); }
 
-    static bool logged(const std::string& line) { return g_app->logger->contains(line); }
+    static bool logged(const std::string& line) { return g_tableViewManagerApp->logger->contains(line); }
 };
 
 TEST_F(TableViewManagerTest, WidthsRoundTripThroughAnIndentedJsonFile)
@@ -139,15 +139,15 @@ TEST_F(TableViewManagerTest, TheReaderKeepsOnlyWholeNumbers)
     };
     const QString path = folder() + "T.json";
     for (const Case& c : cases) {
-        g_app->logger->clear();
-        writeFile(path, c.contents);
+        g_tableViewManagerApp->logger->clear();
+        writeTableViewFile(path, c.contents);
         EXPECT_EQ(manager()->getColumnsWidth("T"), c.widths) << c.contents;
         if (c.line != nullptr) {
             EXPECT_TRUE(logged(c.line)) << c.contents;
         }
     }
-    g_app->logger->clear();
-    writeFile(path, "{,");
+    g_tableViewManagerApp->logger->clear();
+    writeTableViewFile(path, "{,");
     manager()->getColumnsWidth("T");
     EXPECT_TRUE(logged(("Неверный JSON формат в файле:" + path).toStdString()));
 }
@@ -155,7 +155,7 @@ TEST_F(TableViewManagerTest, TheReaderKeepsOnlyWholeNumbers)
 TEST_F(TableViewManagerTest, WithoutTheFolderNothingIsLoggedAndAMissingFileIsNamed)
 {
     EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
-    EXPECT_TRUE(g_app->logger->lines().empty());
+    EXPECT_TRUE(g_tableViewManagerApp->logger->lines().empty());
 
     ASSERT_TRUE(QDir().mkpath(folder()));
     EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
@@ -175,7 +175,7 @@ TEST_F(TableViewManagerTest, IdentifiersThatWouldLeaveTheFolderAreRefused)
     QFile::remove(outside);
     const char* const refused[] = {"../x", "a/b", "a\\b", ".", "..", ".hidden", "tab\there", "line\nbreak"};
     for (const char* id : refused) {
-        g_app->logger->clear();
+        g_tableViewManagerApp->logger->clear();
         manager()->setColumnsWidth(QString::fromLatin1(id), {1, 2});
         EXPECT_EQ(manager()->getColumnsWidth(QString::fromLatin1(id)), QVector<int>()) << id;
         EXPECT_TRUE(logged("refused table identifier")) << id;
@@ -197,11 +197,11 @@ TEST_F(TableViewManagerTest, WithoutAUserDirectoryNothingIsWrittenAnywhere)
     const QString previousDir = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     const QStringList before = listing(work.path());
-    const QStringList rootBefore = listing(g_app->root.path());
+    const QStringList rootBefore = listing(g_tableViewManagerApp->root.path());
     manager()->setColumnsWidth("RoutesTable", {120, 80, 200});
     EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
     const QStringList after = listing(work.path());
-    const QStringList rootAfter = listing(g_app->root.path());
+    const QStringList rootAfter = listing(g_tableViewManagerApp->root.path());
     QDir::setCurrent(previousDir);
     common->setCommonData(CommonData::CURRENT_USER, user);
 

@@ -12,7 +12,7 @@
 #include "radar/RadarStandIn.h"
 
 using velmora::ecs::App;
-using Model = velmora::ecs::gui::RadarListModel;
+using ListModel = velmora::ecs::gui::RadarListModel;
 using Keys = velmora::ecs::gui::RadarSensorSettingsModel;
 using SettingPair = std::pair<int, std::pair<int, QVariant>>;
 
@@ -50,14 +50,14 @@ std::shared_ptr<platform::RadarStandIn> RadarListModelTest::radar;
 
 TEST_F(RadarListModelTest, FourPresetsWithTheirRolesAndKeys)
 {
-    Model model;
+    ListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 4);
     const QStringList names{"Orsa", "Keelwatch", "Orsa2", "Keelwatch2"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(model.data(model.index(row), Model::nameRole).toString(), names[row]);
-        EXPECT_EQ(model.data(model.index(row), Model::isRliRole), QVariant(false));
-        EXPECT_EQ(model.data(model.index(row), Model::rainRole), QVariant(0));
+        EXPECT_EQ(model.data(model.index(row), ListModel::nameRole).toString(), names[row]);
+        EXPECT_EQ(model.data(model.index(row), ListModel::isRliRole), QVariant(false));
+        EXPECT_EQ(model.data(model.index(row), ListModel::rainRole), QVariant(0));
     }
     const std::pair<int, int> table[] = {
         {257, 1025}, {258, 1002}, {259, 1037}, {260, 1032}, {261, 1033}, {262, 1035},
@@ -66,7 +66,7 @@ TEST_F(RadarListModelTest, FourPresetsWithTheirRolesAndKeys)
     const QHash<int, QByteArray> roles = model.roleNames();
     EXPECT_EQ(roles.size(), 11);
     for (const auto& [role, key] : table) {
-        EXPECT_EQ(Model::settingKey(role), key) << role;
+        EXPECT_EQ(ListModel::settingKey(role), key) << role;
         EXPECT_TRUE(roles.value(role).endsWith("Role")) << role;
     }
     EXPECT_EQ(roles.value(264), "rainRole");
@@ -75,11 +75,11 @@ TEST_F(RadarListModelTest, FourPresetsWithTheirRolesAndKeys)
 
 TEST_F(RadarListModelTest, AValueIsKeptSentAsAPairAndStoredByTheRadarModule)
 {
-    Model model;
+    ListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(model.setData(model.index(2), 40, Model::rainRole));
-    EXPECT_EQ(model.data(model.index(2), Model::rainRole), QVariant(40));
+    ASSERT_TRUE(model.setData(model.index(2), 40, ListModel::rainRole));
+    EXPECT_EQ(model.data(model.index(2), ListModel::rainRole), QVariant(40));
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>(), model.index(2));
     EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>(), model.index(2));
@@ -100,11 +100,11 @@ TEST_F(RadarListModelTest, AValueIsKeptSentAsAPairAndStoredByTheRadarModule)
 
 TEST_F(RadarListModelTest, AStringForAFlagIsStoredAsBoolAndSentUnchanged)
 {
-    Model model;
-    ASSERT_TRUE(model.setData(model.index(0), QVariant(QString("1")), Model::isRliRole));
-    EXPECT_EQ(model.data(model.index(0), Model::isRliRole), QVariant(true));
-    ASSERT_TRUE(model.setData(model.index(1), QVariant(QString("Radar 1")), Model::nameRole));
-    EXPECT_EQ(model.data(model.index(1), Model::nameRole), QVariant(QString("Radar 1")));
+    ListModel model;
+    ASSERT_TRUE(model.setData(model.index(0), QVariant(QString("1")), ListModel::isRliRole));
+    EXPECT_EQ(model.data(model.index(0), ListModel::isRliRole), QVariant(true));
+    ASSERT_TRUE(model.setData(model.index(1), QVariant(QString("Radar 1")), ListModel::nameRole));
+    EXPECT_EQ(model.data(model.index(1), ListModel::nameRole), QVariant(QString("Radar 1")));
     ASSERT_TRUE(app->dispatcher->flush());
     const auto sent = app->dispatcher->sent(48);
     ASSERT_EQ(sent.size(), 2U);
@@ -116,20 +116,20 @@ TEST_F(RadarListModelTest, AStringForAFlagIsStoredAsBoolAndSentUnchanged)
 
 TEST_F(RadarListModelTest, RefusedWithoutDispatcherForUnknownRolesAndOutsideTheList)
 {
-    Model model;
+    ListModel model;
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     EXPECT_FALSE(model.setData(model.index(0), 5, 256));
     EXPECT_FALSE(model.setData(model.index(0), 5, 268));
     // A row past the list: an index the model never hands out.
     const QModelIndex outside = model.index(4);
     EXPECT_FALSE(outside.isValid());
-    EXPECT_FALSE(model.setData(outside, 5, Model::rainRole));
-    EXPECT_FALSE(model.data(outside, Model::rainRole).isValid());
+    EXPECT_FALSE(model.setData(outside, 5, ListModel::rainRole));
+    EXPECT_FALSE(model.data(outside, ListModel::rainRole).isValid());
     EXPECT_FALSE(model.data(model.index(0), 268).isValid());
 
     App::GetInstance()->setEventDispatcher({});
-    EXPECT_FALSE(model.setData(model.index(0), 5, Model::rainRole));
-    EXPECT_EQ(model.data(model.index(0), Model::rainRole), QVariant(0));
+    EXPECT_FALSE(model.setData(model.index(0), 5, ListModel::rainRole));
+    EXPECT_EQ(model.data(model.index(0), ListModel::rainRole), QVariant(0));
     App::GetInstance()->setEventDispatcher(app->dispatcher);
 
     EXPECT_EQ(changes.count(), 0);

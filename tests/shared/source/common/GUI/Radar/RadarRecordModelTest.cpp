@@ -28,7 +28,7 @@
 #include "utils/SystemPaths.h"
 
 using velmora::ecs::App;
-using Model = velmora::ecs::gui::RadarRecordModel;
+using RecordModel = velmora::ecs::gui::RadarRecordModel;
 
 namespace {
 
@@ -38,7 +38,7 @@ class Router : public velmora::event_dispatch::IEventHandler {
 public:
     void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
     {
-        Model* own = target.load();
+        RecordModel* own = target.load();
         if (own != nullptr && id == 73) {
             own->recordingStarted(std::any_cast<std::filesystem::path>(payload).string());
         } else if (own != nullptr && id == 75) {
@@ -50,7 +50,7 @@ public:
     std::any getSynchronizationContext() const override { return {}; }
     bool isEventAcceptable(int id) const override { return router.isEventAcceptable(id); }
     velmora::ecs::EventProcessorEcs router;
-    std::atomic<Model*> target{nullptr};
+    std::atomic<RecordModel*> target{nullptr};
 };
 
 // Reads the name of the thread that logs, from the kernel's view of it.
@@ -69,7 +69,7 @@ public:
     std::vector<std::pair<std::string, std::string>> lines;
 };
 
-void writeFile(const QString& path, qint64 size)
+void writeRecordFile(const QString& path, qint64 size)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -123,11 +123,11 @@ protected:
     static QString recordsDir() { return app->root.path() + "/RadarRecords"; }
     static velmora::ecs::gui::GuiBase* gui() { return App::GetInstance()->GetGui(); }
     static velmora::ecs::gui::RadarSensorSettingsModel* settings() { return gui()->m_radarSensorSettingsModel; }
-    static QStringList names(const Model& model)
+    static QStringList names(const RecordModel& model)
     {
         QStringList out;
         for (int row = 0; row < model.rowCount(); ++row) {
-            out << model.data(model.index(row), Model::NameRole).toString();
+            out << model.data(model.index(row), RecordModel::NameRole).toString();
         }
         return out;
     }
@@ -158,7 +158,7 @@ TEST_F(RadarRecordModelTest, ListsOnlyDbFilesNewestFirst)
     const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
     int minutes = 0;
     for (const char* name : {"old.db", "new.db", "middle.db", "notes.txt", "old.db.bak", ".hidden.db"}) {
-        writeFile(recordsDir() + "/" + name, 10);
+        writeRecordFile(recordsDir() + "/" + name, 10);
         QFile file(recordsDir() + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const int order = QString(name) == "new.db" ? 30 : QString(name) == "middle.db" ? 20 : minutes;
@@ -167,24 +167,24 @@ TEST_F(RadarRecordModelTest, ListsOnlyDbFilesNewestFirst)
     }
     ASSERT_TRUE(QDir().mkpath(recordsDir() + "/folder.db"));
     // Name filters ignore case; hidden files stay out.
-    writeFile(recordsDir() + "/UPPER.DB", 10);
+    writeRecordFile(recordsDir() + "/UPPER.DB", 10);
     {
         QFile file(recordsDir() + "/UPPER.DB");
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(base.addSecs(10 * 60), QFileDevice::FileModificationTime));
     }
 
-    Model model;
+    RecordModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.recordsDirectory(), recordsDir());
     model.refresh();
     EXPECT_EQ(names(model), QStringList({"new.db", "middle.db", "UPPER.DB", "old.db"}));
-    EXPECT_EQ(model.roleNames().value(Model::NameRole), "NameRole");
-    EXPECT_EQ(model.roleNames().value(Model::SizeRole), "SizeRole");
-    EXPECT_EQ(model.roleNames().value(Model::SelectedRole), "SelectedRole");
+    EXPECT_EQ(model.roleNames().value(RecordModel::NameRole), "NameRole");
+    EXPECT_EQ(model.roleNames().value(RecordModel::SizeRole), "SizeRole");
+    EXPECT_EQ(model.roleNames().value(RecordModel::SelectedRole), "SelectedRole");
     EXPECT_EQ(model.data(model.index(0), Qt::UserRole + 10), QVariant(false));
     EXPECT_FALSE(model.data(model.index(0), Qt::SizeHintRole).isValid());
-    EXPECT_FALSE(model.data(model.index(5), Model::NameRole).isValid());
+    EXPECT_FALSE(model.data(model.index(5), RecordModel::NameRole).isValid());
 
     // A refresh empties the selection.
     model.setSelection(1, true);
@@ -196,19 +196,19 @@ TEST_F(RadarRecordModelTest, ListsOnlyDbFilesNewestFirst)
 
 TEST_F(RadarRecordModelTest, SizeInBinaryUnitsAndNothingForAMissingFile)
 {
-    writeFile(recordsDir() + "/a.db", 1572864);
-    Model model;
+    writeRecordFile(recordsDir() + "/a.db", 1572864);
+    RecordModel model;
     model.refresh();
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.data(model.index(0), Model::SizeRole).toString(), "1.50 MiB");
+    EXPECT_EQ(model.data(model.index(0), RecordModel::SizeRole).toString(), "1.50 MiB");
     ASSERT_TRUE(QFile::remove(recordsDir() + "/a.db"));
-    EXPECT_FALSE(model.data(model.index(0), Model::SizeRole).isValid());
+    EXPECT_FALSE(model.data(model.index(0), RecordModel::SizeRole).isValid());
 }
 
 TEST_F(RadarRecordModelTest, StartWithoutCurrentRadarTellsTheUserAndSendsNothing)
 {
-    Model model;
-    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    RecordModel model;
+    QSignalSpy messages(&model, &RecordModel::exportProcessChanged);
     model.startRecord(true);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.at(0).at(0).toString(), "Failed to find active radar");
@@ -218,7 +218,7 @@ TEST_F(RadarRecordModelTest, StartWithoutCurrentRadarTellsTheUserAndSendsNothing
 
 TEST_F(RadarRecordModelTest, RecordingRoundTripThroughTheRadarModule)
 {
-    Model* model = gui()->m_radarRecordModel;
+    RecordModel* model = gui()->m_radarRecordModel;
     ASSERT_NE(model, nullptr);
     velmora::ecs::gui::MessagesModel* messages = gui()->m_messagesModel;
     ASSERT_NE(messages, nullptr);
@@ -255,7 +255,7 @@ TEST_F(RadarRecordModelTest, RecordingRoundTripThroughTheRadarModule)
 TEST_F(RadarRecordModelTest, RecordingSizeGrowsEverySecondOnlyWhileThePageIsOpen)
 {
     ecs_test::ManualTimeSource time(QDateTime::currentDateTime());
-    Model model(nullptr, &time);
+    RecordModel model(nullptr, &time);
     router->target.store(&model);
     settings()->setCurrentRadarIndex(0);
 
@@ -263,7 +263,7 @@ TEST_F(RadarRecordModelTest, RecordingSizeGrowsEverySecondOnlyWhileThePageIsOpen
     model.startRecord(false);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return model.isRecording() && model.rowCount() == 1; }));
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    const auto size = [&] { return model.data(model.index(0), Model::SizeRole).toString(); };
+    const auto size = [&] { return model.data(model.index(0), RecordModel::SizeRole).toString(); };
     EXPECT_EQ(size(), "64.00 KiB");
 
     for (const char* expected : {"128.00 KiB", "192.00 KiB"}) {
@@ -295,9 +295,9 @@ TEST_F(RadarRecordModelTest, RecordingSizeGrowsEverySecondOnlyWhileThePageIsOpen
 TEST_F(RadarRecordModelTest, SelectionAndDeletion)
 {
     for (const char* name : {"a.db", "b.db", "c.db"}) {
-        writeFile(recordsDir() + "/" + name, 1);
+        writeRecordFile(recordsDir() + "/" + name, 1);
     }
-    Model model;
+    RecordModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.refresh();
     ASSERT_EQ(model.rowCount(), 3);
@@ -311,7 +311,7 @@ TEST_F(RadarRecordModelTest, SelectionAndDeletion)
     model.setSelection(0, true);
     model.setSelection(0, true);
     EXPECT_EQ(model.selection().size(), 1);
-    EXPECT_TRUE(model.data(model.index(0), Model::SelectedRole).toBool());
+    EXPECT_TRUE(model.data(model.index(0), RecordModel::SelectedRole).toBool());
     EXPECT_FALSE(model.allSelected());
     model.setSelection(1, true);
     model.setSelection(2, true);
@@ -366,17 +366,17 @@ private:
 // in its bare mount directory.
 TEST_F(RadarRecordMediaTest, ExportOntoAStickPulledOutSinceTheQueryFails)
 {
-    writeFile(recordsDir() + "/a.db", 100);
+    writeRecordFile(recordsDir() + "/a.db", 100);
     ecs_test::PluggedStick stick;
     ASSERT_TRUE(stick.mounted());
-    Model model;
+    RecordModel model;
     // The list the recordings page offers.
     const QStringList media = velmora::ecs::ecsUtils::getAvaliableFlashes();
     ASSERT_TRUE(media.contains(stick.path())) << media.join(",").toStdString();
     model.refresh();
     model.selectAll();
     ASSERT_TRUE(stick.pull());
-    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    QSignalSpy messages(&model, &RecordModel::exportProcessChanged);
     model.exportSelected(stick.path());
     EXPECT_EQ(nextMessage(messages), "An error occurred while exporting.");
     EXPECT_EQ(stick.leftBehind(), QStringList());
@@ -384,15 +384,15 @@ TEST_F(RadarRecordMediaTest, ExportOntoAStickPulledOutSinceTheQueryFails)
 
 TEST_F(RadarRecordMediaTest, ExportToAMedium)
 {
-    writeFile(recordsDir() + "/a.db", 100);
-    writeFile(recordsDir() + "/b.db", 200);
+    writeRecordFile(recordsDir() + "/a.db", 100);
+    writeRecordFile(recordsDir() + "/b.db", 200);
     ecs_test::PluggedStick stick("usb-export");
     ASSERT_TRUE(stick.mounted());
     const QString media = stick.path();
-    Model model;
+    RecordModel model;
     model.refresh();
-    QSignalSpy messages(&model, &Model::exportProcessChanged);
-    QSignalSpy exporting(&model, &Model::isExportingChanged);
+    QSignalSpy messages(&model, &RecordModel::exportProcessChanged);
+    QSignalSpy exporting(&model, &RecordModel::isExportingChanged);
 
     // Nothing selected: nothing to do, and nothing failed.
     model.exportSelected(media);
@@ -410,7 +410,7 @@ TEST_F(RadarRecordMediaTest, ExportToAMedium)
     EXPECT_EQ(QFileInfo(media + "/RadarRecords/b.db").size(), 200);
 
     // Again: the files are there and are not overwritten.
-    writeFile(recordsDir() + "/a.db", 300);
+    writeRecordFile(recordsDir() + "/a.db", 300);
     model.refresh();
     model.selectAll();
     model.exportSelected(media);
@@ -421,7 +421,7 @@ TEST_F(RadarRecordMediaTest, ExportToAMedium)
     ecs_test::PluggedStick blockedStick("usb-blocked");
     ASSERT_TRUE(blockedStick.mounted());
     const QString blocked = blockedStick.path();
-    writeFile(blocked + "/RadarRecords", 1);
+    writeRecordFile(blocked + "/RadarRecords", 1);
     model.exportSelected(blocked);
     EXPECT_EQ(nextMessage(messages), "An error occurred while exporting. Failed to create directory");
     EXPECT_FALSE(model.isExporting());
@@ -429,16 +429,16 @@ TEST_F(RadarRecordMediaTest, ExportToAMedium)
 
 TEST_F(RadarRecordMediaTest, ExportRunsOnItsNamedThread)
 {
-    writeFile(recordsDir() + "/a.db", 1);
+    writeRecordFile(recordsDir() + "/a.db", 1);
     ecs_test::PluggedStick stick("usb-named");
     ASSERT_TRUE(stick.mounted());
     const QString media = stick.path();
     ASSERT_TRUE(QDir().mkpath(media + "/RadarRecords"));
-    writeFile(media + "/RadarRecords/a.db", 1);
-    Model model;
+    writeRecordFile(media + "/RadarRecords/a.db", 1);
+    RecordModel model;
     model.refresh();
     model.selectAll();
-    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    QSignalSpy messages(&model, &RecordModel::exportProcessChanged);
 
     auto logger = std::make_shared<ThreadNameLogger>();
     velmora::logger::LOG::setLogger(logger);
@@ -458,17 +458,17 @@ TEST_F(RadarRecordMediaTest, ExportRunsOnItsNamedThread)
 TEST_F(RadarRecordMediaTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnswers)
 {
     for (int i = 0; i < 10; ++i) {
-        writeFile(recordsDir() + QString("/s%1.db").arg(i), 128 * 1024);
+        writeRecordFile(recordsDir() + QString("/s%1.db").arg(i), 128 * 1024);
     }
     ecs_test::PluggedStick stick("usb-busy");
     ASSERT_TRUE(stick.mounted());
     const QString media = stick.path();
     ecs_test::ManualTimeSource time(QDateTime::currentDateTime());
-    Model model(nullptr, &time);
+    RecordModel model(nullptr, &time);
     router->target.store(&model);
     model.refresh();
     model.selectAll();
-    QSignalSpy messages(&model, &Model::exportProcessChanged);
+    QSignalSpy messages(&model, &RecordModel::exportProcessChanged);
     model.exportSelected(media);
     const std::filesystem::path recording = (recordsDir() + "/s0.db").toStdString();
     for (int round = 0; round < 10; ++round) {
@@ -490,13 +490,13 @@ TEST_F(RadarRecordMediaTest, ExportWhileTheSelectionChangesAndTheRadarModuleAnsw
 TEST_F(RadarRecordMediaTest, DestroyedDuringAnExport)
 {
     for (int i = 0; i < 20; ++i) {
-        writeFile(recordsDir() + QString("/r%1.db").arg(i), 256 * 1024);
+        writeRecordFile(recordsDir() + QString("/r%1.db").arg(i), 256 * 1024);
     }
     ecs_test::PluggedStick stick("usb-shutdown");
     ASSERT_TRUE(stick.mounted());
     const QString media = stick.path();
     {
-        Model model;
+        RecordModel model;
         model.refresh();
         model.selectAll();
         model.exportSelected(media);

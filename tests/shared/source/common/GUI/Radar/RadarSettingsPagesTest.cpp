@@ -36,7 +36,7 @@ using velmora::ecs::gui::SettingsNode;
 
 namespace {
 
-class Router : public velmora::event_dispatch::IEventHandler {
+class SettingsPagesRouter : public velmora::event_dispatch::IEventHandler {
 public:
     void onEvent(int id, const velmora::event_dispatch::EventIdentity& sender, const std::any& payload) override
     {
@@ -130,7 +130,7 @@ protected:
         ecs_test::QmlWarnings::install();
         app = new ecs_test::StartedApplication;
         app->start();
-        router = std::make_shared<Router>();
+        router = std::make_shared<SettingsPagesRouter>();
         app->dispatcher->subscribe(router, 1);
         radar = std::make_shared<platform::RadarStandIn>(app->dispatcher);
         radar->setRecordsDirectory((app->root.path() + "/RadarRecords").toStdString());
@@ -238,7 +238,7 @@ protected:
     }
 
     static ecs_test::StartedApplication* app;
-    static std::shared_ptr<Router> router;
+    static std::shared_ptr<SettingsPagesRouter> router;
     static std::shared_ptr<platform::RadarStandIn> radar;
     static std::atomic<std::chrono::system_clock::time_point> clockNow;
 };
@@ -246,7 +246,7 @@ std::atomic<std::chrono::system_clock::time_point> RadarSettingsPagesTest::clock
     std::chrono::system_clock::from_time_t(1800000000)};
 
 ecs_test::StartedApplication* RadarSettingsPagesTest::app = nullptr;
-std::shared_ptr<Router> RadarSettingsPagesTest::router;
+std::shared_ptr<SettingsPagesRouter> RadarSettingsPagesTest::router;
 std::shared_ptr<platform::RadarStandIn> RadarSettingsPagesTest::radar;
 
 TEST_F(RadarSettingsPagesTest, TheSwitchMakesARadarCurrentOrAsksFirst)

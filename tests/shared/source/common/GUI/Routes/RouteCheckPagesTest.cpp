@@ -106,7 +106,7 @@ bool showsText(QQuickItem* root, const QString& text)
     return false;
 }
 
-std::shared_ptr<IChartObject> feature(const QString& acronym)
+std::shared_ptr<IChartObject> checkedFeature(const QString& acronym)
 {
     for (const auto& object : platform::ChartFixture::harbourFixture()->features()) {
         if (object->data().acronym == acronym) {
@@ -384,7 +384,7 @@ TEST_F(RouteCheckPagesTest, CheckSettingsShowTheRouteValuesAndSaveEveryCriterion
 TEST_F(RouteCheckPagesTest, TheHazardListNamesWhatWasFoundAndCentresOnIt)
 {
     auto result = std::make_shared<WaypointCheckResult>();
-    result->hazards = {feature("DISMAR"), feature("ACHARE")};
+    result->hazards = {checkedFeature("DISMAR"), checkedFeature("ACHARE")};
     result->beyond85 = true;
     hazardsModel.setWaypointCheckResults(result);
     ASSERT_EQ(hazardsModel.rowCount(), 2);

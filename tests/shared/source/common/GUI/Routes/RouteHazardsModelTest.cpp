@@ -20,7 +20,7 @@
 
 using velmora::ecs::App;
 using velmora::ecs::gui::RouteHazardsModel;
-using Roles = RouteHazardsModel::Roles;
+using HazardsRoles = RouteHazardsModel::Roles;
 
 namespace {
 
@@ -51,8 +51,8 @@ protected:
     void SetUp() override { app->logger->clear(); }
     void TearDown() override { app->sdk->sdkManager()->dictionaries()->setS57DictionaryAvailable(true); }
 
-    QString text(int row) const { return model.data(model.index(row, 0), Roles::nameRole).toString(); }
-    bool located(int row) const { return model.data(model.index(row, 0), Roles::coordRole).toBool(); }
+    QString text(int row) const { return model.data(model.index(row, 0), HazardsRoles::nameRole).toString(); }
+    bool located(int row) const { return model.data(model.index(row, 0), HazardsRoles::coordRole).toBool(); }
     // A distance mark, whose class the dictionary does not describe, then the anchorage area.
     static std::shared_ptr<WaypointCheckResult> twoHazards()
     {
@@ -83,11 +83,11 @@ TEST_F(RouteHazardsModelTest, OnlyDescribedHazardsGetARowThenTheFaults)
     EXPECT_EQ(model.columnCount(model.index(0, 0)), 0);
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
     // Every column answers the same roles; other roles and rows answer nothing.
-    EXPECT_EQ(model.data(model.index(0, 5), Roles::nameRole).toString(), text(0));
+    EXPECT_EQ(model.data(model.index(0, 5), HazardsRoles::nameRole).toString(), text(0));
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid());
-    EXPECT_FALSE(model.data(model.index(2, 0), Roles::nameRole).isValid());
-    EXPECT_EQ(model.roleNames().value(Roles::nameRole), "nameRole");
-    EXPECT_EQ(model.roleNames().value(Roles::coordRole), "coordRole");
+    EXPECT_FALSE(model.data(model.index(2, 0), HazardsRoles::nameRole).isValid());
+    EXPECT_EQ(model.roleNames().value(HazardsRoles::nameRole), "nameRole");
+    EXPECT_EQ(model.roleNames().value(HazardsRoles::coordRole), "coordRole");
 }
 
 TEST_F(RouteHazardsModelTest, TheFaultsComeInTheirOrder)

@@ -28,7 +28,7 @@ using velmora::ecs::gui::RoutesListModel;
 
 namespace {
 
-Route harbourRoute(const std::wstring& uid, const std::wstring& name)
+Route mediaHarbourRoute(const std::wstring& uid, const std::wstring& name)
 {
     Route route;
     route.uid = uid;
@@ -61,7 +61,7 @@ protected:
         app = new ecs_test::StartedApplication;
         db = std::make_shared<platform::RoutesStandIn>(
             platform::RoutesStandIn::defaultLocation(app->root.path() + "/routesdb"), app->logger);
-        db->seed(harbourRoute(L"approach", L"Harbour_approach"));
+        db->seed(mediaHarbourRoute(L"approach", L"Harbour_approach"));
         App::GetInstance()->setRoutesDatabaseManager(db->getRoutesDatabaseManager());
         app->start([] {
             auto* gui = App::GetInstance()->GetGui();
@@ -215,7 +215,7 @@ TEST_F(RouteMediaPagesTest, TheImportPageFindsAndImportsAFile)
     const QString stick = velmora::ecs::systemPath("/media") + "/STICK";
     QDir(stick).removeRecursively();
     QDir().mkpath(stick + "/routes");
-    ASSERT_TRUE(db->exportRouteFile(harbourRoute(L"new", L"Fjord_entry"), (stick + "/routes").toStdWString(), true));
+    ASSERT_TRUE(db->exportRouteFile(mediaHarbourRoute(L"new", L"Fjord_entry"), (stick + "/routes").toStdWString(), true));
 
     ASSERT_TRUE(clickUntil("importButton", [] { return shown(item("importRoutePage")); }));
     EXPECT_EQ(item("importTitle")->property("text").toString(), "Route import");
@@ -288,7 +288,7 @@ TEST_F(RouteMediaPagesTest, MediaTheExportPageWritesTheRouteItNames)
 
     // Another station's route arrives meanwhile, older than this one: it takes the row above.
     const int before = list()->getRouteIndexByUid("approach");
-    Route older = harbourRoute(L"older", L"Older_route");
+    Route older = mediaHarbourRoute(L"older", L"Older_route");
     older.timeCreated = 1600000000;
     ASSERT_TRUE(App::GetInstance()->GetRoutes()->addRoute(std::make_shared<Route>(older)));
     ASSERT_TRUE(ecs_test::waitUntil([before] { return list()->getRouteIndexByUid("approach") == before + 1; }));

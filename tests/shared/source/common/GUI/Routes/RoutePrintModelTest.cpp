@@ -40,7 +40,7 @@ namespace gui = velmora::ecs::gui;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_routePrintModelApp = nullptr;
 std::shared_ptr<ecs_test::FakeRoutesDb> g_db;
 
 const QString kNoTime = "--.--.---- --:--";
@@ -175,33 +175,33 @@ public:
         second.name = L"Short <b>hop</b>";
         second.waypoints = {waypoint(54.0, 10.0, L"A"), waypoint(54.0, 10.1, L"B")};
         g_db->seed(second);
-        g_app = new ecs_test::StartedApplication;
+        g_routePrintModelApp = new ecs_test::StartedApplication;
         // Under tests/support/with-test-media.sh the mounted test media stand for the sticks.
         if (!qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
             qputenv("ECS_SYSTEM_ROOT", QFileInfo(qEnvironmentVariable("ECS_TEST_MEDIA")).path().toUtf8());
         }
         App::GetInstance()->setRoutesDatabaseManager(g_db);
-        g_app->start([] {
+        g_routePrintModelApp->start([] {
             auto* routes = App::GetInstance()->GetRoutes();
             return routes != nullptr && routes->getRoutes().size() == 2;
         });
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_routePrintModelApp;
+        g_routePrintModelApp = nullptr;
         g_db.reset();
     }
     void SetUp() override
     {
-        g_app->logger->clear();
+        g_routePrintModelApp->logger->clear();
         ecs()->setSetting(ES::UNITS_DISTANCE, 0, false);
         ecs()->setSetting(ES::UNITS_SMALL_DISTANCE, 0, false);
         ecs()->setSetting(ES::UNITS_VESSEL_SPEED, 1, false);
     }
 
     static ES* ecs() { return App::GetInstance()->ecsSettings(); }
-    static bool logged(const std::string& text) { return g_app->logger->contains(text); }
+    static bool logged(const std::string& text) { return g_routePrintModelApp->logger->contains(text); }
 
     // A new document of this model: waits for its publication.
     static QString documentOf(RoutePrintModel& model, const std::function<void()>& request)

@@ -35,7 +35,7 @@ using velmora::ecs::gui::RoutePrintModel;
 // application, with the web view over the web engine.
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_routePrintPagesApp = nullptr;
 std::shared_ptr<ecs_test::FakeRoutesDb> g_db;
 
 GuiBase* gui()
@@ -187,18 +187,18 @@ public:
         ecs_test::QmlWarnings::install();
         g_db = ecs_test::FakeRoutesDb::create();
         g_db->seed(kielOslo());
-        g_app = new ecs_test::StartedApplication;
+        g_routePrintPagesApp = new ecs_test::StartedApplication;
         // Under tests/support/with-test-media.sh the mounted test media stand for the sticks.
         if (!qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
             qputenv("ECS_SYSTEM_ROOT", QFileInfo(qEnvironmentVariable("ECS_TEST_MEDIA")).path().toUtf8());
         }
         App::GetInstance()->setRoutesDatabaseManager(g_db);
-        g_app->start([] { return gui()->m_routesListModel != nullptr && gui()->m_routesListModel->rowCount() == 1; });
+        g_routePrintPagesApp->start([] { return gui()->m_routesListModel != nullptr && gui()->m_routesListModel->rowCount() == 1; });
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_routePrintPagesApp;
+        g_routePrintPagesApp = nullptr;
         g_db.reset();
         ecs_test::QmlWarnings::remove();
     }
@@ -304,7 +304,7 @@ TEST_F(RoutePrintPagesTest, TheRouteDocumentShowsItsTextsAsTextAndItsSettingsApp
     ASSERT_TRUE(ecs_test::waitUntil([] { return widgetMode() == 9 && shownItem("routePrintPage") != nullptr; }));
     EXPECT_FALSE(printModel()->getColumnInclude(3));
     EXPECT_TRUE(printModel()->getIsOnlyNamed());
-    EXPECT_TRUE(g_app->logger->contains("editable route is nullptr"));
+    EXPECT_TRUE(g_routePrintPagesApp->logger->contains("editable route is nullptr"));
     EXPECT_TRUE(printModel()->getDocument().contains("ROUTE INFORMATION"));
 
     click("printBackButton");

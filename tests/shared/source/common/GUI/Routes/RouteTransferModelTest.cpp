@@ -44,7 +44,7 @@ using velmora::ecs::gui::RouteTranserStruct;
 using vlmcommon::nmea::data::NmeaRRT;
 using Peer = platform::SensorManagerStandIn::PeerAnswer;
 using Outcome = platform::SensorManagerStandIn::WriteOutcome;
-using Roles = RouteTransferModel::Roles;
+using TransferRoles = RouteTransferModel::Roles;
 using ecs_test::RouterSubscriber;
 
 namespace ecs_test {
@@ -65,8 +65,8 @@ private:
 
 namespace {
 
-constexpr int64_t kStart = 1765375509; // 10 December 2025, 14:05:09 UTC
-std::atomic<int64_t> clockSecs{kStart};
+constexpr int64_t kTransferStart = 1765375509; // 10 December 2025, 14:05:09 UTC
+std::atomic<int64_t> clockSecs{kTransferStart};
 
 using ecs_test::exchangeRoute;
 
@@ -122,7 +122,7 @@ protected:
             model()->removeAllRoutes();
         }
         model()->setIsReceivedPage(true);
-        clockSecs = kStart;
+        clockSecs = kTransferStart;
         app->logger->clear();
     }
 
@@ -355,11 +355,11 @@ TEST_F(RouteTransferModelTest, ColumnsPagesWaitingAndRemoval)
     model()->checkForWaitingRoutes();
     EXPECT_TRUE(model()->isWaitingReceivedRoute());
     EXPECT_EQ(model()->columnCount(), 7);
-    EXPECT_EQ(model()->data(model()->index(4, 0), Roles::RouteTimeChangedRole).toString(), "N/D");
-    for (int role = Roles::RouteNameRole; role <= Roles::IsMonitoredRole; ++role) {
+    EXPECT_EQ(model()->data(model()->index(4, 0), TransferRoles::RouteTimeChangedRole).toString(), "N/D");
+    for (int role = TransferRoles::RouteNameRole; role <= TransferRoles::IsMonitoredRole; ++role) {
         EXPECT_EQ(model()->data(model()->index(1, 5), role), model()->data(model()->index(1, 0), role));
     }
-    EXPECT_FALSE(model()->data(model()->index(5, 0), Roles::RouteNameRole).isValid());
+    EXPECT_FALSE(model()->data(model()->index(5, 0), TransferRoles::RouteNameRole).isValid());
 
     QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
     QSignalSpy pages(model(), &RouteTransferModel::isReceivedPageChanged);
@@ -421,7 +421,7 @@ TEST_F(RouteTransferModelTest, TwoStationsOneFileDeletedAfterTheLastAnnouncement
     ASSERT_EQ(model()->sentRoutes().size(), 2u);
     EXPECT_EQ(sent(0).receiverSfi, "EI0003");
     EXPECT_EQ(sent(0).transferStatus, 0);
-    EXPECT_EQ(sent(0).timeSent, kStart);
+    EXPECT_EQ(sent(0).timeSent, kTransferStart);
     EXPECT_TRUE(logged("SEND ROUTE: Kiel_Oslo TO SFI: EI0003"));
 
     velmora::sensors::SensorWriteStatus report;
@@ -452,21 +452,21 @@ TEST_F(RouteTransferModelTest, AnswersAndTheReplyTimeOut)
     ASSERT_EQ(model()->sentRoutes().size(), 1u);
     EXPECT_EQ(sent().transferStatus, 0);
     EXPECT_FALSE(sent().isProcessed);
-    clockSecs = kStart + 15;
+    clockSecs = kTransferStart + 15;
     model()->checkForRepliesTimeout();
     EXPECT_EQ(sent().transferStatus, 0);
-    clockSecs = kStart + 16;
+    clockSecs = kTransferStart + 16;
     QTimerEvent tick(0);
     QCoreApplication::sendEvent(model(), &tick);
     EXPECT_EQ(sent().transferStatus, 5);
 
     // Answers set the newer record of the same route to the same station; 'E' wins.
-    clockSecs = kStart + 100;
+    clockSecs = kTransferStart + 100;
     model()->sendRouteToReceivers(routeRow("Bergen_Hull"), {"EI0002"}, true);
     settle();
     ASSERT_EQ(model()->sentRoutes().size(), 2u);
     // A record that timed out still takes a later answer.
-    clockSecs = kStart + 200;
+    clockSecs = kTransferStart + 200;
     model()->checkForRepliesTimeout();
     EXPECT_EQ(sent(0).transferStatus, 5);
     ASSERT_TRUE(sensors->peerSendRrt("EI0002", rrt("Bergen_Hull", 7, 'A', 'A')));
@@ -576,7 +576,7 @@ TEST_F(RouteTransferModelTest, ReceivedFileRecordBlockAndMime)
         EXPECT_EQ(received().blockId, c.blockId);
         EXPECT_EQ(received().isZipped, c.zipped) << c.mime;
         EXPECT_EQ(received().transferStatus, -1);
-        EXPECT_EQ(received().timeReceived, kStart);
+        EXPECT_EQ(received().timeReceived, kTransferStart);
     }
     auto noSender = std::make_shared<velmora::sensors::BinaryFileData>();
     noSender->properties = {{8, std::string("application/xml")}};

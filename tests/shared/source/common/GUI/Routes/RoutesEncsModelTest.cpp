@@ -23,7 +23,7 @@
 
 using velmora::ecs::App;
 using velmora::ecs::gui::RoutesEncsModel;
-using Roles = RoutesEncsModel::Roles;
+using EncsRoles = RoutesEncsModel::Roles;
 using CellSP = std::shared_ptr<IChartCell>;
 using Groups = std::vector<std::vector<CellSP>>;
 
@@ -158,7 +158,7 @@ protected:
     {
         QStringList list;
         for (int row = 0; row < model()->rowCount(); ++row) {
-            list << value(row, Roles::NameRole).toString();
+            list << value(row, EncsRoles::NameRole).toString();
         }
         return list;
     }
@@ -269,22 +269,22 @@ TEST_F(RoutesEncsModelTest, TheEngineListsTheCellsAlongTheRouteValidAtTheDate)
 {
     ASSERT_TRUE(search(daySecs(2025, 1, 1)).isEmpty());
     EXPECT_EQ(names(), QStringList({"VL200001", "VL300001", "VL400001"}));
-    EXPECT_EQ(value(0, Roles::DsNameRole).toString(), "OVERVIEW");
-    EXPECT_EQ(value(1, Roles::DsNameRole).toString(), "VL_SOUND");
-    EXPECT_EQ(value(1, Roles::ActualRole).toString(), "Up to date");
-    EXPECT_EQ(value(1, Roles::OfficialRole).toBool(), true);
-    EXPECT_EQ(value(1, Roles::EditionRole).toInt(), 3);
-    EXPECT_EQ(value(1, Roles::UpdateRole).toInt(), 2);
-    EXPECT_EQ(value(1, Roles::LastUpdateRole).toString(), "15.09.2024");
-    EXPECT_EQ(value(1, Roles::CertRole).toString(), "to 31.12.2027");
-    EXPECT_EQ(value(1, Roles::InfoRole).toString(), "Tarnvik approach");
+    EXPECT_EQ(value(0, EncsRoles::DsNameRole).toString(), "OVERVIEW");
+    EXPECT_EQ(value(1, EncsRoles::DsNameRole).toString(), "VL_SOUND");
+    EXPECT_EQ(value(1, EncsRoles::ActualRole).toString(), "Up to date");
+    EXPECT_EQ(value(1, EncsRoles::OfficialRole).toBool(), true);
+    EXPECT_EQ(value(1, EncsRoles::EditionRole).toInt(), 3);
+    EXPECT_EQ(value(1, EncsRoles::UpdateRole).toInt(), 2);
+    EXPECT_EQ(value(1, EncsRoles::LastUpdateRole).toString(), "15.09.2024");
+    EXPECT_EQ(value(1, EncsRoles::CertRole).toString(), "to 31.12.2027");
+    EXPECT_EQ(value(1, EncsRoles::InfoRole).toString(), "Tarnvik approach");
     // The overview cell has no updates and no permit.
-    EXPECT_EQ(value(0, Roles::LastUpdateRole).toString(), "n/d");
-    EXPECT_EQ(value(0, Roles::CertRole).toString(), "n/d");
-    EXPECT_EQ(value(0, Roles::UnnamedRole).toString(), "");
-    EXPECT_FALSE(value(3, Roles::NameRole).isValid());
+    EXPECT_EQ(value(0, EncsRoles::LastUpdateRole).toString(), "n/d");
+    EXPECT_EQ(value(0, EncsRoles::CertRole).toString(), "n/d");
+    EXPECT_EQ(value(0, EncsRoles::UnnamedRole).toString(), "");
+    EXPECT_FALSE(value(3, EncsRoles::NameRole).isValid());
     EXPECT_EQ(model()->columnCount(), 12);
-    EXPECT_FALSE(model()->roleNames().contains(Roles::UnnamedRole));
+    EXPECT_FALSE(model()->roleNames().contains(EncsRoles::UnnamedRole));
     EXPECT_EQ(model()->roleNames().size(), 10);
 
     // Before the sound's cells were issued only the overview is there.
@@ -351,10 +351,10 @@ TEST_F(RoutesEncsMediaTest, TheExportWritesOneRowPerCompleteCellThatPythonReadsB
     routesManager()->scriptCoverage(true, Groups{{full, unofficial, zero}});
     ASSERT_TRUE(search(daySecs(2026, 12, 1)).isEmpty());
     ASSERT_EQ(names(), QStringList({"AB000001", "AB000002", "AB000003"}));
-    EXPECT_EQ(value(1, Roles::OfficialRole).toString(), "n/d");
-    EXPECT_EQ(value(2, Roles::CertRole).toString(), "to " + QDateTime::fromMSecsSinceEpoch(0).toString("dd.MM.yyyy"));
-    EXPECT_EQ(value(2, Roles::LastUpdateRole).toString(), "n/d");
-    EXPECT_FALSE(value(2, Roles::ActualRole).isValid());
+    EXPECT_EQ(value(1, EncsRoles::OfficialRole).toString(), "n/d");
+    EXPECT_EQ(value(2, EncsRoles::CertRole).toString(), "to " + QDateTime::fromMSecsSinceEpoch(0).toString("dd.MM.yyyy"));
+    EXPECT_EQ(value(2, EncsRoles::LastUpdateRole).toString(), "n/d");
+    EXPECT_FALSE(value(2, EncsRoles::ActualRole).isValid());
 
     EXPECT_EQ(exportTo(medium()), QStringList({"Report has been successfully exported."}));
     const QString file = medium() + "/Encs_A_B_10_12_2026.csv";
@@ -407,7 +407,7 @@ TEST_F(RoutesEncsModelTest, OutlinesFollowTheFrameSwitchAndTheCellIsCentred)
     ASSERT_EQ(names().size(), 3);
     ASSERT_NE(layer(), nullptr);
     EXPECT_EQ(layer()->shownCount(), 0u);
-    EXPECT_FALSE(value(1, Roles::CoverRole).toBool());
+    EXPECT_FALSE(value(1, EncsRoles::CoverRole).toBool());
 
     QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
     model()->showCellBorder(1, true);
@@ -416,10 +416,10 @@ TEST_F(RoutesEncsModelTest, OutlinesFollowTheFrameSwitchAndTheCellIsCentred)
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model()->index(1, 9));
     EXPECT_EQ(changed.at(0).at(1).toModelIndex(), model()->index(1, 9));
-    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>({Roles::CoverRole}));
-    EXPECT_TRUE(value(1, Roles::CoverRole).toBool());
+    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>({EncsRoles::CoverRole}));
+    EXPECT_TRUE(value(1, EncsRoles::CoverRole).toBool());
     model()->showCellBorder(2, false);
-    EXPECT_FALSE(value(2, Roles::CoverRole).toBool());
+    EXPECT_FALSE(value(2, EncsRoles::CoverRole).toBool());
 
     model()->showCellBorder(3, true);
     EXPECT_TRUE(logged("bad index"));

@@ -14,13 +14,13 @@
 #include "utils/ecsUtils.h"
 
 using velmora::ecs::gui::RoutesEventModel;
-using Roles = RoutesEventModel::Roles;
+using EventRoles = RoutesEventModel::Roles;
 using platform::GeoPicture;
 
 namespace {
 
 // Three waypoints in the harbour approach; the second carries the marks of a test.
-Route harbourRoute()
+Route eventHarbourRoute()
 {
     Route route;
     route.uid = L"EditableRoute_marks";
@@ -62,7 +62,7 @@ protected:
     {
         app->logger->clear();
         // The editor's working copy and the engine's builder over its own copy of it.
-        route = std::make_shared<Route>(harbourRoute());
+        route = std::make_shared<Route>(eventHarbourRoute());
         builder = std::static_pointer_cast<platform::RouteBuilderStandIn>(routes()->createRouteBuilder(route));
         ASSERT_NE(builder, nullptr);
         model.setRoute(builder, route);
@@ -107,7 +107,7 @@ TEST_F(RoutesEventModelTest, WithoutAWaypointTheTableIsEmptyAndNoMarkIsMade)
     model.setWaypointIndex(1);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.createEventPoint(QGeoCoordinate(59.9, 10.71)));
-    EXPECT_FALSE(value(0, Roles::latRole).isValid());
+    EXPECT_FALSE(value(0, EventRoles::latRole).isValid());
     for (const Waypoint& wp : builder->route().waypoints) {
         EXPECT_TRUE(wp.eventMarks.empty());
     }
@@ -131,13 +131,13 @@ TEST_F(RoutesEventModelTest, ANewMarkHasTheDefaultsAndTheBuildersIdAndIsDrawn)
     EXPECT_EQ(mark.id, drawn.waypoints[1].eventMarks.front().id);
     EXPECT_EQ(drawnMarks(mainScene()->snapshot().layers), std::vector<QGeoCoordinate>{at});
 
-    EXPECT_EQ(value(0, Roles::latRole).toString(), velmora::ecs::ecsUtils::latToStr(at.latitude()));
-    EXPECT_EQ(value(0, Roles::lonRole).toString(), velmora::ecs::ecsUtils::lonToStr(at.longitude()));
-    EXPECT_EQ(value(0, Roles::descriptionRole).toString(), QString());
-    EXPECT_EQ(value(0, Roles::distAlarmRole).toDouble(), 0.0);
-    EXPECT_EQ(value(0, Roles::timeAlarmRole).toInt(), 0);
+    EXPECT_EQ(value(0, EventRoles::latRole).toString(), velmora::ecs::ecsUtils::latToStr(at.latitude()));
+    EXPECT_EQ(value(0, EventRoles::lonRole).toString(), velmora::ecs::ecsUtils::lonToStr(at.longitude()));
+    EXPECT_EQ(value(0, EventRoles::descriptionRole).toString(), QString());
+    EXPECT_EQ(value(0, EventRoles::distAlarmRole).toDouble(), 0.0);
+    EXPECT_EQ(value(0, EventRoles::timeAlarmRole).toInt(), 0);
     EXPECT_FALSE(value(0, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(value(1, Roles::latRole).isValid());
+    EXPECT_FALSE(value(1, EventRoles::latRole).isValid());
 }
 
 // Marks of another edit, even of another builder, never share an id.
@@ -146,7 +146,7 @@ TEST_F(RoutesEventModelTest, MarkIdsAreUniqueAcrossBuilders)
     ASSERT_TRUE(model.createEventPoint(QGeoCoordinate(59.897, 10.71)));
     const uint64_t first = marks().front().id;
     routes()->cancelRouteEdit();
-    auto other = std::make_shared<Route>(harbourRoute());
+    auto other = std::make_shared<Route>(eventHarbourRoute());
     auto otherBuilder = routes()->createRouteBuilder(other);
     uint64_t second = 0;
     ASSERT_TRUE(otherBuilder->addEventMark(0, QGeoCoordinate(59.871, 10.70), second));
@@ -259,9 +259,9 @@ TEST_F(RoutesEventModelTest, EditedFieldsAndWhatIsRefused)
     model.setRouteEventData(1, "timeAlarmRole", QStringLiteral("15"));
     model.setRouteEventData(3, "descriptionRole", QStringLiteral("no such row"));
     EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(value(1, Roles::descriptionRole).toString(), "Call the pilot");
-    EXPECT_EQ(value(1, Roles::distAlarmRole).toDouble(), 1.25);
-    EXPECT_EQ(value(1, Roles::timeAlarmRole).toInt(), 15);
+    EXPECT_EQ(value(1, EventRoles::descriptionRole).toString(), "Call the pilot");
+    EXPECT_EQ(value(1, EventRoles::distAlarmRole).toDouble(), 1.25);
+    EXPECT_EQ(value(1, EventRoles::timeAlarmRole).toInt(), 15);
 }
 
 // The texts a row shows, sent back as the editors do when a cell is left unchanged, keep a
@@ -271,12 +271,12 @@ TEST_F(RoutesEventModelTest, TheShownTextSentBackKeepsTheMark)
     const QGeoCoordinate offGrid(59.89712345678, std::nextafter(10.7, 0.0));
     ASSERT_TRUE(model.createEventPoint(offGrid));
     QSignalSpy edited(&model, &RoutesEventModel::marksEdited);
-    for (const int role : {int(Roles::latRole), int(Roles::lonRole)}) {
+    for (const int role : {int(EventRoles::latRole), int(EventRoles::lonRole)}) {
         const QString shown = value(0, role).toString();
         model.setRouteEventData(0, QString::fromUtf8(model.roleNames().value(role)), shown);
     }
     EXPECT_EQ(marks().front().position, offGrid);
-    EXPECT_EQ(value(0, Roles::lonRole).toString(), QString::fromUtf8("010°42.000'E"));
+    EXPECT_EQ(value(0, EventRoles::lonRole).toString(), QString::fromUtf8("010°42.000'E"));
     EXPECT_EQ(edited.count(), 0);
 }
 
@@ -295,7 +295,7 @@ TEST_F(RoutesEventModelTest, ATypedLatitudeStaysOffTheChartAndADragMovesBoth)
     ASSERT_TRUE(model.setEventPointPosition(id, dragged));
     ASSERT_EQ(changed.count(), 1);
     const QVector<int> roles = changed.front().at(2).value<QVector<int>>();
-    EXPECT_EQ(roles, (QVector<int>{Roles::latRole, Roles::lonRole}));
+    EXPECT_EQ(roles, (QVector<int>{EventRoles::latRole, EventRoles::lonRole}));
     EXPECT_EQ(marks()[0].position, dragged);
     EXPECT_EQ(builder->route().waypoints[1].eventMarks[0].position, dragged);
     EXPECT_EQ(drawnMarks(mainScene()->snapshot().layers).front(), dragged);

@@ -27,11 +27,11 @@
 
 using velmora::ecs::App;
 using velmora::ecs::gui::SARModel;
-using Operation = platform::AlertsManagerStandIn::Operation;
+using AlertOperation = platform::AlertsManagerStandIn::Operation;
 
 namespace {
 
-const QGeoCoordinate kShip(59.5, 24.8);
+const QGeoCoordinate kSarShip(59.5, 24.8);
 
 class SARModelTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(model(), nullptr);
-        road->engineOwnShip()->setPosition(kShip);
+        road->engineOwnShip()->setPosition(kSarShip);
         ownShipManager()->refuseMob(false);
         if (model()->isMOBActive()) {
             model()->deactivateMOB();
@@ -84,7 +84,7 @@ protected:
         }
         return out;
     }
-    static int count(Operation operation, size_t from = 0)
+    static int count(AlertOperation operation, size_t from = 0)
     {
         int n = 0;
         const auto calls = road->alerts->calls();
@@ -121,7 +121,7 @@ TEST_F(SARModelTest, ActivationMarksTheShipStoresAnnouncesAndRaisesThePobAlarm)
     ASSERT_TRUE(model()->activateMOB());
     EXPECT_TRUE(model()->isMOBActive());
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(ownShipManager()->mob(), kShip);
+    EXPECT_EQ(ownShipManager()->mob(), kSarShip);
 
     const auto sent = sentMob();
     ASSERT_EQ(sent.size(), 1u);
@@ -155,8 +155,8 @@ TEST_F(SARModelTest, ASecondActivationDoesNothingAndDeactivationKeepsThePosition
     EXPECT_FALSE(model()->activateMOB());
     EXPECT_FALSE(model()->activateMOB(61.0, 26.0));
     EXPECT_EQ(sentMob().size(), 1u) << "no second announcement";
-    EXPECT_EQ(count(Operation::Raise, mark), 0) << "no second alarm";
-    EXPECT_EQ(ownShipManager()->mob(), kShip) << "the mark stays";
+    EXPECT_EQ(count(AlertOperation::Raise, mark), 0) << "no second alarm";
+    EXPECT_EQ(ownShipManager()->mob(), kSarShip) << "the mark stays";
 
     ASSERT_TRUE(model()->deactivateMOB());
     EXPECT_FALSE(model()->isMOBActive());
@@ -170,7 +170,7 @@ TEST_F(SARModelTest, ASecondActivationDoesNothingAndDeactivationKeepsThePosition
     EXPECT_EQ(file.value("MOB_ACTIVE").toVariant().toBool(), false);
     EXPECT_DOUBLE_EQ(file.value("MOB_LAT").toVariant().toDouble(), 59.5) << "the last position outlives it";
     EXPECT_DOUBLE_EQ(file.value("MOB_LON").toVariant().toDouble(), 24.8);
-    EXPECT_EQ(count(Operation::Rectify, mark), 1);
+    EXPECT_EQ(count(AlertOperation::Rectify, mark), 1);
 
     EXPECT_FALSE(model()->deactivateMOB()) << "already off";
     EXPECT_EQ(sentMob().size(), 2u);
@@ -182,8 +182,8 @@ TEST_F(SARModelTest, ANewActivationReusesTheKeyAndARestoreMakesItAfresh)
     const size_t mark = road->alerts->calls().size();
     ASSERT_TRUE(model()->deactivateMOB());
     ASSERT_TRUE(model()->activateMOB());
-    EXPECT_EQ(count(Operation::CreateAlertKey, mark), 0) << "the key of the first raise is kept";
-    EXPECT_EQ(count(Operation::Raise, mark), 1);
+    EXPECT_EQ(count(AlertOperation::CreateAlertKey, mark), 0) << "the key of the first raise is kept";
+    EXPECT_EQ(count(AlertOperation::Raise, mark), 1);
 
     // A console started with person overboard on: a model of its own reads the settings.
     road->app.dispatcher->clearSent();
@@ -195,9 +195,9 @@ TEST_F(SARModelTest, ANewActivationReusesTheKeyAndARestoreMakesItAfresh)
     QSignalSpy written(App::GetInstance()->ecsSettings(), &velmora::ecs::settings::EcsSettings::settingChanged);
     restored.initialize();
     EXPECT_TRUE(restored.isMOBActive());
-    EXPECT_EQ(ownShipManager()->mob(), kShip);
-    EXPECT_EQ(count(Operation::CreateAlertKey, restoreMark), 1) << "a new key";
-    EXPECT_EQ(count(Operation::Raise, restoreMark), 1);
+    EXPECT_EQ(ownShipManager()->mob(), kSarShip);
+    EXPECT_EQ(count(AlertOperation::CreateAlertKey, restoreMark), 1) << "a new key";
+    EXPECT_EQ(count(AlertOperation::Raise, restoreMark), 1);
     ASSERT_TRUE(road->app.dispatcher->flush());
     EXPECT_EQ(sentMob().size(), 1u) << "only the deactivation before it; the restore announces nothing";
     EXPECT_EQ(written.count(), 0) << "the restore writes nothing";
@@ -212,7 +212,7 @@ TEST_F(SARModelTest, ARestoreTheChartRefusesLeavesEverythingOff)
     SARModel restored;
     restored.initialize();
     EXPECT_FALSE(restored.isMOBActive());
-    EXPECT_EQ(count(Operation::Raise, mark), 0);
+    EXPECT_EQ(count(AlertOperation::Raise, mark), 0);
     EXPECT_EQ(ecsFile().value("MOB_ACTIVE").toVariant().toBool(), true) << "the next start tries again";
     ownShipManager()->refuseMob(false);
     App::GetInstance()->ecsSettings()->setSetting(velmora::ecs::settings::EcsSettings::MOB_ACTIVE, false, true);
@@ -220,7 +220,7 @@ TEST_F(SARModelTest, ARestoreTheChartRefusesLeavesEverythingOff)
 
 TEST_F(SARModelTest, ARefusedAlarmStillActivates)
 {
-    road->alerts->failNext(Operation::Raise);
+    road->alerts->failNext(AlertOperation::Raise);
     EXPECT_TRUE(model()->activateMOB());
     EXPECT_TRUE(model()->isMOBActive());
     EXPECT_TRUE(road->app.logger->contains("failed to raise mob alarm"));
@@ -327,8 +327,8 @@ protected:
 TEST_F(SearchAndRescueTest, ASquareFromTheOwnShipIsGeneratedAndStoredUnderItsOwnId)
 {
     model()->setCommenceFromOwnship();
-    EXPECT_EQ(model()->commencePoint(), kShip);
-    EXPECT_EQ(sar->commencePoint(), kShip) << "drawn";
+    EXPECT_EQ(model()->commencePoint(), kSarShip);
+    EXPECT_EQ(sar->commencePoint(), kSarShip) << "drawn";
 
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const QVariantList first = model()->btnGenerateRouteClicked(values(2.0, 0.5, 30.0, 8.0, 0, 59.5, 24.8, 0));
@@ -352,7 +352,7 @@ TEST_F(SearchAndRescueTest, ASquareFromTheOwnShipIsGeneratedAndStoredUnderItsOwn
         EXPECT_GE(route->timeCreated, before);
         EXPECT_LE(route->timeCreated, QDateTime::currentSecsSinceEpoch());
         EXPECT_EQ(route->waypoints.size(), 17u);
-        EXPECT_EQ(route->waypoints.front().position, kShip);
+        EXPECT_EQ(route->waypoints.front().position, kSarShip);
     }
 
     // Exported, it is RTZ of the version its namespace names.
@@ -501,7 +501,7 @@ TEST_F(SearchAndRescueTest, FromPobUsesTheLastPositionEvenAfterADeactivation)
     ASSERT_TRUE(model()->deactivateMOB());
     road->engineOwnShip()->setPosition(QGeoCoordinate(60.0, 25.0));
     model()->setCommenceFromMOB();
-    EXPECT_EQ(model()->commencePoint(), kShip);
+    EXPECT_EQ(model()->commencePoint(), kSarShip);
 }
 
 TEST_F(SearchAndRescueTest, LeavingPickingAfterAToolChangeStillLeavesTheCurrentTool)

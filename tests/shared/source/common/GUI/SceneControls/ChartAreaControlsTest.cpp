@@ -30,7 +30,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_chartAreaControlsApp = nullptr;
 
 // Stands in for the application-mode manager that QML follows.
 class ScriptedModeManager : public QObject {
@@ -59,13 +59,13 @@ class ChartAreaControlsTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_chartAreaControlsApp = new ecs_test::StartedApplication;
+        g_chartAreaControlsApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_chartAreaControlsApp;
+        g_chartAreaControlsApp = nullptr;
     }
 
 protected:
@@ -230,7 +230,7 @@ TEST_F(ChartAreaControlsTest, TheScaleSelectorSetsBestFixedAndListedScales)
     EXPECT_FALSE(list->isVisible());
 
     // Far from every chart the window has no best scale: the scale stays.
-    auto* sdkMain = g_app->sdk->scene("main").get();
+    auto* sdkMain = g_chartAreaControlsApp->sdk->scene("main").get();
     QGeoCoordinate centre;
     ASSERT_TRUE(sdkMain->getSceneCenter(centre));
     sdkMain->setSceneCenter(QGeoCoordinate(-40.0, -150.0));
@@ -262,7 +262,7 @@ TEST_F(ChartAreaControlsTest, HoveringTheChartReadsOutPositionBearingAndDistance
     const auto last = readOut.takeLast();
     const QGeoCoordinate position = last.at(0).value<QGeoCoordinate>();
     QPointF expected;
-    ASSERT_TRUE(g_app->sdk->scene("main")->convertCoordinate(4, local, expected));
+    ASSERT_TRUE(g_chartAreaControlsApp->sdk->scene("main")->convertCoordinate(4, local, expected));
     EXPECT_NEAR(position.longitude(), expected.x(), 1e-9);
     EXPECT_NEAR(position.latitude(), expected.y(), 1e-9);
     EXPECT_DOUBLE_EQ(last.at(1).toDouble(), ownShip->position().azimuthTo(position));
@@ -278,7 +278,7 @@ TEST_F(ChartAreaControlsTest, TheZoomRectangleIsDrawnWhileDragging)
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     QTest::mouseMove(window, from + QPoint(150, 100));
     QTest::mouseMove(window, from + QPoint(320, 180));
-    auto* layer = dynamic_cast<platform::ZoomToolLayerStandIn*>(g_app->sdk->scene("main")->layer(VLMWindow::ZoomToolLayer));
+    auto* layer = dynamic_cast<platform::ZoomToolLayerStandIn*>(g_chartAreaControlsApp->sdk->scene("main")->layer(VLMWindow::ZoomToolLayer));
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->rectangle().size(), 4u);
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !window->grabWindow().isNull(); }, 2000));
@@ -330,7 +330,7 @@ TEST_F(ChartAreaControlsTest, TheOrientationButtonStepsTheOrientationAndTurnsThe
     auto* voyage = App::GetInstance()->GetVoyageProcessor();
     auto* ownShip = App::GetInstance()->GetOwnShip();
     ASSERT_TRUE(ecs && voyage && ownShip);
-    auto* main = g_app->sdk->scene("main").get();
+    auto* main = g_chartAreaControlsApp->sdk->scene("main").get();
     ecs->setSetting(EcsSettings::MOTION_MODE, 0, false);
     ecs->setSetting(EcsSettings::CHART_ORIENTATION, 0, false);
     ownShip->setHdg(0.0, 0.0);

@@ -34,7 +34,7 @@ using velmora::ecs::CertificatesWatcher;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_sACertsModelApp = nullptr;
 
 constexpr int64_t kDay = 86400000;
 
@@ -60,13 +60,13 @@ class SACertsModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_sACertsModelApp = new ecs_test::StartedApplication;
+        g_sACertsModelApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_sACertsModelApp;
+        g_sACertsModelApp = nullptr;
     }
     void SetUp() override
     {
@@ -87,17 +87,17 @@ protected:
         senc().deletePermits(permits, r);
         model()->setCertsInstalled({});
         model()->setPermitesInstalled({});
-        g_app->sdk->callLog()->clear();
+        g_sACertsModelApp->sdk->callLog()->clear();
     }
     void TearDown() override { centre()->setTimeSource(nullptr); }
 
     static velmora::ecs::gui::SencWidgetModel* centre() { return App::GetInstance()->GetGui()->m_sencWidgetModel; }
     static SACertsModel* model() { return centre()->GetSACertsModel(); }
-    static platform::SencManagerStandIn& senc() { return *g_app->sdk->sdkManager()->sencManager(); }
+    static platform::SencManagerStandIn& senc() { return *g_sACertsModelApp->sdk->sdkManager()->sencManager(); }
     static velmora::ecs::gui::MessagesModel* messages() { return App::GetInstance()->GetGui()->m_messagesModel; }
     static std::vector<std::string> calls(const std::string& prefix)
     {
-        return g_app->sdk->callLog()->entriesStartingWith(prefix);
+        return g_sACertsModelApp->sdk->callLog()->entriesStartingWith(prefix);
     }
 
     ecs_test::ManualTimeSource clock{QDateTime(QDate(2030, 6, 1), QTime(11, 30), Qt::LocalTime)};
@@ -283,7 +283,7 @@ TEST_F(SACertsModelTest, CertificateEndingInFiveDaysIsAnnouncedEndToEnd)
     App::GetInstance()->certificatesWatcher()->setClock(&clock);
     // Routed from here on: the last case of the suite.
     static auto router = std::make_shared<ecs_test::RouterSubscriber>();
-    g_app->dispatcher->subscribe(router, 0);
+    g_sACertsModelApp->dispatcher->subscribe(router, 0);
     ecs_test::removeStatusIndicationMessages(messages());
     const int64_t now = clock.at;
     ASSERT_TRUE(senc().putCertificates({certificate(L"FIVE", now - 300 * kDay, now + 5 * kDay, true)}));

@@ -36,8 +36,8 @@ using velmora::ecs::gui::SencWidgetModel;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
+ecs_test::StartedApplication* g_sencExportPagesApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_sencExportPagesLogbook;
 
 GuiBase* gui()
 {
@@ -158,14 +158,14 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
+        g_sencExportPagesApp = new ecs_test::StartedApplication;
         // Under tests/support/with-test-media.sh the mounted test media stand for the sticks.
         if (!qEnvironmentVariableIsEmpty("ECS_TEST_MEDIA")) {
             qputenv("ECS_SYSTEM_ROOT", QFileInfo(qEnvironmentVariable("ECS_TEST_MEDIA")).path().toUtf8());
         }
-        g_app->start();
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_app->root.path() + "/logbook");
-        App::GetInstance()->setLogBook(g_logbook);
+        g_sencExportPagesApp->start();
+        g_sencExportPagesLogbook = std::make_shared<platform::LogbookStandIn>(g_sencExportPagesApp->root.path() + "/logbook");
+        App::GetInstance()->setLogBook(g_sencExportPagesLogbook);
         auto* masterSlave = new QQmlPropertyMap(gui());
         masterSlave->insert("isMaster", true);
         gui()->engine()->rootContext()->setContextProperty("MasterSlaveHandler", masterSlave);
@@ -173,9 +173,9 @@ public:
     static void TearDownTestSuite()
     {
         App::GetInstance()->setLogBook({});
-        delete g_app;
-        g_app = nullptr;
-        g_logbook.reset();
+        delete g_sencExportPagesApp;
+        g_sencExportPagesApp = nullptr;
+        g_sencExportPagesLogbook.reset();
         ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
@@ -203,8 +203,8 @@ TEST_F(SencExportPagesTest, JournalGroupsTheLinesOfARecordUnderItsDateAndReports
     const QDate today = QDate::currentDate();
     const QDateTime first(QDate(today.year(), 1, 1), QTime(0, 0, 30));
     const QDateTime second = QDateTime::currentDateTime().addSecs(-60);
-    g_logbook->seed(installRecord(first, R"({"results":["Dataset VL_SOUND installed","Cell VL300001 installed"]})"));
-    g_logbook->seed(installRecord(second, R"({"results":["Permits installed","Cell VL400001: permit valid","Certificate IHO installed"]})"));
+    g_sencExportPagesLogbook->seed(installRecord(first, R"({"results":["Dataset VL_SOUND installed","Cell VL300001 installed"]})"));
+    g_sencExportPagesLogbook->seed(installRecord(second, R"({"results":["Permits installed","Cell VL400001: permit valid","Certificate IHO installed"]})"));
     auto* journal = published<JournalTable>("JournalModel");
     ASSERT_NE(journal, nullptr);
     openCentre();
@@ -295,7 +295,7 @@ TEST_F(SencExportPagesTest, MediaEveryExportLandsOnTheStick)
         GTEST_SKIP() << "needs the test media of tests/support/with-test-media.sh";
     }
     const QString stick = media + "/stick";
-    g_logbook->seed(installRecord(QDateTime::currentDateTime().addSecs(-30), R"({"results":["Dataset VL_SOUND installed"]})"));
+    g_sencExportPagesLogbook->seed(installRecord(QDateTime::currentDateTime().addSecs(-30), R"({"results":["Dataset VL_SOUND installed"]})"));
     openCentre();
     click("sencLogbookMode");
     ASSERT_TRUE(ecs_test::waitUntil([] { return mode() == 4 && !published<JournalTable>("JournalModel")->isBusy() &&
@@ -338,12 +338,12 @@ TEST_F(SencExportPagesTest, MediaEveryExportLandsOnTheStick)
     };
     ASSERT_TRUE(ecs_test::waitUntil([&] { return lastMessage().text == "Export completed successfully."; }));
     EXPECT_EQ(lastMessage().lifeSeconds, 15);
-    g_logbook->seedInOneTransaction([] {
+    g_sencExportPagesLogbook->seedInOneTransaction([] {
         for (int i = 0; i < 3000; ++i) {
             LogRecordRawSensorData raw;
             raw.time = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) - 1000 - i;
             raw.content = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
-            g_logbook->seed(raw);
+            g_sencExportPagesLogbook->seed(raw);
         }
     });
     auto* logbookWindow = published<LogbookModel>("LogbookModel");

@@ -25,7 +25,7 @@ using velmora::ecs::App;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_sencTreeModelApp = nullptr;
 
 // A cell that answers exactly the attributes it is given.
 class TableCell : public IChartCell {
@@ -103,7 +103,7 @@ platform::CellBoundaryLayerStandIn* boundaryLayer()
     return dynamic_cast<platform::CellBoundaryLayerStandIn*>(mainScene()->getSceneLayer(10));
 }
 
-std::shared_ptr<ISencManager> senc() { return g_app->sdk->getSdkManager()->getSencManager(); }
+std::shared_ptr<ISencManager> senc() { return g_sencTreeModelApp->sdk->getSdkManager()->getSencManager(); }
 
 std::vector<std::shared_ptr<IChartDataSet>> fixtureDatasets()
 {
@@ -129,13 +129,13 @@ class SencTreeModelTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_sencTreeModelApp = new ecs_test::StartedApplication;
+        g_sencTreeModelApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_sencTreeModelApp;
+        g_sencTreeModelApp = nullptr;
     }
 
 protected:

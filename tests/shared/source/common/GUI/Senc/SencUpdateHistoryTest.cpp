@@ -31,7 +31,7 @@ using velmora::ecs::gui::SencUpdateListModel;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_sencUpdateHistoryApp = nullptr;
 
 // A cell whose history cannot be read.
 class UnreadableCell : public IChartCell {
@@ -67,20 +67,20 @@ class SencUpdateHistoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_sencUpdateHistoryApp = new ecs_test::StartedApplication;
+        g_sencUpdateHistoryApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_sencUpdateHistoryApp;
+        g_sencUpdateHistoryApp = nullptr;
     }
     void SetUp() override
     {
         ASSERT_NE(list(), nullptr);
         ASSERT_NE(records(), nullptr);
         ASSERT_TRUE(harbour());
-        g_app->sdk->callLog()->clear();
+        g_sencUpdateHistoryApp->sdk->callLog()->clear();
     }
     void TearDown() override
     {
@@ -91,10 +91,10 @@ protected:
     static velmora::ecs::gui::SencWidgetModel* centre() { return App::GetInstance()->GetGui()->m_sencWidgetModel; }
     static SencUpdateListModel* list() { return centre()->GetSencUpdateListModel(); }
     static DatasetUpdateRecordsModel* records() { return list()->getUpdateRecordsModel(); }
-    static platform::SencManagerStandIn& senc() { return *g_app->sdk->sdkManager()->sencManager(); }
+    static platform::SencManagerStandIn& senc() { return *g_sencUpdateHistoryApp->sdk->sdkManager()->sencManager(); }
     static std::vector<std::string> calls(const std::string& prefix)
     {
-        return g_app->sdk->callLog()->entriesStartingWith(prefix);
+        return g_sencUpdateHistoryApp->sdk->callLog()->entriesStartingWith(prefix);
     }
     static ISDKScene* mainScene()
     {

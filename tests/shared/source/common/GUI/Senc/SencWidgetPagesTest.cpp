@@ -33,7 +33,7 @@ using velmora::ecs::gui::SencWidgetModel;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_sencWidgetPagesApp = nullptr;
 QQmlPropertyMap* g_masterSlave = nullptr;
 
 GuiBase* gui()
@@ -181,17 +181,17 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
+        g_sencWidgetPagesApp = new ecs_test::StartedApplication;
         // A stick holding an exchange set, a permit file and a file that only looks like a
         // certificate; the set's catalogue is all the search needs to recognise it.
-        const QString stick = g_app->systemRoot() + "/media/STICK";
+        const QString stick = g_sencWidgetPagesApp->systemRoot() + "/media/STICK";
         writeFile(stick + "/ENC_ROOT/CATALOG.031", "not read by a search");
         writeFile(stick + "/PERMIT.TXT", ":DATE 20250101 00:00\n");
         writeFile(stick + "/IHO.CRT", "no certificate");
         // The demonstration medium: a set of two cells that installs, its permits and an IHO
         // certificate.
-        copyTree(":/platform/sdk/sample/SAMPLE", g_app->systemRoot() + "/media/SAMPLE");
-        g_app->start();
+        copyTree(":/platform/sdk/sample/SAMPLE", g_sencWidgetPagesApp->systemRoot() + "/media/SAMPLE");
+        g_sencWidgetPagesApp->start();
         // This console holds the master role.
         g_masterSlave = new QQmlPropertyMap;
         g_masterSlave->insert("isMaster", true);
@@ -199,8 +199,8 @@ public:
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_sencWidgetPagesApp;
+        g_sencWidgetPagesApp = nullptr;
         delete g_masterSlave;
         g_masterSlave = nullptr;
         ecs_test::QmlWarnings::remove();
@@ -217,7 +217,7 @@ public:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
     }
 
-    static QString stick() { return QDir(g_app->systemRoot() + "/media/STICK").absolutePath(); }
+    static QString stick() { return QDir(g_sencWidgetPagesApp->systemRoot() + "/media/STICK").absolutePath(); }
 
     static void openCollection()
     {
@@ -316,7 +316,7 @@ TEST_F(SencWidgetPagesTest, PermitAndCertificatePagesListTheirFiles)
         << rows().join("\n").toStdString();
     EXPECT_EQ(item("sencSearchButton")->property("text").toString(), "Find certificates");
     // The sample medium's certificate is described on its second line.
-    const QString sample = QDir(g_app->systemRoot() + "/media/SAMPLE/IHO.CRT").absolutePath();
+    const QString sample = QDir(g_sencWidgetPagesApp->systemRoot() + "/media/SAMPLE/IHO.CRT").absolutePath();
     const QRegularExpression described("^IHO SA: " + QRegularExpression::escape(sample) +
                                        "\\|begin:[0-9.]+, end:[0-9.]+, IHO, Not installed, Valid$");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return !rows().filter(described).isEmpty(); })) << rows().join("\n").toStdString();
@@ -337,7 +337,7 @@ TEST_F(SencWidgetPagesTest, InformationLineShowsTheCentresTexts)
 // clicked, and back to "Find Charts" when the search has ended.
 TEST_F(SencWidgetPagesTest, SearchButtonCancelsTheRunningSearch)
 {
-    platform::SencManagerStandIn& engine = *g_app->sdk->sdkManager()->sencManager();
+    platform::SencManagerStandIn& engine = *g_sencWidgetPagesApp->sdk->sdkManager()->sencManager();
     openCollection();
     engine.holdMediaInfo();
     click("sencInstallChartMode");
@@ -413,7 +413,7 @@ TEST_F(SencWidgetPagesTest, SampleSetIsInstalledFoundFramedAndDeleted)
     EXPECT_TRUE(item("encsPage")->property("today").toString().size() >= 8);
 
     openPage("sencInstallChartMode", 1);
-    const QString set = QDir(g_app->systemRoot() + "/media/SAMPLE/ENC_ROOT").absolutePath();
+    const QString set = QDir(g_sencWidgetPagesApp->systemRoot() + "/media/SAMPLE/ENC_ROOT").absolutePath();
     ASSERT_TRUE(ecs_test::waitUntil([&] { return rows().contains(set + "|Type:ENC Encryption:Unencrypted"); }))
         << rows().join("\n").toStdString();
     QList<QQuickItem*> found;

@@ -36,7 +36,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_chartObjectsModelApp = nullptr;
 
 // The standard presets' names as a translation would give them.
 class PresetTranslator : public QTranslator {
@@ -80,18 +80,18 @@ protected:
     {
         g_translator = new PresetTranslator;
         QCoreApplication::installTranslator(g_translator);
-        g_app = new ecs_test::StartedApplication;
-        const QString presets = g_app->root.path() + "/presets/";
+        g_chartObjectsModelApp = new ecs_test::StartedApplication;
+        const QString presets = g_chartObjectsModelApp->root.path() + "/presets/";
         QDir().mkpath(presets);
         for (const char* name : {"Base", "Full", "Standard"}) {
             QFile::copy(QString(SDK_PRESETS_DIR) + "/" + name + ".json", presets + name + ".json");
         }
-        g_app->start();
+        g_chartObjectsModelApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_chartObjectsModelApp;
+        g_chartObjectsModelApp = nullptr;
         QCoreApplication::removeTranslator(g_translator);
         delete g_translator;
     }
@@ -114,7 +114,7 @@ protected:
     static EcsSettings* ecs() { return App::GetInstance()->GetSettings()->ecsSettings(); }
     static bool logged(const std::string& text)
     {
-        for (const auto& line : g_app->logger->lines()) {
+        for (const auto& line : g_chartObjectsModelApp->logger->lines()) {
             if (line.text.find(text) != std::string::npos) {
                 return true;
             }

@@ -45,9 +45,9 @@ namespace {
 
 constexpr int64_t kSightingTime = 1709820309; // 7 March 2024 14:05:09 UTC
 
-ecs_test::StartedApplication* g_app = nullptr;
-std::shared_ptr<platform::LogbookStandIn> g_logbook;
-QTemporaryDir* g_logbookDir = nullptr;
+ecs_test::StartedApplication* g_observationModelApp = nullptr;
+std::shared_ptr<platform::LogbookStandIn> g_observationModelLogbook;
+QTemporaryDir* g_observationModelLogbookDir = nullptr;
 
 // The sensor list as its model would hand it out, changed by the test.
 class RecordingSensorsList : public velmora::ecs::ISensorsListClient {
@@ -109,22 +109,22 @@ class ObservationModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_logbookDir = new QTemporaryDir;
-        g_logbook = std::make_shared<platform::LogbookStandIn>(g_logbookDir->path());
+        g_observationModelLogbookDir = new QTemporaryDir;
+        g_observationModelLogbook = std::make_shared<platform::LogbookStandIn>(g_observationModelLogbookDir->path());
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        App::GetInstance()->setLogBook(g_logbook);
-        g_app->start();
+        g_observationModelApp = new ecs_test::StartedApplication;
+        App::GetInstance()->setLogBook(g_observationModelLogbook);
+        g_observationModelApp->start();
         // The bridge would have given this console the master role; the pages under test need it.
         velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_observationModelApp;
+        g_observationModelApp = nullptr;
         App::GetInstance()->setLogBook({});
-        g_logbook.reset();
-        delete g_logbookDir;
+        g_observationModelLogbook.reset();
+        delete g_observationModelLogbookDir;
         ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
@@ -141,7 +141,7 @@ protected:
         ownShip->setGnssModeIndicator(INT_MAX);
         model.setClock([this] { return nowMs; });
         model.initialize();
-        g_app->logger->clear();
+        g_observationModelApp->logger->clear();
     }
     void TearDown() override
     {
@@ -191,9 +191,9 @@ TEST_F(ObservationModelTest, CalculateChecksDevicesThenTimesThenTheEngineAndChan
     completeLine(0, truth);
     EXPECT_EQ(model.calculate(), -2);
     completeLine(1, truth);
-    g_app->sdk->sdkManager()->setManagerAvailable("ObservationManager", false);
+    g_observationModelApp->sdk->sdkManager()->setManagerAvailable("ObservationManager", false);
     EXPECT_EQ(model.calculate(), -3);
-    g_app->sdk->sdkManager()->setManagerAvailable("ObservationManager", true);
+    g_observationModelApp->sdk->sdkManager()->setManagerAvailable("ObservationManager", true);
     EXPECT_FALSE(model.isCalculated());
     EXPECT_TRUE(model.getCorrection().isEmpty());
     // Lines within 5 degrees of parallel: the engine's own code, nothing changes.
@@ -307,7 +307,7 @@ TEST_F(ObservationModelTest, ThreeBearingsGiveTheFixDrawnAndSavedForTheObservati
 
     // Without a track record before the fix the misclosure is unknown.
     ASSERT_TRUE(model.saveToLogbook(false));
-    const auto records = g_logbook->records(LogRecordType::ManualObservation);
+    const auto records = g_observationModelLogbook->records(LogRecordType::ManualObservation);
     ASSERT_FALSE(records.empty());
     const auto& record = static_cast<const LogRecordManualObservation&>(*records.back());
     EXPECT_EQ(record.time, static_cast<uint64_t>(kSightingTime) * 1000u);
@@ -334,7 +334,7 @@ TEST_F(ObservationModelTest, DistanceObservationSavedWithTheMisclosureFromTheLog
     track.time = static_cast<uint64_t>(kSightingTime) * 1000u - 2000u;
     track.lat = 54.2;
     track.lon = 10.3;
-    ASSERT_NE(g_logbook->seed(track), 0u);
+    ASSERT_NE(g_observationModelLogbook->seed(track), 0u);
     model.setCalculationType(1);
     addLine(lightA);
     addLine(lightB);
@@ -342,7 +342,7 @@ TEST_F(ObservationModelTest, DistanceObservationSavedWithTheMisclosureFromTheLog
     completeLine(1, truth);
     ASSERT_EQ(model.calculate(), 0);
     ASSERT_TRUE(model.saveToLogbook(true));
-    const auto records = g_logbook->records(LogRecordType::ManualObservation);
+    const auto records = g_observationModelLogbook->records(LogRecordType::ManualObservation);
     const auto& record = static_cast<const LogRecordManualObservation&>(*records.back());
     EXPECT_TRUE(record.applyStatus);
     ASSERT_EQ(record.lines.size(), 2u);
@@ -428,7 +428,7 @@ TEST_F(ObservationModelTest, PurgeTakesOffFixesOlderThanThePastTrackLength)
     EXPECT_EQ(layer()->fixCount(), 0);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
+QQuickItem* findObservationItem(QQuickItem* root, const QString& name)
 {
     if (root == nullptr) {
         return nullptr;
@@ -437,7 +437,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
         if (child->objectName() == name) {
             return child;
         }
-        if (QQuickItem* found = findItem(child, name)) {
+        if (QQuickItem* found = findObservationItem(child, name)) {
             return found;
         }
     }
@@ -467,7 +467,7 @@ TEST_F(ObservationModelTest, ThePageShowsThreeBearingLinesAndTheirFix)
     ASSERT_TRUE(QMetaObject::invokeMethod(window, "showBasementWidget", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QStringLiteral("ObservationWidget")), Q_ARG(QVariant, true)));
     QQuickItem* page = nullptr;
-    ASSERT_TRUE(ecs_test::waitUntil([&] { return (page = findItem(window->contentItem(), "ObservationWidget")) != nullptr; }));
+    ASSERT_TRUE(ecs_test::waitUntil([&] { return (page = findObservationItem(window->contentItem(), "ObservationWidget")) != nullptr; }));
     ecs_test::waitUntil([] { return false; }, 300);
     screenshot("observation-mode-dialog");
     QObject* dialog = page->findChild<QObject*>(QStringLiteral("ObservationModeDialog"));

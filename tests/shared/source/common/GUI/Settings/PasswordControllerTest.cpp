@@ -25,7 +25,7 @@ using velmora::ecs::gui::PasswordController;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_passwordControllerApp = nullptr;
 
 GuiBase* gui()
 {
@@ -64,13 +64,13 @@ class PasswordControllerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_passwordControllerApp = new ecs_test::StartedApplication;
+        g_passwordControllerApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_passwordControllerApp;
+        g_passwordControllerApp = nullptr;
     }
 
     void SetUp() override

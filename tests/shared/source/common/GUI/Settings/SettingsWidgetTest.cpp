@@ -52,22 +52,22 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_settingsWidgetApp = nullptr;
 
 
-GuiBase* gui()
+GuiBase* settingsWidgetGui()
 {
     return App::GetInstance()->GetGui();
 }
 
 SettingsModel* model()
 {
-    return gui()->m_settingsModel;
+    return settingsWidgetGui()->m_settingsModel;
 }
 
 QQuickWindow* window()
 {
-    return gui()->getQuickWindow(0);
+    return settingsWidgetGui()->getQuickWindow(0);
 }
 
 // Items made by repeaters are found through the item tree, not the object tree.
@@ -170,8 +170,8 @@ public:
     static void SetUpTestSuite()
     {
         ecs_test::QmlWarnings::install();
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_settingsWidgetApp = new ecs_test::StartedApplication;
+        g_settingsWidgetApp->start();
         // The bridge would have given this console the master role; the pages under test need it.
         velmora::ecs::App::GetInstance()->GetMasterSlaveHandler()->setIsMaster(true);
         // Keys go to the focused field of the active window, as on the console.
@@ -183,8 +183,8 @@ public:
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_settingsWidgetApp;
+        g_settingsWidgetApp = nullptr;
         ecs_test::QmlWarnings::remove();
     }
     void SetUp() override
@@ -336,11 +336,11 @@ TEST_F(SettingsWidgetTest, TheInterfacePageSwitchesTheAbbreviationTooltips)
     EXPECT_TRUE(box->property("checked").toBool());
     click("abbreviationTooltipBox");
     EXPECT_FALSE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
-    EXPECT_FALSE(gui()->m_tooltipController->enabled());
+    EXPECT_FALSE(settingsWidgetGui()->m_tooltipController->enabled());
     screenshot("settings-interface");
     click("abbreviationTooltipBox");
     EXPECT_TRUE(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
-    EXPECT_TRUE(gui()->m_tooltipController->enabled());
+    EXPECT_TRUE(settingsWidgetGui()->m_tooltipController->enabled());
 }
 
 TEST_F(SettingsWidgetTest, TheDrButtonOpensItsPageByIdentifier)
@@ -370,7 +370,7 @@ TEST_F(SettingsWidgetTest, ThePasswordDialogShowsIncorrectPasswordWhenTheFileCan
     const QString hash = QString::fromStdString(App::GetInstance()->GetSettings()->getAppPaths()[3]) + "/.settingsHash";
     QFile::remove(hash);
     ASSERT_TRUE(QDir().mkdir(hash));
-    emit gui()->openWidget("adminPassDialog");
+    emit settingsWidgetGui()->openWidget("adminPassDialog");
     QQuickItem* dialog = item("adminPassDialog");
     ASSERT_TRUE(ecs_test::waitUntil([&] { return shown(dialog); }));
     QObject* typed = dialog->findChild<QObject*>("passwordField");
@@ -395,15 +395,15 @@ public:
 TEST_F(SettingsWidgetTest, TheServicesArePublishedUnderTheirNamesAndTheMenuIsBuiltOnce)
 {
     QQmlContext* context = App::GetInstance()->getEngine()->rootContext();
-    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), gui()->m_settingsModel);
-    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), gui()->m_passwordController);
-    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), gui()->m_tooltipController);
-    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), gui()->m_tableViewManager);
-    for (QObject* service : {static_cast<QObject*>(gui()->m_settingsModel), static_cast<QObject*>(gui()->m_passwordController),
-                             static_cast<QObject*>(gui()->m_tooltipController),
-                             static_cast<QObject*>(gui()->m_tableViewManager)}) {
+    EXPECT_EQ(context->contextProperty("SettingsModel").value<QObject*>(), settingsWidgetGui()->m_settingsModel);
+    EXPECT_EQ(context->contextProperty("PasswordController").value<QObject*>(), settingsWidgetGui()->m_passwordController);
+    EXPECT_EQ(context->contextProperty("TooltipControllerObj").value<QObject*>(), settingsWidgetGui()->m_tooltipController);
+    EXPECT_EQ(context->contextProperty("TableViewManager").value<QObject*>(), settingsWidgetGui()->m_tableViewManager);
+    for (QObject* service : {static_cast<QObject*>(settingsWidgetGui()->m_settingsModel), static_cast<QObject*>(settingsWidgetGui()->m_passwordController),
+                             static_cast<QObject*>(settingsWidgetGui()->m_tooltipController),
+                             static_cast<QObject*>(settingsWidgetGui()->m_tableViewManager)}) {
         ASSERT_NE(service, nullptr);
-        EXPECT_EQ(service->parent(), gui());
+        EXPECT_EQ(service->parent(), settingsWidgetGui());
     }
     // Built by the post-initialisation: one root, the edition's nine tiles below it.
     EXPECT_NE(model()->getRootNode(), nullptr);
@@ -427,15 +427,15 @@ TEST_F(SettingsWidgetTest, AServiceThatCannotBeCreatedIsLoggedAndLeftOut)
         GuiBase::setModelCreationCheck([refused](const char* className) { return refused != className; });
         WindowlessGui root;
         GuiBase::setModelCreationCheck({});
-        g_app->logger->clear();
+        g_settingsWidgetApp->logger->clear();
         QQmlApplicationEngine engine;
         EXPECT_TRUE(root.initialize(&engine));
-        EXPECT_TRUE(g_app->logger->contains(c.line)) << c.line;
+        EXPECT_TRUE(g_settingsWidgetApp->logger->contains(c.line)) << c.line;
         EXPECT_FALSE(engine.rootContext()->contextProperty(c.contextName).isValid()) << c.contextName;
         // The others are there.
         for (const Case& other : cases) {
             if (&other != &c) {
-                EXPECT_FALSE(g_app->logger->contains(other.line)) << other.line;
+                EXPECT_FALSE(g_settingsWidgetApp->logger->contains(other.line)) << other.line;
                 EXPECT_TRUE(engine.rootContext()->contextProperty(other.contextName).isValid()) << other.contextName;
             }
         }
@@ -460,7 +460,7 @@ TEST_F(SettingsWidgetTest, TheOdometerAndDeadReckoningPagesAreBuilt)
     const double trip = App::GetInstance()->GetOwnShip()->odometer()->tripDistance();
     EXPECT_EQ(item("odometerTrip")->property("text").toString(), QString::number(trip, 'f', 1) + " NM");
     // The total is reset only with service privileges.
-    EXPECT_EQ(item("odometerResetTotal")->property("enabled").toBool(), gui()->isAdminPrivilegesEnabled());
+    EXPECT_EQ(item("odometerResetTotal")->property("enabled").toBool(), settingsWidgetGui()->isAdminPrivilegesEnabled());
     screenshot("settings-odometer");
 
     model()->changeNode(QStringLiteral("DR"));
@@ -648,7 +648,7 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
     flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
     screenshot("settings-registration-lower");
 
-    auto ais = g_app->sdk->sdkManager()->aisManager();
+    auto ais = g_settingsWidgetApp->sdk->sdkManager()->aisManager();
     ais->setOwnShipTarget(std::make_shared<platform::AisTargetStandIn>(
         257123450, QGeoCoordinate(59.86, 10.63),
         std::map<int, QVariant>{{sdk_codes::TargetMmsi, 257123450u}, {sdk_codes::TargetName, "NORD STAR"},
@@ -665,13 +665,13 @@ TEST_F(SettingsWidgetTest, TheRegistrationAndTheOwnAisPages)
     // The engine answers the activation through the event router, for this test only (the
     // dispatcher holds it weakly).
     auto router = std::make_shared<ecs_test::RouterSubscriber>();
-    g_app->dispatcher->subscribe(router, 0);
+    g_settingsWidgetApp->dispatcher->subscribe(router, 0);
     ecs_test::ManualTimeSource clock{QDateTime::currentDateTime()};
     processor->setTimeSource(clock);
-    auto& engine = g_app->sdk->sdkManager()->routesManager()->voyage();
+    auto& engine = g_settingsWidgetApp->sdk->sdkManager()->routesManager()->voyage();
     const qint64 engineNowMs = 1773201845000;
     engine.setClock([engineNowMs] { return engineNowMs; });
-    auto engineOwnShip = g_app->sdk->sdkManager()->ownShipManager()->object(0);
+    auto engineOwnShip = g_settingsWidgetApp->sdk->sdkManager()->ownShipManager()->object(0);
     engineOwnShip->setPosition(QGeoCoordinate(0.0, 0.0));
     engineOwnShip->setAttribute(sdk_codes::VesselSog, 6.0);
     auto route = std::make_shared<::Route>();
@@ -756,7 +756,7 @@ namespace {
 // backup of this console's making), and asks before a restore.
 TEST_F(SettingsWidgetTest, TheBackupPageListsArchivesFoundOnAMediumAndAsksBeforeARestore)
 {
-    const QString media = g_app->systemRoot() + "/media/usb0";
+    const QString media = g_settingsWidgetApp->systemRoot() + "/media/usb0";
     for (const char* name : {"083015-07032024_1.tar", "backups/101500-09032024_1.tar", "old/070000-01022024_1.tar",
                              "old/070000-01022024_1.TAR", "notes.txt"}) {
         const QString path = media + "/" + name;
@@ -770,7 +770,7 @@ TEST_F(SettingsWidgetTest, TheBackupPageListsArchivesFoundOnAMediumAndAsksBefore
     QObject* widget = item("settingsWidget");
     ASSERT_NE(widget, nullptr);
     EXPECT_FALSE(widget->property("pending").toBool());
-    QAbstractItemModel* backups = qobject_cast<QAbstractItemModel*>(gui()->m_backupModel);
+    QAbstractItemModel* backups = qobject_cast<QAbstractItemModel*>(settingsWidgetGui()->m_backupModel);
     ASSERT_NE(backups, nullptr);
     QAbstractItemModelTester tester(backups, QAbstractItemModelTester::FailureReportingMode::Fatal);
 

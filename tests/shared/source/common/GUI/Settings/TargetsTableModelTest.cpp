@@ -29,7 +29,7 @@ using Model = TargetsTableModel;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTargetsTableModelNaN = std::numeric_limits<double>::quiet_NaN();
 
 class TargetsTableModelTest : public ::testing::Test {
 protected:
@@ -189,7 +189,7 @@ TEST(TargetsTableTcpaTextTest, MinutesAndRoundedSeconds)
         const char* text;
     };
     const Case cases[] = {{12.5, "12min 30sec"}, {12.999, "13min 0sec"}, {0.0, "0min 0sec"},
-                          {-0.01, "---"}, {kNaN, "N/D"}, {1.0 / 60.0, "0min 1sec"}};
+                          {-0.01, "---"}, {kTargetsTableModelNaN, "N/D"}, {1.0 / 60.0, "0min 1sec"}};
     for (const Case& c : cases) {
         EXPECT_EQ(TargetsTableModel::tcpaText(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
     }
@@ -243,7 +243,7 @@ TEST_F(TargetsTableModelTest, ARefreshAnnouncesRowsAroundTheChangeAndCellsAlone)
 
 TEST_F(TargetsTableModelTest, TheTcpaColumnSortsRecedingFirstAndUnknownLastBothWays)
 {
-    const std::map<uint, double> tcpa{{244000031, 5.0}, {244000032, -2.0}, {244000033, kNaN},
+    const std::map<uint, double> tcpa{{244000031, 5.0}, {244000032, -2.0}, {244000033, kTargetsTableModelNaN},
                                       {244000034, 1.0}, {244000035, -7.0}};
     for (const auto& [mmsi, minutes] : tcpa) {
         std::map<int, QVariant> attributes{{codes::TargetAisCpa, 0.5}};

@@ -18,16 +18,16 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_tooltipControllerApp = nullptr;
 
-GuiBase* gui()
+GuiBase* tooltipGui()
 {
     return App::GetInstance()->GetGui();
 }
 
 TooltipController* tooltips()
 {
-    return gui()->m_tooltipController;
+    return tooltipGui()->m_tooltipController;
 }
 
 EcsSettings* ecs()
@@ -39,7 +39,7 @@ EcsSettings* ecs()
 QString windowTooltip(const char* key)
 {
     QVariant result;
-    EXPECT_TRUE(QMetaObject::invokeMethod(gui()->getQuickWindow(0), "tooltipText", Q_RETURN_ARG(QVariant, result),
+    EXPECT_TRUE(QMetaObject::invokeMethod(tooltipGui()->getQuickWindow(0), "tooltipText", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, QString::fromLatin1(key))));
     return result.toString();
 }
@@ -48,13 +48,13 @@ class TooltipControllerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_tooltipControllerApp = new ecs_test::StartedApplication;
+        g_tooltipControllerApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_tooltipControllerApp;
+        g_tooltipControllerApp = nullptr;
     }
     void SetUp() override { ASSERT_NE(tooltips(), nullptr); }
     void TearDown() override { ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false); }

@@ -36,7 +36,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_shortcutActionsApp = nullptr;
 
 // The action of one id as the edition builds it.
 void run(int handlerId)
@@ -60,17 +60,17 @@ class ShortcutActionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_shortcutActionsApp = new ecs_test::StartedApplication;
+        g_shortcutActionsApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_shortcutActionsApp;
+        g_shortcutActionsApp = nullptr;
     }
     void SetUp() override
     {
-        g_app->dispatcher->clearSent();
+        g_shortcutActionsApp->dispatcher->clearSent();
         gui()->setIsAdminPrivilegesEnabled(false);
     }
 };
@@ -89,7 +89,7 @@ TEST_F(ShortcutActionsTest, ServiceModeAsksForThePasswordWithoutPrivileges)
     run(54);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString().toStdString(), "adminPassDialog");
-    EXPECT_TRUE(g_app->dispatcher->sent(velmora::event_dispatch::ExitRequest).empty());
+    EXPECT_TRUE(g_shortcutActionsApp->dispatcher->sent(velmora::event_dispatch::ExitRequest).empty());
 }
 
 TEST_F(ShortcutActionsTest, ServiceModeWithPrivilegesRequestsTheServiceReboot)
@@ -98,7 +98,7 @@ TEST_F(ShortcutActionsTest, ServiceModeWithPrivilegesRequestsTheServiceReboot)
     QSignalSpy opened(gui(), &GuiBase::openWidget);
     run(54);
     EXPECT_EQ(opened.count(), 0);
-    const auto sent = g_app->dispatcher->sent(velmora::event_dispatch::ExitRequest);
+    const auto sent = g_shortcutActionsApp->dispatcher->sent(velmora::event_dispatch::ExitRequest);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::any_cast<int>(sent[0].payload), 0);
     EXPECT_EQ(sent[0].sender.name, "");
@@ -138,7 +138,7 @@ TEST_F(ShortcutActionsTest, TheBasePobHandlerActivatesPersonOverboardOnce)
 
 TEST_F(ShortcutActionsTest, ResetGuiRemovesTheGraphicsFileAndStoresTheWidth)
 {
-    const QString graphic = g_app->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
+    const QString graphic = g_shortcutActionsApp->systemRoot() + "/opt/velmora/zephra/var/graphic.json";
     QDir().mkpath(QFileInfo(graphic).path());
     QFile file(graphic);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -225,7 +225,7 @@ TEST_F(ShortcutActionsTest, ArpaOnOffFollowsTheLastArpaSensorOfPriorityZero)
 std::vector<QVariant> sentRadarValues(int settingKey)
 {
     std::vector<QVariant> values;
-    for (const auto& event : g_app->dispatcher->sent(velmora::event_dispatch::RadarSettingSet)) {
+    for (const auto& event : g_shortcutActionsApp->dispatcher->sent(velmora::event_dispatch::RadarSettingSet)) {
         const auto message = std::any_cast<RadarSettingMsg>(event.payload);
         if (message.key == settingKey) {
             values.push_back(message.value);
@@ -251,7 +251,7 @@ TEST_F(ShortcutActionsTest, RadarPictureControlsStepWithinTheirLimits)
     };
     for (const Case& c : cases) {
         radar->setSetting(c.setting, c.start);
-        g_app->dispatcher->clearSent();
+        g_shortcutActionsApp->dispatcher->clearSent();
         for (int press = 0; press < 5; ++press) {
             run(c.id);
         }
@@ -266,7 +266,7 @@ TEST_F(ShortcutActionsTest, RadarPictureControlsStepWithinTheirLimits)
 TEST_F(ShortcutActionsTest, RadarRangeStepsSendAnEmptyValue)
 {
     for (const auto& [id, setting] : {std::pair{108, 1054}, {109, 1055}}) {
-        g_app->dispatcher->clearSent();
+        g_shortcutActionsApp->dispatcher->clearSent();
         run(id);
         const auto values = sentRadarValues(setting);
         ASSERT_EQ(values.size(), 1u) << id;
@@ -359,7 +359,7 @@ TEST_F(ShortcutActionsTest, ActionsWithoutTheirModelDoNothing)
     root->m_sarModel = sar;
     root->m_alertModel = alerts;
     root->m_logbookModel = logbook;
-    EXPECT_TRUE(g_app->dispatcher->sent(velmora::event_dispatch::RadarSettingSet).empty());
+    EXPECT_TRUE(g_shortcutActionsApp->dispatcher->sent(velmora::event_dispatch::RadarSettingSet).empty());
     EXPECT_EQ(info.count(), 0);
     EXPECT_FALSE(sar->isMOBActive());
 }

@@ -36,7 +36,7 @@ using velmora::ecs::App;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_shortcutsManagerApp = nullptr;
 std::vector<int> g_ran;
 
 // The real handler's description and hiding, but the action only recorded.
@@ -121,13 +121,13 @@ class ShortcutsManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_shortcutsManagerApp = new ecs_test::StartedApplication;
+        g_shortcutsManagerApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_shortcutsManagerApp;
+        g_shortcutsManagerApp = nullptr;
     }
     void SetUp() override
     {
@@ -338,7 +338,7 @@ TEST_F(ShortcutsManagerTest, SetFilesAreReadByTheirRules)
     EXPECT_FALSE(manager->open((userDir() + "none.kbd").toStdString()));
     writeFile(set, QByteArray(2 * 1024 * 1024, ' ') + "{\"items\": []}");
     EXPECT_FALSE(manager->open(set.toStdString()));
-    EXPECT_TRUE(g_app->logger->contains("open shorcut config error: larger than"));
+    EXPECT_TRUE(g_shortcutsManagerApp->logger->contains("open shorcut config error: larger than"));
     EXPECT_EQ(manager->allHandlers().size(), 5u);
 }
 
@@ -348,8 +348,8 @@ TEST_F(ShortcutsManagerTest, ACorruptUserFileIsReplacedByTheFactorySet)
     auto fresh = std::make_unique<ShortcutsManager>(nullptr, "test-shortcuts.json", std::make_shared<RecordingBuilder>());
     fresh->load();
     EXPECT_EQ(fresh->allHandlers().size(), 33u);
-    EXPECT_TRUE(g_app->logger->contains("[ShortcutsManager] ../shared/source/common/GUI/Shortcuts/ShortcutsManager:"));
-    EXPECT_TRUE(g_app->logger->contains("open shorcut config error: "));
+    EXPECT_TRUE(g_shortcutsManagerApp->logger->contains("[ShortcutsManager] ../shared/source/common/GUI/Shortcuts/ShortcutsManager:"));
+    EXPECT_TRUE(g_shortcutsManagerApp->logger->contains("open shorcut config error: "));
     ShortcutsConfig read;
     std::string error;
     EXPECT_TRUE(serialize::from_json(readAll(path()).toStdString(), read, error)) << error;
@@ -422,12 +422,12 @@ TEST_F(ShortcutsModelTest, ACaptureIsAppliedWithTheRememberedValues)
 
 TEST_F(ShortcutsModelTest, SetsAreExportedListedAndImported)
 {
-    const QString exportDir = g_app->systemRoot() + "/opt/velmora/zephra/share/shortcuts";
+    const QString exportDir = g_shortcutsManagerApp->systemRoot() + "/opt/velmora/zephra/share/shortcuts";
     ASSERT_TRUE(QDir(exportDir).exists());
     for (const QString& refused : {QString("../x"), QString("abcdefghijklmnop"), QString(""), QString("a/b")}) {
         EXPECT_FALSE(model.exportShortcuts("", refused)) << refused.toStdString();
     }
-    EXPECT_FALSE(model.exportShortcuts(g_app->systemRoot(), "bridge")) << "not a medium";
+    EXPECT_FALSE(model.exportShortcuts(g_shortcutsManagerApp->systemRoot(), "bridge")) << "not a medium";
     EXPECT_FALSE(QFile::exists(exportDir + "/../x.kbd"));
     ASSERT_TRUE(model.exportShortcuts("", "bridge"));
     ASSERT_TRUE(model.exportShortcuts("", QString::fromUtf8("Мостик_1")));

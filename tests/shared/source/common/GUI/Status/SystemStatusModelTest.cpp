@@ -24,7 +24,7 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSystemStatusModelNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kPaperChart = "No ENC, use paper chart";
 
 class SystemStatusModelTest : public ::testing::Test {
@@ -168,7 +168,7 @@ TEST_F(SystemStatusModelTest, AnchorWatchListFollowsTheHeading)
         double heading;
         bool valid;
     };
-    const Case cases[] = {{45.0, true}, {kNaN, false}, {120.0, true}, {361.0, false}};
+    const Case cases[] = {{45.0, true}, {kSystemStatusModelNaN, false}, {120.0, true}, {361.0, false}};
     for (const Case& c : cases) {
         ownShip->setHdg(c.heading, 0.0);
         ASSERT_TRUE(ecs_test::waitUntil([&] { return model->isAnchorWatchEnabled()[1].toBool() == c.valid; }))

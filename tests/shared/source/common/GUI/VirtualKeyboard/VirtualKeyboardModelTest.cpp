@@ -35,13 +35,13 @@ using velmora::ecs::settings::EcsSettings;
 
 namespace {
 
-ecs_test::StartedApplication* g_app = nullptr;
+ecs_test::StartedApplication* g_virtualKeyboardModelApp = nullptr;
 
 const QUrl kEnglish("qrc:/common/qml/VirtKeyboard/KbdEng.qml");
 const QUrl kRussian("qrc:/common/qml/VirtKeyboard/KbdRus.qml");
 const QUrl kFigures("qrc:/common/qml/VirtKeyboard/KbdFigureSign.qml");
 
-EcsSettings* ecs()
+EcsSettings* keyboardEcs()
 {
     return App::GetInstance()->GetSettings()->ecsSettings();
 }
@@ -80,7 +80,7 @@ void lockServerGroup(unsigned int group)
 // A model of the test's own, following the settings of the started application.
 std::unique_ptr<VirtualKeyboardModel> enabledModel()
 {
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
     auto model = std::make_unique<VirtualKeyboardModel>();
     EXPECT_TRUE(model->initialize());
     return model;
@@ -137,13 +137,13 @@ class VirtualKeyboardModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_app = new ecs_test::StartedApplication;
-        g_app->start();
+        g_virtualKeyboardModelApp = new ecs_test::StartedApplication;
+        g_virtualKeyboardModelApp->start();
     }
     static void TearDownTestSuite()
     {
-        delete g_app;
-        g_app = nullptr;
+        delete g_virtualKeyboardModelApp;
+        g_virtualKeyboardModelApp = nullptr;
     }
     void SetUp() override { setLayout({"-layout", "us,ru", "-option", "", "-option", "grp:alt_shift_toggle"}); }
 };
@@ -223,12 +223,12 @@ TEST_F(VirtualKeyboardModelTest, TheSettingSwitchesTheKeyboard)
     auto model = enabledModel();
     model->setIsKeyboardVisible(true);
     ASSERT_TRUE(model->isKeyboardVisible());
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
     EXPECT_FALSE(model->isKeyboardVisible());
     EXPECT_EQ(model->visibilityCounter(), 0);
     model->setIsKeyboardVisible(true);
     EXPECT_FALSE(model->isKeyboardVisible());
-    ecs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    keyboardEcs()->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
     model->setIsKeyboardVisible(true);
     EXPECT_TRUE(model->isKeyboardVisible());
 }
@@ -268,7 +268,7 @@ TEST_F(VirtualKeyboardModelTest, WithoutADisplayRequestsOnlyCount)
     qputenv("DISPLAY", ":65000");
     {
         auto model = enabledModel();
-        EXPECT_TRUE(g_app->logger->contains("Failed to open Display"));
+        EXPECT_TRUE(g_virtualKeyboardModelApp->logger->contains("Failed to open Display"));
         EXPECT_TRUE(model->layoutSymbols().empty());
         EXPECT_EQ(model->groupCount(), 1);
         model->setIsKeyboardVisible(true);

@@ -21,7 +21,7 @@ namespace sd = velmora::sensors;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kWindModelControllerNaN = std::numeric_limits<double>::quiet_NaN();
 
 sd::SensorDataEvent anemometer(int windType, float angle, float speed, int unit = 2)
 {
@@ -98,7 +98,7 @@ TEST(TrueWind, StoppedShipCalmAirAndCalmTrueWind)
 TEST(WindBeaufort, ForcesFromKnots)
 {
     const std::pair<double, int> cases[] = {{0.59, 0}, {0.6, 1}, {2.99, 1}, {3, 2}, {21, 6}, {63.99, 11},
-                                            {64, 12}, {9999, 12}, {kNaN, -1}};
+                                            {64, 12}, {9999, 12}, {kWindModelControllerNaN, -1}};
     for (const auto& [knots, force] : cases) {
         EXPECT_EQ(WindQmlModel::getBeaufortScale(knots), force) << knots;
     }
@@ -208,7 +208,7 @@ TEST_F(WindModelControllerTest, NorthFollowsTheHeadingAndALostHeadingHidesIt)
 {
     controller.setHeading(90);
     EXPECT_DOUBLE_EQ(model.nordAngle(), 270.0);
-    controller.setHeading(kNaN);
+    controller.setHeading(kWindModelControllerNaN);
     EXPECT_DOUBLE_EQ(model.nordAngle(), 361.0);
 }
 

@@ -42,11 +42,11 @@ using velmora::ecs::vessel::OwnShip;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMotionModeStrategyNaN = std::numeric_limits<double>::quiet_NaN();
 
-class TestGui : public velmora::ecs::gui::GuiBase {
+class MotionModeTestGui : public velmora::ecs::gui::GuiBase {
 public:
-    explicit TestGui(QQmlApplicationEngine* engine) { m_engine = engine; }
+    explicit MotionModeTestGui(QQmlApplicationEngine* engine) { m_engine = engine; }
     bool initializeWindow(QQmlApplicationEngine*) override { return true; }
 };
 
@@ -102,7 +102,7 @@ protected:
     void load()
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        gui = std::make_unique<TestGui>(engine.get());
+        gui = std::make_unique<MotionModeTestGui>(engine.get());
         QSignalSpy ready(gui.get(), &velmora::ecs::gui::GuiBase::scenesReady);
         engine->loadData(QByteArray(kWindow));
         ASSERT_FALSE(engine->rootObjects().isEmpty());
@@ -190,7 +190,7 @@ protected:
     std::unique_ptr<Settings> settings;
     std::unique_ptr<OwnShip> ownShip;
     std::unique_ptr<QQmlApplicationEngine> engine;
-    std::unique_ptr<TestGui> gui;
+    std::unique_ptr<MotionModeTestGui> gui;
     VLMWindow* window = nullptr;
 };
 
@@ -271,7 +271,7 @@ TEST_F(MotionModeStrategyTest, CourseStabilisedTurnsOnlyBeyondTheDeviation)
                           Case{10, 175, 185, -175}, Case{10, 355, 5, -355}, Case{10, 175, 190, -190}}) {
         set(EcsSettings::RESET_DISPLAY_HDG_STAB_DEVIATION, c.deviation);
         main()->setRotation(-c.setFor);
-        setHeading(c.heading, kNaN);
+        setHeading(c.heading, kMotionModeStrategyNaN);
         strategy()->exec();
         EXPECT_DOUBLE_EQ(main()->getRotation(), c.rotationAfter) << c.setFor << " -> " << c.heading;
     }
@@ -286,10 +286,10 @@ TEST_F(MotionModeStrategyTest, CourseUpUsesTheHeadingElseTheCourseElseNorth)
         setHeading(20, 30);
         strategy()->exec();
         EXPECT_DOUBLE_EQ(main()->getRotation(), -20) << mode;
-        setHeading(kNaN, 30);
+        setHeading(kMotionModeStrategyNaN, 30);
         strategy()->exec();
         EXPECT_DOUBLE_EQ(main()->getRotation(), -30) << mode;
-        setHeading(kNaN, kNaN);
+        setHeading(kMotionModeStrategyNaN, kMotionModeStrategyNaN);
         strategy()->exec();
         EXPECT_EQ(main()->getRotation(), 0.0) << mode;
         EXPECT_FALSE(std::signbit(main()->getRotation())) << mode;
@@ -523,7 +523,7 @@ TEST_F(MotionModeStrategyTest, OverviewTrackingTurnsCourseUpAndStopsWhenTheCours
 
     QSignalSpy changes(ecs(), &EcsSettings::settingChanged);
     const QGeoCoordinate before = centre(overview());
-    ownShip->setCog(kNaN);
+    ownShip->setCog(kMotionModeStrategyNaN);
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<EcsSettings::E_EcsSettings>(), EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED);
     EXPECT_FALSE(ecs()->getSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED).toBool());
@@ -536,7 +536,7 @@ TEST_F(MotionModeStrategyTest, OverviewTrackingWithoutACourseStaysNorthUpAndStop
 {
     ASSERT_NO_FATAL_FAILURE(load());
     placeShipAt(500, 400);
-    setHeading(kNaN, kNaN);
+    setHeading(kMotionModeStrategyNaN, kMotionModeStrategyNaN);
     overview()->setRotation(-30);
     set(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, true);
     EXPECT_EQ(overview()->getRotation(), 0.0);
@@ -569,7 +569,7 @@ TEST_F(MotionModeStrategyTest, TheLoupeHidesItsGroupsAndTurnsWithTheCourse)
     ownShip->setCog(120);
     EXPECT_DOUBLE_EQ(overview()->getRotation(), -120);
     EXPECT_EQ(centreCalls(overview()), 0) << "the loupe tool moves the overview, not this routine";
-    ownShip->setCog(kNaN);
+    ownShip->setCog(kMotionModeStrategyNaN);
     EXPECT_EQ(overview()->getRotation(), 0.0);
     EXPECT_TRUE(ecs()->getSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED).toBool());
     // Leaving the loupe: north-up, and tracking does not come back.

@@ -18,7 +18,7 @@ namespace {
 
 // Markers 1 to 3 on the main item; the overview covers the lower right corner.
 const QPoint kMarkers[] = {{200, 150}, {400, 150}, {300, 300}};
-const QPoint kOpenChart(120, 450);
+const QPoint kUserMarkerOpenChart(120, 450);
 
 class UserMarkerStateTest : public ecs_test::ChartWindowFixture {
 protected:
@@ -92,9 +92,9 @@ TEST_F(UserMarkerStateTest, AClickPlacesAMarkerOnOpenChartOnlyAndNeverOnAMarker)
 {
     QTest::mouseClick(window, Qt::LeftButton, {}, kMarkers[1]);
     EXPECT_TRUE(model.created.empty());
-    QTest::mouseClick(window, Qt::LeftButton, {}, kOpenChart);
+    QTest::mouseClick(window, Qt::LeftButton, {}, kUserMarkerOpenChart);
     ASSERT_EQ(model.created.size(), 1u);
-    EXPECT_LT(model.created[0].distanceTo(geo(*main, kOpenChart)), 1.0);
+    EXPECT_LT(model.created[0].distanceTo(geo(*main, kUserMarkerOpenChart)), 1.0);
 }
 
 TEST_F(UserMarkerStateTest, TheOverviewFollowsADraggedMarkerZoomedInAndReturnsAfterIt)
@@ -147,10 +147,10 @@ TEST_F(UserMarkerStateTest, AShortPressOnAMarkerPlacesNothingAndRestoresNothing)
 TEST_F(UserMarkerStateTest, APanOfTheChartLeavesTheOverviewAlone)
 {
     overview->clearCalls();
-    QTest::mousePress(window, Qt::LeftButton, {}, kOpenChart);
-    QTest::mouseMove(window, kOpenChart + QPoint(10, 0));
-    QTest::mouseMove(window, kOpenChart + QPoint(40, 0));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, kOpenChart + QPoint(40, 0));
+    QTest::mousePress(window, Qt::LeftButton, {}, kUserMarkerOpenChart);
+    QTest::mouseMove(window, kUserMarkerOpenChart + QPoint(10, 0));
+    QTest::mouseMove(window, kUserMarkerOpenChart + QPoint(40, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, kUserMarkerOpenChart + QPoint(40, 0));
     EXPECT_EQ(overviewCalls("setScale"), 0);
     EXPECT_TRUE(model.moved.empty());
 }
@@ -158,7 +158,7 @@ TEST_F(UserMarkerStateTest, APanOfTheChartLeavesTheOverviewAlone)
 TEST_F(UserMarkerStateTest, DeleteRemovesExactlyItsMarkerOnce)
 {
     QSignalSpy shown(window, &VLMWindow::showCustomButton);
-    QTest::mouseClick(window, Qt::RightButton, {}, kOpenChart);
+    QTest::mouseClick(window, Qt::RightButton, {}, kUserMarkerOpenChart);
     EXPECT_EQ(shown.count(), 0);
     emit window->customButtonClicked();
     EXPECT_TRUE(model.deleted.empty());
@@ -177,7 +177,7 @@ TEST_F(UserMarkerStateTest, HoveringAMarkerOnEitherSceneHighlightsItOnTheMainLay
 {
     QTest::mouseMove(window, kMarkers[0]);
     EXPECT_LT(mainLayer->hovered().distanceTo(geo(*main, kMarkers[0])), 1.0);
-    QTest::mouseMove(window, kOpenChart);
+    QTest::mouseMove(window, kUserMarkerOpenChart);
     EXPECT_FALSE(mainLayer->hovered().isValid());
 
     // The overview draws the same markers at its own scale.
@@ -211,7 +211,7 @@ TEST_F(UserMarkerStateTest, DeleteChecksThePickedMarkerAgainstTheMarkersShownNow
         {"unchanged", [](std::vector<Marker>&) {}, {1}},
         {"deleted meanwhile", [](std::vector<Marker>& m) { m.erase(m.begin()); }, {}},
         {"deleted, its index given to a new marker elsewhere",
-         [this](std::vector<Marker>& m) { m[0].position = geo(*main, kOpenChart); }, {}},
+         [this](std::vector<Marker>& m) { m[0].position = geo(*main, kUserMarkerOpenChart); }, {}},
         {"another marker placed at the same spot", [](std::vector<Marker>& m) { m[0].index = 4; }, {}},
     };
     const std::vector<Marker> initial = mainLayer->markers();
@@ -246,8 +246,8 @@ TEST_F(UserMarkerStateTest, DeleteTakesTheIndexOfTheShownMarker)
 TEST_F(UserMarkerStateTest, AFingerTapPlacesAMarkerAndAFingerOnAMarkerDragsIt)
 {
     QTouchDevice* touch = QTest::createTouchDevice();
-    QTest::touchEvent(window, touch).press(0, kOpenChart, static_cast<QWindow*>(window));
-    QTest::touchEvent(window, touch).release(0, kOpenChart, static_cast<QWindow*>(window));
+    QTest::touchEvent(window, touch).press(0, kUserMarkerOpenChart, static_cast<QWindow*>(window));
+    QTest::touchEvent(window, touch).release(0, kUserMarkerOpenChart, static_cast<QWindow*>(window));
     QCoreApplication::processEvents();
     ASSERT_EQ(model.created.size(), 1u);
 
