@@ -1490,8 +1490,13 @@ void SensorManagerStandIn::publish(std::vector<Outgoing>& events)
         events.clear();
         return;
     }
-    for (auto& event : events) {
-        dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now("sensor_manager"));
+    static const std::string kSender = "sensor_manager";
+    if (auto* standIn = dynamic_cast<DispatcherStandIn*>(dispatcher.get())) {
+        standIn->sendEvents(events, kSender);
+    } else {
+        for (auto& event : events) {
+            dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now(kSender));
+        }
     }
     events.clear();
 }
@@ -1528,7 +1533,7 @@ void SensorManagerStandIn::run()
         // time-outs. The time is read again with each batch handed on.
         int64_t receivedMs = passMs;
         const auto handOn = [&] {
-            if (out.size() >= 4096) {
+            if (out.size() >= kHandOnBatch) {
                 publish(out);
                 receivedMs = now();
             }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatcher/DispatcherStandIn.h"
 #include "event_dispatch/IEventDispatcher.h"
 #include "logger/ILogger.h"
 #include "nmea/NmeaRecords.h"
@@ -206,10 +207,12 @@ public:
     bool sourcesFinished() const;
 
 private:
-    struct Outgoing {
-        int id;
-        std::any payload;
-    };
+    // The dispatcher stand-in takes them as a batch; any other dispatcher one by one.
+    using Outgoing = DispatcherStandIn::OutgoingEvent;
+    // A flood of lines is handed on in batches this small: the records made for a batch are
+    // about as many as the oldest records of sent events let go with it, so the allocator
+    // hands the freed memory straight back, and the delivery thread keeps pace with the input.
+    static constexpr size_t kHandOnBatch = 16;
     struct Source {
         std::unique_ptr<LineSource> lines;
         int64_t startedMs;
