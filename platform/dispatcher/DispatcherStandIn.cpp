@@ -116,6 +116,7 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
             std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
             lockSpinning(lock);
             wake = m_queue.empty();
+            prefetchOldestLocked(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 sendLocked(events[i].id, std::move(shared[i]), std::move(senders[i]), dropped[i]);
             }
@@ -128,6 +129,50 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     dropped.clear();
     shared.clear();
     senders.clear();
+}
+
+void DispatcherStandIn::prefetchOldestLocked(size_t count)
+{
+#if defined(__GNUC__)
+    // The oldest records go with the next sends, and their payloads were last touched thousands
+    // of events ago: letting them go would wait for memory at each of the objects a datum is made
+    // of, one after the other. Each batch fetches ahead one step of that chain for the records
+    // that go with the following batches (the payload, then the datum, then its record), so that
+    // by their turn everything is at hand. Only what the record itself holds is read: the sensor
+    // record is the receivers' to use.
+    constexpr size_t kSteps = 3;
+    if (m_sent.size() + kSteps * count <= kSentRecordBound) {
+        return;
+    }
+    for (size_t step = 0; step < kSteps; ++step) {
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = step * count + i;
+            if (at >= m_sent.size()) {
+                return;
+            }
+            const SentRecord& record = m_sent[at];
+            if (step == 2) {
+                __builtin_prefetch(record.payload.get());
+                continue;
+            }
+            const auto* datum = record.id == velmora::event_dispatch::SensorDatumEvent
+                                    ? std::any_cast<velmora::sensors::SensorDataEvent>(record.payload.get())
+                                    : nullptr;
+            if (datum == nullptr) {
+                continue;
+            }
+            if (step == 1) {
+                __builtin_prefetch(datum);
+            } else if (const velmora::sensors::SensorData* data = datum->data.get()) {
+                // The record, and its counts just before it, where it was made together with them.
+                __builtin_prefetch(reinterpret_cast<const char*>(data) - 16);
+                __builtin_prefetch(data);
+            }
+        }
+    }
+#else
+    (void)count;
+#endif
 }
 
 void DispatcherStandIn::sendLocked(int id, Payload payload, EventIdentity sender, Payload& dropped)

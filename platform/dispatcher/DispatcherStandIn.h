@@ -149,6 +149,8 @@ private:
     // With the lock held: the item at the front goes out of the queue.
     Item takeFrontLocked();
     static constexpr size_t kSendBatch = 16;
+    // With the lock held, before `count` sends.
+    void prefetchOldestLocked(size_t count);
     void forwardToPeers(const Item& item, const std::vector<std::string>& peers);
 
     std::weak_ptr<velmora::logger::ILogger> m_logger;

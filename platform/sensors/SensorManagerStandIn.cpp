@@ -990,6 +990,10 @@ void SensorManagerStandIn::troubleLocked(const sd::SensorTrouble& trouble, bool 
 void SensorManagerStandIn::applyCorrectionsLocked(sd::SensorData& record) const
 {
     // The navigator's corrections are added to what the sensors measure, and told as deltas.
+    if (m_positionCorrection[0] == 0.0 && m_positionCorrection[1] == 0.0 && m_headingCorrection == 0.0 &&
+        m_speedCorrection == 0.0) {
+        return; // as mostly: nothing to add to any record
+    }
     if (auto* position = dynamic_cast<sd::GnssLatLon*>(&record)) {
         if (m_positionCorrection[0] != 0.0 || m_positionCorrection[1] != 0.0) {
             position->lat = std::clamp(position->lat + m_positionCorrection[0], -90.0, 90.0);
@@ -1319,7 +1323,9 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
         out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{static_cast<int>(sensor.type), dataType, {}, sensor.id}});
     }
     choice.lastDataMs = nowMs;
-    troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    if (!m_troubles.empty()) {
+        troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    }
     applyCorrectionsLocked(*record);
     if (dataType == 0 && sensor.type == sd::Position) {
         if (const auto* position = dynamic_cast<const sd::GnssLatLon*>(record.get())) {
