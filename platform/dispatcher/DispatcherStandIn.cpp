@@ -98,19 +98,18 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     // Reused from batch to batch: the payloads are wrapped, and the oldest records let go,
     // outside the lock.
     thread_local std::vector<Payload> shared;
-    thread_local std::vector<EventIdentity> senders;
     thread_local std::vector<Payload> dropped;
     shared.clear();
-    senders.clear();
     for (auto& event : events) {
         shared.push_back(std::make_shared<const std::any>(std::move(event.payload)));
-        senders.push_back(EventIdentity::now(senderName));
     }
     dropped.resize(events.size());
     // A few events per taking of the lock: the delivery thread takes its next item in between,
     // as it would between single sends, and a long batch does not fill the queue past its bound.
     for (size_t begin = 0; begin < events.size(); begin += kSendBatch) {
         const size_t end = std::min(events.size(), begin + kSendBatch);
+        // The events of a batch are sent at one moment, under one taking of the lock.
+        const EventIdentity sender = EventIdentity::now(senderName);
         bool wake = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
@@ -118,7 +117,7 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
             wake = m_queue.empty();
             prefetchOldestLocked(end - begin);
             for (size_t i = begin; i < end; ++i) {
-                sendLocked(events[i].id, std::move(shared[i]), std::move(senders[i]), dropped[i]);
+                sendLocked(events[i].id, std::move(shared[i]), sender, dropped[i]);
             }
         }
         m_sentCondition.notify_all();
@@ -128,7 +127,6 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     }
     dropped.clear();
     shared.clear();
-    senders.clear();
 }
 
 void DispatcherStandIn::prefetchOldestLocked(size_t count)

@@ -52,9 +52,10 @@ public:
     // Recorded; handed to the listeners of the id; delivered to subscribers when the id is one
     // that the platform publishes, or is in the echo set.
     void sendEvent(int id, std::any payload, EventIdentity sender) override;
-    // Events of one sender in their order, each exactly as sendEvent would take it (its own
-    // time stamp, record, queueing or coalescing), under one taking of the lock: the way of a
-    // stand-in that sends a flood. The payloads are moved out; the events stay in the vector.
+    // Events of one sender in their order, each as sendEvent would take it (record, queueing or
+    // coalescing, listeners, peers), a few at a time under one taking of the lock and with one
+    // time stamp: the way of a stand-in that sends a flood. The payloads are moved out; the
+    // events stay in the vector.
     struct OutgoingEvent {
         int id;
         std::any payload;

@@ -1130,7 +1130,7 @@ void SensorManagerStandIn::inject(int dataType, std::shared_ptr<sd::SensorData> 
     if (!fromMaster && sensor != nullptr) {
         if (sensor->enabled) {
             std::vector<Outgoing> out;
-            offerLocked(dataType, std::move(record), *sensor, now(), out);
+            offerLocked(dataType, std::move(record), *sensor, now(), sd::nowMs(), out);
             for (auto& event : out) {
                 m_outbox.push_back(std::move(event));
             }
@@ -1306,7 +1306,8 @@ const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, con
 }
 
 void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorData> record,
-                                       const sd::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out)
+                                       const sd::SensorConfig& sensor, int64_t nowMs, int64_t epochMs,
+                                       std::vector<Outgoing>& out)
 {
     noteLatestLocked(dataType, *record, sensor.id, nowMs);
     Choice& choice = m_choices[{static_cast<int>(sensor.type), dataType}];
@@ -1344,7 +1345,11 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
             m_sensorSpeed = speed->valid ? speed->speed : kNoValue;
         }
     }
-    sd::SensorDataEvent event;
+    // Copied from one made once: a new event would read the clock for its stamp, which the
+    // caller has read for the datum already.
+    static const sd::SensorDataEvent kBlank;
+    sd::SensorDataEvent event(kBlank);
+    event.timestamp = epochMs;
     event.dataType = dataType;
     event.data = std::move(record);
     event.sensorId = sensor.id;
@@ -1418,7 +1423,8 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
         return parsed;
     }
     records.clear();
-    const LineFault converted = SentenceConverter::convert(line, sd::nowMs(), records);
+    const int64_t epochMs = sd::nowMs();
+    const LineFault converted = SentenceConverter::convert(line, epochMs, records);
     std::string receiverId;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -1449,7 +1455,7 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
                 position->offsetY = sensor->posY;
             }
             const int dataType = record->dataType();
-            offerLocked(dataType, std::move(record), *sensor, nowMs, out);
+            offerLocked(dataType, std::move(record), *sensor, nowMs, epochMs, out);
         }
     }
     records.clear();

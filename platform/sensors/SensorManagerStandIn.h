@@ -254,8 +254,10 @@ private:
     void discrepanciesLocked(int64_t nowMs, std::vector<Outgoing>& out);
     void noteLatestLocked(int dataType, const velmora::sensors::SensorData& record, const std::string& sensorId,
                           int64_t nowMs);
+    // `epochMs` stamps the datum's event.
     void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
-                     const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
+                     const velmora::sensors::SensorConfig& sensor, int64_t nowMs, int64_t epochMs,
+                     std::vector<Outgoing>& out);
     // Appends the time-out events, and the lines to log once the lock is released.
     void expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes);
     int64_t nextExpiryLocked() const;
