@@ -149,6 +149,7 @@ private:
     void queueLocked(Item item);
     // With the lock held: the item at the front goes out of the queue.
     Item takeFrontLocked();
+    // Events sent under one taking of the lock.
     static constexpr size_t kSendBatch = 16;
     // With the lock held, before `count` sends.
     void prefetchOldestLocked(size_t count);
