@@ -80,21 +80,109 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSpinning(lock);
-        if (m_sent.size() >= kSentRecordBound) {
-            dropped = std::move(m_sent.front().payload);
-            m_sent.pop_front();
-        }
-        m_sent.push_back({id, sender, shared});
-        const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
-        const bool toPeers = !m_peers.empty() && m_peerIds.count(id) != 0;
         wake = m_queue.empty();
-        queueLocked({id, std::move(sender), std::move(shared), toSubscribers, true, toPeers});
+        sendLocked(id, std::move(shared), std::move(sender), dropped);
     }
     m_sentCondition.notify_all();
     // The delivery thread only waits on an empty queue; behind a queued item it is awake.
     if (wake) {
         m_wake.notify_all();
     }
+}
+
+void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName)
+{
+    if (events.empty()) {
+        return;
+    }
+    // Reused from batch to batch: the payloads are wrapped, and the oldest records let go,
+    // outside the lock.
+    thread_local std::vector<Payload> shared;
+    thread_local std::vector<Payload> dropped;
+    shared.clear();
+    for (auto& event : events) {
+        shared.push_back(std::make_shared<const std::any>(std::move(event.payload)));
+    }
+    dropped.resize(events.size());
+    // A few events per taking of the lock: the delivery thread takes its next item in between,
+    // as it would between single sends, and a long batch does not fill the queue past its bound.
+    for (size_t begin = 0; begin < events.size(); begin += kSendBatch) {
+        const size_t end = std::min(events.size(), begin + kSendBatch);
+        // The events of a batch are sent at one moment, under one taking of the lock.
+        const EventIdentity sender = EventIdentity::now(senderName);
+        bool wake = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+            lockSpinning(lock);
+            wake = m_queue.empty();
+            prefetchOldestLocked(end - begin);
+            for (size_t i = begin; i < end; ++i) {
+                sendLocked(events[i].id, std::move(shared[i]), sender, dropped[i]);
+            }
+        }
+        m_sentCondition.notify_all();
+        if (wake) {
+            m_wake.notify_all();
+        }
+    }
+    dropped.clear();
+    shared.clear();
+}
+
+void DispatcherStandIn::prefetchOldestLocked(size_t count)
+{
+#if defined(__GNUC__)
+    // The oldest records go with the next sends, and their payloads were last touched thousands
+    // of events ago: letting them go would wait for memory at each of the objects a datum is made
+    // of, one after the other. Each batch fetches ahead one step of that chain for the records
+    // that go with the following batches (the payload, then the datum, then its record), so that
+    // by their turn everything is at hand. Only what the record itself holds is read: the sensor
+    // record is the receivers' to use.
+    constexpr size_t kSteps = 3;
+    if (m_sent.size() + kSteps * count <= kSentRecordBound) {
+        return;
+    }
+    for (size_t step = 0; step < kSteps; ++step) {
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = step * count + i;
+            if (at >= m_sent.size()) {
+                return;
+            }
+            const SentRecord& record = m_sent[at];
+            if (step == 2) {
+                __builtin_prefetch(record.payload.get());
+                continue;
+            }
+            const auto* datum = record.id == velmora::event_dispatch::SensorDatumEvent
+                                    ? std::any_cast<velmora::sensors::SensorDataEvent>(record.payload.get())
+                                    : nullptr;
+            if (datum == nullptr) {
+                continue;
+            }
+            if (step == 1) {
+                __builtin_prefetch(datum);
+            } else if (const velmora::sensors::SensorData* data = datum->data.get()) {
+                // The record, and its counts just before it, where it was made together with them.
+                __builtin_prefetch(reinterpret_cast<const char*>(data) - 16);
+                __builtin_prefetch(data);
+            }
+        }
+    }
+#else
+    (void)count;
+#endif
+}
+
+void DispatcherStandIn::sendLocked(int id, Payload payload, EventIdentity sender, Payload& dropped)
+{
+    if (m_sent.size() >= kSentRecordBound) {
+        dropped = std::move(m_sent.front().payload);
+        m_sent.pop_front();
+    }
+    m_sent.push_back({id, sender, payload});
+    const bool toSubscribers = kModuleSentIds.count(id) == 0 || m_echoIds.count(id) != 0;
+    const bool toPeers = !m_peers.empty() && m_peerIds.count(id) != 0;
+    queueLocked({id, std::move(sender), std::move(payload), toSubscribers, true, toPeers});
 }
 
 void DispatcherStandIn::inject(int id, std::any payload, EventIdentity sender)
@@ -123,36 +211,38 @@ void DispatcherStandIn::queueLocked(Item item)
     auto waiting = std::find_if(m_waitingData.begin(), m_waitingData.end(), [datum](const WaitingDatum& w) {
         return w.dataType == datum->dataType && w.sensorId == datum->sensorId;
     });
-    if (m_queue.size() >= kQueueBound && waiting != m_waitingData.end() && waiting->item != nullptr &&
-        waiting->item->toSubscribers == item.toSubscribers && waiting->item->toListeners == item.toListeners &&
-        waiting->item->toPeers == item.toPeers) {
-        // Keeps its place in the queue with the newest value.
-        waiting->item->sender = std::move(item.sender);
-        waiting->item->payload = std::move(item.payload);
-        ++m_coalesced;
-        ++m_coalescedUnreported;
-        return;
+    if (m_queue.size() >= kQueueBound && waiting != m_waitingData.end() && waiting->waiting) {
+        Item& queued = m_queue[static_cast<size_t>(waiting->sequence - m_frontSequence)];
+        if (queued.toSubscribers == item.toSubscribers && queued.toListeners == item.toListeners &&
+            queued.toPeers == item.toPeers) {
+            // Keeps its place in the queue with the newest value.
+            queued.sender = std::move(item.sender);
+            queued.payload = std::move(item.payload);
+            ++m_coalesced;
+            ++m_coalescedUnreported;
+            return;
+        }
     }
     if (waiting == m_waitingData.end()) {
-        waiting = m_waitingData.insert(m_waitingData.end(), {datum->sensorId, datum->dataType, nullptr});
+        waiting = m_waitingData.insert(m_waitingData.end(), {datum->sensorId, datum->dataType, false, 0});
     }
+    waiting->waiting = true;
+    waiting->sequence = m_frontSequence + m_queue.size();
+    item.waitingSlot = static_cast<int>(waiting - m_waitingData.begin());
     m_queue.push_back(std::move(item));
-    waiting->item = &m_queue.back();
 }
 
 DispatcherStandIn::Item DispatcherStandIn::takeFrontLocked()
 {
-    const Item* front = &m_queue.front();
-    if (front->id == velmora::event_dispatch::SensorDatumEvent) {
-        for (WaitingDatum& waiting : m_waitingData) {
-            if (waiting.item == front) {
-                waiting.item = nullptr;
-                break;
-            }
-        }
-    }
     Item item = std::move(m_queue.front());
     m_queue.pop_front();
+    if (item.waitingSlot >= 0) {
+        WaitingDatum& waiting = m_waitingData[static_cast<size_t>(item.waitingSlot)];
+        if (waiting.waiting && waiting.sequence == m_frontSequence) {
+            waiting.waiting = false;
+        }
+    }
+    ++m_frontSequence;
     return item;
 }
 
@@ -167,7 +257,8 @@ std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent() const
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<SentEvent> result;
     result.reserve(m_sent.size());
-    for (const auto& event : m_sent) {
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        const SentRecord& event = m_sent[i];
         result.push_back({event.id, event.sender, *event.payload});
     }
     return result;
@@ -177,7 +268,8 @@ std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent(int id) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<SentEvent> result;
-    for (const auto& event : m_sent) {
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        const SentRecord& event = m_sent[i];
         if (event.id == id) {
             result.push_back({event.id, event.sender, *event.payload});
         }
@@ -189,7 +281,12 @@ bool DispatcherStandIn::waitForSent(int id, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_sentCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return std::any_of(m_sent.begin(), m_sent.end(), [id](const SentRecord& e) { return e.id == id; });
+        for (size_t i = 0; i < m_sent.size(); ++i) {
+            if (m_sent[i].id == id) {
+                return true;
+            }
+        }
+        return false;
     });
 }
 
@@ -334,13 +431,8 @@ bool DispatcherStandIn::decodeFromPeer(const std::string& text, int& id, std::an
     return true;
 }
 
-void DispatcherStandIn::forwardToPeers(const Item& item)
+void DispatcherStandIn::forwardToPeers(const Item& item, const std::vector<std::string>& peers)
 {
-    std::vector<std::string> peers;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        peers = m_peers;
-    }
     std::string text;
     if (!encodeForPeer(item.id, *item.payload, text)) {
         logError("peer link: event " + std::to_string(item.id) + " has no form for the link");
@@ -357,6 +449,7 @@ void DispatcherStandIn::forwardToPeers(const Item& item)
 void DispatcherStandIn::run()
 {
     pthread_setname_np(pthread_self(), "Dispatcher");
+    Recipients recipients;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
@@ -365,9 +458,11 @@ void DispatcherStandIn::run()
         }
         Item item = takeFrontLocked();
         m_delivering = true;
+        // Whom to hand it to is read with the item, under the same taking of the lock.
+        recipientsLocked(item, recipients);
         lock.unlock();
         // Never under our own lock: handlers send events and call other modules from onEvent.
-        const int delivered = deliver(item);
+        const int delivered = deliver(item, recipients);
         // The payload goes here, outside the lock, when the record of sent events holds none.
         item.payload.reset();
         lockSpinning(lock);
@@ -393,53 +488,53 @@ void DispatcherStandIn::run()
     m_idle.notify_all();
 }
 
-int DispatcherStandIn::deliver(const Item& item)
+void DispatcherStandIn::recipientsLocked(const Item& item, Recipients& recipients)
+{
+    recipients.handlers.clear();
+    recipients.listeners.clear();
+    recipients.peers.clear();
+    if (item.toPeers) {
+        recipients.peers = m_peers;
+    }
+    recipients.filter = m_filterByAcceptable;
+    if (item.toSubscribers) {
+        m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
+                                           [](const Subscriber& s) { return s.handler.expired(); }),
+                            m_subscribers.end());
+        for (const auto& subscriber : m_subscribers) {
+            if (auto handler = subscriber.handler.lock()) {
+                recipients.handlers.push_back(std::move(handler));
+            }
+        }
+    }
+    if (item.toListeners) {
+        auto range = m_listeners.equal_range(item.id);
+        for (auto it = range.first; it != range.second; ++it) {
+            recipients.listeners.push_back(&it->second);
+        }
+    }
+}
+
+int DispatcherStandIn::deliver(const Item& item, Recipients& recipients)
 {
     if (item.toPeers) {
-        forwardToPeers(item);
-    }
-    // Reused from event to event: the delivery thread is the only caller.
-    thread_local std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
-    thread_local std::vector<Listener> listeners;
-    handlers.clear();
-    listeners.clear();
-    bool filter = false;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
-        lockSpinning(lock);
-        filter = m_filterByAcceptable;
-        if (item.toSubscribers) {
-            m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
-                                               [](const Subscriber& s) { return s.handler.expired(); }),
-                                m_subscribers.end());
-            for (const auto& subscriber : m_subscribers) {
-                if (auto handler = subscriber.handler.lock()) {
-                    handlers.push_back(std::move(handler));
-                }
-            }
-        }
-        if (item.toListeners) {
-            auto range = m_listeners.equal_range(item.id);
-            for (auto it = range.first; it != range.second; ++it) {
-                listeners.push_back(it->second);
-            }
-        }
+        forwardToPeers(item, recipients.peers);
     }
     const std::any& payload = *item.payload;
-    for (const auto& listener : listeners) {
+    for (const Listener* listener : recipients.listeners) {
         try {
-            listener(item.id, item.sender, payload);
+            (*listener)(item.id, item.sender, payload);
         } catch (const std::exception& e) {
             logError(std::string("listener of event ") + std::to_string(item.id) + " threw: " + e.what());
         } catch (...) {
             logError("listener of event " + std::to_string(item.id) + " threw");
         }
     }
-    listeners.clear();
+    recipients.listeners.clear();
     int delivered = 0;
-    for (auto& handler : handlers) {
+    for (auto& handler : recipients.handlers) {
         try {
-            if (filter && !handler->isEventAcceptable(item.id)) {
+            if (recipients.filter && !handler->isEventAcceptable(item.id)) {
                 handler.reset();
                 continue;
             }
@@ -454,7 +549,7 @@ int DispatcherStandIn::deliver(const Item& item)
         // as a real dispatcher would.
         handler.reset();
     }
-    handlers.clear();
+    recipients.handlers.clear();
     return delivered;
 }
 

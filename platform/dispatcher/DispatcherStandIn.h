@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatcher/RingBuffer.h"
 #include "event_dispatch/IEventDispatcher.h"
 #include "logger/ILogger.h"
 
@@ -51,6 +52,15 @@ public:
     // Recorded; handed to the listeners of the id; delivered to subscribers when the id is one
     // that the platform publishes, or is in the echo set.
     void sendEvent(int id, std::any payload, EventIdentity sender) override;
+    // Events of one sender in their order, each as sendEvent would take it (record, queueing or
+    // coalescing, listeners, peers), a few at a time under one taking of the lock and with one
+    // time stamp: the way of a stand-in that sends a flood. The payloads are moved out; the
+    // events stay in the vector.
+    struct OutgoingEvent {
+        int id;
+        std::any payload;
+    };
+    void sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName);
 
     // Test control.
     void inject(int id, std::any payload, EventIdentity sender = EventIdentity::now("test"));
@@ -98,6 +108,8 @@ private:
         bool toSubscribers;
         bool toListeners;
         bool toPeers = false;
+        // The entry of m_waitingData of its sensor and data type, for a sensor datum; -1 for others.
+        int waitingSlot = -1;
     };
     struct SentRecord {
         int id;
@@ -112,29 +124,47 @@ private:
     struct WaitingDatum {
         std::string sensorId;
         int dataType;
-        Item* item; // null while none of that sensor and type waits
+        bool waiting; // whether a datum of that sensor and type waits in the queue
+        uint64_t sequence; // the waiting one's, counted from the first item ever queued
+    };
+    // What the delivery thread hands an item to, taken under the lock with the item.
+    struct Recipients {
+        std::vector<std::shared_ptr<velmora::event_dispatch::IEventHandler>> handlers;
+        // Listeners are never removed: the map's nodes stay where they are.
+        std::vector<const Listener*> listeners;
+        std::vector<std::string> peers;
+        bool filter = false;
     };
 
     void run();
     // Answers how many subscribers were handed the item.
-    int deliver(const Item& item);
+    int deliver(const Item& item, Recipients& recipients);
+    // With the lock held.
+    void recipientsLocked(const Item& item, Recipients& recipients);
+    // With the lock held: records a sent event and queues it.
+    void sendLocked(int id, Payload payload, EventIdentity sender, Payload& dropped);
     void logError(const std::string& text);
     void logWarning(const std::string& text);
     // With the lock held: queues the item, or folds a sensor datum into the waiting one.
     void queueLocked(Item item);
     // With the lock held: the item at the front goes out of the queue.
     Item takeFrontLocked();
-    void forwardToPeers(const Item& item);
+    // Events sent under one taking of the lock.
+    static constexpr size_t kSendBatch = 16;
+    // With the lock held, before `count` sends.
+    void prefetchOldestLocked(size_t count);
+    void forwardToPeers(const Item& item, const std::vector<std::string>& peers);
 
     std::weak_ptr<velmora::logger::ILogger> m_logger;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::condition_variable m_sentCondition;
-    std::deque<Item> m_queue;
+    RingBuffer<Item> m_queue;
+    // The sequence number of the item at the front of m_queue.
+    uint64_t m_frontSequence = 0;
     // The waiting sensor datum of each sensor and data type: a few sensors and types, looked at
-    // with every datum, so a short list and no allocation per datum. A deque keeps references to
-    // its elements valid while it grows at the back and shrinks at the front.
+    // with every datum, so a short list and no allocation per datum.
     std::vector<WaitingDatum> m_waitingData;
     uint64_t m_coalesced = 0;
     uint64_t m_coalescedUnreported = 0;
@@ -142,7 +172,7 @@ private:
     bool m_stop = false;
     std::vector<Subscriber> m_subscribers;
     std::multimap<int, Listener> m_listeners;
-    std::deque<SentRecord> m_sent;
+    RingBuffer<SentRecord> m_sent;
     std::map<int, int> m_deliveredCounts;
     std::set<int> m_echoIds{61};
     bool m_filterByAcceptable = false;

@@ -73,11 +73,14 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
     if (line.size() + 2 > kMaxSentenceLength) {
         return LineFault::TooLong;
     }
+    // One pass without a branch per character.
+    bool binary = false;
     for (char c : line) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) {
-            return LineFault::Binary;
-        }
+        binary |= static_cast<unsigned char>(byte - 0x20) > 0x7E - 0x20;
+    }
+    if (binary) {
+        return LineFault::Binary;
     }
     if (line.front() != '$' && line.front() != '!') {
         return LineFault::NoFraming;
@@ -126,15 +129,13 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
     // Offsets in `text`: one for the start character.
     if (comma != std::string_view::npos) {
         size_t begin = comma + 1;
-        while (true) {
-            const size_t next = body.find(',', begin);
-            const size_t end = next == std::string_view::npos ? body.size() : next;
-            out.spans.emplace_back(static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(end - begin));
-            if (next == std::string_view::npos) {
-                break;
+        for (size_t i = begin; i < body.size(); ++i) {
+            if (body[i] == ',') {
+                out.spans.emplace_back(static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(i - begin));
+                begin = i + 1;
             }
-            begin = next + 1;
         }
+        out.spans.emplace_back(static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(body.size() - begin));
     }
     return LineFault::None;
 }

@@ -18,6 +18,9 @@ public:
     void finish(const LineHandler& onLine);
 
 private:
+    // Appends to the line begun in an earlier chunk, up to kKeep characters.
+    void keep(std::string_view part);
+
     static constexpr size_t kKeep = 128;
     std::string m_line;
     bool m_overflow = false;

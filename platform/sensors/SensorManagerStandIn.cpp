@@ -990,6 +990,10 @@ void SensorManagerStandIn::troubleLocked(const sd::SensorTrouble& trouble, bool 
 void SensorManagerStandIn::applyCorrectionsLocked(sd::SensorData& record) const
 {
     // The navigator's corrections are added to what the sensors measure, and told as deltas.
+    if (m_positionCorrection[0] == 0.0 && m_positionCorrection[1] == 0.0 && m_headingCorrection == 0.0 &&
+        m_speedCorrection == 0.0) {
+        return; // as mostly: nothing to add to any record
+    }
     if (auto* position = dynamic_cast<sd::GnssLatLon*>(&record)) {
         if (m_positionCorrection[0] != 0.0 || m_positionCorrection[1] != 0.0) {
             position->lat = std::clamp(position->lat + m_positionCorrection[0], -90.0, 90.0);
@@ -1126,7 +1130,7 @@ void SensorManagerStandIn::inject(int dataType, std::shared_ptr<sd::SensorData> 
     if (!fromMaster && sensor != nullptr) {
         if (sensor->enabled) {
             std::vector<Outgoing> out;
-            offerLocked(dataType, std::move(record), *sensor, now(), out);
+            offerLocked(dataType, std::move(record), *sensor, now(), sd::nowMs(), out);
             for (auto& event : out) {
                 m_outbox.push_back(std::move(event));
             }
@@ -1302,7 +1306,8 @@ const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, con
 }
 
 void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorData> record,
-                                       const sd::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out)
+                                       const sd::SensorConfig& sensor, int64_t nowMs, int64_t epochMs,
+                                       std::vector<Outgoing>& out)
 {
     noteLatestLocked(dataType, *record, sensor.id, nowMs);
     Choice& choice = m_choices[{static_cast<int>(sensor.type), dataType}];
@@ -1319,7 +1324,9 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
         out.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{static_cast<int>(sensor.type), dataType, {}, sensor.id}});
     }
     choice.lastDataMs = nowMs;
-    troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    if (!m_troubles.empty()) {
+        troubleLocked(sd::SensorTrouble{sensor.name, 0, dataType, {}}, false, out);
+    }
     applyCorrectionsLocked(*record);
     if (dataType == 0 && sensor.type == sd::Position) {
         if (const auto* position = dynamic_cast<const sd::GnssLatLon*>(record.get())) {
@@ -1338,7 +1345,11 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
             m_sensorSpeed = speed->valid ? speed->speed : kNoValue;
         }
     }
-    sd::SensorDataEvent event;
+    // Copied from one made once: a new event would read the clock for its stamp, which the
+    // caller has read for the datum already.
+    static const sd::SensorDataEvent kBlank;
+    sd::SensorDataEvent event(kBlank);
+    event.timestamp = epochMs;
     event.dataType = dataType;
     event.data = std::move(record);
     event.sensorId = sensor.id;
@@ -1412,7 +1423,8 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
         return parsed;
     }
     records.clear();
-    const LineFault converted = SentenceConverter::convert(line, sd::nowMs(), records);
+    const int64_t epochMs = sd::nowMs();
+    const LineFault converted = SentenceConverter::convert(line, epochMs, records);
     std::string receiverId;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -1443,7 +1455,7 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
                 position->offsetY = sensor->posY;
             }
             const int dataType = record->dataType();
-            offerLocked(dataType, std::move(record), *sensor, nowMs, out);
+            offerLocked(dataType, std::move(record), *sensor, nowMs, epochMs, out);
         }
     }
     records.clear();
@@ -1490,8 +1502,13 @@ void SensorManagerStandIn::publish(std::vector<Outgoing>& events)
         events.clear();
         return;
     }
-    for (auto& event : events) {
-        dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now("sensor_manager"));
+    static const std::string kSender = "sensor_manager";
+    if (auto* standIn = dynamic_cast<DispatcherStandIn*>(dispatcher.get())) {
+        standIn->sendEvents(events, kSender);
+    } else {
+        for (auto& event : events) {
+            dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now(kSender));
+        }
     }
     events.clear();
 }
@@ -1528,7 +1545,7 @@ void SensorManagerStandIn::run()
         // time-outs. The time is read again with each batch handed on.
         int64_t receivedMs = passMs;
         const auto handOn = [&] {
-            if (out.size() >= 4096) {
+            if (out.size() >= kHandOnBatch) {
                 publish(out);
                 receivedMs = now();
             }

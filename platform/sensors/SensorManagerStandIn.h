@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatcher/DispatcherStandIn.h"
 #include "event_dispatch/IEventDispatcher.h"
 #include "logger/ILogger.h"
 #include "nmea/NmeaRecords.h"
@@ -206,10 +207,12 @@ public:
     bool sourcesFinished() const;
 
 private:
-    struct Outgoing {
-        int id;
-        std::any payload;
-    };
+    // The dispatcher stand-in takes them as a batch; any other dispatcher one by one.
+    using Outgoing = DispatcherStandIn::OutgoingEvent;
+    // A flood of lines is handed on in batches this small: the records made for a batch are
+    // about as many as the oldest records of sent events let go with it, so the allocator
+    // hands the freed memory straight back, and the delivery thread keeps pace with the input.
+    static constexpr size_t kHandOnBatch = 16;
     struct Source {
         std::unique_ptr<LineSource> lines;
         int64_t startedMs;
@@ -251,8 +254,10 @@ private:
     void discrepanciesLocked(int64_t nowMs, std::vector<Outgoing>& out);
     void noteLatestLocked(int dataType, const velmora::sensors::SensorData& record, const std::string& sensorId,
                           int64_t nowMs);
+    // `epochMs` stamps the datum's event.
     void offerLocked(int dataType, std::shared_ptr<velmora::sensors::SensorData> record,
-                     const velmora::sensors::SensorConfig& sensor, int64_t nowMs, std::vector<Outgoing>& out);
+                     const velmora::sensors::SensorConfig& sensor, int64_t nowMs, int64_t epochMs,
+                     std::vector<Outgoing>& out);
     // Appends the time-out events, and the lines to log once the lock is released.
     void expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes);
     int64_t nextExpiryLocked() const;
