@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -38,10 +39,7 @@ SceneFBO::SceneFBO(QQuickItem* parent)
             return;
         }
         if (auto item = link.lock()) {
-            item->post([updatePosted, this] {
-                updatePosted->store(false);
-                update();
-            });
+            item->post([updatePosted, this] { updateAtMostEveryInterval(updatePosted); });
         } else {
             updatePosted->store(false);
         }
@@ -88,6 +86,28 @@ QSGNode* SceneFBO::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
     m_chartPicturePaints = scene->chartPicturePaints();
     ++m_frames;
     return scene;
+}
+
+void SceneFBO::updateAtMostEveryInterval(const std::shared_ptr<std::atomic<bool>>& updatePosted)
+{
+    // No frame is drawn more often than this: a flood of fixes, each its own burst when the item's
+    // thread keeps up, would otherwise wake the thread once per fix. A change after a quiet spell
+    // is drawn at once; those within the interval wait for its end, the request still pending.
+    constexpr qint64 kMinUpdateIntervalMs = 8;
+    if (m_lastUpdate.isValid()) {
+        const qint64 left = kMinUpdateIntervalMs - m_lastUpdate.elapsed();
+        if (left > 0) {
+            QTimer::singleShot(static_cast<int>(left), Qt::PreciseTimer, this, [updatePosted, this] {
+                m_lastUpdate.start();
+                updatePosted->store(false);
+                update();
+            });
+            return;
+        }
+    }
+    m_lastUpdate.start();
+    updatePosted->store(false);
+    update();
 }
 
 void SceneFBO::setOpenGLContext(QOpenGLContext* context)

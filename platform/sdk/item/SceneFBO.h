@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -85,6 +86,8 @@ private:
     void handleHover(QHoverEvent* event);
     void emitViewSignals();
     void rememberView();
+    // The redraw request's call on the item's thread.
+    void updateAtMostEveryInterval(const std::shared_ptr<std::atomic<bool>>& updatePosted);
 
     std::shared_ptr<SdkScene> m_scene;
     std::shared_ptr<SceneItemLink> m_link;
@@ -97,6 +100,8 @@ private:
     std::atomic<int> m_afterRendering{0};
     std::atomic<int> m_frames{0};
     std::atomic<int> m_chartPicturePaints{0};
+    // When the redraw request last updated the item; the item's thread's alone.
+    QElapsedTimer m_lastUpdate;
     double m_lastScale = 0.0;
     QGeoCoordinate m_lastCentre;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -172,6 +173,40 @@ TEST_F(SceneFboWindowTest, APanWithinThePictureMovesItWithoutPaintingItAgain)
         }
         EXPECT_GE(checked, 2) << where;
     }
+}
+
+// A flood of changes, each its own burst as the item's thread keeps up, updates the item at most
+// once every few milliseconds, and the flood's last change is drawn.
+TEST_F(SceneFboWindowTest, AFloodOfChangesUpdatesTheItemAtMostOnceAnIntervalAndItsLastChangeShows)
+{
+    struct PostCounter : QObject {
+        int posts = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            posts += event->type() == QEvent::MetaCall ? 1 : 0;
+            return false;
+        }
+    } counter;
+    auto scene = wrapper.scene("main");
+    scene->setSceneCenter(QGeoCoordinate(59.86, 10.64));
+    QPointF west;
+    ASSERT_TRUE(scene->convertCoordinate(5, QPointF(10.605, 59.86), west));
+    grabAfterNextFrame(main);
+    main->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 50; ++i) {
+        scene->update();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(scene->setDisplaySetting(1, 2));
+    const qint64 elapsedMs = clock.elapsed();
+    // One update at most every 8 ms, and one for the flood's start and one for its end.
+    EXPECT_LE(counter.posts, elapsedMs / 8 + 2) << "in " << elapsedMs << " ms";
+    EXPECT_TRUE(ecs_test::waitUntil([&] {
+        return sameColour(window->grabWindow().pixelColor(west.toPoint()), platform::Palette::forIndex(2).land());
+    }));
+    main->removeEventFilter(&counter);
 }
 
 TEST_F(SceneFboWindowTest, EventsReachTheInstalledHandlersOnTheGuiThread)
