@@ -129,6 +129,40 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     shared.clear();
 }
 
+void DispatcherStandIn::prefetchNextLocked() const
+{
+#if defined(__GNUC__)
+    // The waiting items were made on the sending threads: their payloads, data and records are
+    // in those threads' caches, and a handler reading them would wait for each in turn. Each
+    // delivery fetches ahead one step of that chain for the items behind it (the payload of the
+    // third, the datum of the second, the record of the next), so that by their turn everything
+    // is at hand. Only what the dispatcher itself holds is read.
+    const size_t waiting = m_queue.size();
+    if (waiting > 2) {
+        __builtin_prefetch(m_queue[2].payload.get());
+    }
+    const auto datumOf = [this](size_t at) {
+        const Item& item = m_queue[at];
+        return item.id == velmora::event_dispatch::SensorDatumEvent && item.payload != nullptr
+                   ? std::any_cast<velmora::sensors::SensorDataEvent>(item.payload.get())
+                   : nullptr;
+    };
+    if (waiting > 1) {
+        if (const auto* datum = datumOf(1)) {
+            __builtin_prefetch(datum);
+            __builtin_prefetch(reinterpret_cast<const char*>(datum) + 64);
+        }
+    }
+    if (waiting > 0) {
+        if (const auto* datum = datumOf(0)) {
+            if (const velmora::sensors::SensorData* data = datum->data.get()) {
+                __builtin_prefetch(data);
+            }
+        }
+    }
+#endif
+}
+
 void DispatcherStandIn::prefetchOldestLocked(size_t count)
 {
 #if defined(__GNUC__)
@@ -457,6 +491,7 @@ void DispatcherStandIn::run()
             break;
         }
         Item item = takeFrontLocked();
+        prefetchNextLocked();
         m_delivering = true;
         // Whom to hand it to is read with the item, under the same taking of the lock.
         recipientsLocked(item, recipients);

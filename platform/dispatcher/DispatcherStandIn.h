@@ -152,6 +152,8 @@ private:
     // Events sent under one taking of the lock.
     static constexpr size_t kSendBatch = 16;
     // With the lock held, before `count` sends.
+    // With the lock held: fetches ahead what the handlers of the next items will read.
+    void prefetchNextLocked() const;
     void prefetchOldestLocked(size_t count);
     void forwardToPeers(const Item& item, const std::vector<std::string>& peers);
 
