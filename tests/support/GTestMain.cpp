@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -108,8 +110,8 @@ bool definedIn(const char* file, const std::vector<std::string>& sources)
 }
 
 // Narrows the run to the part's tests: the filter becomes the list of the part's tests that the
-// given filter selects.
-void selectPart(const std::vector<std::string>& sources)
+// given filter selects. Answers how many that is.
+int selectPart(const std::vector<std::string>& sources)
 {
     const std::string given = GTEST_FLAG_GET(filter);
     std::string selected;
@@ -125,6 +127,7 @@ void selectPart(const std::vector<std::string>& sources)
         }
     }
     GTEST_FLAG_SET(filter, selected.empty() ? std::string("-*") : selected);
+    return selected.empty() ? 0 : static_cast<int>(std::count(selected.begin(), selected.end(), ':')) + 1;
 }
 
 } // namespace
@@ -148,7 +151,13 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     if (part != nullptr && partSources != nullptr) {
-        selectPart(split(partSources, ','));
+        const bool narrowed = GTEST_FLAG_GET(filter) != "*";
+        // A part whose files define no test the executable knows (a file left out of the group,
+        // a name that does not match) would pass having run nothing.
+        if (selectPart(split(partSources, ',')) == 0 && !narrowed) {
+            std::fprintf(stderr, "no test of %s is defined in %s\n", part, partSources);
+            return 1;
+        }
     }
     return RUN_ALL_TESTS();
 }
