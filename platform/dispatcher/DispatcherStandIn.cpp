@@ -129,6 +129,13 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     shared.clear();
 }
 
+const velmora::sensors::SensorDataEvent* DispatcherStandIn::datumOf(int id, const Payload& payload)
+{
+    return id == velmora::event_dispatch::SensorDatumEvent && payload != nullptr
+               ? std::any_cast<velmora::sensors::SensorDataEvent>(payload.get())
+               : nullptr;
+}
+
 void DispatcherStandIn::prefetchNextLocked() const
 {
 #if defined(__GNUC__)
@@ -141,20 +148,14 @@ void DispatcherStandIn::prefetchNextLocked() const
     if (waiting > 2) {
         __builtin_prefetch(m_queue[2].payload.get());
     }
-    const auto datumOf = [this](size_t at) {
-        const Item& item = m_queue[at];
-        return item.id == velmora::event_dispatch::SensorDatumEvent && item.payload != nullptr
-                   ? std::any_cast<velmora::sensors::SensorDataEvent>(item.payload.get())
-                   : nullptr;
-    };
     if (waiting > 1) {
-        if (const auto* datum = datumOf(1)) {
+        if (const auto* datum = datumOf(m_queue[1].id, m_queue[1].payload)) {
             __builtin_prefetch(datum);
             __builtin_prefetch(reinterpret_cast<const char*>(datum) + 64);
         }
     }
     if (waiting > 0) {
-        if (const auto* datum = datumOf(0)) {
+        if (const auto* datum = datumOf(m_queue[0].id, m_queue[0].payload)) {
             if (const velmora::sensors::SensorData* data = datum->data.get()) {
                 __builtin_prefetch(data);
             }
@@ -187,9 +188,7 @@ void DispatcherStandIn::prefetchOldestLocked(size_t count)
                 __builtin_prefetch(record.payload.get());
                 continue;
             }
-            const auto* datum = record.id == velmora::event_dispatch::SensorDatumEvent
-                                    ? std::any_cast<velmora::sensors::SensorDataEvent>(record.payload.get())
-                                    : nullptr;
+            const auto* datum = datumOf(record.id, record.payload);
             if (datum == nullptr) {
                 continue;
             }
@@ -235,9 +234,7 @@ void DispatcherStandIn::inject(int id, std::any payload, EventIdentity sender)
 
 void DispatcherStandIn::queueLocked(Item item)
 {
-    const auto* datum = item.id == velmora::event_dispatch::SensorDatumEvent
-                            ? std::any_cast<velmora::sensors::SensorDataEvent>(item.payload.get())
-                            : nullptr;
+    const auto* datum = datumOf(item.id, item.payload);
     if (datum == nullptr) {
         m_queue.push_back(std::move(item));
         return;

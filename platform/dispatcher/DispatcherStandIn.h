@@ -2,7 +2,6 @@
 
 #include <any>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +15,10 @@
 #include "dispatcher/RingBuffer.h"
 #include "event_dispatch/IEventDispatcher.h"
 #include "logger/ILogger.h"
+
+namespace velmora::sensors {
+struct SensorDataEvent;
+}
 
 namespace platform {
 
@@ -151,10 +154,12 @@ private:
     Item takeFrontLocked();
     // Events sent under one taking of the lock.
     static constexpr size_t kSendBatch = 16;
-    // With the lock held, before `count` sends.
     // With the lock held: fetches ahead what the handlers of the next items will read.
     void prefetchNextLocked() const;
+    // With the lock held, before `count` sends: fetches ahead the oldest records they let go.
     void prefetchOldestLocked(size_t count);
+    // The sensor datum an event of that id carries, or null for other events.
+    static const velmora::sensors::SensorDataEvent* datumOf(int id, const Payload& payload);
     void forwardToPeers(const Item& item, const std::vector<std::string>& peers);
 
     std::weak_ptr<velmora::logger::ILogger> m_logger;
