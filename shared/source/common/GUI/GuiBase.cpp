@@ -594,6 +594,11 @@ void GuiBase::postInitialize()
 
 void GuiBase::shutdown()
 {
+    // The column widths still on their way reach the user's directory while it surely exists:
+    // the host may remove the configuration root as soon as the module is released.
+    if (m_tableViewManager != nullptr) {
+        m_tableViewManager->flush();
+    }
     if (m_targetsTableModel != nullptr) {
         m_targetsTableModel->shutdown();
     }

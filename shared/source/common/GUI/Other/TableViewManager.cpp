@@ -12,6 +12,7 @@
 #include "Settings/Settings.h"
 #include "app/App.h"
 #include "logger/Log.h"
+#include "utils/DeferredFileWriter.h"
 #include "utils/WholeFile.h"
 
 namespace velmora::ecs::gui {
@@ -37,7 +38,14 @@ int widthOf(double value)
 
 } // namespace
 
-TableViewManager::TableViewManager(QObject* parent) : QObject(parent) {}
+TableViewManager::TableViewManager(QObject* parent)
+    : QObject(parent), m_writer(std::make_unique<utils::DeferredFileWriter>("TableWidths"))
+{
+}
+
+TableViewManager::~TableViewManager() { flush(); }
+
+void TableViewManager::flush() { m_writer->flush(); }
 
 bool TableViewManager::isValidTableId(const QString& tableId)
 {
@@ -75,14 +83,19 @@ QVector<int> TableViewManager::getColumnsWidth(const QString& tableId) const
         return {};
     }
     const QString folder = folderPath();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
+    if (folder.isEmpty()) {
         return {};
     }
     const QString path = folder + tableId + kSuffix;
     QByteArray contents;
+    // A write still on its way is what the file is going to hold.
+    const bool pending = m_writer->pendingContents(path, contents);
+    if (!pending && !QDir(folder).exists()) {
+        return {};
+    }
     QString readError;
     // Never through a link, never blocked on a FIFO: the next save writes a file there.
-    if (utils::WholeFile::read(path, contents, readError) != utils::WholeFile::ReadResult::Read) {
+    if (!pending && utils::WholeFile::read(path, contents, readError) != utils::WholeFile::ReadResult::Read) {
         ECS_LOG(ERROR) << "Не удалось открыть файл для чтения:" << path.toStdString();
         return {};
     }
@@ -129,18 +142,9 @@ void TableViewManager::setColumnsWidth(const QString& tableId, const QVector<int
     object.insert(kVersionKey, kVersion);
     const QByteArray contents = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
-    // Written whole: a drag of a column border writes on every change, and a crash then must
-    // not leave half a file.
-    QString error;
-    QString movedAside;
-    const bool written =
-        utils::WholeFile::write(path, contents, error, &movedAside) == utils::WholeFile::WriteResult::Written;
-    if (!movedAside.isEmpty()) {
-        ECS_LOG(WARNING) << movedAside.toStdString();
-    }
-    if (!written) {
-        ECS_LOG(ERROR) << "Не удалось открыть файл для записи:" << path.toStdString();
-    }
+    // Written whole: a crash must not leave half a file. The disk's work (sync and rename)
+    // happens on the writer's thread; a failure is logged there.
+    m_writer->write(path, contents);
 }
 
 } // namespace velmora::ecs::gui

@@ -87,10 +87,16 @@ public:
     {
         ASSERT_NE(manager(), nullptr);
         ASSERT_FALSE(userDir().isEmpty());
+        // A write of an earlier test still on its way would land in the next one's folder.
+        manager()->flush();
         QDir(folder()).removeRecursively();
         g_tableViewManagerApp->logger->clear();
     }
-    void TearDown() override { QDir(folder()).removeRecursively(); }
+    void TearDown() override
+    {
+        manager()->flush();
+        QDir(folder()).removeRecursively();
+    }
 
     static bool logged(const std::string& line) { return g_tableViewManagerApp->logger->contains(line); }
 };
@@ -99,6 +105,7 @@ TEST_F(TableViewManagerTest, WidthsRoundTripThroughAnIndentedJsonFile)
 {
     manager()->setColumnsWidth("RoutesTable", {120, 80, 200});
     EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), (QVector<int>{120, 80, 200}));
+    manager()->flush();
     const QString path = folder() + "RoutesTable.json";
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(readFile(path), QByteArray("{\n    \"columnWidths\": [\n        120,\n        80,\n        200\n    ],\n"
@@ -114,6 +121,8 @@ TEST_F(TableViewManagerTest, WidthsRoundTripThroughAnIndentedJsonFile)
     EXPECT_EQ(jsonTool.exitCode(), 0);
 
     manager()->setColumnsWidth("RoutesTable", {});
+    EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
+    manager()->flush();
     EXPECT_EQ(manager()->getColumnsWidth("RoutesTable"), QVector<int>());
     EXPECT_FALSE(logged("Файл не содержит"));
     // Nothing is left beside the file.
@@ -165,6 +174,7 @@ TEST_F(TableViewManagerTest, WithoutTheFolderNothingIsLoggedAndAMissingFileIsNam
 TEST_F(TableViewManagerTest, TheEmptyIdentifierIsTheFileDotJson)
 {
     manager()->setColumnsWidth("", {40, 300});
+    manager()->flush();
     EXPECT_TRUE(QFile::exists(folder() + ".json"));
     EXPECT_EQ(manager()->getColumnsWidth(""), (QVector<int>{40, 300}));
 }
