@@ -1,6 +1,6 @@
 // The GUI services as the pages call them, in an application started once: a password check
-// per keystroke, the column-width write at the end of a drag, building the settings menu and
-// one lookup by identifier.
+// per keystroke, the column-width write at the end of a drag (and until it is on disk), building
+// the settings menu and one lookup by identifier.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,16 +39,36 @@ void BM_PasswordCheckPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_PasswordCheckPerKeystroke)->Unit(benchmark::kMicrosecond);
 
+// What the end of a drag costs the GUI thread. Drags end far apart: each call finds the
+// writer idle, as a drag does, and does not get its write folded into the previous one.
 void BM_ColumnWidthsWriteAtDragEnd(benchmark::State& state)
+{
+    auto* manager = gui()->m_tableViewManager;
+    QVector<int> widths{120, 80, 200, 90, 60, 140};
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager->flush();
+        ++widths[0];
+        state.ResumeTiming();
+        manager->setColumnsWidth("RoutesTable", widths);
+    }
+    manager->flush();
+}
+BENCHMARK(BM_ColumnWidthsWriteAtDragEnd)->Unit(benchmark::kMicrosecond);
+
+// The same call until the file is on disk: the disk's own cost (sync and rename), which the GUI
+// thread no longer waits for.
+void BM_ColumnWidthsKeptOnDisk(benchmark::State& state)
 {
     auto* manager = gui()->m_tableViewManager;
     QVector<int> widths{120, 80, 200, 90, 60, 140};
     for (auto _ : state) {
         ++widths[0];
         manager->setColumnsWidth("RoutesTable", widths);
+        manager->flush();
     }
 }
-BENCHMARK(BM_ColumnWidthsWriteAtDragEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColumnWidthsKeptOnDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsTreeBuild(benchmark::State& state)
 {
