@@ -122,7 +122,8 @@ void DeferredFileWriter::writeNow(const QString& path, const QByteArray& content
     try {
         QString error;
         QString movedAside;
-        const bool written = WholeFile::write(path, contents, error, &movedAside, m_writer) == WholeFile::WriteResult::Written;
+        const bool written =
+            WholeFile::write(path, contents, error, &movedAside, m_writer) == WholeFile::WriteResult::Written;
         if (!movedAside.isEmpty()) {
             ECS_LOG(WARNING) << movedAside.toStdString();
         }

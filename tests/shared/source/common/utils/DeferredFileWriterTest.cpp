@@ -186,8 +186,8 @@ TEST_F(DeferredFileWriterTest, AFailureIsLoggedAndLaterWritesAreMade)
     DeferredFileWriter writer;
     ASSERT_TRUE(QDir().mkdir(path("taken.json")));
     ASSERT_TRUE(QFile(path("target")).open(QIODevice::WriteOnly));
-    ASSERT_EQ(::symlink(QFile::encodeName(path("target")).constData(), QFile::encodeName(path("link.json")).constData()),
-              0);
+    const QByteArray target = QFile::encodeName(path("target"));
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(path("link.json")).constData()), 0);
 
     writer.write(path("taken.json"), "refused");
     writer.write(path("after.json"), "written");
@@ -200,7 +200,7 @@ TEST_F(DeferredFileWriterTest, AFailureIsLoggedAndLaterWritesAreMade)
     EXPECT_EQ(writtenBytes(path("after.json")), QByteArray("written"));
     EXPECT_EQ(logger->count("Не удалось открыть файл для записи:"), 1);
 
-    EXPECT_TRUE(logger->contains(path("link.json").toStdString() + " was a symlink (to " + path("target").toStdString() +
+    EXPECT_TRUE(logger->contains(path("link.json").toStdString() + " was a symlink (to " + target.toStdString() +
                                  "), not written through: moved aside as " + path("link.json.bad").toStdString()));
     EXPECT_FALSE(QFileInfo(path("link.json")).isSymLink());
     EXPECT_EQ(writtenBytes(path("link.json")), QByteArray("beside the link"));
