@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "EventProcessorBase/EventProcessorEcs.h"
 #include "FakeSensorManager.h"
@@ -292,6 +296,72 @@ void BM_CaptureThroughTheRoadAlone(benchmark::State& state)
     runCapture(state);
 }
 BENCHMARK(BM_CaptureThroughTheRoadAlone)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every thread of the process (those it has, and the reader the run starts) on the processor
+// the GUI thread is on, their affinity given back afterwards.
+class OneCore {
+public:
+    OneCore()
+    {
+        CPU_ZERO(&m_core);
+        const int cpu = sched_getcpu();
+        CPU_SET(cpu >= 0 ? cpu : 0, &m_core);
+        for (pid_t task : tasks()) {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            if (sched_getaffinity(task, sizeof mask, &mask) == 0 && sched_setaffinity(task, sizeof m_core, &m_core) == 0) {
+                m_before.emplace_back(task, mask);
+            }
+        }
+    }
+    ~OneCore()
+    {
+        for (const auto& [task, mask] : m_before) {
+            sched_setaffinity(task, sizeof mask, &mask);
+        }
+    }
+    // Whether every thread of the process now runs there.
+    bool holds() const
+    {
+        for (pid_t task : tasks()) {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            if (sched_getaffinity(task, sizeof mask, &mask) != 0 || !CPU_EQUAL(&mask, &m_core)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static std::vector<pid_t> tasks()
+    {
+        std::vector<pid_t> ids;
+        // The calling thread first: threads it starts from now on inherit its affinity.
+        ids.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (task.toInt() != ids.front()) {
+                ids.push_back(task.toInt());
+            }
+        }
+        return ids;
+    }
+    cpu_set_t m_core;
+    std::vector<std::pair<pid_t, cpu_set_t>> m_before;
+};
+
+// The road alone as above, with all of its threads on one processor: lines per second of one
+// core, without what the threads' hand-over costs between the caches of two cores, which on a
+// shared virtual machine varies with where its scheduler puts them.
+void BM_CaptureThroughTheRoadAloneOnOneCore(benchmark::State& state)
+{
+    const OneCore core;
+    runCapture(state);
+    if (!core.holds()) {
+        state.SkipWithError("a thread of the road ran elsewhere");
+    }
+}
+BENCHMARK(BM_CaptureThroughTheRoadAloneOnOneCore)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

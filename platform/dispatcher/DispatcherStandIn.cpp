@@ -172,7 +172,9 @@ void DispatcherStandIn::prefetchOldestLocked(size_t count)
     // of, one after the other. Each batch fetches ahead one step of that chain for the records
     // that go with the following batches (the payload, then the datum, then its record), so that
     // by their turn everything is at hand. Only what the record itself holds is read: the sensor
-    // record is the receivers' to use.
+    // record is the receivers' to use. Letting go writes each of them (its counts, the
+    // allocator's links), so each is fetched to be written: the delivery thread's copy goes at
+    // once, not on a second trip when the write comes.
     constexpr size_t kSteps = 3;
     if (m_sent.size() + kSteps * count <= kSentRecordBound) {
         return;
@@ -185,7 +187,7 @@ void DispatcherStandIn::prefetchOldestLocked(size_t count)
             }
             const SentRecord& record = m_sent[at];
             if (step == 2) {
-                __builtin_prefetch(record.payload.get());
+                __builtin_prefetch(record.payload.get(), 1);
                 continue;
             }
             const auto* datum = datumOf(record.id, record.payload);
@@ -193,11 +195,11 @@ void DispatcherStandIn::prefetchOldestLocked(size_t count)
                 continue;
             }
             if (step == 1) {
-                __builtin_prefetch(datum);
+                __builtin_prefetch(datum, 1);
             } else if (const velmora::sensors::SensorData* data = datum->data.get()) {
                 // The record, and its counts just before it, where it was made together with them.
-                __builtin_prefetch(reinterpret_cast<const char*>(data) - 16);
-                __builtin_prefetch(data);
+                __builtin_prefetch(reinterpret_cast<const char*>(data) - 16, 1);
+                __builtin_prefetch(data, 1);
             }
         }
     }

@@ -209,10 +209,11 @@ public:
 private:
     // The dispatcher stand-in takes them as a batch; any other dispatcher one by one.
     using Outgoing = DispatcherStandIn::OutgoingEvent;
-    // A flood of lines is handed on in batches this small: the records made for a batch are
-    // about as many as the oldest records of sent events let go with it, so the allocator
-    // hands the freed memory straight back, and the delivery thread keeps pace with the input.
-    static constexpr size_t kHandOnBatch = 16;
+    // A flood of lines is handed on in batches of this many events. The delivery thread keeps
+    // pace with the input and sleeps once its queue is empty: each batch wakes it once at most,
+    // and a wake costs both threads a few microseconds in the kernel, more than a line's work.
+    // A batch takes a line's parsing a hundred times, well below a millisecond.
+    static constexpr size_t kHandOnBatch = 128;
     struct Source {
         std::unique_ptr<LineSource> lines;
         int64_t startedMs;
