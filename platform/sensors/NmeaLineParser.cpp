@@ -128,14 +128,22 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
     out.text.assign(line);
     // Offsets in `text`: one for the start character.
     if (comma != std::string_view::npos) {
+        // Sized once and filled in place: the line's fields are a few dozen at most, and the
+        // vector keeps its room from line to line.
+        size_t fields = 1;
+        for (size_t i = comma + 1; i < body.size(); ++i) {
+            fields += body[i] == ',';
+        }
+        out.spans.resize(fields);
+        auto* span = out.spans.data();
         size_t begin = comma + 1;
         for (size_t i = begin; i < body.size(); ++i) {
             if (body[i] == ',') {
-                out.spans.emplace_back(static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(i - begin));
+                *span++ = {static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(i - begin)};
                 begin = i + 1;
             }
         }
-        out.spans.emplace_back(static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(body.size() - begin));
+        *span = {static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(body.size() - begin)};
     }
     return LineFault::None;
 }

@@ -1450,11 +1450,13 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
             troubleLocked(sd::SensorTrouble{sensor->name, 1, dataType, line.formatter}, !line.crcValid, out);
         }
         for (auto& record : records) {
-            if (auto* position = dynamic_cast<sd::GnssLatLon*>(record.get())) {
+            const int dataType = record->dataType();
+            // Only a position is cast: a cast that fails walks the whole hierarchy of the record.
+            auto* position = dataType == sd::datatype::GnssLatLon ? dynamic_cast<sd::GnssLatLon*>(record.get()) : nullptr;
+            if (position != nullptr) {
                 position->offsetX = sensor->posX;
                 position->offsetY = sensor->posY;
             }
-            const int dataType = record->dataType();
             offerLocked(dataType, std::move(record), *sensor, nowMs, epochMs, out);
         }
     }
