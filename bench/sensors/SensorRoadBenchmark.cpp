@@ -273,11 +273,10 @@ void BM_PositionEventsRoad(benchmark::State& state)
 }
 BENCHMARK(BM_PositionEventsRoad)->MinTime(2.0);
 
-// The road alone: the parser, the dispatcher, the router, Sensors and OwnShip with the chart
-// engine's own ship and targets, without the console's followers of OwnShip's and Sensors'
-// signals (the chart window, CommonData, the panels, the grounding and route checks). They stay
-// cut off for the rest of the run.
-void BM_CaptureThroughTheRoadAlone(benchmark::State& state)
+// Cuts off the console's followers of OwnShip's and Sensors' signals (the chart window,
+// CommonData, the panels, the grounding and route checks). They stay cut off for the rest of
+// the run.
+void cutOffFollowers()
 {
     App* app = App::GetInstance();
     if (app->GetOwnShip() != nullptr) {
@@ -293,6 +292,13 @@ void BM_CaptureThroughTheRoadAlone(benchmark::State& state)
             window->hide();
         }
     }
+}
+
+// The road alone: the parser, the dispatcher, the router, Sensors and OwnShip with the chart
+// engine's own ship and targets.
+void BM_CaptureThroughTheRoadAlone(benchmark::State& state)
+{
+    cutOffFollowers();
     runCapture(state);
 }
 BENCHMARK(BM_CaptureThroughTheRoadAlone)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -350,11 +356,12 @@ private:
     std::vector<std::pair<pid_t, cpu_set_t>> m_before;
 };
 
-// The road alone as above, with all of its threads on one processor: lines per second of one
+// The road alone, with all of its threads on one processor: lines per second of one
 // core, without what the threads' hand-over costs between the caches of two cores, which on a
 // shared virtual machine varies with where its scheduler puts them.
 void BM_CaptureThroughTheRoadAloneOnOneCore(benchmark::State& state)
 {
+    cutOffFollowers();
     const OneCore core;
     runCapture(state);
     if (!core.holds()) {
