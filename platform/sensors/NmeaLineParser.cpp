@@ -73,13 +73,13 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
     if (line.size() + 2 > kMaxSentenceLength) {
         return LineFault::TooLong;
     }
-    // One pass without a branch per character.
-    bool binary = false;
+    // One pass without a branch per character, in bytes so that the compiler may take many at a time.
+    unsigned char binary = 0;
     for (char c : line) {
         const auto byte = static_cast<unsigned char>(c);
-        binary |= static_cast<unsigned char>(byte - 0x20) > 0x7E - 0x20;
+        binary |= static_cast<unsigned char>(static_cast<unsigned char>(byte - 0x20) > 0x7E - 0x20);
     }
-    if (binary) {
+    if (binary != 0) {
         return LineFault::Binary;
     }
     if (line.front() != '$' && line.front() != '!') {
@@ -128,22 +128,22 @@ LineFault NmeaLineParser::parse(std::string_view line, NmeaLine& out)
     out.text.assign(line);
     // Offsets in `text`: one for the start character.
     if (comma != std::string_view::npos) {
-        // Sized once and filled in place: the line's fields are a few dozen at most, and the
-        // vector keeps its room from line to line.
-        size_t fields = 1;
-        for (size_t i = comma + 1; i < body.size(); ++i) {
-            fields += body[i] == ',';
-        }
-        out.spans.resize(fields);
-        auto* span = out.spans.data();
+        // Each character writes the span it would end, and the next span begins only at a
+        // comma: no branch per character for the commas' irregular places to mispredict. A line
+        // is at most 82 characters, so room for a span per character is small, and the vector
+        // keeps it from line to line.
+        out.spans.resize(body.size() - comma);
+        auto* const first = out.spans.data();
+        auto* span = first;
         size_t begin = comma + 1;
         for (size_t i = begin; i < body.size(); ++i) {
-            if (body[i] == ',') {
-                *span++ = {static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(i - begin)};
-                begin = i + 1;
-            }
+            const bool separator = body[i] == ',';
+            *span = {static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(i - begin)};
+            span += separator;
+            begin = separator ? i + 1 : begin;
         }
         *span = {static_cast<uint16_t>(begin + 1), static_cast<uint16_t>(body.size() - begin)};
+        out.spans.resize(static_cast<size_t>(span - first) + 1);
     }
     return LineFault::None;
 }
