@@ -212,7 +212,8 @@ private:
     // A flood of lines is handed on in batches of this many events. The delivery thread keeps
     // pace with the input and sleeps once its queue is empty: each batch wakes it once at most,
     // and a wake costs both threads a few microseconds in the kernel, more than a line's work.
-    // A batch takes a line's parsing a hundred times, well below a millisecond.
+    // A batch is about a hundred lines' parsing, well below a millisecond; the end of a fed
+    // text hands on what it has at once.
     static constexpr size_t kHandOnBatch = 128;
     struct Source {
         std::unique_ptr<LineSource> lines;
