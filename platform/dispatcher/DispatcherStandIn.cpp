@@ -75,15 +75,19 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
 {
     auto shared = std::make_shared<const std::any>(std::move(payload));
     bool wake = false;
+    bool sentWaited = false;
     // The oldest record goes after the lock: its payload may be the last reference to the datum.
     Payload dropped;
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSpinning(lock);
         wake = m_queue.empty();
+        sentWaited = m_sentWaiters > 0;
         sendLocked(id, std::move(shared), std::move(sender), dropped);
     }
-    m_sentCondition.notify_all();
+    if (sentWaited) {
+        m_sentCondition.notify_all();
+    }
     // The delivery thread only waits on an empty queue; behind a queued item it is awake.
     if (wake) {
         m_wake.notify_all();
@@ -111,16 +115,20 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
         // The events of a batch are sent at one moment, under one taking of the lock.
         const EventIdentity sender = EventIdentity::now(senderName);
         bool wake = false;
+        bool sentWaited = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
             lockSpinning(lock);
             wake = m_queue.empty();
+            sentWaited = m_sentWaiters > 0;
             prefetchOldestLocked(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 sendLocked(events[i].id, std::move(shared[i]), sender, dropped[i]);
             }
         }
-        m_sentCondition.notify_all();
+        if (sentWaited) {
+            m_sentCondition.notify_all();
+        }
         if (wake) {
             m_wake.notify_all();
         }
@@ -141,10 +149,17 @@ void DispatcherStandIn::prefetchNextLocked() const
 #if defined(__GNUC__)
     // The waiting items were made on the sending threads: their payloads, data and records are
     // in those threads' caches, and a handler reading them would wait for each in turn. Each
-    // delivery fetches ahead one step of that chain for the items behind it (the payload of the
-    // third, the datum of the second, the record of the next), so that by their turn everything
-    // is at hand. Only what the dispatcher itself holds is read.
+    // delivery fetches ahead one step of that chain for the items behind it (the slot of the
+    // fourth, the payload of the third, the datum of the second, the record of the next), so
+    // that by their turn everything is at hand. Only what the dispatcher itself holds is read.
     const size_t waiting = m_queue.size();
+    if (waiting > 3) {
+        // The slot itself, which the sender wrote last: reading it for the payload below would
+        // wait for it.
+        const char* slot = reinterpret_cast<const char*>(&m_queue[3]);
+        __builtin_prefetch(slot);
+        __builtin_prefetch(slot + sizeof(Item) - 1);
+    }
     if (waiting > 2) {
         __builtin_prefetch(m_queue[2].payload.get());
     }
@@ -313,7 +328,8 @@ std::vector<DispatcherStandIn::SentEvent> DispatcherStandIn::sent(int id) const
 bool DispatcherStandIn::waitForSent(int id, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_sentCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    ++m_sentWaiters;
+    const bool sent = m_sentCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
         for (size_t i = 0; i < m_sent.size(); ++i) {
             if (m_sent[i].id == id) {
                 return true;
@@ -321,6 +337,8 @@ bool DispatcherStandIn::waitForSent(int id, int timeoutMs)
         }
         return false;
     });
+    --m_sentWaiters;
+    return sent;
 }
 
 void DispatcherStandIn::clearSent()

@@ -167,6 +167,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::condition_variable m_sentCondition;
+    // Those in waitForSent: the sends of a flood notify the condition only when someone waits.
+    int m_sentWaiters = 0;
     RingBuffer<Item> m_queue;
     // The sequence number of the item at the front of m_queue.
     uint64_t m_frontSequence = 0;

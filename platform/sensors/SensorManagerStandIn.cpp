@@ -96,13 +96,16 @@ void SensorManagerStandIn::loadConfiguration()
     switch (store.load(configs, error)) {
     case SensorConfigStore::LoadResult::Loaded:
         m_sensors = std::move(configs);
+        m_receivers.clear();
         return;
     case SensorConfigStore::LoadResult::Missing:
         m_sensors = SensorConfigStore::demonstrationSet();
+        m_receivers.clear();
         log(LogSeverity::INFO, "no sensor configuration at " + m_configPath + ", using the demonstration set");
         break;
     case SensorConfigStore::LoadResult::Unreadable: {
         m_sensors = SensorConfigStore::demonstrationSet();
+        m_receivers.clear();
         std::string keepError;
         if (store.keepAsBad(keepError)) {
             log(LogSeverity::ERROR, "cannot read the sensor configuration " + m_configPath + ": " + error +
@@ -194,6 +197,7 @@ bool SensorManagerStandIn::updateSensorConfig(const sd::SensorConfig& config)
     }
     const sd::SensorConfig previous = *it;
     *it = config;
+    m_receivers.clear();
     std::string error;
     if (!storeLocked(error)) {
         *it = previous;
@@ -224,6 +228,7 @@ bool SensorManagerStandIn::addSensor(sd::SensorType type, const std::string& def
     }
     config.name = defaultName.empty() ? config.id : defaultName;
     m_sensors.push_back(config);
+    m_receivers.clear();
     std::string error;
     if (!storeLocked(error)) {
         m_sensors.pop_back();
@@ -247,6 +252,7 @@ bool SensorManagerStandIn::removeSensor(const std::string& sensorId)
     }
     const sd::SensorConfig removed = *it;
     const auto position = m_sensors.erase(it);
+    m_receivers.clear();
     std::string error;
     if (!storeLocked(error)) {
         m_sensors.insert(position, removed);
@@ -1113,6 +1119,7 @@ void SensorManagerStandIn::setSensors(std::vector<sd::SensorConfig> sensors)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sensors = std::move(sensors);
+    m_receivers.clear();
     std::string error;
     if (!storeLocked(error)) {
         log(LogSeverity::ERROR, "cannot store the sensor configuration " + m_configPath + ": " + error);
@@ -1283,6 +1290,37 @@ const sd::SensorConfig* SensorManagerStandIn::sensorLocked(const std::string& id
 const sd::SensorConfig* SensorManagerStandIn::receiverLocked(int sensorType, const std::string& talker,
                                                              const std::string& formatter) const
 {
+    // The choice is looked up with every line, and a few kinds of line make up a stream: it is
+    // kept for each kind until the sensors change. A talker or formatter too long for the key
+    // is looked up each time.
+    uint64_t key = 0;
+    const bool keyed = sensorType >= 0 && sensorType < 256 && talker.size() <= 2 && formatter.size() <= 5;
+    if (keyed) {
+        const auto pack = [&key](const std::string& text, size_t width) {
+            for (size_t i = 0; i < width; ++i) {
+                key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+            }
+        };
+        key = static_cast<uint64_t>(sensorType);
+        pack(talker, 2);
+        pack(formatter, 5);
+        for (const auto& [known, index] : m_receivers) {
+            if (known == key) {
+                return index >= 0 ? &m_sensors[static_cast<size_t>(index)] : nullptr;
+            }
+        }
+    }
+    const sd::SensorConfig* chosen = searchReceiverLocked(sensorType, talker, formatter);
+    // A stream of every kind of line there is would only grow the list: it stays short.
+    if (keyed && m_receivers.size() < kKnownReceivers) {
+        m_receivers.emplace_back(key, chosen != nullptr ? static_cast<int>(chosen - m_sensors.data()) : -1);
+    }
+    return chosen;
+}
+
+const sd::SensorConfig* SensorManagerStandIn::searchReceiverLocked(int sensorType, const std::string& talker,
+                                                                   const std::string& formatter) const
+{
     // The enabled sensor that lists the formatter (or lists none: it takes all of its type) and
     // whose talker filter lets the talker through ("*", or no filter, lets every one through),
     // best priority first, then the manager's order. On a console each sensor has a port of its
@@ -1409,8 +1447,8 @@ void SensorManagerStandIn::countLocked(LineFault fault, const std::string& sourc
     }
 }
 
-LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, std::vector<Outgoing>& out,
-                                       const std::string& source)
+LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs, int64_t epochMs,
+                                            std::vector<Outgoing>& out, const std::string& source)
 {
     thread_local NmeaLine line;
     thread_local SentenceConverter::Records records;
@@ -1423,7 +1461,6 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
         return parsed;
     }
     records.clear();
-    const int64_t epochMs = sd::nowMs();
     const LineFault converted = SentenceConverter::convert(line, epochMs, records);
     std::string receiverId;
     {
@@ -1445,7 +1482,8 @@ LineFault SensorManagerStandIn::processLine(std::string_view text, int64_t nowMs
             return LineFault::NoSensor;
         }
         receiverId = sensor->id;
-        if (line.crcPresent) {
+        // A good checksum ends a checksum trouble; mostly none is open to end.
+        if (line.crcPresent && (!line.crcValid || !m_troubles.empty())) {
             const int dataType = records.empty() ? 33 : records.front()->dataType();
             troubleLocked(sd::SensorTrouble{sensor->name, 1, dataType, line.formatter}, !line.crcValid, out);
         }
@@ -1544,12 +1582,15 @@ void SensorManagerStandIn::run()
         const int64_t passMs = now();
         // A line counts as received when it is taken, not when the pass began: a long pass (a
         // flood of lines, a capture at full speed) must not age its own data past the sources'
-        // time-outs. The time is read again with each batch handed on.
+        // time-outs. The time is read again with each batch handed on, the stamp of the data
+        // with it: the lines of a batch are taken at one moment.
         int64_t receivedMs = passMs;
+        int64_t receivedEpochMs = sd::nowMs();
         const auto handOn = [&] {
             if (out.size() >= kHandOnBatch) {
                 publish(out);
                 receivedMs = now();
+                receivedEpochMs = sd::nowMs();
             }
         };
         static const std::string kPorts = "the sensor ports";
@@ -1557,7 +1598,7 @@ void SensorManagerStandIn::run()
         for (const auto& text : texts) {
             NmeaLineSplitter splitter;
             const auto take = [&](std::string_view line) {
-                processLine(line, receivedMs, out, kPorts);
+                processLine(line, receivedMs, receivedEpochMs, out, kPorts);
                 handOn();
             };
             splitter.feed(text, take);
@@ -1567,7 +1608,8 @@ void SensorManagerStandIn::run()
         for (auto& source : sources) {
             while (source.lines->nextDueMs() != LineSource::kNever &&
                    source.startedMs + source.lines->nextDueMs() <= passMs) {
-                source.tally(processLine(source.lines->takeLine(), receivedMs, out, source.lines->description()));
+                source.tally(processLine(source.lines->takeLine(), receivedMs, receivedEpochMs, out,
+                                         source.lines->description()));
                 handOn();
             }
         }

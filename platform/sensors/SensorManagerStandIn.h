@@ -244,13 +244,17 @@ private:
     void run();
     // Called on the stand-in's thread.
     // `source` names where the line came from in the input diagnostics.
-    // What kept the line from becoming data, or LineFault::None when it did.
-    LineFault processLine(std::string_view line, int64_t nowMs, std::vector<Outgoing>& out, const std::string& source);
+    // What kept the line from becoming data, or LineFault::None when it did. `epochMs` stamps
+    // its data.
+    LineFault processLine(std::string_view line, int64_t nowMs, int64_t epochMs, std::vector<Outgoing>& out,
+                          const std::string& source);
     void publish(std::vector<Outgoing>& events);
     // Under m_mutex.
     const velmora::sensors::SensorConfig* sensorLocked(const std::string& id) const;
     const velmora::sensors::SensorConfig* receiverLocked(int sensorType, const std::string& talker,
                                                          const std::string& formatter) const;
+    const velmora::sensors::SensorConfig* searchReceiverLocked(int sensorType, const std::string& talker,
+                                                               const std::string& formatter) const;
     // Once a second: event 17 for every enabled position, heading and speed sensor that delivers
     // and is not the source of its data.
     void discrepanciesLocked(int64_t nowMs, std::vector<Outgoing>& out);
@@ -296,6 +300,10 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::vector<velmora::sensors::SensorConfig> m_sensors;
+    // The receiver chosen for each kind of line (sensor type, talker and formatter packed in the
+    // key), the index of its sensor or -1 for none; cleared whenever m_sensors changes.
+    static constexpr size_t kKnownReceivers = 64;
+    mutable std::vector<std::pair<uint64_t, int>> m_receivers;
     std::map<std::pair<int, int>, Choice> m_choices;
     std::deque<Outgoing> m_outbox;
     // Texts fed as read from the ports, split into lines on the stand-in's thread: a flood

@@ -840,6 +840,48 @@ TEST_F(ComparisonTest, TalkerFiltersShareTheLinesOut)
     EXPECT_EQ(positionsFrom(), (std::vector<std::string>{"GPS2", "GPS1"}));
 }
 
+// The sensor that takes a kind of line is found again after every change to the sensors: a
+// disabled or removed sensor takes none of the lines it took before, a new one takes them.
+TEST_F(ComparisonTest, EveryChangeToTheSensorsChoosesTheReceiverAnew)
+{
+    const std::string gga =
+        NmeaLineParser::frame('$', "GNGGA,100000,5230.000,N,00500.000,E,1,08,1.1,1.0,M,0.0,M,,") + "\n";
+    const auto receiverOfTheLine = [&] {
+        const size_t before = dataEvents().size();
+        sensors().feedText(gga);
+        settle();
+        const auto events = dataEvents();
+        for (size_t i = before; i < events.size(); ++i) {
+            if (events[i].dataType == 0) {
+                return events[i].sensorId;
+            }
+        }
+        return std::string("none");
+    };
+    sensors().setSensors({sensor(sd::Position, "GPS1", 1, {"GN"}), sensor(sd::Position, "GPS2", 2, {"GN"})});
+    EXPECT_EQ(receiverOfTheLine(), "GPS1");
+    sd::SensorConfig first = sensor(sd::Position, "GPS1", 1, {"GN"});
+    first.enabled = false;
+    ASSERT_TRUE(sensors().updateSensorConfig(first));
+    EXPECT_EQ(receiverOfTheLine(), "GPS2");
+    first.enabled = true;
+    first.talkers = {"GP"};
+    ASSERT_TRUE(sensors().updateSensorConfig(first));
+    EXPECT_EQ(receiverOfTheLine(), "GPS2");
+    ASSERT_TRUE(sensors().removeSensor("GPS2"));
+    EXPECT_EQ(receiverOfTheLine(), "none");
+    ASSERT_TRUE(sensors().addSensor(sd::Position, "Third"));
+    std::vector<sd::SensorConfig> configs;
+    sensors().getSensorConfigs(configs);
+    ASSERT_EQ(configs.size(), 2u);
+    configs[1].enabled = true;
+    configs[1].talkers = {"*"};
+    ASSERT_TRUE(sensors().updateSensorConfig(configs[1]));
+    EXPECT_EQ(receiverOfTheLine(), configs[1].id);
+    sensors().setSensors({sensor(sd::Position, "GPS9", 1, {"GN"})});
+    EXPECT_EQ(receiverOfTheLine(), "GPS9");
+}
+
 TEST_F(ComparisonTest, OnceASecondForTheSensorsThatAreNotTheSource)
 {
     sensors().setSensors({sensor(sd::Position, "GPS1", 1), sensor(sd::Position, "GPS2", 2),
