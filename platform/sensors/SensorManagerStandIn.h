@@ -212,9 +212,9 @@ private:
     // A flood of lines is handed on in batches of this many events. The delivery thread keeps
     // pace with the input and sleeps once its queue is empty: each batch wakes it once at most,
     // and a wake costs both threads a few microseconds in the kernel, more than a line's work.
-    // A batch is about a hundred lines' parsing, well below a millisecond; the end of a fed
-    // text hands on what it has at once.
-    static constexpr size_t kHandOnBatch = 128;
+    // A batch is a few hundred lines' parsing, below a millisecond; the end of a fed text, and
+    // of each pass over the sources, hands on what it has at once.
+    static constexpr size_t kHandOnBatch = 512;
     struct Source {
         std::unique_ptr<LineSource> lines;
         int64_t startedMs;
