@@ -94,7 +94,8 @@ void DispatcherStandIn::sendEvent(int id, std::any payload, EventIdentity sender
     }
 }
 
-void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName)
+void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName,
+                                   std::vector<SharedPayload>* unusedData)
 {
     if (events.empty()) {
         return;
@@ -105,7 +106,8 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
     thread_local std::vector<Payload> dropped;
     shared.clear();
     for (auto& event : events) {
-        shared.push_back(std::make_shared<const std::any>(std::move(event.payload)));
+        shared.push_back(event.shared != nullptr ? std::move(event.shared)
+                                                 : std::make_shared<const std::any>(std::move(event.payload)));
     }
     dropped.resize(events.size());
     // A few events per taking of the lock: the delivery thread takes its next item in between,
@@ -131,6 +133,15 @@ void DispatcherStandIn::sendEvents(std::vector<OutgoingEvent>& events, const std
         }
         if (wake) {
             m_wake.notify_all();
+        }
+    }
+    if (unusedData != nullptr) {
+        for (Payload& payload : dropped) {
+            // Only the record of sent events held it: the datum is no one's any more.
+            if (payload != nullptr && payload.use_count() == 1 &&
+                std::any_cast<velmora::sensors::SensorDataEvent>(payload.get()) != nullptr) {
+                unusedData->push_back(std::move(payload));
+            }
         }
     }
     dropped.clear();

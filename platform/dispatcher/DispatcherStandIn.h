@@ -59,11 +59,18 @@ public:
     // coalescing, listeners, peers), a few at a time under one taking of the lock and with one
     // time stamp: the way of a stand-in that sends a flood. The payloads are moved out; the
     // events stay in the vector.
+    // A payload as the dispatcher shares it between its queue and its record of sent events.
+    using SharedPayload = std::shared_ptr<const std::any>;
     struct OutgoingEvent {
         int id;
         std::any payload;
+        // When set, the payload as it is to be shared, and `payload` is not used.
+        SharedPayload shared = nullptr;
     };
-    void sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName);
+    // When `unusedData` is given, the payloads of sensor data that leave the record of sent
+    // events, and that nothing else holds, are put there for the sender to fill again.
+    void sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName,
+                    std::vector<SharedPayload>* unusedData = nullptr);
 
     // Test control.
     void inject(int id, std::any payload, EventIdentity sender = EventIdentity::now("test"));
@@ -103,7 +110,7 @@ public:
 private:
     // The payload is shared with the record of sent events: a flood of sensor data is not
     // copied once more for the record.
-    using Payload = std::shared_ptr<const std::any>;
+    using Payload = SharedPayload;
     struct Item {
         int id;
         EventIdentity sender;

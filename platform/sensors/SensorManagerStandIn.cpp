@@ -1,5 +1,7 @@
 #include "sensors/SensorManagerStandIn.h"
 
+#include "sensors/SensorDataPool.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -1383,15 +1385,16 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
             m_sensorSpeed = speed->valid ? speed->speed : kNoValue;
         }
     }
-    // Copied from one made once: a new event would read the clock for its stamp, which the
-    // caller has read for the datum already.
-    static const sd::SensorDataEvent kBlank;
-    sd::SensorDataEvent event(kBlank);
-    event.timestamp = epochMs;
-    event.dataType = dataType;
-    event.data = std::move(record);
-    event.sensorId = sensor.id;
-    out.push_back({ev::SensorDatumEvent, std::move(event)});
+    // Filled in a payload let go of before: a flood makes no allocation for its events.
+    sd::SensorDataEvent* event = nullptr;
+    DispatcherStandIn::SharedPayload payload = SensorDataPool::local().takeDatum(event);
+    event->timestamp = epochMs;
+    event->dataType = dataType;
+    event->data = std::move(record);
+    event->sensorId = sensor.id;
+    event->fromMaster = false;
+    event->reserved = true;
+    out.push_back({ev::SensorDatumEvent, {}, std::move(payload)});
 }
 
 void SensorManagerStandIn::expireLocked(int64_t nowMs, std::vector<Outgoing>& out, std::vector<std::string>& notes)
@@ -1544,10 +1547,18 @@ void SensorManagerStandIn::publish(std::vector<Outgoing>& events)
     }
     static const std::string kSender = "sensor_manager";
     if (auto* standIn = dynamic_cast<DispatcherStandIn*>(dispatcher.get())) {
-        standIn->sendEvents(events, kSender);
+        // The data long delivered come back, to be filled again for the next lines.
+        thread_local std::vector<DispatcherStandIn::SharedPayload> unused;
+        standIn->sendEvents(events, kSender, &unused);
+        SensorDataPool& pool = SensorDataPool::local();
+        for (auto& payload : unused) {
+            pool.keep(std::move(payload));
+        }
+        unused.clear();
     } else {
         for (auto& event : events) {
-            dispatcher->sendEvent(event.id, std::move(event.payload), ev::EventIdentity::now(kSender));
+            dispatcher->sendEvent(event.id, event.shared != nullptr ? *event.shared : std::move(event.payload),
+                                  ev::EventIdentity::now(kSender));
         }
     }
     events.clear();

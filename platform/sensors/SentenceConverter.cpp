@@ -1,5 +1,7 @@
 #include "sensors/SentenceConverter.h"
 
+#include "sensors/SensorDataPool.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -98,7 +100,7 @@ std::optional<double> angle(std::string_view value, std::string_view hemisphere,
 template <class Record>
 std::shared_ptr<Record> make(const NmeaLine& line, int64_t receivedMs)
 {
-    auto record = std::make_shared<Record>();
+    auto record = SensorDataPool::local().takeRecord<Record>();
     record->crcPresent = line.crcPresent;
     record->crcValid = line.crcValid;
     record->sentence = line.text;

@@ -113,4 +113,46 @@ TEST(DispatcherStandInTest, BelowTheBoundEverySensorDatumIsDelivered)
     EXPECT_EQ(dispatcher.coalescedCount(), 0u);
 }
 
+// A sender that fills its sensor data anew gets back only the payloads that nothing holds any
+// more: not one the queue still holds, and no other event.
+TEST(DispatcherStandInTest, OnlySensorDataNothingHoldsComeBackToTheSender)
+{
+    using Outgoing = platform::DispatcherStandIn::OutgoingEvent;
+    constexpr size_t kRecord = platform::DispatcherStandIn::kSentRecordBound;
+    auto subscriber = std::make_shared<GatedSubscriber>();
+    platform::DispatcherStandIn dispatcher;
+    dispatcher.subscribe(subscriber, 0);
+    std::vector<platform::DispatcherStandIn::SharedPayload> unused;
+    const auto send = [&](std::vector<Outgoing> events) { dispatcher.sendEvents(events, "sensor_manager", &unused); };
+    const auto switches = [](size_t count) {
+        std::vector<Outgoing> events;
+        for (size_t i = 0; i < count; ++i) {
+            events.push_back({ev::SensorSwitchEvent, sd::SwitchSensor{}});
+        }
+        return events;
+    };
+    // The subscriber holds the first datum, and everything behind it waits in the queue.
+    send({{ev::SensorDatumEvent, datum("A", 1)}});
+    auto fill = switches(kRecord - 2);
+    fill.push_back({ev::SensorDatumEvent, datum("B", 2)});
+    send(std::move(fill));
+    ASSERT_TRUE(unused.empty());
+    // The record lets go of the datum the delivery holds.
+    send(switches(1));
+    EXPECT_TRUE(unused.empty());
+    subscriber->letGo();
+    ASSERT_TRUE(dispatcher.flush());
+    // Events other than data do not come back.
+    send(switches(kRecord - 2));
+    EXPECT_TRUE(unused.empty());
+    // Delivered, and held by the record alone.
+    send(switches(1));
+    ASSERT_EQ(unused.size(), 1u);
+    const auto* back = std::any_cast<sd::SensorDataEvent>(unused.front().get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->sensorId, "B");
+    EXPECT_EQ(unused.front().use_count(), 1);
+    EXPECT_EQ(subscriber->data.size(), 2u);
+}
+
 } // namespace

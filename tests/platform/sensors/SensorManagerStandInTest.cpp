@@ -11,6 +11,7 @@
 #include "SensorStandInFixture.h"
 #include "sensors/NmeaLineParser.h"
 #include "sensors/ReplaySource.h"
+#include "sensors/SentenceConverter.h"
 #include "sensors/SensorRecords.h"
 #include "sensors/TransmissionGroups.h"
 
@@ -880,6 +881,61 @@ TEST_F(ComparisonTest, EveryChangeToTheSensorsChoosesTheReceiverAnew)
     EXPECT_EQ(receiverOfTheLine(), configs[1].id);
     sensors().setSensors({sensor(sd::Position, "GPS9", 1, {"GN"})});
     EXPECT_EQ(receiverOfTheLine(), "GPS9");
+}
+
+// A long stream's records and events are filled again once the dispatcher's record of sent
+// events lets go of them: each datum is what its sentence alone makes, with nothing left over
+// from the datum the memory held before.
+TEST_F(ComparisonTest, DataFilledAgainAreWhatTheirSentencesMake)
+{
+    sensors().setSensors({sensor(sd::Position, "GPS1", 1), sensor(sd::Heading, "GYRO1", 1),
+                          sensor(sd::Echo, "ECHO1", 1)});
+    std::string text;
+    constexpr int kLines = 15000;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string minutes = std::to_string(10 + i % 40) + "." + std::to_string(100 + i % 900);
+        const std::string body = [&]() -> std::string {
+            switch (i % 5) {
+            case 0: return "GPGGA,100000,52" + minutes + ",N,005" + minutes + ",E,1,08," + std::to_string(i % 7) + ".5,1.0,M,0.0,M,,";
+            case 1: return "GPRMC,100001,A,52" + minutes + ",N,005" + minutes + ",E," + std::to_string(i % 13) + ".0,0" + std::to_string(10 + i % 80) + ".0,281226,,,A,S";
+            case 2: return "HEHDT," + std::to_string(i % 360) + ".5,T";
+            case 3: return "GPGLL,52" + minutes + ",N,005" + minutes + ",E,100002,A";
+            default: return "SDDPT," + std::to_string(5 + i % 30) + ".2,0.5";
+            }
+        }();
+        text += NmeaLineParser::frame('$', body) + "\r\n";
+    }
+    sensors().feedText(text);
+    settle();
+    const auto events = dataEvents();
+    ASSERT_GE(events.size(), 2000u);
+    size_t compared = 0;
+    for (size_t i = events.size() - 2000; i < events.size(); ++i) {
+        const sd::SensorDataEvent& event = events[i];
+        ASSERT_NE(event.data, nullptr);
+        platform::NmeaLine line;
+        ASSERT_EQ(NmeaLineParser::parse(event.data->sentence, line), platform::LineFault::None);
+        platform::SentenceConverter::Records fresh;
+        ASSERT_EQ(platform::SentenceConverter::convert(line, 0, fresh), platform::LineFault::None);
+        const auto same = std::find_if(fresh.begin(), fresh.end(),
+                                       [&](const auto& r) { return r->dataType() == event.dataType; });
+        ASSERT_NE(same, fresh.end()) << event.data->sentence;
+        const sd::SensorData& made = **same;
+        EXPECT_EQ(event.data->serialize(), made.serialize());
+        EXPECT_EQ(event.data->talker, made.talker);
+        EXPECT_EQ(event.data->formatter, made.formatter);
+        EXPECT_EQ(event.data->crcPresent, made.crcPresent);
+        EXPECT_EQ(event.data->crcValid, made.crcValid);
+        EXPECT_EQ(event.data->modeChar, made.modeChar);
+        EXPECT_TRUE(event.data->properties.empty());
+        if (const auto* fix = dynamic_cast<const sd::GnssLatLon*>(event.data.get())) {
+            EXPECT_EQ(fix->navStatus, dynamic_cast<const sd::GnssLatLon&>(made).navStatus) << fix->sentence;
+        }
+        EXPECT_EQ(event.sensorId, event.dataType == 7 ? "GYRO1" : event.dataType == 10 ? "ECHO1" : "GPS1");
+        EXPECT_FALSE(event.fromMaster);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2000u);
 }
 
 TEST_F(ComparisonTest, OnceASecondForTheSensorsThatAreNotTheSource)
