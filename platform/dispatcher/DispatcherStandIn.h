@@ -55,10 +55,6 @@ public:
     // Recorded; handed to the listeners of the id; delivered to subscribers when the id is one
     // that the platform publishes, or is in the echo set.
     void sendEvent(int id, std::any payload, EventIdentity sender) override;
-    // Events of one sender in their order, each as sendEvent would take it (record, queueing or
-    // coalescing, listeners, peers), a few at a time under one taking of the lock and with one
-    // time stamp: the way of a stand-in that sends a flood. The payloads are moved out; the
-    // events stay in the vector.
     // A payload as the dispatcher shares it between its queue and its record of sent events.
     using SharedPayload = std::shared_ptr<const std::any>;
     struct OutgoingEvent {
@@ -67,8 +63,12 @@ public:
         // When set, the payload as it is to be shared, and `payload` is not used.
         SharedPayload shared = nullptr;
     };
-    // When `unusedData` is given, the payloads of sensor data that leave the record of sent
-    // events, and that nothing else holds, are put there for the sender to fill again.
+    // Events of one sender in their order, each as sendEvent would take it (record, queueing or
+    // coalescing, listeners, peers), a few at a time under one taking of the lock and with one
+    // time stamp: the way of a stand-in that sends a flood. The payloads are moved out; the
+    // events stay in the vector. When `unusedData` is given, the payloads of sensor data that
+    // leave the record of sent events, and that nothing else holds, are put there for the
+    // sender to fill again.
     void sendEvents(std::vector<OutgoingEvent>& events, const std::string& senderName,
                     std::vector<SharedPayload>* unusedData = nullptr);
 
