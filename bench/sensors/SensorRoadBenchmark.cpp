@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
+#include <time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -189,8 +190,8 @@ void runCapture(benchmark::State& state)
     // The stand-ins' waits block; a helper thread takes them so that the GUI thread goes on
     // serving the console's followers, asleep between their events. The helper ends the GUI
     // thread's loop itself: a polling timer would wake it a thousand times a second.
-    const auto feedAndDrain = [&sensors](const std::string& text) {
-        sensors.feedText(text);
+    const auto feedAndDrain = [&sensors](std::string text) {
+        sensors.feedText(std::move(text));
         std::atomic<int> drained{0};
         QEventLoop loop;
         std::thread waiter([&] {
@@ -211,13 +212,26 @@ void runCapture(benchmark::State& state)
     const int deliveredBefore = road->dispatcher->deliveredCount(14);
     const uint64_t coalescedBefore = road->dispatcher->coalescedCount();
     double wallSeconds = 0.0;
+    // The GUI thread's copying of the input, left out of its figure as out of the timing.
+    double copySeconds = 0.0;
     const std::map<QString, double> threadsBefore = threadSeconds();
     for (auto _ : state) {
         if (stalled) {
             break;
         }
+        // The bytes as the ports hand them over, copied outside the timing: the copy is the
+        // harness's, not the road's.
+        state.PauseTiming();
+        timespec copyStart{};
+        timespec copyEnd{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &copyStart);
+        std::string text = capture;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &copyEnd);
+        copySeconds += static_cast<double>(copyEnd.tv_sec - copyStart.tv_sec) +
+                       static_cast<double>(copyEnd.tv_nsec - copyStart.tv_nsec) * 1e-9;
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        stalled = !feedAndDrain(capture);
+        stalled = !feedAndDrain(std::move(text));
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (stalled) {
@@ -240,7 +254,8 @@ void runCapture(benchmark::State& state)
         const auto after = threadsAfter.find(name);
         const auto before = threadsBefore.find(name);
         if (after != threadsAfter.end()) {
-            const double used = after->second - (before != threadsBefore.end() ? before->second : 0.0);
+            const double used = after->second - (before != threadsBefore.end() ? before->second : 0.0) -
+                                (name == gui ? copySeconds : 0.0);
             state.counters[counter] = used * 1e6 / (lineCount * iterations);
         }
     }

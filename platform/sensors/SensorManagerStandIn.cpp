@@ -1190,10 +1190,10 @@ void SensorManagerStandIn::stopSources()
     m_wake.notify_all();
 }
 
-void SensorManagerStandIn::feedText(const std::string& text)
+void SensorManagerStandIn::feedText(std::string text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_pendingTexts.push_back(text);
+    m_pendingTexts.push_back(std::move(text));
     ++m_wakeRequests;
     m_wake.notify_all();
 }

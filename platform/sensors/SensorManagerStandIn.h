@@ -158,7 +158,7 @@ public:
     // Ends every replay and voyage; lines already handed over are still published.
     void stopSources();
     // Lines as if read from the sensors' ports, at once.
-    void feedText(const std::string& text);
+    void feedText(std::string text);
     void switchSource(int sensorType, int dataType, const std::string& sourceId);
     // The antenna offset (metres forward of and to starboard of the reference point) of every
     // position sensor, for this run only: a simulated voyage brings its own ship.
