@@ -307,6 +307,23 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         }
         return ecsUtils::normalizeAngle180(azimuth - course);
     };
+    // The bearing from the course, clockwise, as a "diamond" angle: from -2 astern to port,
+    // through 0 ahead, to 2 astern to starboard. It grows with the bearing and needs no atan2.
+    const double sinCourse = std::sin(course * M_PI / 180.0);
+    const double cosCourse = std::cos(course * M_PI / 180.0);
+    const auto cheapRelativeAngle = [&](double east, double north) {
+        const double ahead = east * sinCourse + north * cosCourse;
+        const double starboard = east * cosCourse - north * sinCourse;
+        const double sum = std::abs(ahead) + std::abs(starboard);
+        if (sum == 0.0) {
+            return 0.0;
+        }
+        const double along = starboard / sum;
+        if (ahead >= 0.0) {
+            return along;
+        }
+        return starboard >= 0.0 ? 2.0 - along : -2.0 - along;
+    };
     const auto relative = [&](const QGeoCoordinate& point) {
         double east = 0.0, north = 0.0;
         offset(point.latitude(), point.longitude(), east, north);
@@ -355,8 +372,15 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         const bool inside = sectorConvex
             && std::all_of(path.begin(), path.end(), [&fan](const auto& vertex) { return fan.covers(vertex); });
         const auto addPiece = [&](const GeoPolygonClipper::Path& piece) {
+            // The piece spans from its leftmost to its rightmost vertex. Bearings cost an atan2
+            // each, so a vertex is ordered first by a cheap angle that grows with the bearing;
+            // only a vertex that may be beyond the extremes found so far gets its bearing, and the
+            // margin keeps the result the exact bearings' minimum and maximum. The clamp to the
+            // sector keeps their order, so it is applied to the two alone.
+            constexpr double kMargin = 1e-9;
             bool first = true;
             double minimum = 0.0, maximum = 0.0;
+            double cheapMinimum = 0.0, cheapMaximum = 0.0;
             for (const auto& vertex : piece) {
                 double east = 0.0, north = 0.0;
                 offset(ecsUtils::geoIntToDegrees(static_cast<int>(vertex.Y)),
@@ -366,16 +390,29 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
                     && std::hypot(east, north) < kApexMetres) {
                     continue; // the sector's apex inside an object that covers the ship
                 }
-                const double r = std::clamp(relativeTo(east, north), -s, s);
+                const double cheap = cheapRelativeAngle(east, north);
+                if (!first && cheap > cheapMinimum + kMargin && cheap < cheapMaximum - kMargin) {
+                    continue;
+                }
+                const double r = relativeTo(east, north);
                 if (first) {
                     minimum = maximum = r;
+                    cheapMinimum = cheapMaximum = cheap;
                     first = false;
-                } else {
-                    minimum = std::min(minimum, r);
-                    maximum = std::max(maximum, r);
+                    continue;
+                }
+                if (r < minimum) {
+                    minimum = r;
+                    cheapMinimum = cheap;
+                }
+                if (r > maximum) {
+                    maximum = r;
+                    cheapMaximum = cheap;
                 }
             }
             if (!first) {
+                minimum = std::clamp(minimum, -s, s);
+                maximum = std::clamp(maximum, -s, s);
                 hazards.push_back({minimum, maximum - minimum, inZone});
             }
         };
