@@ -64,17 +64,20 @@ void SensorDataPool::keep(Payload payload)
 
 SensorDataPool::Payload SensorDataPool::takeDatum(sd::SensorDataEvent*& event)
 {
-    Payload payload;
-    if (!m_payloads.empty()) {
-        payload = std::move(m_payloads.back());
-        m_payloads.pop_back();
-    } else {
-        // Copied from one made once: a new event would read the clock for its stamp, which the
-        // caller sets anyway.
-        static const sd::SensorDataEvent kBlank;
-        payload = std::make_shared<const std::any>(kBlank);
+    // Copied from one made once: a new event would read the clock for its stamp, which the
+    // caller sets anyway.
+    static const sd::SensorDataEvent kBlank;
+    if (m_payloads.empty()) {
+        Payload payload = std::make_shared<const std::any>(kBlank);
+        event = const_cast<sd::SensorDataEvent*>(std::any_cast<sd::SensorDataEvent>(payload.get()));
+        return payload;
     }
+    Payload payload = std::move(m_payloads.back());
+    m_payloads.pop_back();
     event = const_cast<sd::SensorDataEvent*>(std::any_cast<sd::SensorDataEvent>(payload.get()));
+    // Assigned, not built anew, as a record is: nothing of the datum it held before is left,
+    // and the sensor's name keeps its memory.
+    *event = kBlank;
     return payload;
 }
 

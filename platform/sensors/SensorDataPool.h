@@ -38,9 +38,9 @@ public:
         return record;
     }
 
-    // A payload holding a sensor datum's event for the caller to fill, `event` pointing at it:
-    // a kept one (its event as it was, but without its record), or a new one with a blank event.
-    // The event is the caller's to change until the payload is handed on.
+    // A payload holding a blank sensor datum's event for the caller to fill, `event` pointing at
+    // it: a kept one made blank again, or a new one. The event is the caller's to change until
+    // the payload is handed on.
     Payload takeDatum(velmora::sensors::SensorDataEvent*& event);
 
     // Kept when nothing else holds the record, up to kKeptPerType of a type; let go otherwise.

@@ -1392,8 +1392,6 @@ void SensorManagerStandIn::offerLocked(int dataType, std::shared_ptr<sd::SensorD
     event->dataType = dataType;
     event->data = std::move(record);
     event->sensorId = sensor.id;
-    event->fromMaster = false;
-    event->reserved = true;
     out.push_back({ev::SensorDatumEvent, {}, std::move(payload)});
 }
 

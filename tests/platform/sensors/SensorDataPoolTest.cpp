@@ -90,7 +90,7 @@ TEST(SensorDataPoolTest, WhatIsHeldElsewhereIsNotKept)
     EXPECT_EQ(pool.keptPayloads(), 0u);
 }
 
-TEST(SensorDataPoolTest, AKeptPayloadComesBackWithoutItsRecordWhichIsKeptApart)
+TEST(SensorDataPoolTest, AKeptPayloadComesBackBlankWithItsRecordKeptApart)
 {
     SensorDataPool pool;
     sd::SensorDataEvent* event = nullptr;
@@ -99,6 +99,8 @@ TEST(SensorDataPoolTest, AKeptPayloadComesBackWithoutItsRecordWhichIsKeptApart)
     EXPECT_EQ(event->data, nullptr);
     event->data = filledFix();
     event->sensorId = "GPS1";
+    event->fromMaster = true;
+    event->dataType = 0;
     const sd::SensorData* record = event->data.get();
     const std::any* kept = payload.get();
     pool.keep(std::move(payload));
@@ -108,6 +110,9 @@ TEST(SensorDataPoolTest, AKeptPayloadComesBackWithoutItsRecordWhichIsKeptApart)
     const auto back = pool.takeDatum(again);
     EXPECT_EQ(back.get(), kept);
     EXPECT_EQ(again->data, nullptr);
+    EXPECT_TRUE(again->sensorId.empty());
+    EXPECT_FALSE(again->fromMaster);
+    EXPECT_EQ(again->dataType, sd::SensorDataEvent().dataType);
     EXPECT_EQ(pool.takeRecord<sd::GnssLatLon>().get(), record);
 }
 
