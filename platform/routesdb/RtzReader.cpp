@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 #include "RtzText.h"
 #include "RtzVersion.h"
+#include "RtzXmlScanner.h"
 
 namespace platform {
 
@@ -27,12 +29,13 @@ struct Leg {
     std::optional<double> speedMax;
 };
 
+template <typename Attributes>
 struct OwnExtension {
     bool present = false;
-    QXmlStreamAttributes attributes;
+    Attributes attributes;
     bool hasCheckSettings = false;
-    QXmlStreamAttributes checkSettings;
-    std::vector<QXmlStreamAttributes> filters;
+    Attributes checkSettings;
+    std::vector<Attributes> filters;
 };
 
 // A value of the velmora extension of a waypoint that did not read. It is refused only when
@@ -117,9 +120,14 @@ struct Where {
     }
 };
 
+// Reads through QXmlStreamReader or RtzXmlScanner, which give the same elements and attributes.
+template <typename Xml>
 class Parser {
 public:
-    Parser(const QByteArray& text, const RtzReader::Options& options) : m_xml(text), m_options(options) {}
+    using Attributes = std::decay_t<decltype(std::declval<const Xml&>().attributes())>;
+    using Attribute = std::decay_t<decltype(*std::declval<const Attributes&>().begin())>;
+
+    Parser(Xml& xml, const RtzReader::Options& options) : m_xml(xml), m_options(options) {}
 
     bool run(Route& route, QString& error);
 
@@ -135,7 +143,7 @@ private:
     bool inRtz() const { return m_xml.namespaceUri() == m_namespace; }
     bool is(const char* localName) const { return m_xml.name() == QLatin1String(localName); }
 
-    std::optional<double> decimal(const QXmlStreamAttributes& attributes, QLatin1String key, const Where& where);
+    std::optional<double> decimal(const Attributes& attributes, QLatin1String key, const Where& where);
     void readRouteInfo();
     void readWaypoints();
     void readDefaultWaypoint();
@@ -144,8 +152,8 @@ private:
     Leg readLeg(Where where);
     bool readLegAttributes(const Where& where, Leg& leg);
     bool atOwnExtension() const;
-    void readExtensions(OwnExtension* own);
-    void readOwnExtension(OwnExtension& own);
+    void readExtensions(OwnExtension<Attributes>* own);
+    void readOwnExtension(OwnExtension<Attributes>& own);
     void readWaypointExtensions(WaypointExtension& own);
     void readWaypointExtension(WaypointExtension& own);
     void readEventMark(WaypointExtension& own);
@@ -158,7 +166,7 @@ private:
     void applyRouteExtension(Route& route);
     void checkFileValues(const Route& route);
 
-    QXmlStreamReader m_xml;
+    Xml& m_xml;
     const RtzReader::Options& m_options;
     QString m_namespace;
     RtzVersion m_version = RtzVersion::V1_2;
@@ -171,7 +179,7 @@ private:
     std::vector<FileWaypoint> m_waypoints;
     std::unordered_set<int64_t> m_ids;
     std::vector<ScheduleList> m_schedules;
-    OwnExtension m_routeExtension;
+    OwnExtension<Attributes> m_routeExtension;
 };
 
 QString quoted(const QString& text)
@@ -180,9 +188,10 @@ QString quoted(const QString& text)
 }
 
 // The first attribute of that qualified name, as QXmlStreamAttributes::value finds it.
-const QXmlStreamAttribute* attributeNamed(const QXmlStreamAttributes& attributes, QLatin1String qualifiedName)
+template <typename Attributes>
+auto attributeNamed(const Attributes& attributes, QLatin1String qualifiedName) -> decltype(&*attributes.begin())
 {
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    for (const auto& attribute : attributes) {
         if (attribute.qualifiedName() == qualifiedName) {
             return &attribute;
         }
@@ -190,7 +199,8 @@ const QXmlStreamAttribute* attributeNamed(const QXmlStreamAttributes& attributes
     return nullptr;
 }
 
-QString ownText(const QXmlStreamAttributes& attributes, const QString& key, const QString& plain)
+template <typename Attributes>
+QString ownText(const Attributes& attributes, const QString& key, const QString& plain)
 {
     // Texts that XML cannot carry are kept percent-encoded beside their plain form.
     const QString encoded = key + QStringLiteral("Encoded");
@@ -200,7 +210,8 @@ QString ownText(const QXmlStreamAttributes& attributes, const QString& key, cons
     return plain;
 }
 
-bool Parser::run(Route& route, QString& error)
+template <typename Xml>
+bool Parser<Xml>::run(Route& route, QString& error)
 {
     while (!m_xml.atEnd()) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
@@ -266,9 +277,10 @@ bool Parser::run(Route& route, QString& error)
     return true;
 }
 
-std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, QLatin1String key, const Where& where)
+template <typename Xml>
+std::optional<double> Parser<Xml>::decimal(const Attributes& attributes, QLatin1String key, const Where& where)
 {
-    const QXmlStreamAttribute* attribute = attributeNamed(attributes, key);
+    const Attribute* attribute = attributeNamed(attributes, key);
     if (attribute == nullptr) {
         return std::nullopt;
     }
@@ -281,10 +293,11 @@ std::optional<double> Parser::decimal(const QXmlStreamAttributes& attributes, QL
     return value;
 }
 
-void Parser::readRouteInfo()
+template <typename Xml>
+void Parser<Xml>::readRouteInfo()
 {
     m_hasRouteInfo = true;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const Attributes attributes = m_xml.attributes();
     if (!attributes.hasAttribute(QStringLiteral("routeName"))) {
         fail(QStringLiteral("routeInfo has no routeName"));
         return;
@@ -300,7 +313,8 @@ void Parser::readRouteInfo()
     }
 }
 
-void Parser::readWaypoints()
+template <typename Xml>
+void Parser<Xml>::readWaypoints()
 {
     while (!failed() && m_xml.readNextStartElement()) {
         if (!inRtz()) {
@@ -317,7 +331,8 @@ void Parser::readWaypoints()
     }
 }
 
-void Parser::readDefaultWaypoint()
+template <typename Xml>
+void Parser<Xml>::readDefaultWaypoint()
 {
     const Where where{"defaultWaypoint"};
     m_defaultRadius = decimal(m_xml.attributes(), QLatin1String("radius"), where);
@@ -332,12 +347,13 @@ void Parser::readDefaultWaypoint()
     }
 }
 
-bool Parser::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, Where& whereId)
+template <typename Xml>
+bool Parser<Xml>::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, Where& whereId)
 {
     // The reader's attributes are shared with this copy: it goes before the reader moves on,
     // or the reader's next element copies them all.
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    const QXmlStreamAttribute* id = attributeNamed(attributes, QLatin1String("id"));
+    const Attributes attributes = m_xml.attributes();
+    const Attribute* id = attributeNamed(attributes, QLatin1String("id"));
     if (id == nullptr) {
         fail(where.text() + QStringLiteral(" has no id"));
         return false;
@@ -352,7 +368,7 @@ bool Parser::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, 
         return false;
     }
     whereId.id = waypoint.id;
-    if (const QXmlStreamAttribute* revisionAttribute = attributeNamed(attributes, QLatin1String("revision"))) {
+    if (const Attribute* revisionAttribute = attributeNamed(attributes, QLatin1String("revision"))) {
         const QStringRef text = revisionAttribute->value();
         int64_t revision = 0;
         if (!RtzText::parseInteger(text, revision)) {
@@ -367,7 +383,7 @@ bool Parser::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, 
         fail(whereId.text() + QStringLiteral(" has no revision, which RTZ 1.2 requires"));
         return false;
     }
-    if (const QXmlStreamAttribute* name = attributeNamed(attributes, QLatin1String("name"))) {
+    if (const Attribute* name = attributeNamed(attributes, QLatin1String("name"))) {
         waypoint.name = name->value().toString();
     }
     waypoint.radius = decimal(attributes, QLatin1String("radius"), whereId);
@@ -377,7 +393,8 @@ bool Parser::readWaypointAttributes(const Where& where, FileWaypoint& waypoint, 
     return !failed();
 }
 
-void Parser::readWaypoint()
+template <typename Xml>
+void Parser<Xml>::readWaypoint()
 {
     FileWaypoint waypoint;
     const Where where{"waypoint", static_cast<int>(m_waypoints.size()) + 1};
@@ -393,7 +410,7 @@ void Parser::readWaypoint()
             std::optional<double> lat;
             std::optional<double> lon;
             {
-                const QXmlStreamAttributes position = m_xml.attributes();
+                const Attributes position = m_xml.attributes();
                 lat = decimal(position, QLatin1String("lat"), whereId);
                 lon = decimal(position, QLatin1String("lon"), whereId);
             }
@@ -434,7 +451,8 @@ void Parser::readWaypoint()
     m_waypoints.push_back(std::move(waypoint));
 }
 
-Leg Parser::readLeg(Where where)
+template <typename Xml>
+Leg Parser<Xml>::readLeg(Where where)
 {
     Leg leg;
     where.leg = true;
@@ -447,9 +465,10 @@ Leg Parser::readLeg(Where where)
     return leg;
 }
 
-bool Parser::readLegAttributes(const Where& where, Leg& leg)
+template <typename Xml>
+bool Parser<Xml>::readLegAttributes(const Where& where, Leg& leg)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const Attributes attributes = m_xml.attributes();
     leg.starboardXtd = decimal(attributes, QLatin1String("starboardXTD"), where);
     leg.portsideXtd = decimal(attributes, QLatin1String("portsideXTD"), where);
     leg.speedMax = decimal(attributes, QLatin1String("speedMax"), where);
@@ -458,7 +477,7 @@ bool Parser::readLegAttributes(const Where& where, Leg& leg)
             fail(QStringLiteral("%1: negative value %2").arg(where.text(), RtzText::decimal(*value)));
         }
     }
-    if (const QXmlStreamAttribute* geometryAttribute = attributeNamed(attributes, QLatin1String("geometryType"))) {
+    if (const Attribute* geometryAttribute = attributeNamed(attributes, QLatin1String("geometryType"))) {
         const QStringRef geometry = geometryAttribute->value();
         if (geometry == QLatin1String("Loxodrome")) {
             leg.geometry = 0;
@@ -472,17 +491,19 @@ bool Parser::readLegAttributes(const Where& where, Leg& leg)
     return !failed();
 }
 
-bool Parser::atOwnExtension() const
+template <typename Xml>
+bool Parser<Xml>::atOwnExtension() const
 {
     if (!is("extension")) {
         return false;
     }
-    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const Attributes attributes = m_xml.attributes();
     return attributes.value(QLatin1String("manufacturer")) == kManufacturer &&
            attributes.value(QLatin1String("name")) == kExtensionName;
 }
 
-void Parser::readExtensions(OwnExtension* own)
+template <typename Xml>
+void Parser<Xml>::readExtensions(OwnExtension<Attributes>* own)
 {
     while (!failed() && m_xml.readNextStartElement()) {
         if (own != nullptr && atOwnExtension()) {
@@ -493,7 +514,8 @@ void Parser::readExtensions(OwnExtension* own)
     }
 }
 
-void Parser::readOwnExtension(OwnExtension& own)
+template <typename Xml>
+void Parser<Xml>::readOwnExtension(OwnExtension<Attributes>& own)
 {
     own.present = true;
     own.attributes = m_xml.attributes();
@@ -516,7 +538,8 @@ void Parser::readOwnExtension(OwnExtension& own)
     }
 }
 
-void Parser::readWaypointExtensions(WaypointExtension& own)
+template <typename Xml>
+void Parser<Xml>::readWaypointExtensions(WaypointExtension& own)
 {
     while (!failed() && m_xml.readNextStartElement()) {
         if (atOwnExtension()) {
@@ -527,9 +550,10 @@ void Parser::readWaypointExtensions(WaypointExtension& own)
     }
 }
 
-void Parser::readWaypointExtension(WaypointExtension& own)
+template <typename Xml>
+void Parser<Xml>::readWaypointExtension(WaypointExtension& own)
 {
-    const auto faultOf = [](const QXmlStreamAttribute& attribute, ExtensionFault::Kind kind) {
+    const auto faultOf = [](const Attribute& attribute, ExtensionFault::Kind kind) {
         ExtensionFault fault;
         fault.kind = kind;
         fault.name = attribute.name().toString();
@@ -546,14 +570,14 @@ void Parser::readWaypointExtension(WaypointExtension& own)
         own.markFault = std::move(markFault);
     }
     {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const Attributes attributes = m_xml.attributes();
         const auto note = [&own](ExtensionFault fault) {
             if (!own.fault) {
                 fault.id = own.id;
                 own.fault = std::move(fault);
             }
         };
-        const auto number = [&](const QXmlStreamAttribute& attribute, std::optional<double>& into) {
+        const auto number = [&](const Attribute& attribute, std::optional<double>& into) {
             double value = 0;
             if (RtzText::parseDecimal(attribute.value(), value)) {
                 into = value;
@@ -561,7 +585,7 @@ void Parser::readWaypointExtension(WaypointExtension& own)
                 note(faultOf(attribute, ExtensionFault::Kind::NotNumber));
             }
         };
-        const auto integer = [&](const QXmlStreamAttribute& attribute, std::optional<int64_t>& into) {
+        const auto integer = [&](const Attribute& attribute, std::optional<int64_t>& into) {
             int64_t value = 0;
             if (RtzText::parseInteger(attribute.value(), value)) {
                 into = value;
@@ -569,7 +593,7 @@ void Parser::readWaypointExtension(WaypointExtension& own)
                 note(faultOf(attribute, ExtensionFault::Kind::NotInteger));
             }
         };
-        for (const QXmlStreamAttribute& attribute : attributes) {
+        for (const Attribute& attribute : attributes) {
             const QStringRef name = attribute.name();
             if (name == QLatin1String("auxValue1")) {
                 number(attribute, own.auxValue1);
@@ -604,7 +628,7 @@ void Parser::readWaypointExtension(WaypointExtension& own)
                 integer(attribute, own.id);
             }
         }
-        if (const QXmlStreamAttribute* encoded = attributeNamed(attributes, QLatin1String("nameEncoded"))) {
+        if (const Attribute* encoded = attributeNamed(attributes, QLatin1String("nameEncoded"))) {
             own.nameEncoded = QUrl::fromPercentEncoding(encoded->value().toUtf8());
         }
     }
@@ -623,10 +647,11 @@ void Parser::readWaypointExtension(WaypointExtension& own)
     }
 }
 
-void Parser::readEventMark(WaypointExtension& own)
+template <typename Xml>
+void Parser<Xml>::readEventMark(WaypointExtension& own)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    const auto note = [&own](const QXmlStreamAttribute& attribute, ExtensionFault::Kind kind) {
+    const Attributes attributes = m_xml.attributes();
+    const auto note = [&own](const Attribute& attribute, ExtensionFault::Kind kind) {
         if (!own.markFault) {
             ExtensionFault fault;
             fault.kind = kind;
@@ -635,7 +660,7 @@ void Parser::readEventMark(WaypointExtension& own)
             own.markFault = std::move(fault);
         }
     };
-    const auto number = [&](const QXmlStreamAttribute& attribute, double& into) {
+    const auto number = [&](const Attribute& attribute, double& into) {
         if (!RtzText::parseDecimal(attribute.value(), into)) {
             note(attribute, ExtensionFault::Kind::NotNumber);
         }
@@ -644,7 +669,7 @@ void Parser::readEventMark(WaypointExtension& own)
     double markLat = mark.position.latitude();
     double markLon = mark.position.longitude();
     QStringRef description;
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    for (const Attribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         if (name == QLatin1String("lat")) {
             number(attribute, markLat);
@@ -671,7 +696,7 @@ void Parser::readEventMark(WaypointExtension& own)
     }
     mark.position.setLatitude(markLat);
     mark.position.setLongitude(markLon);
-    if (const QXmlStreamAttribute* encoded = attributeNamed(attributes, QLatin1String("descriptionEncoded"))) {
+    if (const Attribute* encoded = attributeNamed(attributes, QLatin1String("descriptionEncoded"))) {
         mark.description = QUrl::fromPercentEncoding(encoded->value().toUtf8()).toStdWString();
     } else {
         mark.description = description.toString().toStdWString();
@@ -679,7 +704,8 @@ void Parser::readEventMark(WaypointExtension& own)
     own.eventMarks.push_back(std::move(mark));
 }
 
-void Parser::readSchedules()
+template <typename Xml>
+void Parser<Xml>::readSchedules()
 {
     while (!failed() && m_xml.readNextStartElement()) {
         if (inRtz() && is("schedule")) {
@@ -690,9 +716,10 @@ void Parser::readSchedules()
     }
 }
 
-void Parser::readSchedule()
+template <typename Xml>
+void Parser<Xml>::readSchedule()
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const Attributes attributes = m_xml.attributes();
     const QString title = attributes.hasAttribute(QStringLiteral("name"))
                               ? QStringLiteral("schedule %1").arg(quoted(attributes.value(QStringLiteral("name")).toString()))
                               : QStringLiteral("schedule %1").arg(attributes.value(QStringLiteral("id")).toString());
@@ -707,7 +734,8 @@ void Parser::readSchedule()
     }
 }
 
-void Parser::readScheduleList(const QString& title, bool manual)
+template <typename Xml>
+void Parser<Xml>::readScheduleList(const QString& title, bool manual)
 {
     ScheduleList list;
     list.title = title;
@@ -719,7 +747,7 @@ void Parser::readScheduleList(const QString& title, bool manual)
             m_xml.skipCurrentElement();
             continue;
         }
-        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const Attributes attributes = m_xml.attributes();
         ScheduleEntry entry;
         const QString idText = attributes.value(QStringLiteral("waypointId")).toString();
         if (!RtzText::parseInteger(idText, entry.waypointId)) {
@@ -767,7 +795,8 @@ void Parser::readScheduleList(const QString& title, bool manual)
     m_schedules.push_back(std::move(list));
 }
 
-bool Parser::checkSchedules()
+template <typename Xml>
+bool Parser<Xml>::checkSchedules()
 {
     QHash<int64_t, int> rows;
     for (int row = 0; row < static_cast<int>(m_waypoints.size()); ++row) {
@@ -808,7 +837,8 @@ bool Parser::checkSchedules()
     return true;
 }
 
-bool Parser::assemble(Route& route)
+template <typename Xml>
+bool Parser<Xml>::assemble(Route& route)
 {
     route = Route();
     const int count = static_cast<int>(m_waypoints.size());
@@ -823,7 +853,7 @@ bool Parser::assemble(Route& route)
             return false;
         }
     }
-    const QXmlStreamAttributes& routeAttributes = m_routeExtension.attributes;
+    const Attributes& routeAttributes = m_routeExtension.attributes;
     route.name = ownText(routeAttributes, QStringLiteral("name"), m_routeName).toStdWString();
     route.author = ownText(routeAttributes, QStringLiteral("author"), m_author).toStdWString();
     route.waypoints.resize(count);
@@ -903,7 +933,8 @@ bool Parser::assemble(Route& route)
     return !failed();
 }
 
-void Parser::checkFileValues(const Route& route)
+template <typename Xml>
+void Parser<Xml>::checkFileValues(const Route& route)
 {
     // A file from outside may carry a velmora extension of its own making: what it gives back
     // must be what an export could have written.
@@ -941,7 +972,8 @@ void Parser::checkFileValues(const Route& route)
     }
 }
 
-void Parser::applyWaypointExtension(WaypointExtension& extension, Waypoint& waypoint)
+template <typename Xml>
+void Parser<Xml>::applyWaypointExtension(WaypointExtension& extension, Waypoint& waypoint)
 {
     if (!extension.present) {
         return;
@@ -997,7 +1029,8 @@ void Parser::applyWaypointExtension(WaypointExtension& extension, Waypoint& wayp
     waypoint.eventMarks = std::move(extension.eventMarks);
 }
 
-void Parser::applyRouteExtension(Route& route)
+template <typename Xml>
+void Parser<Xml>::applyRouteExtension(Route& route)
 {
     if (!m_routeExtension.present) {
         // A route from another system: its first version, its change time unknown.
@@ -1005,9 +1038,9 @@ void Parser::applyRouteExtension(Route& route)
         route.timeChanged = 0;
         return;
     }
-    const QXmlStreamAttributes& attributes = m_routeExtension.attributes;
+    const Attributes& attributes = m_routeExtension.attributes;
     const QString where = QStringLiteral("the velmora extension of the route");
-    const auto integer = [&](const QXmlStreamAttributes& from, const char* key, auto& into) {
+    const auto integer = [&](const Attributes& from, const char* key, auto& into) {
         const QString attribute = QString::fromLatin1(key);
         if (!from.hasAttribute(attribute)) {
             return;
@@ -1029,7 +1062,7 @@ void Parser::applyRouteExtension(Route& route)
         return;
     }
     RouteCheckSettingsParams& settings = route.checkSettings;
-    const QXmlStreamAttributes& check = m_routeExtension.checkSettings;
+    const Attributes& check = m_routeExtension.checkSettings;
     integer(check, "catzoc", settings.catzoc);
     integer(check, "minimumDistance", settings.minimumDistance);
     if (check.hasAttribute(QStringLiteral("skp")) &&
@@ -1042,7 +1075,7 @@ void Parser::applyRouteExtension(Route& route)
     }
     // The filters listed are the route's, exactly: the writer lists every one it holds.
     settings.filters.clear();
-    for (const QXmlStreamAttributes& filter : m_routeExtension.filters) {
+    for (const Attributes& filter : m_routeExtension.filters) {
         int64_t kind = 0;
         bool on = false;
         if (!RtzText::parseInteger(filter.value(QStringLiteral("kind")).toString(), kind) ||
@@ -1062,7 +1095,13 @@ bool RtzReader::read(const QByteArray& text, const Options& options, Route& rout
         error = QStringLiteral("the route text is %1 bytes, above the limit of %2").arg(text.size()).arg(kMaxBytes);
         return false;
     }
-    Parser parser(text, options);
+    RtzXmlScanner scanner(text);
+    if (scanner.scanned()) {
+        Parser<RtzXmlScanner> parser(scanner, options);
+        return parser.run(route, error);
+    }
+    QXmlStreamReader xml(text);
+    Parser<QXmlStreamReader> parser(xml, options);
     return parser.run(route, error);
 }
 

@@ -223,13 +223,11 @@ bool RtzText::parseTimeOfDay(const QString& text, int64_t& secs)
     return true;
 }
 
-namespace {
-bool isXmlChar(uint code)
+bool RtzText::isXmlChar(uint code)
 {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
-} // namespace
 
 bool RtzText::isXmlText(const QString& text)
 {

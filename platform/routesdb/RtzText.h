@@ -38,6 +38,8 @@ public:
     static QString fromWide(const std::wstring& text) { return QString::fromStdWString(text); }
 
     // Whether every character may stand in an XML 1.0 document.
+    // A character that XML 1.0 allows in a document.
+    static bool isXmlChar(uint code);
     static bool isXmlText(const QString& text);
     // The text without the characters that XML 1.0 cannot carry.
     static QString xmlText(const QString& text);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "SdkCallLog.h"
+#include "TargetAttribute.h"
 #include "ais/AisEncoder.h"
 #include "managers/AisManagerStandIn.h"
 #include "managers/AisTargetStandIn.h"
@@ -22,6 +23,7 @@
 #include "sdk/Codes.h"
 
 using namespace platform;
+using managers_test::attribute;
 using namespace sdk_codes;
 
 namespace {
@@ -46,12 +48,6 @@ ais::PositionReport report(uint32_t mmsi, int type = 1)
     p.heading = 279;
     p.rot = 20;
     return p;
-}
-
-QVariant attribute(const ITargetSP& target, int code)
-{
-    QVariant v;
-    return target && target->getAttributeValue(code, v) ? v : QVariant();
 }
 
 class AisManagerTest : public ::testing::Test {

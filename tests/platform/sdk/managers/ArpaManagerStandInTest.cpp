@@ -3,19 +3,15 @@
 #include <cmath>
 
 #include "SdkCallLog.h"
+#include "TargetAttribute.h"
 #include "managers/ArpaManagerStandIn.h"
 #include "managers/OwnShipObjectStandIn.h"
 #include "sdk/Codes.h"
 
 using namespace platform;
+using managers_test::attribute;
 
 namespace {
-
-QVariant attribute(const ITargetSP& target, int code)
-{
-    QVariant v;
-    return target && target->getAttributeValue(code, v) ? v : QVariant();
-}
 
 // The own ship at 54N 10E heading 30 degrees.
 class ArpaManagerTest : public ::testing::Test {
