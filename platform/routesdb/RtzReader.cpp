@@ -1095,10 +1095,13 @@ bool RtzReader::read(const QByteArray& text, const Options& options, Route& rout
         error = QStringLiteral("the route text is %1 bytes, above the limit of %2").arg(text.size()).arg(kMaxBytes);
         return false;
     }
-    RtzXmlScanner scanner(text);
-    if (scanner.scanned()) {
-        Parser<RtzXmlScanner> parser(scanner, options);
-        return parser.run(route, error);
+    {
+        RtzXmlScanner scanner(text);
+        if (scanner.scanned()) {
+            Parser<RtzXmlScanner> parser(scanner, options);
+            return parser.run(route, error);
+        }
+        // The scanner's copy of the text goes before the full reader makes its own.
     }
     QXmlStreamReader xml(text);
     Parser<QXmlStreamReader> parser(xml, options);

@@ -67,12 +67,15 @@ RtzXmlScanner::RtzXmlScanner(const QByteArray& text)
     m_attributes.reserve(static_cast<size_t>(m_size / 20));
     m_scanned = scan();
     if (!m_scanned) {
-        m_elements.clear();
-        m_attributes.clear();
+        m_text.clear();
+        m_data = nullptr;
+        m_size = 0;
+        std::vector<Element>().swap(m_elements);
+        std::vector<Attribute>().swap(m_attributes);
         m_decoded.clear();
     }
-    m_bindings.clear();
-    m_raw.clear();
+    std::vector<Binding>().swap(m_bindings);
+    std::vector<RawAttribute>().swap(m_raw);
 }
 
 bool RtzXmlScanner::scan()
