@@ -2,6 +2,8 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QtWebEngine/qtwebengineglobal.h>
+#include <QtWebView/QtWebView>
 
 #include <atomic>
 #include <csignal>
@@ -21,8 +23,9 @@ void onSignal(int)
 // there are scenes to draw: without the chart engine the module shows no window.
 bool openGLAvailable()
 {
-    // The application made the context every other one shares with; where it has one, the
-    // platform gives contexts, and a second to find that out would cost another creation.
+    // The web engine had the application make the context every other one shares with; where
+    // there is one, the platform gives contexts, and a second to find that out would cost
+    // another creation.
     if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext(); shared != nullptr && shared->isValid()) {
         return true;
     }
@@ -37,13 +40,12 @@ bool openGLAvailable()
 
 int main(int argc, char** argv)
 {
-    // The help pages show the manuals in a web view, and the route print preview has one too:
-    // the web engine draws with a context shared with the window's, which the application
-    // object makes at its start when asked to here. That is all QtWebEngine::initialize() and
-    // QtWebView::initialize() would do before it; the engine's libraries, the largest the host
-    // could link, are then loaded with the first page that shows a web view instead of before
-    // main().
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The help pages show the manuals in a web view, whose engine must start before the
+    // application object.
+    QtWebEngine::initialize();
+    // So does the route print preview's web view.
+    QtWebView::initialize();
     QApplication app(argc, argv);
     app.setApplicationName("ecs-host");
     app.setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));

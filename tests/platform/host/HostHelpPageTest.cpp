@@ -9,10 +9,10 @@
 namespace {
 
 // Opens the "Help" page, whose manual view is a web view, and shows a page of one colour in it:
-// the page's script runs and the window shows the page's colour where the view is. The host
-// asks only for the OpenGL context every context shares with, as the web engine needs; the
-// engine's libraries load with the page. The driver reads the window's picture back through a
-// canvas until the view shows the page, or gives up.
+// the page's script runs and the window shows the page's colour where the view is, drawn with
+// the OpenGL context the engine shares with the window. The driver reads the window's picture
+// back through a canvas until the view shows the page, or gives up. Then it shows a page in the
+// route print preview's web view.
 const char* const kHostHelpPageDriver = R"QML(
 import QtQuick 2.15
 Item {
@@ -44,7 +44,7 @@ Item {
             driver.check("view.colour", colour)
             if (colour === "255,0,255") {
                 driver.check("view.shot", driver.shot)
-                driver.finish()
+                driver.phase = 6
             } else {
                 driver.phase = 4
             }
@@ -90,6 +90,25 @@ Item {
                 driver.phase = 5
                 driver.shotUrl = "file://" + driver.shot
                 reader.loadImage(driver.shotUrl)
+            } else if (driver.phase === 6) {
+                // The route print preview's web view, the other one of the console.
+                Driver.item("basement").showBasementWidget("Routes", true)
+                if (!Driver.item("routesWidget"))
+                    return
+                RoutesListModel.widgetMode = 9
+                driver.phase = 7
+            } else if (driver.phase === 7) {
+                var preview = Driver.item("printPreview")
+                if (!preview || !preview.visible || preview.width <= 0)
+                    return
+                preview.url = "data:text/html,<html><body>preview</body></html>"
+                driver.phase = 8
+            } else if (driver.phase === 8) {
+                var shown = Driver.item("printPreview")
+                if (shown.loading || shown.loadProgress < 100)
+                    return
+                driver.check("preview.loaded", shown.loadProgress)
+                driver.finish()
             }
         }
     }
@@ -117,9 +136,14 @@ TEST_F(HostHelpPageTest, TheWindowShowsThePageWhereTheViewIs)
     EXPECT_EQ(picture.pixelColor(centre[0].toInt(), centre[1].toInt()), QColor(255, 0, 255)) << shot.toStdString();
 }
 
+TEST_F(HostHelpPageTest, ThePrintPreviewLoadsItsPage)
+{
+    EXPECT_EQ(host->check("preview.loaded"), "100") << host->tail();
+}
+
 TEST_F(HostHelpPageTest, TheWebEngineFindsTheSharedContextItNeeds)
 {
-    // What the engine says when it starts without a context shared with the window's.
+    // What the engine says when it starts late, or without a context shared with the window's.
     for (const char* warning : {"QtWebEngine::initialize()", "initialized from a plugin", "OpenGL context creation failed"}) {
         EXPECT_FALSE(host->outputContains(warning)) << warning << "\n" << host->tail();
     }
