@@ -23,6 +23,12 @@ void onSignal(int)
 // there are scenes to draw: without the chart engine the module shows no window.
 bool openGLAvailable()
 {
+    // The web engine had the application make the context every other one shares with; where
+    // there is one, the platform gives contexts, and a second to find that out would cost
+    // another creation.
+    if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext(); shared != nullptr && shared->isValid()) {
+        return true;
+    }
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);

@@ -1,6 +1,7 @@
 #include "ECS/Gui.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -142,9 +143,23 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
     return true;
 }
 
+void Gui::startCompilingWindow(QQmlApplicationEngine* engine)
+{
+    if (engine == nullptr || m_windowCompilation != nullptr) {
+        return;
+    }
+    // The loader thread compiles the window and every page it imports while this thread
+    // loads the settings and creates the components; the load then takes the same types
+    // from the engine's type cache, waiting for the rest if the compilation is still running.
+    m_windowCompilation = new (std::nothrow)
+        QQmlComponent(engine, QUrl(QString::fromLatin1(kMainWindowUrl)), QQmlComponent::Asynchronous, engine);
+}
+
 bool Gui::initializeWindow(QQmlApplicationEngine* engine)
 {
     engine->load(QUrl(QString::fromLatin1(kMainWindowUrl)));
+    // The window's own component holds the types now.
+    delete m_windowCompilation.data();
     if (engine->rootObjects().isEmpty()) {
         ECS_LOG(FATAL) << "Qml rootObjects is empty";
         return false;

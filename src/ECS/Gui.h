@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
+
 #include "GUI/GuiBase.h"
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 
 namespace velmora::ecs::gui {
 
@@ -21,6 +24,7 @@ public:
     // Not a slot of its own: the root's postInitialize slot reaches it through the override.
     void postInitialize() override;
     bool initializeWindow(QQmlApplicationEngine* engine) override;
+    void startCompilingWindow(QQmlApplicationEngine* engine) override;
 
     static const char* const kMainWindowUrl;
 
@@ -28,6 +32,11 @@ public:
     static void registerAsGuiRoot();
 
     ObservationModel* m_observationModel = nullptr;
+
+private:
+    // The main window compiled ahead of its load; it holds the compiled types until then. A
+    // child of the engine, whose type cache it uses: it goes with the engine at the latest.
+    QPointer<QQmlComponent> m_windowCompilation;
 };
 
 } // namespace velmora::ecs::gui

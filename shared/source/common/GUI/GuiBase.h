@@ -134,6 +134,10 @@ public:
     virtual bool activateSTDDisplay();
     virtual bool deactivateSTDDisplay();
     virtual bool initializeWindow(QQmlApplicationEngine* engine) = 0;
+    // Called once every QML type the window imports is registered, before the settings are
+    // loaded: a root that loads a window starts compiling it on the engine's loader thread
+    // here, so that its initializeWindow finds the window's types compiled or being compiled.
+    virtual void startCompilingWindow(QQmlApplicationEngine* engine) { Q_UNUSED(engine) }
     virtual void shutdown();
     // The water-level posts model and its chart controller, which the console does not make:
     // created as children of the root, published once there is an engine (before the main

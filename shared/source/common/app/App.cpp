@@ -217,6 +217,9 @@ void App::Initialize(ApplicationType type, const application_settings::Applicati
         Shutdown(0);
         return;
     }
+    // The settings and the GUI root registered the QML types the window imports; the window
+    // compiles while the settings load and the components are created.
+    gui->startCompilingWindow(m_engine);
 
     if (!m_settings->loadSettings()) {
         ECS_LOG(FATAL) << "Cannot load settings";
