@@ -217,6 +217,9 @@ bool RouteSqlStore::connectionLocked(QSqlDatabase& db)
         }
     }
     if (!m_schemaReady) {
+        // One transaction: a new database gets its whole schema or none of it, and SQLite
+        // syncs its journal once instead of once for each table.
+        Transaction transaction(db);
         for (const char* statement : kSchema) {
             QSqlQuery query(db);
             if (!query.exec(QString::fromLatin1(statement))) {
@@ -224,6 +227,11 @@ bool RouteSqlStore::connectionLocked(QSqlDatabase& db)
                                .arg(m_location.description(), query.lastError().text()));
                 return false;
             }
+        }
+        if (transaction.isOpen() && !transaction.commit()) {
+            log(ERROR, QStringLiteral("cannot create the schema of the routes database %1: %2")
+                           .arg(m_location.description(), db.lastError().text()));
+            return false;
         }
         m_schemaReady = true;
     }
