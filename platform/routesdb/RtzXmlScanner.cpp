@@ -452,23 +452,21 @@ bool RtzXmlScanner::scanStartTag(std::vector<int>& open, std::vector<size_t>& sc
     const auto prefixOf = [this](const Name& name) {
         return name.colon < 0 ? QStringRef() : ref(name.begin, name.colon);
     };
-    const auto localOf = [this](const Name& name) { return ref(name.colon < 0 ? name.begin : name.colon + 1, name.end); };
+    const auto localOf = [this](const Name& name) { return ref(name.localBegin(), name.end); };
     for (size_t a = 0; a < m_raw.size(); ++a) {
         const RawAttribute& raw = m_raw[a];
         const Name& name = raw.name;
-        const int local = name.colon < 0 ? name.begin : name.colon + 1;
         for (size_t b = 0; b < a; ++b) {
             const Name& other = m_raw[b].name;
-            const int otherLocal = other.colon < 0 ? other.begin : other.colon + 1;
             // The same name twice, or the same local name under two prefixes that might be
             // bound to one namespace: the full reader judges.
             if (same(name.begin, name.end, other.begin, other.end) ||
-                ((name.colon >= 0 || other.colon >= 0) && same(local, name.end, otherLocal, other.end))) {
+                ((name.colon >= 0 || other.colon >= 0) && same(name.localBegin(), name.end, other.localBegin(), other.end))) {
                 return false;
             }
         }
         if (isXmlns(name)) {
-            const QStringRef bound = name.colon < 0 ? QStringRef() : ref(local, name.end);
+            const QStringRef bound = name.colon < 0 ? QStringRef() : localOf(name);
             if ((!bound.isEmpty() && raw.value.isEmpty()) || bound == QLatin1String("xml") ||
                 bound == QLatin1String("xmlns") || raw.value == kXmlNamespace || raw.value == kXmlnsNamespace) {
                 return false;

@@ -98,6 +98,7 @@ private:
         int begin = 0;
         int end = 0;
         int colon = -1;
+        int localBegin() const { return colon < 0 ? begin : colon + 1; }
     };
     struct RawAttribute {
         Name name;
